@@ -1,0 +1,325 @@
+// Helpers for end-to-end tests under Wine; see TestKit.h.
+#include "TestKit.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace zt::test {
+
+namespace {
+
+std::wstring UnixToWindowsPath(const std::string& unixPath)
+{
+    std::wstring out = L"Z:";
+    for (char c : unixPath) out += (c == '/') ? L'\\' : wchar_t(static_cast<unsigned char>(c));
+    return out;
+}
+
+bool CopyTree(const std::wstring& from, const std::wstring& to)
+{
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring source = from + L"\\" + name, target = to + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyTree(source, target) && ok;
+        else
+            ok = CopyFileW(source.c_str(), target.c_str(), FALSE) && ok;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return ok;
+}
+
+void RemoveTree(const std::wstring& dir)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = dir + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
+bool Matches(HWND window, const WindowQuery& query)
+{
+    if (query.visibleOnly && !IsWindowVisible(window)) return false;
+    if (query.pid) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid != query.pid) return false;
+    }
+    wchar_t text[512];
+    if (!query.className.empty()) {
+        GetClassNameW(window, text, 512);
+        if (query.className != text) return false;
+    }
+    if (!query.title.empty()) {
+        GetWindowTextW(window, text, 512);
+        if (query.title != text) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::wstring InstallDir()
+{
+    return UnixToWindowsPath(ZT_INSTALL_DIR);
+}
+
+InstallCopy::InstallCopy()
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    static LONG counter = 0;
+    std::wstringstream name;
+    name << temp << L"zttray-" << GetCurrentProcessId() << L"-" << InterlockedIncrement(&counter)
+         << L"-" << GetTickCount();
+    dir_ = name.str();
+    CopyTree(InstallDir(), dir_);
+}
+
+InstallCopy::~InstallCopy()
+{
+    RemoveTree(dir_);
+}
+
+Process::Process(Process&& other) noexcept : handle_(other.handle_), pid_(other.pid_)
+{
+    other.handle_ = nullptr;
+}
+
+Process& Process::operator=(Process&& other) noexcept
+{
+    if (this != &other) {
+        Kill();
+        handle_ = other.handle_;
+        pid_ = other.pid_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+Process::~Process()
+{
+    Kill();
+}
+
+DWORD Process::Wait(DWORD timeoutMs)
+{
+    if (!handle_) return STILL_ACTIVE;
+    if (WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(handle_, &code);
+    return code;
+}
+
+void Process::Kill()
+{
+    if (!handle_) return;
+    if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(handle_, 0xDEAD);
+        WaitForSingleObject(handle_, 5000);
+    }
+    CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
+Process StartProgram(const std::wstring& exe, const std::wstring& args)
+{
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!args.empty()) commandLine += L" " + args;
+    std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &info))
+        return Process();
+    CloseHandle(info.hThread);
+    return Process(info.hProcess, info.dwProcessId);
+}
+
+namespace {
+
+struct WindowSearch {
+    const WindowQuery* query;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectMatch(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    if (Matches(window, *search->query)) search->found.push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<HWND> FindWindows(const WindowQuery& query)
+{
+    WindowSearch search{&query, {}};
+    EnumWindows(CollectMatch, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindow(const WindowQuery& query, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    WaitUntil([&] {
+        auto windows = FindWindows(query);
+        found = windows.empty() ? nullptr : windows.front();
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount() - start >= timeoutMs) return condition();
+        // Serve this thread's messages while waiting, in case a tested window lives on it.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(stepMs);
+    }
+}
+
+Pixels CaptureWindow(HWND window)
+{
+    Pixels pixels;
+    RECT rect;
+    if (!GetWindowRect(window, &rect)) return pixels;
+    pixels.width = rect.right - rect.left;
+    pixels.height = rect.bottom - rect.top;
+    if (pixels.width <= 0 || pixels.height <= 0) return Pixels();
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    // PrintWindow asks the window to paint itself; a layered window is read from the screen.
+    if (!PrintWindow(window, memory, 0) || (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED))
+        BitBlt(memory, 0, 0, pixels.width, pixels.height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    pixels.data.assign(p, p + size_t(pixels.width) * pixels.height);
+    for (auto& px : pixels.data) px &= 0x00FFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path)
+{
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = pixels.width;
+    header.biHeight = -pixels.height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    DWORD size = DWORD(pixels.data.size() * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = file.bfOffBits + size;
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+    out.write(reinterpret_cast<const char*>(pixels.data.data()), size);
+    return bool(out);
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    // Shared read: the program may still hold the file open for writing.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string();
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::vector<std::string> ReadLines(const std::wstring& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFileBytes(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool WaitForLine(const std::wstring& path, const std::string& text, DWORD timeoutMs)
+{
+    return WaitUntil([&] {
+        for (const auto& line : ReadLines(path))
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }, timeoutMs, 100);
+}
+
+std::vector<std::string> StubRecord(const InstallCopy& install, const std::wstring& program)
+{
+    std::wstring record = install.Path(program);
+    record.replace(record.size() - 4, 4, L".args.txt");
+    return ReadLines(record);
+}
+
+std::string ToUtf8(const std::wstring& text)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    if (n) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0);
+    std::wstring out(size_t(n), L'\0');
+    if (n) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], n);
+    return out;
+}
+
+} // namespace zt::test

@@ -1,0 +1,95 @@
+// Helpers for tests that use the program as a person would: copies of the install folder,
+// programs started under Wine, top-level windows found by class, title or process, their pixels,
+// and the files (logs, stub records) the program leaves behind.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zt::test {
+
+// The build's install folder (ZTTray.exe, the skin, the stand-ins), as a Windows path.
+std::wstring InstallDir();
+
+// A fresh copy of the install folder in a new temporary folder, so a test's logs and records
+// start empty. The copy is removed when the object goes.
+class InstallCopy {
+public:
+    InstallCopy();
+    ~InstallCopy();
+    InstallCopy(const InstallCopy&) = delete;
+    InstallCopy& operator=(const InstallCopy&) = delete;
+
+    const std::wstring& Dir() const { return dir_; }
+    std::wstring Path(const std::wstring& relative) const { return dir_ + L"\\" + relative; }
+
+private:
+    std::wstring dir_;
+};
+
+// A started program; waits for it (bounded) and ends it if still running when the object goes.
+class Process {
+public:
+    Process() = default;
+    Process(HANDLE process, DWORD pid) : handle_(process), pid_(pid) {}
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    ~Process();
+
+    bool Started() const { return handle_ != nullptr; }
+    DWORD Pid() const { return pid_; }
+    // The exit code, or STILL_ACTIVE when it did not end within the time.
+    DWORD Wait(DWORD timeoutMs);
+    void Kill();
+
+private:
+    HANDLE handle_ = nullptr;
+    DWORD pid_ = 0;
+};
+
+// Starts `exe` with `args` in the folder that holds it.
+Process StartProgram(const std::wstring& exe, const std::wstring& args = L"");
+
+struct WindowQuery {
+    std::wstring className;  // empty: any
+    std::wstring title;      // empty: any
+    DWORD pid = 0;           // 0: any process
+    bool visibleOnly = false;
+};
+
+// The first top-level window that matches, or null when none shows within the time.
+HWND WaitForWindow(const WindowQuery& query, DWORD timeoutMs);
+std::vector<HWND> FindWindows(const WindowQuery& query);
+
+// Polls `condition` until it holds or the time runs out; gives its last answer.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs = 50);
+
+// A window's pixels as 0x00RRGGBB, row by row from the top.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> data;
+    uint32_t At(int x, int y) const { return data[size_t(y) * width + x]; }
+};
+Pixels CaptureWindow(HWND window);
+bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path);
+
+// Files.
+bool FileExists(const std::wstring& path);
+std::string ReadFileBytes(const std::wstring& path);
+// The lines of a UTF-8 text file, without line ends.
+std::vector<std::string> ReadLines(const std::wstring& path);
+// Waits until a line of the file contains `text`.
+bool WaitForLine(const std::wstring& path, const std::string& text, DWORD timeoutMs);
+
+// What a stub program of the suite recorded: one line of arguments per start.
+std::vector<std::string> StubRecord(const InstallCopy& install, const std::wstring& program);
+
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);
+
+} // namespace zt::test
