@@ -128,7 +128,6 @@ public:
     void CreateNotifyBox(const CString& xmlName, const CString& name = L"");
     void RemoveNotifyBox();
     CDlgBase* GetNotifyBox() const { return notifyBox_; }
-    void ResetAllWindowsBkSkin();
 
     // Tasks: the queue and its worker; a task for the UI thread runs on the first dialog.
     TaskQueue& GetTaskQueue() { return taskQueue_; }
