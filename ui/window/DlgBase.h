@@ -17,6 +17,10 @@ public:
     explicit CDlgBase(UINT templateId, CDlgBase* parentDialog = nullptr);
     ~CDlgBase() override;
 
+    // A toolkit dialog's timers are the multimedia ones.
+    using CTimer::SetTimer;
+    using CTimer::KillTimer;
+
     void SetParentObject(CDuiObject* parent) { parentObject_ = parent; }
     CDuiObject* GetParentObject() const { return parentObject_; }
     void SetXmlFile(const CString& file) { xmlFile_ = file; }
