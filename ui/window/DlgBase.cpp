@@ -43,9 +43,8 @@ void CDlgBase::LoadSkin() {
         return;
     }
     DuiXmlDocument document;
-    BOOL loaded = !xmlContent_.IsEmpty()
-                      ? (document.LoadFromString(xmlContent_) ? TRUE : FALSE)
-                      : system->LoadXmlFile(document, xmlFile_);
+    BOOL loaded = (!xmlFile_.IsEmpty() && system->LoadXmlFile(document, xmlFile_)) ||
+                  (!xmlContent_.IsEmpty() && document.LoadFromString(xmlContent_));
     if (loaded) {
         Load(document.Child(L"dlg"));
     }
