@@ -116,8 +116,12 @@ TEST(SkinFallback, UnreadableArchiveLeavesTheTablesEmpty) {
 }
 
 TEST(SkinFallback, ResourceFilesThatIncludeEachOtherStopWithALogLine) {
-    std::wstring root = FixtureDir(L"cycle");
-    DeleteFileW((root + L"cycle.log").c_str());
+    ScratchDir dir;
+    std::wstring root = dir.Path();
+    CreateDirectoryW((root + L"xml").c_str(), nullptr);
+    for (const wchar_t* file : {L"xml\\resource.xml", L"xml\\a.xml"}) {
+        ASSERT_TRUE(CopyFileW((FixtureDir(L"cycle") + file).c_str(), (root + file).c_str(), FALSE));
+    }
     {
         SystemScope system(root, L"xml\\resource.xml");
         EXPECT_EQ(CString(L"1"), system->GetConfig(L"top"));

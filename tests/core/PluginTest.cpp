@@ -12,11 +12,21 @@ using zt::test::ReadUtf8Lines;
 using zt::test::ScratchDir;
 using zt::test::SystemScope;
 
+// Each test works on its own copy of the plug-in's skin folder.
 class PluginTest : public testing::Test {
 protected:
-    void SetUp() override { DeleteFileW(LogPath().c_str()); }
-    static std::wstring Root() { return FixtureDir(L"plugin"); }
-    static std::wstring LogPath() { return Root() + L"plugin.log"; }
+    void SetUp() override {
+        std::wstring fixture = FixtureDir(L"plugin");
+        CreateDirectoryW((Root() + L"xml").c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW((fixture + L"xml\\resource.xml").c_str(),
+                              (Root() + L"xml\\resource.xml").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((fixture + L"TestPlugin.dll").c_str(),
+                              (Root() + L"TestPlugin.dll").c_str(), FALSE));
+    }
+    std::wstring Root() const { return skin_.Path(); }
+    std::wstring LogPath() const { return Root() + L"plugin.log"; }
+
+    ScratchDir skin_;
 };
 
 TEST_F(PluginTest, LoadsFromTheSkinFolderByFileOrTableName) {
