@@ -68,3 +68,10 @@ int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow)
     if (!app->InitInstance()) return app->ExitInstance();
     return app->Run();
 }
+
+// The program's entry point. It lives beside the application object so that every program that
+// defines one links it.
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int cmdShow)
+{
+    return AfxWinMain(instance, cmdLine, cmdShow);
+}

@@ -48,5 +48,5 @@ HINSTANCE AfxGetInstanceHandle();
 // Containment of ActiveX controls in dialogs: the toolkit's own host windows do it, so the class
 // library has nothing to prepare.
 inline void AfxEnableControlContainer() {}
-// The program's life: InitInstance, Run, ExitInstance. Called by the entry point.
+// The program's life: InitInstance, Run, ExitInstance. Called by the entry point (wWinMain).
 int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow);
