@@ -6,7 +6,7 @@ add_library(zt_common INTERFACE)
 target_compile_definitions(zt_common INTERFACE
   UNICODE _UNICODE __USE_MINGW_ANSI_STDIO=0
   WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0600
-  NOMINMAX WIN32_LEAN_AND_MEAN)
+  NOMINMAX)
 target_compile_options(zt_common INTERFACE -Wall -Wextra
   $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
 # No MinGW runtime DLL beside the program: libgcc, libstdc++ and winpthread are linked in.

@@ -6,6 +6,68 @@
 
 using namespace zt::test;
 
+namespace {
+
+std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name)
+{
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
+        return std::wstring();
+    return value;
+}
+
+std::string Manifest(const std::wstring& exe)
+{
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return std::string();
+    std::string text;
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    if (found) {
+        const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        if (data) text.assign(data, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return text;
+}
+
+std::wstring I686Program()
+{
+    std::wstring path = L"Z:";
+    for (const char* p = ZT_I686_PROGRAM; *p; ++p) path += (*p == '/') ? L'\\' : wchar_t(*p);
+    return path;
+}
+
+} // namespace
+
+TEST(ProgramFile, CarriesVersionAndManifestForBothArchitectures)
+{
+    for (const std::wstring& exe : {InstallDir() + L"\\ZTTray.exe", I686Program()}) {
+        SCOPED_TRACE(ToUtf8(exe));
+        DWORD handle = 0;
+        DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &handle);
+        ASSERT_GT(size, 0u);
+        std::vector<BYTE> info(size);
+        ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+        EXPECT_EQ(L"ZTTray", VersionString(info, L"FileDescription"));
+        EXPECT_EQ(L"ZTTray", VersionString(info, L"ProductName"));
+        EXPECT_EQ(L"ZTTray.exe", VersionString(info, L"OriginalFilename"));
+        EXPECT_EQ(L"1.0.0.1", VersionString(info, L"FileVersion"));
+        EXPECT_EQ(L"1.0.0.1", VersionString(info, L"ProductVersion"));
+
+        std::string manifest = Manifest(exe);
+        EXPECT_NE(std::string::npos, manifest.find("level=\"asInvoker\""));
+        EXPECT_NE(std::string::npos, manifest.find("<dpiAware>true</dpiAware>"));
+
+        HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, module);
+        EXPECT_NE(nullptr, FindResourceW(module, MAKEINTRESOURCEW(102), MAKEINTRESOURCEW(5)))
+            << "the dialog template every toolkit dialog is made from";
+        FreeLibrary(module);
+    }
+}
+
 TEST(ProgramFile, InstalledProgramStartsAndEndsWithCodeZero)
 {
     InstallCopy install;
