@@ -201,3 +201,28 @@ TEST(StartupRoad, EmptyCommandLineSignalsTheServiceOrStartsProgramAndService)
         CloseHandle(event);
     }
 }
+
+TEST(StartupRoad, SecondCopyHandsItsCommandLineOverAndEnds)
+{
+    InstallCopy install;
+    UseOwnAppMutex(install);
+    Process first = StartProgram(install.Path(L"ZTTray.exe"), L"show");
+    ASSERT_TRUE(WaitForCalls(install, 5)) << "the first copy did not come up";
+
+    Process second = StartProgram(install.Path(L"ZTTray.exe"), L"-ball 0");
+    EXPECT_EQ(0u, second.Wait(kBound));
+    std::wstring toolkitLog = install.Path(L"ZTTray\\RadIrurar.log");
+    EXPECT_TRUE(WaitForLine(toolkitLog, "Command line:", kBound));
+    bool wholeLine = false;
+    for (const std::string& line : ReadLines(toolkitLog)) {
+        if (line.find("Command line:") != std::string::npos && line.find("ZTTray.exe") != std::string::npos &&
+            line.find("-ball 0") != std::string::npos) {
+            wholeLine = true;
+        }
+    }
+    EXPECT_TRUE(wholeLine) << "the whole command line, program path included, is logged";
+    std::vector<std::string> calls = SuiteCalls(install);
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "Info ZTTray|[ZTTray.cpp(168)] 互斥量已存在"));
+    EXPECT_EQ(STILL_ACTIVE, first.Wait(0)) << "the first copy goes on";
+    EXPECT_TRUE(QuitCopy(first.Pid()));
+}
