@@ -1,0 +1,34 @@
+// The page codec as a layer under SQLite: a VFS over the system's default one that encrypts and
+// decrypts the pages of keyed main database files (see PageCipher) and passes every other file
+// through. It is the process's default VFS, so every connection can be keyed with sqlite3_key.
+// Memory mapping and write-ahead logs are off for these files; rollback journals stay plain.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+class CodecVfs {
+public:
+    // Registers the layer as the default VFS; later calls do nothing. Returns an SQLite code.
+    static int Register();
+
+    // The database file of a connection's schema ("main" when null), when it goes through this
+    // layer. Fails with SQLITE_ERROR for a schema the connection does not have.
+    static int FindFile(sqlite3* db, const char* schema, sqlite3_file** file);
+    static bool IsCodecFile(sqlite3_file* file);
+
+    // Keys a file: pages are read and written with the key derived from the password. A null
+    // password or a length below 1 changes nothing.
+    static void SetKey(sqlite3_file* file, const void* password, int length);
+    // Gives `to` the keys of `from` when `from` is encrypted; returns whether it did.
+    static bool CopyKeys(sqlite3_file* from, sqlite3_file* to);
+    static bool IsEncrypted(sqlite3_file* file);
+    // Whether page 1 of the file is encrypted whole (the older layout): such a file is only read.
+    static bool IsLegacyLayout(sqlite3_file* file);
+
+    // Rekeying: pages are written with the new key (plain when `password` is null or empty)
+    // until EndRekey, which makes it the read key on success or restores the old one.
+    static void BeginRekey(sqlite3_file* file, const void* password, int length);
+    static void EndRekey(sqlite3_file* file, bool succeeded);
+};

@@ -1,0 +1,150 @@
+// The rules database's page encryption scheme (see PageCipher.h).
+#include "PageCipher.h"
+
+#include <cstring>
+
+#include "AesCipher.h"
+#include "Md5.h"
+#include "Rc4.h"
+
+namespace {
+
+// The password padding string of PDF's standard security handler.
+const uint8_t kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                              0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                              0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+const uint8_t kSalt[4] = {'s', 'A', 'l', 'T'};
+const char kSqliteMagic[16] = "SQLite format 3";
+
+// 40692 * z mod 2147483399 without overflow (Schrage's method).
+int32_t NextGeneratorValue(int32_t z)
+{
+    const int32_t kQuotient = 52774, kRemainder = 3791, kMultiplier = 40692, kModulus = 2147483399;
+    int32_t high = z / kQuotient;
+    z = kMultiplier * (z - kQuotient * high) - kRemainder * high;
+    if (z < 0)
+        z += kModulus;
+    return z;
+}
+
+void StoreLe32(uint32_t v, uint8_t* p)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+// digest := MD5(digest), `rounds` times.
+void RehashDigest(uint8_t digest[16], int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        Md5::Digest(digest, 16, digest);
+}
+
+} // namespace
+
+void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key[kKeySize])
+{
+    size_t take = length < 1 ? 0 : (length > 32 ? 32 : size_t(length));
+    uint8_t padded[32];
+    if (take)
+        memcpy(padded, password, take);
+    memcpy(padded + take, kPadding, 32 - take);
+
+    uint8_t digest[16];
+    Md5::Digest(kPadding, sizeof(kPadding), digest);
+    RehashDigest(digest, 50);
+
+    uint8_t owner[32];
+    memcpy(owner, padded, sizeof(owner));
+    for (int i = 0; i < 20; ++i) {
+        uint8_t rc4Key[16];
+        for (int j = 0; j < 16; ++j)
+            rc4Key[j] = uint8_t(digest[j] ^ i);
+        Rc4Crypt(rc4Key, sizeof(rc4Key), owner, sizeof(owner));
+    }
+
+    Md5 md5;
+    md5.Update(padded, sizeof(padded));
+    md5.Update(owner, sizeof(owner));
+    md5.Final(digest);
+    RehashDigest(digest, 50);
+    memcpy(key, digest, kKeySize);
+}
+
+void PageCipher::PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out[kKeySize])
+{
+    uint8_t input[kKeySize + 8];
+    memcpy(input, key, kKeySize);
+    StoreLe32(page, input + kKeySize);
+    memcpy(input + kKeySize + 4, kSalt, sizeof(kSalt));
+    Md5::Digest(input, sizeof(input), out);
+}
+
+void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize])
+{
+    uint8_t values[16];
+    int32_t z = int32_t(page + 1);
+    for (int i = 0; i < 4; ++i) {
+        z = NextGeneratorValue(z);
+        StoreLe32(uint32_t(z), values + 4 * i);
+    }
+    Md5::Digest(values, sizeof(values), out);
+}
+
+void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],
+                                 bool encrypt)
+{
+    uint8_t pageKey[kKeySize], iv[kKeySize];
+    PageKey(key, page, pageKey);
+    PageInitVector(page, iv);
+    AesCipher cipher;
+    cipher.Init(AesCipher::kCbc, encrypt ? AesCipher::kEncrypt : AesCipher::kDecrypt, pageKey, iv);
+    cipher.Process(data, data, length);
+}
+
+void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize])
+{
+    if (page != 1) {
+        CipherPageRange(data, size, page, key, true);
+        return;
+    }
+    uint8_t plain[8];
+    memcpy(plain, data + 16, 8);
+    CipherPageRange(data, 16, 1, key, true);
+    CipherPageRange(data + 16, size - 16, 1, key, true);
+    memcpy(data + 8, data + 16, 8);
+    memcpy(data + 16, plain, 8);
+}
+
+bool PageCipher::DecryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize])
+{
+    if (page != 1) {
+        CipherPageRange(data, size, page, key, false);
+        return true;
+    }
+    if (!LooksLikePlainHeader(data)) {
+        CipherPageRange(data, size, 1, key, false);
+        return LooksLikePlainHeader(data) && memcmp(data, kSqliteMagic, 16) == 0;
+    }
+    uint8_t plain[8];
+    memcpy(plain, data + 16, 8);
+    memcpy(data + 16, data + 8, 8);
+    CipherPageRange(data + 16, size - 16, 1, key, false);
+    if (memcmp(data + 16, plain, 8) != 0)
+        return false;
+    memcpy(data, kSqliteMagic, 16);
+    return true;
+}
+
+uint32_t PageCipher::HeaderPageSize(const uint8_t* page1)
+{
+    uint32_t size = uint32_t(page1[16]) * 256 + uint32_t(page1[17]) * 65536;
+    if (size < kMinPageSize || size > kMaxPageSize || (size & (size - 1)) != 0)
+        return 0;
+    return size;
+}
+
+bool PageCipher::LooksLikePlainHeader(const uint8_t* page1)
+{
+    return HeaderPageSize(page1) != 0 && page1[21] == 64 && page1[22] == 32 && page1[23] == 32;
+}

@@ -1,0 +1,97 @@
+// The codec's primitives against their published vectors: MD5 (RFC 1321), AES-128 (FIPS-197
+// and the CBC example of NIST SP 800-38A), RC4.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AesCipher.h"
+#include "Md5.h"
+#include "Rc4.h"
+#include "SchemeReference.h"
+
+using ref::Bytes;
+using ref::FromHex;
+using ref::ToHex;
+
+TEST(Md5, Rfc1321TestSuite)
+{
+    struct Case {
+        std::string input, digest;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.digest, ToHex(ref::Md5(Bytes(c.input.begin(), c.input.end())))) << c.input;
+        // Fed in pieces of every size, the digest is the same.
+        for (size_t piece = 1; piece < 70; piece += 13) {
+            Md5 md5;
+            for (size_t at = 0; at < c.input.size(); at += piece)
+                md5.Update(c.input.data() + at, std::min(piece, c.input.size() - at));
+            Bytes digest(16);
+            md5.Final(digest.data());
+            EXPECT_EQ(c.digest, ToHex(digest)) << c.input << " in pieces of " << piece;
+        }
+    }
+}
+
+TEST(AesCipher, Fips197BlockVectors)
+{
+    struct Case {
+        const char *key, *plain, *cipher;
+    } cases[] = {
+        {"2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734", "3925841d02dc09fbdc118597196a0b32"},
+        {"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"},
+    };
+    for (const Case& c : cases) {
+        AesCipher aes;
+        aes.Init(AesCipher::kEcb, AesCipher::kEncrypt, FromHex(c.key).data(), nullptr);
+        Bytes out(16);
+        aes.EncryptBlock(FromHex(c.plain).data(), out.data());
+        EXPECT_EQ(c.cipher, ToHex(out));
+        aes.DecryptBlock(FromHex(c.cipher).data(), out.data());
+        EXPECT_EQ(c.plain, ToHex(out));
+    }
+}
+
+TEST(AesCipher, Sp80038aCbcExampleBothWaysAndInPlace)
+{
+    const Bytes key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
+    const Bytes iv = FromHex("000102030405060708090a0b0c0d0e0f");
+    const Bytes plain = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                                "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+    const std::string cipher = "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+                               "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7";
+    AesCipher aes;
+    aes.Init(AesCipher::kCbc, AesCipher::kEncrypt, key.data(), iv.data());
+    Bytes data = plain;
+    EXPECT_EQ(16u, aes.Process(data.data(), data.data(), 16));  // a run continues across calls
+    EXPECT_EQ(48u, aes.Process(data.data() + 16, data.data() + 16, 48 + 5));
+    EXPECT_EQ(cipher, ToHex(data));
+    aes.Init(AesCipher::kCbc, AesCipher::kDecrypt, key.data(), iv.data());
+    EXPECT_EQ(64u, aes.Process(data.data(), data.data(), data.size()));
+    EXPECT_EQ(plain, data);
+}
+
+TEST(Rc4, PublishedVectors)
+{
+    struct Case {
+        std::string key, plain, cipher;
+    } cases[] = {
+        {"Key", "Plaintext", "bbf316e8d940af0ad3"},
+        {"Wiki", "pedia", "1021bf0420"},
+        {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
+        {"\x01\x02\x03\x04\x05", std::string(16, '\0'), "b2396305f03dc027ccc3524a0a1118a8"},  // RFC 6229
+    };
+    for (const Case& c : cases) {
+        Bytes data(c.plain.begin(), c.plain.end());
+        Rc4Crypt(reinterpret_cast<const uint8_t*>(c.key.data()), c.key.size(), data.data(), data.size());
+        EXPECT_EQ(c.cipher, ToHex(data)) << c.key;
+    }
+}

@@ -1,0 +1,256 @@
+// Databases through the page codec: what is written reads back, the file on disk is the
+// scheme's format (checked with the independent reference) and shows nothing in the clear, and
+// a missing or wrong key, an older-layout file, a truncated or damaged file fail cleanly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CppSQLite3DB.h"
+#include "CppSQLite3Exception.h"
+#include "PageCodec.h"
+#include "SchemeReference.h"
+#include "TempFolder.h"
+
+using ref::Bytes;
+
+namespace {
+
+const std::string kPassword = "QW.TalSem518";
+const std::string kSecretText = u8"禁止修改系统启动项-UNIQUE-MARKER";
+
+void Key(CppSQLite3DB& db, const std::string& password) { db.key(password.data(), int(password.size())); }
+
+// A database with a table of `rows` texts, made through the codec (no key: plain).
+void MakeDatabase(const std::wstring& path, const std::string& password, int pageSize = 1024, int rows = 200)
+{
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    if (!password.empty())
+        Key(db, password);
+    db.execDML("pragma page_size=" + std::to_string(pageSize));
+    db.execDML("create table notes(id integer, info text)");
+    db.execDML("begin");
+    CppSQLite3Statement insert = db.compileStatement("insert into notes values(?, ?)");
+    for (int i = 0; i < rows; ++i) {
+        insert.bind(1, i);
+        insert.bind(2, i == 7 ? kSecretText : u8"条目 " + std::to_string(i) + std::string(40, 'x'));
+        insert.execDML();
+    }
+    db.execDML("commit");
+}
+
+std::string ReadNote(const std::wstring& path, const std::string& password, int id, int flags = SQLITE_OPEN_READONLY)
+{
+    CppSQLite3DB db;
+    db.open(Utf8(path), flags);
+    if (!password.empty())
+        Key(db, password);
+    CppSQLite3Query query = db.execQuery("select info from notes where id=" + std::to_string(id));
+    return query.eof() ? std::string() : query.getStringField(0);
+}
+
+bool Contains(const Bytes& haystack, const std::string& needle)
+{
+    Bytes bytes(needle.begin(), needle.end());
+    return std::search(haystack.begin(), haystack.end(), bytes.begin(), bytes.end()) != haystack.end();
+}
+
+// Runs `action` and gives the code of the CppSQLite3Exception it throws (0 for none).
+template <typename Action>
+int ThrownCode(Action action)
+{
+    try {
+        action();
+    } catch (const CppSQLite3Exception& e) {
+        return e.errorCode() & 0xFF;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(PageCodec, WrittenDatabaseReadsBackAndShowsNothingInTheClear)
+{
+    for (int pageSize : {512, 1024, 4096, 65536}) {
+        TempFolder temp;
+        std::wstring path = temp.Path(L"rules.bin");
+        MakeDatabase(path, kPassword, pageSize);
+        EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7)) << pageSize;
+        EXPECT_EQ(u8"条目 150" + std::string(40, 'x'), ReadNote(path, kPassword, 150)) << pageSize;
+
+        Bytes file = ReadBytes(path);
+        ASSERT_EQ(0u, file.size() % pageSize);
+        EXPECT_FALSE(Contains(file, "SQLite format 3")) << pageSize;
+        EXPECT_FALSE(Contains(file, kSecretText)) << pageSize;
+        EXPECT_FALSE(Contains(file, "CREATE TABLE")) << pageSize;
+        // Bytes 16-23 stay readable: page size, format versions 1, no reserved bytes, 64/32/32.
+        EXPECT_EQ((Bytes{uint8_t(pageSize >> 8), uint8_t(pageSize >> 16), 1, 1, 0, 64, 32, 32}),
+                  Bytes(file.begin() + 16, file.begin() + 24));
+
+        // The independent reference decrypts the file into a plain database SQLite reads alone.
+        Bytes plain = ref::DecryptWholeFile(ref::DatabaseKey(kPassword), file, uint32_t(pageSize));
+        EXPECT_EQ(0, memcmp(plain.data(), "SQLite format 3", 16));
+        EXPECT_TRUE(Contains(plain, kSecretText));
+        std::wstring plainPath = temp.Path(L"plain.db");
+        WriteBytes(plainPath, plain);
+        EXPECT_EQ(kSecretText, ReadNote(plainPath, "", 7)) << pageSize;
+    }
+}
+
+TEST(PageCodec, FileEncryptedByTheReferenceReadsThroughTheCodec)
+{
+    TempFolder temp;
+    std::wstring plainPath = temp.Path(L"plain.db"), path = temp.Path(L"rules.bin");
+    MakeDatabase(plainPath, "", 4096);
+    WriteBytes(path, ref::EncryptWholeFile(ref::DatabaseKey(kPassword), ReadBytes(plainPath), 4096));
+    EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7));
+    // ...and can be written through it, staying in the same format.
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.execDML("insert into notes values(1000, 'added')");
+    }
+    Bytes plain = ref::DecryptWholeFile(ref::DatabaseKey(kPassword), ReadBytes(path), 4096);
+    WriteBytes(plainPath, plain);
+    EXPECT_EQ("added", ReadNote(plainPath, "", 1000));
+}
+
+TEST(PageCodec, MissingOrWrongKeyFailsAsNotADatabase)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, kPassword);
+    Bytes before = ReadBytes(path);
+    for (const std::string& password : {std::string(), std::string("QW.TalSem519"), std::string("x")}) {
+        EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { ReadNote(path, password, 7); })) << password;
+        EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { ReadNote(path, password, 7, SQLITE_OPEN_READWRITE); })) << password;
+    }
+    EXPECT_EQ(before, ReadBytes(path));
+    // A plain database read with a key fails too rather than show garbage.
+    std::wstring plainPath = temp.Path(L"plain.db");
+    MakeDatabase(plainPath, "");
+    EXPECT_NE(0, ThrownCode([&] { ReadNote(plainPath, kPassword, 7); }));
+}
+
+TEST(PageCodec, OlderWholePage1LayoutIsReadButNeverWritten)
+{
+    TempFolder temp;
+    std::wstring plainPath = temp.Path(L"plain.db"), path = temp.Path(L"old.bin");
+    MakeDatabase(plainPath, "", 1024);
+    WriteBytes(path, ref::EncryptWholeFile(ref::DatabaseKey(kPassword), ReadBytes(plainPath), 1024, true));
+    Bytes before = ReadBytes(path);
+    EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7));
+    EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7, SQLITE_OPEN_READWRITE));
+
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, kPassword);
+    EXPECT_EQ(SQLITE_READONLY, ThrownCode([&] { db.execDML("insert into notes values(5000, 'new')"); }));
+    EXPECT_EQ(SQLITE_READONLY, ThrownCode([&] { db.execDML("update notes set info='changed'"); }));
+    EXPECT_EQ(SQLITE_READONLY, sqlite3_rekey(db.handle(), "other", 5));
+    db.close();
+    EXPECT_EQ(before, ReadBytes(path));
+    EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { ReadNote(path, "wrong", 7); }));
+}
+
+TEST(PageCodec, TruncatedOrDamagedFilesFailCleanly)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, kPassword, 1024, 400);
+    const Bytes good = ReadBytes(path);
+    const std::string expected = u8"条目 390" + std::string(40, 'x');
+
+    // Truncated: at page boundaries, inside a page, inside the header.
+    for (size_t length : {good.size() / 2, good.size() - 1024, good.size() - 100, size_t(1500), size_t(1024),
+                          size_t(100), size_t(20)}) {
+        WriteBytes(path, Bytes(good.begin(), good.begin() + length));
+        std::string text;
+        int code = ThrownCode([&] { text = ReadNote(path, kPassword, 390); });
+        EXPECT_TRUE(code != 0 || text == expected) << "length " << length;
+    }
+    // Damaged: one byte changed anywhere gives the right text or a clean failure.
+    for (size_t at = 0; at < good.size(); at += 331) {
+        Bytes damaged = good;
+        damaged[at] ^= 0x5A;
+        WriteBytes(path, damaged);
+        std::string text;
+        int code = ThrownCode([&] { text = ReadNote(path, kPassword, 390); });
+        EXPECT_TRUE(code != 0 || text == expected || text.empty()) << "byte " << at;
+    }
+}
+
+TEST(PageCodec, RekeyChangesAddsAndRemovesTheKey)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, kPassword);
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.rekey("new password", 12);
+        EXPECT_EQ(kSecretText, db.execQuery("select info from notes where id=7").getStringField(0));
+    }
+    EXPECT_EQ(kSecretText, ReadNote(path, "new password", 7));
+    EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { ReadNote(path, kPassword, 7); }));
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, "new password");
+        db.rekey(nullptr, 0);
+    }
+    Bytes plain = ReadBytes(path);
+    EXPECT_EQ(0, memcmp(plain.data(), "SQLite format 3", 16));
+    EXPECT_EQ(kSecretText, ReadNote(path, "", 7));
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        db.rekey(kPassword.data(), int(kPassword.size()));
+    }
+    EXPECT_FALSE(Contains(ReadBytes(path), kSecretText));
+    EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7));
+}
+
+TEST(PageCodec, EntryPointsOnEdgeCases)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, "");
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    // A misspelt database name changes nothing instead of re-keying "main".
+    EXPECT_EQ(SQLITE_ERROR, sqlite3_key_v2(db.handle(), "typo", "secret", 6));
+    EXPECT_EQ(SQLITE_ERROR, sqlite3_rekey_v2(db.handle(), "typo", "secret", 6));
+    // An empty key installs nothing: the database stays plain and readable.
+    EXPECT_EQ(SQLITE_OK, sqlite3_key(db.handle(), "", 0));
+    EXPECT_EQ(SQLITE_OK, sqlite3_key(db.handle(), nullptr, 5));
+    sqlite3_activate_see("see-anything");
+    EXPECT_EQ(kSecretText, db.execQuery("select info from notes where id=7").getStringField(0));
+    EXPECT_EQ(SQLITE_MISUSE, sqlite3_key(nullptr, "secret", 6));
+
+    // In-memory databases have no file to encrypt.
+    CppSQLite3DB memory;
+    memory.open(":memory:");
+    EXPECT_EQ(SQLITE_OK, sqlite3_key(memory.handle(), "secret", 6));
+    EXPECT_EQ(1, memory.execScalar("select 1"));
+}
+
+TEST(PageCodec, KeyPragmasKeyTheDatabase)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, kPassword);
+    CppSQLite3DB db;
+    db.open(Utf8(path), SQLITE_OPEN_READONLY);
+    db.execDML("pragma key='QW.TalSem518'");
+    EXPECT_EQ(kSecretText, db.execQuery("select info from notes where id=7").getStringField(0));
+
+    CppSQLite3DB hex;
+    hex.open(Utf8(path), SQLITE_OPEN_READONLY);
+    hex.execDML("pragma hexkey='51572E54616C53656D353138'");
+    EXPECT_EQ(kSecretText, hex.execQuery("select info from notes where id=7").getStringField(0));
+    EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { hex.execDML("pragma hexkey='5G'"); }));
+}
