@@ -17,19 +17,18 @@ int Pad(Gdiplus::REAL value, int bump)
     return value > whole ? whole + bump : whole + 1;
 }
 
-// The font's line height at resolution 0. Windows answers a pixel-sized font's height whatever
-// the resolution; where the query fails or answers nothing, that height is worked out here from
-// the family's line spacing.
+// The font's line height at resolution 0. A pixel-sized font has the same height at every
+// resolution; where the query gives nothing at resolution 0 (some GDI+ implementations do so for
+// fonts sized in points), the screen's resolution stands in for it.
 Gdiplus::REAL FontHeight(const Gdiplus::Font& font)
 {
     const Gdiplus::REAL height = font.GetHeight(Gdiplus::REAL(0));
     if (font.GetLastStatus() == Gdiplus::Ok && height > 0)
         return height;
-    Gdiplus::FontFamily family;
-    font.GetFamily(&family);
-    const INT style = font.GetStyle();
-    const UINT16 em = family.GetEmHeight(style);
-    return em != 0 ? font.GetSize() * family.GetLineSpacing(style) / em : font.GetSize();
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return font.GetHeight(Gdiplus::REAL(dpi > 0 ? dpi : 96));
 }
 
 // Bounds of the text's outline at the layout rectangle. Without a format the default one is used
