@@ -1,6 +1,17 @@
 // Device contexts owned or borrowed for a scope.
 #include "Dc.h"
 
+#include "Wnd.h"
+
+namespace {
+
+HWND HandleOf(CWnd* window)
+{
+    return window != nullptr ? window->GetSafeHwnd() : nullptr;
+}
+
+}  // namespace
+
 CDC::~CDC()
 {
     DeleteDC();
@@ -99,6 +110,10 @@ CPaintDC::CPaintDC(HWND window) : window_(window)
     Attach(::BeginPaint(window, &m_ps));
 }
 
+CPaintDC::CPaintDC(CWnd* window) : CPaintDC(HandleOf(window))
+{
+}
+
 CPaintDC::~CPaintDC()
 {
     Detach();
@@ -110,6 +125,10 @@ CClientDC::CClientDC(HWND window) : window_(window)
     Attach(::GetDC(window));
 }
 
+CClientDC::CClientDC(CWnd* window) : CClientDC(HandleOf(window))
+{
+}
+
 CClientDC::~CClientDC()
 {
     ::ReleaseDC(window_, Detach());
@@ -118,6 +137,10 @@ CClientDC::~CClientDC()
 CWindowDC::CWindowDC(HWND window) : window_(window)
 {
     Attach(::GetWindowDC(window));
+}
+
+CWindowDC::CWindowDC(CWnd* window) : CWindowDC(HandleOf(window))
+{
 }
 
 CWindowDC::~CWindowDC()

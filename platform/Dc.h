@@ -8,6 +8,8 @@
 #include "Geometry.h"
 #include "WideString.h"
 
+class CWnd;
+
 class CDC {
 public:
     CDC() = default;
@@ -67,6 +69,7 @@ public:
 class CPaintDC : public CDC {
 public:
     explicit CPaintDC(HWND window);
+    explicit CPaintDC(CWnd* window);
     ~CPaintDC() override;
 
     PAINTSTRUCT m_ps = {};
@@ -79,6 +82,7 @@ private:
 class CClientDC : public CDC {
 public:
     explicit CClientDC(HWND window);
+    explicit CClientDC(CWnd* window);
     ~CClientDC() override;
 
 private:
@@ -89,6 +93,7 @@ private:
 class CWindowDC : public CDC {
 public:
     explicit CWindowDC(HWND window);
+    explicit CWindowDC(CWnd* window);
     ~CWindowDC() override;
 
 private:

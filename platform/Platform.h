@@ -8,3 +8,6 @@
 #include "WideString.h"
 #include "Geometry.h"
 #include "File.h"
+#include "Wnd.h"
+#include "Dialog.h"
+#include "WinApp.h"

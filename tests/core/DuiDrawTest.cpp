@@ -239,7 +239,7 @@ TEST(AverageColorTest, AveragesEveryChannelOverAllPixels)
         {2, 1, RGB(255, 0, 0), RGB(0, 0, 255), RGB(127, 0, 127)},
         {4, 3, RGB(1, 2, 3), RGB(4, 6, 8), RGB(2, 4, 5)},
     };
-    CClientDC screen(nullptr);
+    CClientDC screen(static_cast<CWnd*>(nullptr));   // the screen
     for (const Case& c : cases) {
         HBITMAP bitmap = PaintedBitmap(c.width, c.height, [&](CDC& dc) {
             dc.FillSolidRect(0, 0, c.width / 2, c.height, c.left);
@@ -254,7 +254,7 @@ TEST(AverageColorTest, AveragesEveryChannelOverAllPixels)
 
 TEST(AverageColorTest, EmptySizeGivesFalse)
 {
-    CClientDC screen(nullptr);
+    CClientDC screen(static_cast<CWnd*>(nullptr));   // the screen
     HBITMAP bitmap = PaintedBitmap(2, 2, [](CDC& dc) { dc.FillSolidRect(0, 0, 2, 2, RGB(1, 2, 3)); });
     for (CSize size : {CSize(0, 2), CSize(2, 0), CSize(-1, 2), CSize(2, -3)}) {
         COLORREF average = 0x123456;
@@ -267,7 +267,7 @@ TEST(AverageColorTest, EmptySizeGivesFalse)
 // 4200 x 4200 pixels of 255 add up to more than 32 bits hold.
 TEST(AverageColorTest, HugePictureDoesNotOverflow)
 {
-    CClientDC screen(nullptr);
+    CClientDC screen(static_cast<CWnd*>(nullptr));   // the screen
     const int side = 4200;
     HBITMAP bitmap = PaintedBitmap(side, side, [](CDC& dc) { dc.FillSolidRect(0, 0, side, side, RGB(255, 200, 255)); });
     ASSERT_NE(nullptr, bitmap);

@@ -1,6 +1,7 @@
 // GDI object and device context wrappers: ownership of the handles and the drawing calls.
 #include "Dc.h"
 #include "GdiObject.h"
+#include "Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(GdiObjectTest, AttachTakesOnlyIntoAnEmptyObject)
 
 TEST(DcTest, MemoryDcPaintsIntoASelectedBitmap)
 {
-    CClientDC screen(nullptr);
+    CClientDC screen(static_cast<CWnd*>(nullptr));   // the screen
     ASSERT_NE(nullptr, screen.GetSafeHdc());
     CDC memory;
     ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
@@ -80,6 +81,48 @@ TEST(DcTest, MemoryDcPaintsIntoASelectedBitmap)
     copy.SelectObject(oldFont);
     copy.SelectObject(oldTarget);
     memory.SelectObject(old);
+}
+
+// A window that paints its client area in one colour through CPaintDC.
+class SolidWnd : public CWnd {
+public:
+    explicit SolidWnd(COLORREF color) : color_(color) {}
+
+protected:
+    // CWnd:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(client);
+        dc.FillSolidRect(client, color_);
+        painted_ = true;
+    }
+
+public:
+    bool painted_ = false;
+
+private:
+    COLORREF color_;
+};
+
+TEST(DcTest, PaintAndClientDcsDrawOnTheWindow)
+{
+    SolidWnd window(RGB(0, 128, 255));
+    ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST, nullptr, L"paint test", WS_POPUP | WS_VISIBLE,
+                                CRect(40, 40, 140, 100), nullptr, 0));
+    ::UpdateWindow(window);
+    EXPECT_TRUE(window.painted_);
+    {
+        CClientDC dc(&window);
+        dc.FillSolidRect(CRect(0, 0, 10, 10), RGB(255, 0, 0));
+    }
+    {
+        CWindowDC dc(&window);   // a popup: its window area is its client area
+        EXPECT_EQ(RGB(255, 0, 0), dc.GetPixel(5, 5));
+        EXPECT_EQ(RGB(0, 128, 255), dc.GetPixel(50, 30));
+    }
+    window.DestroyWindow();
 }
 
 }  // namespace

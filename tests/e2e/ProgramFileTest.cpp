@@ -1,4 +1,4 @@
-// The installed program file starts and ends cleanly, and the suite's stand-in programs record
+// The installed program file starts and ends cleanly on the quit message, and the suite's stand-in programs record
 // how they were started.
 #include <gtest/gtest.h>
 
@@ -75,6 +75,10 @@ TEST(ProgramFile, InstalledProgramStartsAndEndsWithCodeZero)
     ASSERT_TRUE(FileExists(install.Path(L"ZTTray\\xml\\resource.xml")));
     Process program = StartProgram(install.Path(L"ZTTray.exe"), L"show");
     ASSERT_TRUE(program.Started());
+    // It runs its main loop until the quit message.
+    HWND window = WaitForWindow(WindowQuery{L"", L"", program.Pid(), false}, 30000);
+    ASSERT_TRUE(window);
+    PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0);
     EXPECT_EQ(0u, program.Wait(30000));
 }
 

@@ -1,0 +1,161 @@
+// Helpers of the core tests.
+#include "CoreTestKit.h"
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zt::test {
+
+std::wstring TestProgramDir() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir(path);
+    return dir.substr(0, dir.rfind(L'\\') + 1);
+}
+
+std::wstring FixtureDir(const std::wstring& name) {
+    return TestProgramDir() + L"fixtures\\" + name + L"\\";
+}
+
+ScratchDir::ScratchDir() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    static LONG counter = 0;
+    wchar_t name[64];
+    wsprintfW(name, L"zt_core_%lu_%ld\\", GetCurrentProcessId(), InterlockedIncrement(&counter));
+    path_ = std::wstring(temp) + name;
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ScratchDir::~ScratchDir() {
+    std::wstring from = path_.substr(0, path_.size() - 1);
+    from.push_back(L'\0');   // the shell wants a double terminator
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationW(&op);
+}
+
+void ScratchDir::WriteFile(const std::wstring& relative, const std::string& bytes) const {
+    std::wstring full = path_ + relative;
+    for (size_t slash = full.find(L'\\', path_.size()); slash != std::wstring::npos;
+         slash = full.find(L'\\', slash + 1)) {
+        CreateDirectoryW(full.substr(0, slash).c_str(), nullptr);
+    }
+    std::ofstream out(full.c_str(), std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<std::wstring> ReadUtf8Lines(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::vector<std::wstring> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        int length = MultiByteToWideChar(CP_UTF8, 0, line.data(), int(line.size()), nullptr, 0);
+        std::wstring wide(size_t(length), L'\0');
+        if (length > 0) {
+            MultiByteToWideChar(CP_UTF8, 0, line.data(), int(line.size()), &wide[0], length);
+        }
+        lines.push_back(wide);
+    }
+    return lines;
+}
+
+bool AnyLineContains(const std::vector<std::wstring>& lines, const std::wstring& text) {
+    for (const std::wstring& line : lines) {
+        if (line.find(text) != std::wstring::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int ThreadCountOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) {
+            ++count;
+        }
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+namespace {
+
+void Put16(std::string& out, unsigned value) {
+    out.push_back(char(value & 0xFF));
+    out.push_back(char((value >> 8) & 0xFF));
+}
+
+void Put32(std::string& out, unsigned long value) {
+    Put16(out, unsigned(value & 0xFFFF));
+    Put16(out, unsigned((value >> 16) & 0xFFFF));
+}
+
+}  // namespace
+
+std::string BuildStoredZip(const std::vector<ZipMember>& members) {
+    std::string out;
+    std::string central;
+    for (const ZipMember& member : members) {
+        unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(member.data.data()),
+                                  uInt(member.data.size()));
+        std::string data = member.data;
+        if (member.corrupt && !data.empty()) {
+            data[data.size() / 2] ^= 0x5A;
+        }
+        unsigned long offset = static_cast<unsigned long>(out.size());
+        auto header = [&](std::string& to) {
+            Put16(to, 20); Put16(to, 0); Put16(to, 0);       // version, flags, stored
+            Put16(to, 0); Put16(to, 0x21);                   // time, date
+            Put32(to, crc); Put32(to, static_cast<unsigned long>(data.size()));
+            Put32(to, static_cast<unsigned long>(data.size()));
+            Put16(to, unsigned(member.name.size())); Put16(to, 0);
+        };
+        Put32(out, 0x04034b50);
+        header(out);
+        out += member.name;
+        out += data;
+        Put32(central, 0x02014b50);
+        Put16(central, 20);
+        header(central);
+        Put16(central, 0); Put16(central, 0); Put16(central, 0);   // comment, disk, internal
+        Put32(central, 0); Put32(central, offset);
+        central += member.name;
+    }
+    unsigned long centralOffset = static_cast<unsigned long>(out.size());
+    out += central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0); Put16(out, 0);
+    Put16(out, unsigned(members.size())); Put16(out, unsigned(members.size()));
+    Put32(out, static_cast<unsigned long>(central.size())); Put32(out, centralOffset);
+    Put16(out, 0);
+    return out;
+}
+
+SystemScope::SystemScope(const std::wstring& root, const std::wstring& resourceFile, DWORD langId) {
+    DuiSystem::SetRootPath(root.c_str());
+    system_ = new DuiSystem(GetModuleHandleW(nullptr), langId, resourceFile.c_str(), 11160, 102);
+}
+
+SystemScope::~SystemScope() {
+    DuiSystem::Release();
+    DuiSystem::SetRootPath(L"");
+}
+
+}  // namespace zt::test

@@ -1,0 +1,203 @@
+// What the installed program starts, and in which order it talks to the suite's libraries, for
+// each command line it can be given: an empty one (signal the service when its event exists,
+// else start itself with "show" and the service with "-start"), "showui" (start itself with
+// "show"), and any other ("show", "SHOWUI": run). A copy that runs keeps its main loop until it
+// gets the quit message, and then clears the browser lock.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "TestKit.h"
+
+using namespace zt::test;
+
+namespace {
+
+const DWORD kBound = 30000;
+
+// The suite libraries' calls, in the order they were made ("<call> <arguments>").
+std::vector<std::string> SuiteCalls(const InstallCopy& install)
+{
+    std::vector<std::pair<unsigned long long, std::string>> calls;
+    for (const wchar_t* record : {L"ZeDuv.calls.txt", L"ZTBrowerLock.calls.txt"}) {
+        for (const std::string& line : ReadLines(install.Path(record))) {
+            size_t blank = line.find(' ');
+            if (blank == std::string::npos) continue;
+            calls.emplace_back(std::strtoull(line.c_str(), nullptr, 10), line.substr(blank + 1));
+        }
+    }
+    std::stable_sort(calls.begin(), calls.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (const auto& call : calls) out.push_back(call.second);
+    return out;
+}
+
+// The calls of one whole run, from start-up to the end of the main loop.
+std::vector<std::string> WholeRun(const InstallCopy& install)
+{
+    std::string log = ToUtf8(install.Path(L"log\\ZTTray.log"));
+    return {
+        "InitLog " + log + "|ZTTray|0",
+        "Info ZTTray|[ZTTray.cpp(126)] 正式运行",
+        "Info ZTTray|[ZTTray.cpp(180)] 初始化锁定主页功能A",
+        "InitialzeBrFunLib 1",
+        "Info ZTTray|[ZTTray.cpp(187)] 初始化锁定主页功能B",
+        "BrLibClear",
+    };
+}
+
+// Gives the copy its own single-instance key, so that copies of other tests never meet it.
+void UseOwnAppMutex(const InstallCopy& install)
+{
+    std::wstring path = install.Path(L"ZTTray\\xml\\resource.xml");
+    std::string xml = ReadFileBytes(path);
+    size_t at = xml.find("name=\"appMutex\" value=\"");
+    ASSERT_NE(std::string::npos, at);
+    at += 23;
+    size_t end = xml.find('"', at);
+    std::ostringstream key;
+    key << "ZTTrayTest-" << GetCurrentProcessId() << "-" << GetTickCount();
+    xml.replace(at, end - at, key.str());
+    std::ofstream(ToUtf8(path).c_str(), std::ios::binary) << xml;
+}
+
+// The full path of a process's program file (the query exists from Vista on, and under Wine).
+std::wstring ImageOf(DWORD pid)
+{
+    const DWORD kQueryLimitedInformation = 0x1000;
+    typedef BOOL(WINAPI * QueryImage)(HANDLE, DWORD, LPWSTR, PDWORD);
+    static auto query = reinterpret_cast<QueryImage>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "QueryFullProcessImageNameW")));
+    HANDLE process = OpenProcess(kQueryLimitedInformation, FALSE, pid);
+    if (!process || !query) return std::wstring();
+    wchar_t path[MAX_PATH * 2];
+    DWORD size = MAX_PATH * 2;
+    std::wstring image = query(process, 0, path, &size) ? std::wstring(path, size) : std::wstring();
+    CloseHandle(process);
+    return image;
+}
+
+// The running copies of the program from this install folder.
+std::vector<DWORD> RunningCopies(const InstallCopy& install)
+{
+    std::vector<DWORD> pids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {sizeof(entry)};
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"ZTTray.exe") == 0 &&
+            _wcsicmp(ImageOf(entry.th32ProcessID).c_str(), install.Path(L"ZTTray.exe").c_str()) == 0) {
+            pids.push_back(entry.th32ProcessID);
+        }
+    }
+    CloseHandle(snapshot);
+    return pids;
+}
+
+// Ends a running copy as its own exit does: the quit message to its main loop. TRUE when it
+// ended with code 0 within the time.
+bool QuitCopy(DWORD pid)
+{
+    HWND window = WaitForWindow(WindowQuery{L"", L"", pid, false}, kBound);
+    if (!window) return false;
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    if (!process) return false;
+    PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0);
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process, kBound) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+    else TerminateProcess(process, 1);
+    CloseHandle(process);
+    return code == 0;
+}
+
+// Waits until a copy started by the program is running, then ends it.
+bool QuitStartedCopy(const InstallCopy& install)
+{
+    std::vector<DWORD> pids;
+    if (!WaitUntil([&] { return !(pids = RunningCopies(install)).empty(); }, kBound)) return false;
+    bool ended = pids.size() == 1;
+    for (DWORD pid : pids) ended = QuitCopy(pid) && ended;
+    return ended;
+}
+
+bool WaitForCalls(const InstallCopy& install, size_t count)
+{
+    return WaitUntil([&] { return SuiteCalls(install).size() >= count; }, kBound);
+}
+
+}  // namespace
+
+struct Road {
+    const wchar_t* args;
+    bool endsAlone;      // the started copy ends by itself, having started another one
+    const char* name;
+};
+
+class StartupRoad : public testing::TestWithParam<Road> {};
+
+TEST_P(StartupRoad, RunsOnceWithTheSuiteCallsInOrder)
+{
+    const Road& road = GetParam();
+    InstallCopy install;
+    UseOwnAppMutex(install);
+    Process program = StartProgram(install.Path(L"ZTTray.exe"), road.args);
+    ASSERT_TRUE(program.Started());
+    if (road.endsAlone) {
+        EXPECT_EQ(0u, program.Wait(kBound));
+        ASSERT_TRUE(WaitForCalls(install, 5)) << "the copy started with \"show\" did not come up";
+        EXPECT_TRUE(QuitStartedCopy(install));
+    } else {
+        ASSERT_TRUE(WaitForCalls(install, 5));
+        EXPECT_EQ(STILL_ACTIVE, program.Wait(0)) << "a running copy keeps its main loop";
+        EXPECT_TRUE(QuitCopy(program.Pid()));
+    }
+    EXPECT_EQ(WholeRun(install), SuiteCalls(install));
+    EXPECT_TRUE(StubRecord(install, L"VARivazaz.exe").empty()) << "the service is started only for an empty command line";
+    EXPECT_TRUE(RunningCopies(install).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, StartupRoad, testing::Values(
+    Road{L"show", false, "show"},
+    Road{L"SHOWUI", false, "SHOWUI"},   // letter case matters: runs like any other word
+    Road{L"showui", true, "showui"}),
+    [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// Both cases in one test: they share the system-wide event.
+TEST(StartupRoad, EmptyCommandLineSignalsTheServiceOrStartsProgramAndService)
+{
+    HANDLE present = OpenEventW(SYNCHRONIZE, FALSE, L"Global\\ZTTray");
+    ASSERT_EQ(nullptr, present) << "another program holds the relaunch event";
+
+    {   // No event yet: the program starts itself with "show" and the service with "-start".
+        InstallCopy install;
+        UseOwnAppMutex(install);
+        Process program = StartProgram(install.Path(L"ZTTray.exe"));
+        EXPECT_EQ(0u, program.Wait(kBound));
+        EXPECT_TRUE(WaitUntil([&] { return !StubRecord(install, L"VARivazaz.exe").empty(); }, kBound));
+        EXPECT_EQ(std::vector<std::string>{"-start"}, StubRecord(install, L"VARivazaz.exe"));
+        ASSERT_TRUE(WaitForCalls(install, 5)) << "the copy started with \"show\" did not come up";
+        EXPECT_TRUE(QuitStartedCopy(install));
+        EXPECT_EQ(WholeRun(install), SuiteCalls(install));
+    }
+    {   // The event exists (the service made it): it is signalled and nothing is started.
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, L"Global\\ZTTray");
+        ASSERT_TRUE(event);
+        InstallCopy install;
+        UseOwnAppMutex(install);
+        Process program = StartProgram(install.Path(L"ZTTray.exe"));
+        EXPECT_EQ(0u, program.Wait(kBound));
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0)) << "the service was not signalled";
+        Sleep(1000);   // anything started would have recorded by now
+        EXPECT_TRUE(StubRecord(install, L"VARivazaz.exe").empty());
+        EXPECT_TRUE(SuiteCalls(install).empty());
+        EXPECT_TRUE(RunningCopies(install).empty());
+        CloseHandle(event);
+    }
+}

@@ -1,0 +1,629 @@
+// The system object's life cycle, identity, lookups, factories, handlers, programs and plug-ins.
+// Skin loading is in DuiSystemSkin.cpp, dialogs and the hand-over in DuiSystemWindows.cpp.
+#include "DuiSystem.h"
+
+#include "DuiHandler.h"
+
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <gdiplus.h>
+
+namespace {
+
+const UINT g_appMessage = RegisterWindowMessageW(L"##RADIRURAR_APPLICATION##");
+CString g_rootPathOverride;
+DuiSystem* g_system = nullptr;
+bool g_released = false;    // once released, the toolkit is never rebuilt behind the caller's back
+UINT g_defaultTemplate = 0;
+
+// How long the release waits for dispatches still running on other threads.
+const DWORD kDispatchDrainMs = 2000;
+
+struct OsName {
+    DWORD platform;
+    DWORD major;
+    DWORD minor;
+    LPCWSTR name;
+};
+
+const OsName kOsNames[] = {
+    {VER_PLATFORM_WIN32_WINDOWS, 4, 0, L"win95"},  {VER_PLATFORM_WIN32_WINDOWS, 4, 10, L"win98"},
+    {VER_PLATFORM_WIN32_WINDOWS, 4, 90, L"winme"}, {VER_PLATFORM_WIN32_NT, 5, 0, L"win2000"},
+    {VER_PLATFORM_WIN32_NT, 5, 1, L"winxp"},       {VER_PLATFORM_WIN32_NT, 5, 2, L"win2003"},
+    {VER_PLATFORM_WIN32_NT, 6, 0, L"vista"},       {VER_PLATFORM_WIN32_NT, 6, 1, L"win7"},
+    {VER_PLATFORM_WIN32_NT, 6, 2, L"win8"},
+};
+
+BOOL QueryVersion(OSVERSIONINFOEXW& version) {
+    ZeroMemory(&version, sizeof(version));
+    version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version))) {
+        return TRUE;
+    }
+    version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version));
+}
+
+CString ExecutableFolder() {
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    WCHAR drive[_MAX_DRIVE] = {};
+    WCHAR dir[_MAX_DIR] = {};
+    _wsplitpath(path, drive, dir, nullptr, nullptr);
+    CString folder;
+    folder.Format(L"%s%s", drive, dir);
+    return folder;
+}
+
+CString Lookup(const std::unordered_map<CString, CString>& table, const CString& name) {
+    auto it = table.find(name);
+    return it == table.end() ? CString() : it->second;
+}
+
+BOOL IsUnderFolder(const CString& path, const CString& folder) {
+    return !folder.IsEmpty() && path.GetLength() > folder.GetLength() &&
+           path.Left(folder.GetLength()).CompareNoCase(folder) == 0;
+}
+
+}  // namespace
+
+// ---- life cycle ----
+
+DuiSystem::DuiSystem(HINSTANCE instance, DWORD langId, const CString& resourceFile, DWORD appId,
+                     UINT dialogTemplateId, const CString& style)
+    : instance_(instance), appId_(appId) {
+    g_system = this;
+    langId_ = langId;
+    if (g_defaultTemplate == 0 && dialogTemplateId != 0) {
+        g_defaultTemplate = dialogTemplateId;
+    }
+    style_ = style;
+    resourceFile_ = resourceFile.IsEmpty() ? CString(L"xml\\resource.xml") : resourceFile;
+    ZeroMemory(&trayIcon_, sizeof(trayIcon_));
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
+    LoadResource();
+    StartLog();
+    taskQueue_.StartThread(THREAD_PRIORITY_NORMAL);
+    comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+    if (!comInitialized_) {
+        WriteLog(LOG_LEVEL_ERROR, L"CoInitialize failed");
+    }
+    RegisterBuiltinControls();
+}
+
+DuiSystem::~DuiSystem() {
+    // Nothing may call into a handler or a dialog while they are deleted: the worker and every
+    // dialog's timers stop first.
+    taskQueue_.StopThread(INFINITE);
+    StopDialogTimers();
+    DeleteHandlers();
+    DeleteDialogs();
+    ClearTables();
+    {
+        DuiLockGuard guard(archiveLock_);
+        ClearMemFiles();
+        CloseArchive();
+    }
+    RemoveTrayIcon();
+    if (comInitialized_) {
+        CoUninitialize();
+    }
+    ReleaseFactories();
+    WriteLog(LOG_LEVEL_DEBUG, L"------------------RadIrurar End-------------------");
+    LogManager::Destroy();
+    Gdiplus::GdiplusShutdown(gdiplusToken_);
+    if (g_system == this) {
+        g_system = nullptr;
+    }
+}
+
+DuiSystem* DuiSystem::Instance() {
+    if (g_system == nullptr && !g_released) {
+        new DuiSystem(nullptr);
+    }
+    return g_system;
+}
+
+void DuiSystem::Release() {
+    DuiSystem* system = g_system;
+    if (system == nullptr) {
+        return;
+    }
+    g_released = true;
+    delete system;
+    g_system = nullptr;
+}
+
+BOOL DuiSystem::IsCreated() {
+    return g_system != nullptr;
+}
+
+void DuiSystem::Reload() {
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusShutdown(gdiplusToken_);
+    Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
+    LoadResource();
+    StartLog();
+    taskQueue_.StartThread(THREAD_PRIORITY_NORMAL);
+}
+
+void DuiSystem::ClearTables() {
+    config_.clear();
+    styles_.clear();
+    xmlFiles_.clear();
+    imageFiles_.clear();
+    strings_.clear();
+    fonts_.clear();
+}
+
+// ---- identity and environment ----
+
+CString DuiSystem::GetLanguage() const {
+    DWORD id = langId_ != 0 ? langId_ : GetSystemDefaultLangID();
+    switch (id) {
+    case 1028:
+    case 3076:
+    case 4100: return L"zh-tw";
+    case 2052: return L"zh-cn";
+    default: return L"en-us";
+    }
+}
+
+UINT DuiSystem::GetDefaultDialogTemplate() {
+    return g_defaultTemplate;
+}
+
+CString DuiSystem::GetOSName() {
+    OSVERSIONINFOEXW version;
+    if (!QueryVersion(version)) {
+        return CString();
+    }
+    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion <= 4) {
+        return L"winnt";
+    }
+    for (const OsName& os : kOsNames) {
+        if (os.platform == version.dwPlatformId && os.major == version.dwMajorVersion &&
+            os.minor == version.dwMinorVersion) {
+            return os.name;
+        }
+    }
+    return CString();
+}
+
+BOOL DuiSystem::MatchOSList(const CString& list) {
+    CString os = GetOSName();
+    int start = 0;
+    for (;;) {
+        int comma = list.Find(L',', start);
+        if (comma < 0) {
+            CString last = list.Mid(start);
+            return (!last.IsEmpty() && last.CompareNoCase(os) == 0) ? TRUE : FALSE;
+        }
+        if (list.Mid(start, comma - start).CompareNoCase(os) == 0) {
+            return TRUE;
+        }
+        start = comma + 1;
+    }
+}
+
+int DuiSystem::GetOSMajorVersion() {
+    OSVERSIONINFOEXW version;
+    return QueryVersion(version) ? int(version.dwMajorVersion) : 0;
+}
+
+CString DuiSystem::GetRootPath() {
+    return g_rootPathOverride.IsEmpty() ? ExecutableFolder() : g_rootPathOverride;
+}
+
+void DuiSystem::SetRootPath(const CString& path) {
+    g_rootPathOverride = path;
+}
+
+CString DuiSystem::GetXmlPath() {
+    return GetRootPath() + L"xml\\";
+}
+
+UINT DuiSystem::GetAppMessage() {
+    return g_appMessage;
+}
+
+BOOL CanonicalizePath(CString& path) {
+    WCHAR buffer[MAX_PATH] = {};
+    if (!PathCanonicalizeW(buffer, path)) {
+        return FALSE;
+    }
+    path = buffer;
+    return TRUE;
+}
+
+// ---- lookups ----
+
+CString DuiSystem::GetConfig(const CString& name) const {
+    return Lookup(config_, name);
+}
+
+CString DuiSystem::GetStyleValue(const CString& name) const {
+    return Lookup(styles_, name);
+}
+
+CString DuiSystem::GetXmlFile(const CString& name) const {
+    return Lookup(xmlFiles_, name);
+}
+
+CString DuiSystem::GetImageFile(const CString& name) const {
+    CString key = name.Left(5) == L"skin:" ? name.Mid(5) : name;
+    return Lookup(imageFiles_, key);
+}
+
+CString DuiSystem::GetString(const CString& name) const {
+    CString value = Lookup(strings_, name);
+    ExpandStringRefs(value);
+    return value;
+}
+
+BOOL DuiSystem::GetFont(const CString& name, DuiFontInfo& font) const {
+    auto it = fonts_.find(name);
+    if (it == fonts_.end()) {
+        return FALSE;
+    }
+    font = it->second;
+    return TRUE;
+}
+
+CString DuiSystem::GetDefaultFontFace(const CString& face) const {
+    const CString yahei = L"微软雅黑";
+    const CString segoe = L"Segoe UI";
+    bool oldSystem = GetOSMajorVersion() <= 5;
+    if (face.IsEmpty()) {
+        if (oldSystem) {
+            return L"Tahoma";
+        }
+        return GetLanguage() == L"zh-cn" ? yahei : segoe;
+    }
+    if (oldSystem && (face == yahei || face == segoe)) {
+        return L"Tahoma";
+    }
+    return face;
+}
+
+void DuiSystem::ExpandStringRefs(CString& text) const {
+    // A value that refers to itself would grow without end: the expansion stops at these bounds.
+    const int kMaxReplacements = 256;
+    const int kMaxLength = 65536;
+    CString result = text;
+    int replacements = 0;
+    for (int open = result.Find(L'['); open >= 0; open = result.Find(L'[', open + 1)) {
+        int close = result.Find(L']', open + 1);
+        if (close <= open + 1) {
+            continue;
+        }
+        auto it = strings_.find(result.Mid(open + 1, close - open - 1));
+        if (it == strings_.end()) {
+            continue;
+        }
+        if (replacements++ >= kMaxReplacements || result.GetLength() > kMaxLength) {
+            break;
+        }
+        result.Replace(result.Mid(open, close - open + 1), it->second);
+    }
+    text = result;
+}
+
+// ---- control factories ----
+
+void DuiSystem::RegisterControlFactory(ControlFactoryInfo* factory) {
+    if (std::find(factories_.begin(), factories_.end(), factory) == factories_.end()) {
+        factories_.push_back(factory);
+    }
+}
+
+BOOL DuiSystem::UnregisterControlFactory(const CString& tag) {
+    for (auto it = factories_.begin(); it != factories_.end(); ++it) {
+        if (*it != nullptr && (*it)->GetTag != nullptr && tag == (*it)->GetTag()) {
+            delete *it;
+            factories_.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void DuiSystem::RegisterBuiltinControls() {
+    // The toolkit's own control classes register here as they join the toolkit.
+}
+
+CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CControlBase* parent) {
+    DuiSystem* system = Instance();
+    if (system == nullptr) {
+        return nullptr;
+    }
+    for (ControlFactoryInfo* factory : system->factories_) {
+        if (factory == nullptr || factory->Create == nullptr) {
+            continue;
+        }
+        if (CControlBase* control = factory->Create(tag, owner, parent)) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+void DuiSystem::ReleaseFactories() {
+    for (ControlFactoryInfo* factory : factories_) {
+        if (factory == nullptr) {
+            continue;
+        }
+        if (factory->Release != nullptr) {
+            factory->Release();
+        }
+        delete factory;
+    }
+    factories_.clear();
+}
+
+// ---- handlers ----
+
+void DuiSystem::AddHandler(CDuiHandler* handler) {
+    DuiLockGuard guard(listLock_);
+    if (std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end()) {
+        handlers_.push_back(handler);
+    }
+}
+
+BOOL DuiSystem::RemoveHandler(CDuiHandler* handler) {
+    {
+        DuiLockGuard guard(listLock_);
+        auto it = std::find(handlers_.begin(), handlers_.end(), handler);
+        if (it == handlers_.end()) {
+            return FALSE;
+        }
+        handlers_.erase(it);
+        if (dispatching_ > 0) {
+            removedHandlers_.push_back(handler);   // deleted when the running dispatches end
+            return TRUE;
+        }
+    }
+    delete handler;
+    return TRUE;
+}
+
+CDuiHandler* DuiSystem::GetHandlerAt(int index) {
+    DuiLockGuard guard(listLock_);
+    return (index >= 0 && index < int(handlers_.size())) ? handlers_[size_t(index)] : nullptr;
+}
+
+int DuiSystem::GetHandlerCount() {
+    DuiLockGuard guard(listLock_);
+    return int(handlers_.size());
+}
+
+std::vector<CDuiHandler*> DuiSystem::HandlerSnapshot() {
+    DuiLockGuard guard(listLock_);
+    ++dispatching_;
+    return handlers_;
+}
+
+BOOL DuiSystem::IsHandlerListed(CDuiHandler* handler) {
+    DuiLockGuard guard(listLock_);
+    return std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end();
+}
+
+void DuiSystem::EndDispatch() {
+    std::vector<CDuiHandler*> removed;
+    {
+        DuiLockGuard guard(listLock_);
+        if (--dispatching_ == 0) {
+            removed.swap(removedHandlers_);
+        }
+    }
+    for (CDuiHandler* handler : removed) {
+        delete handler;
+    }
+}
+
+LRESULT DuiSystem::DispatchToHandlers(UINT id, const CString& name, UINT msg, WPARAM wParam,
+                                      LPARAM lParam) {
+    for (CDuiHandler* handler : HandlerSnapshot()) {
+        if (IsHandlerListed(handler)) {
+            handler->OnDuiMessage(id, name, msg, wParam, lParam);
+        }
+    }
+    EndDispatch();
+    return 0;
+}
+
+void DuiSystem::DispatchTimerToHandlers(UINT timerId, const CString& timerName) {
+    for (CDuiHandler* handler : HandlerSnapshot()) {
+        if (IsHandlerListed(handler)) {
+            handler->OnTimer(timerId, timerName);
+        }
+    }
+    EndDispatch();
+}
+
+void DuiSystem::DeleteHandlers() {
+    std::vector<CDuiHandler*> handlers;
+    {
+        DuiLockGuard guard(listLock_);
+        handlers.swap(handlers_);
+    }
+    // A dispatch that another thread started before the lists were emptied may still be running.
+    for (DWORD waited = 0; waited < kDispatchDrainMs; waited += 10) {
+        {
+            DuiLockGuard guard(listLock_);
+            if (dispatching_ == 0) {
+                handlers.insert(handlers.end(), removedHandlers_.begin(), removedHandlers_.end());
+                removedHandlers_.clear();
+                break;
+            }
+        }
+        Sleep(10);
+    }
+    for (CDuiHandler* handler : handlers) {
+        delete handler;
+    }
+}
+
+LRESULT DuiSystem::AskBkSkin(UINT msg, WPARAM wParam, LPARAM lParam) {
+    std::vector<CDuiHandler*> handlers = HandlerSnapshot();
+    LRESULT result = 0;
+    if (!handlers.empty() && handlers[0] != nullptr && IsHandlerListed(handlers[0])) {
+        result = handlers[0]->OnDuiMessage(905, L"skin.wnd", msg, wParam, lParam);
+    }
+    EndDispatch();
+    return result;
+}
+
+BOOL DuiSystem::GetWindowBkSkin(int& type, UINT& resourceId, COLORREF& colour, CString& file) {
+    if (GetHandlerAt(0) == nullptr) {
+        return FALSE;
+    }
+    if (AskBkSkin(1, reinterpret_cast<WPARAM>(&type), 0) == 0) {
+        return FALSE;
+    }
+    switch (type) {
+    case 0: return BOOL(AskBkSkin(2, 0, reinterpret_cast<LPARAM>(&resourceId)));
+    case 1: return BOOL(AskBkSkin(2, 1, reinterpret_cast<LPARAM>(&colour)));
+    case 2: return BOOL(AskBkSkin(2, 2, reinterpret_cast<LPARAM>(&file)));
+    default: return FALSE;
+    }
+}
+
+BOOL DuiSystem::SetWindowBkSkin(int type, UINT resourceId, COLORREF colour, const CString& file) {
+    if (GetHandlerAt(0) == nullptr) {
+        return FALSE;
+    }
+    switch (type) {
+    case 0: return BOOL(AskBkSkin(3, 0, LPARAM(resourceId)));
+    case 1: return BOOL(AskBkSkin(3, 1, LPARAM(colour)));
+    case 2: return BOOL(AskBkSkin(3, 2, reinterpret_cast<LPARAM>(&file)));
+    default: return TRUE;
+    }
+}
+
+// ---- programs and plug-ins ----
+
+BOOL RunProgram(const CString& program, const CString& cmdLine, BOOL asAdmin, BOOL wait) {
+    HANDLE process = nullptr;
+    BOOL started = FALSE;
+    if (asAdmin) {
+        SHELLEXECUTEINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = L"runas";
+        info.lpFile = program;
+        info.lpParameters = cmdLine;
+        info.nShow = SW_SHOWNORMAL;
+        started = ShellExecuteExW(&info);
+        process = info.hProcess;
+    } else {
+        std::wstring writable = cmdLine.Str();
+        writable.push_back(L'\0');
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        started = CreateProcessW(program, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &info);
+        if (started) {
+            CloseHandle(info.hThread);
+            process = info.hProcess;
+        }
+    }
+    if (started && process != nullptr) {
+        if (wait) {
+            WaitForSingleObject(process, INFINITE);
+        }
+        CloseHandle(process);
+    }
+    return started;
+}
+
+// A plug-in is taken only from a full path that lies under the skin's or the program's folder:
+// a relative name is joined to the skin folder, never searched for in the current directory.
+CString DuiSystem::ResolvePluginPath(const CString& name) const {
+    CString path = PathIsRelativeW(name) ? GetRootPath() + name : name;
+    if (!CanonicalizePath(path)) {
+        return CString();
+    }
+    if (!IsUnderFolder(path, GetRootPath()) && !IsUnderFolder(path, ExecutableFolder())) {
+        return CString();
+    }
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return CString();
+    }
+    return path;
+}
+
+BOOL DuiSystem::LoadPlugin(const CString& file, const CString& type, HMODULE& module,
+                           LPVOID& object) {
+    typedef LPVOID(__cdecl * CreateObjectFunc)(LPCWSTR type, int* result, int reserved);
+    module = nullptr;
+    object = nullptr;
+    CString name = file;
+    if (name.Find(L".dll") < 0) {
+        CString mapped = GetXmlFile(name);
+        if (!mapped.IsEmpty()) {
+            name = mapped;
+        }
+    }
+    CString path = ResolvePluginPath(name);
+    HMODULE loaded = nullptr;
+    if (path.IsEmpty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+    } else {
+        loaded = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+    if (loaded == nullptr) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load UI plugin %s failed, errorcode is %u", (LPCWSTR)name,
+                 unsigned(GetLastError()));
+        return FALSE;
+    }
+    CreateObjectFunc create =
+        reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void*>(GetProcAddress(loaded, "CreateObject")));
+    if (create == nullptr) {
+        FreeLibrary(loaded);
+        WriteLog(LOG_LEVEL_ERROR, L"Load UI plugin %s failed, not found CreateObject function",
+                 (LPCWSTR)name);
+        return FALSE;
+    }
+    WriteLog(LOG_LEVEL_DEBUG, L"Load UI plugin %s succ", (LPCWSTR)name);
+    int result = 0;
+    LPVOID created = create(type, &result, 0);
+    if (created == nullptr) {
+        FreeLibrary(loaded);
+        WriteLog(LOG_LEVEL_ERROR, L"Create UI plugin %s - %s object failed", (LPCWSTR)name,
+                 (LPCWSTR)type);
+        return FALSE;
+    }
+    WriteLog(LOG_LEVEL_DEBUG, L"Create UI plugin %s - %s object succ", (LPCWSTR)name, (LPCWSTR)type);
+    module = loaded;
+    object = created;
+    return TRUE;
+}
+
+// ---- log ----
+
+void DuiSystem::WriteLog(int level, LPCWSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogManager::Instance()->LogV(level, format, args);
+    va_end(args);
+}
+
+void DuiSystem::StartLog() {
+    CString file = GetConfig(L"logfile");
+    if (file.IsEmpty()) {
+        return;
+    }
+    LogManager* log = LogManager::Instance();
+    log->SetLogFile((GetRootPath() + file).Str());
+    log->SetThreshold(_wtoi(GetConfig(L"loglevel")));
+    log->SetSizeLimit(_wtoi(GetConfig(L"logFileSize")) * 1024);
+    log->SetBackupCount(_wtoi(GetConfig(L"logFileNumber")));
+    WriteLog(LOG_LEVEL_DEBUG, L"------------------RadIrurar Start-------------------");
+}

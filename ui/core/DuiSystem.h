@@ -1,0 +1,206 @@
+// The toolkit's process-wide system object: the skin and its tables, the application's identity,
+// the dialogs and handlers, the control factories, the task queue, the tray icon and the log.
+// The application builds it once before any other toolkit use and releases it after its loop.
+#pragma once
+
+#include "Platform.h"
+
+#include <shellapi.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "ControlFactory.h"
+#include "DuiLock.h"
+#include "DuiXml.h"
+#include "LogManager.h"
+#include "Singleton.h"
+#include "TaskQueue.h"
+#include "ZipArchive.h"
+
+class CControlBase;
+class CDlgBase;
+class CDuiHandler;
+class CDuiObject;
+
+// One "font" entry of the skin. Style bits: 1 bold, 2 italic, 4 underline, 8 strikeout.
+struct DuiFontInfo {
+    CString strName;
+    CString strFont;
+    int nFontSize = 0;
+    int nFontStyle = 0;
+    CString strOS;
+};
+
+// One extracted archive member; the buffer belongs to the system object's cache.
+struct MemFileInfo {
+    BYTE* pBuffer = nullptr;
+    DWORD dwSize = 0;
+};
+
+// Starts a program; with asAdmin through the shell's "runas" verb. TRUE when it started.
+BOOL RunProgram(const CString& program, const CString& cmdLine, BOOL asAdmin, BOOL wait);
+// The system's path canonicalisation; the text stays as it was when that fails.
+BOOL CanonicalizePath(CString& path);
+
+class DuiSystem : public Singleton<DuiSystem> {
+public:
+    DuiSystem(HINSTANCE instance, DWORD langId = 0, const CString& resourceFile = L"",
+              DWORD appId = 0, UINT dialogTemplateId = 0, const CString& style = L"");
+    ~DuiSystem() override;
+
+    // The existing object. Before any was built, a default one is built here; once the toolkit
+    // has been released, null (nothing may bring the toolkit back behind the application's back).
+    static DuiSystem* Instance();
+    static void Release();
+    static BOOL IsCreated();
+    void Reload();
+
+    // Identity and environment.
+    HINSTANCE GetInstance() const { return instance_; }
+    DWORD GetAppID() const { return appId_; }
+    DWORD GetLanguageID() const { return langId_; }
+    void SetLanguageID(DWORD langId) { langId_ = langId; }
+    CString GetLanguage() const;
+    const CString& GetStyle() const { return style_; }
+    static UINT GetDefaultDialogTemplate();
+    static CString GetOSName();
+    static BOOL MatchOSList(const CString& list);
+    static int GetOSMajorVersion();
+    static CString GetRootPath();
+    static void SetRootPath(const CString& path);
+    static CString GetXmlPath();
+    // The registered message of the second-instance hand-over.
+    static UINT GetAppMessage();
+
+    // Lookups; a missing name gives an empty text.
+    CString GetConfig(const CString& name) const;
+    CString GetStyleValue(const CString& name) const;
+    CString GetXmlFile(const CString& name) const;
+    CString GetImageFile(const CString& name) const;
+    CString GetString(const CString& name) const;
+    BOOL GetFont(const CString& name, DuiFontInfo& font) const;
+    CString GetDefaultFontFace(const CString& face) const;
+    void ExpandStringRefs(CString& text) const;
+
+    // Skin loading.
+    BOOL LoadResource();
+    BOOL LoadResourceXml(const CString& file, const CString& style);
+    BOOL LoadXmlFile(DuiXmlDocument& document, const CString& name);
+    BOOL LoadFileData(const CString& file, BYTE*& buffer, DWORD& size);
+    BYTE* LoadZipFile(const CString& name, DWORD& size);
+    BOOL LookupMemFile(const CString& name, MemFileInfo& info);
+    void AddMemFile(const CString& name, const MemFileInfo& info);
+    BOOL IsArchiveOpen() const { return archive_ != nullptr; }
+    // Where a skin file is found on disk: root folder + file, or an absolute file name.
+    CString FindSkinFile(const CString& file) const;
+
+    // Control factories.
+    void RegisterControlFactory(ControlFactoryInfo* factory);
+    BOOL UnregisterControlFactory(const CString& tag);
+    void RegisterBuiltinControls();
+    static CControlBase* CreateControl(const CString& tag, HWND owner, CControlBase* parent);
+
+    // Handlers. A removed handler is deleted once no dispatch is running any more.
+    void AddHandler(CDuiHandler* handler);
+    BOOL RemoveHandler(CDuiHandler* handler);
+    CDuiHandler* GetHandlerAt(int index);
+    int GetHandlerCount();
+    static BOOL RegisterHandler(CDuiObject* object, CDuiHandler* handler,
+                                const CString& controlName = L"", BOOL init = FALSE);
+    LRESULT DispatchToHandlers(UINT id, const CString& name, UINT msg, WPARAM wParam, LPARAM lParam);
+    void DispatchTimerToHandlers(UINT timerId, const CString& timerName);
+    BOOL GetWindowBkSkin(int& type, UINT& resourceId, COLORREF& colour, CString& file);
+    BOOL SetWindowBkSkin(int type, UINT resourceId, COLORREF colour, const CString& file);
+
+    // Dialogs. Element 0 of the list is the first dialog: it carries the tray icon, the named
+    // timers, the tasks sent to the UI thread and the hand-over.
+    static CDlgBase* CreateDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent,
+                                     const CString& name = L"", BOOL modal = TRUE,
+                                     UINT templateId = 0, BOOL addToList = TRUE);
+    static int ShowDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, const CString& name = L"",
+                             BOOL modal = TRUE);
+    void AddDuiDialog(CDlgBase* dialog);
+    CDlgBase* GetDuiDialogAt(int index);
+    CDlgBase* GetDuiDialog(const CString& name);
+    int GetDuiDialogCount();
+    void RemoveDuiDialog(CDlgBase* dialog);
+    void CreateNotifyBox(const CString& xmlName, const CString& name = L"");
+    void RemoveNotifyBox();
+    CDlgBase* GetNotifyBox() const { return notifyBox_; }
+
+    // Tasks: the queue and its worker; a task for the UI thread runs on the first dialog.
+    TaskQueue& GetTaskQueue() { return taskQueue_; }
+    static LRESULT SendTaskToMainWindow(RadIrurar::IBaseTask* task, TaskQueue* queue);
+
+    // Named timers on the first dialog; 0 when there is no dialog.
+    static UINT AddDuiTimer(UINT period, const CString& name, BOOL nameFlag = TRUE);
+    static void RemoveDuiTimer(UINT id);
+    static void RemoveDuiTimer(const CString& name);
+
+    // Tray icon data kept for the first dialog.
+    NOTIFYICONDATAW& GetTrayIconData() { return trayIcon_; }
+    BOOL AddTrayIcon();
+    void RemoveTrayIcon();
+
+    // Second-instance hand-over (sender side).
+    BOOL BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
+                              const CString& data);
+
+    // Plug-ins: a module exporting "CreateObject", loaded only from a full path under the skin's
+    // or the program's folder. The caller owns the module and the object on success.
+    BOOL LoadPlugin(const CString& file, const CString& type, HMODULE& module, LPVOID& object);
+
+    // The toolkit log.
+    static void WriteLog(int level, LPCWSTR format, ...);
+    void StartLog();
+
+private:
+    typedef std::unordered_map<CString, CString> StringTable;
+
+    void ClearTables();
+    void ClearMemFiles();
+    void CloseArchive();
+    BOOL OpenArchiveFile(const CString& path);
+    BOOL OpenArchiveResource(UINT id);
+    BOOL LoadResourceDocument(DuiXmlDocument& document, const CString& file);
+    BOOL ReadResourceXml(const CString& file, int depth);
+    void ApplyResourceEntry(DuiXmlNode entry, int depth);
+    BOOL FindZipMember(const CString& file, BYTE*& data, DWORD& size);
+    std::vector<CDuiHandler*> HandlerSnapshot();
+    BOOL IsHandlerListed(CDuiHandler* handler);
+    void EndDispatch();
+    void DeleteHandlers();
+    void DeleteDialogs();
+    void StopDialogTimers();
+    void ReleaseFactories();
+    CString ResolvePluginPath(const CString& name) const;
+    LRESULT AskBkSkin(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    CString resourceFile_;
+    ZipArchive archive_ = nullptr;
+    HGLOBAL archiveMemory_ = nullptr;   // the archive file's bytes, kept for the whole run
+    StringTable config_;
+    StringTable styles_;
+    StringTable xmlFiles_;
+    StringTable imageFiles_;
+    StringTable strings_;
+    std::unordered_map<CString, DuiFontInfo> fonts_;
+    std::unordered_map<CString, MemFileInfo> memFiles_;
+    DuiLock archiveLock_;               // the archive and its member cache
+    HINSTANCE instance_ = nullptr;
+    DWORD appId_ = 0;
+    DWORD langId_ = 0;
+    CString style_;
+    TaskQueue taskQueue_;
+    std::vector<ControlFactoryInfo*> factories_;
+    DuiLock listLock_;                  // the dialog and handler lists below
+    std::vector<CDlgBase*> dialogs_;
+    std::vector<CDuiHandler*> handlers_;
+    std::vector<CDuiHandler*> removedHandlers_;   // waiting for running dispatches to end
+    int dispatching_ = 0;               // dispatches running on any thread
+    CDlgBase* notifyBox_ = nullptr;
+    NOTIFYICONDATAW trayIcon_;
+    ULONG_PTR gdiplusToken_ = 0;
+    BOOL comInitialized_ = FALSE;
+};

@@ -1,0 +1,268 @@
+// The system object's windows: the dialog list, handler registration, the notification box,
+// tasks and named timers on the first dialog, the tray icon's data and the hand-over's sender.
+#include "DuiSystem.h"
+
+#include "DlgBase.h"
+#include "DuiHandler.h"
+#include "HandOverMapping.h"
+#include "HandOverRecord.h"
+
+#include <algorithm>
+#include <memory>
+
+// ---- dialogs ----
+
+CDlgBase* DuiSystem::CreateDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, const CString& name,
+                                     BOOL modal, UINT templateId, BOOL addToList) {
+    DuiSystem* system = Instance();
+    if (system == nullptr) {
+        return nullptr;
+    }
+    CString text(xmlTemplate);
+    CString content;
+    CString file;
+    if (text.Left(5) == L"<?xml") {
+        content = text;
+    } else if (text.Find(L".xml") >= 0) {
+        file = text.Find(L':') >= 0 ? text : L"xml:" + text;
+    } else {
+        file = system->GetXmlFile(text);
+        if (file.IsEmpty()) {
+            return nullptr;
+        }
+    }
+    CDlgBase* parentDialog = (parent != nullptr && parent->IsClass(L"dlg"))
+                                 ? static_cast<CDlgBase*>(parent) : nullptr;
+    UINT chosen = templateId;
+    if (chosen == 0 && parentDialog != nullptr) {
+        chosen = parentDialog->GetIDTemplate();
+    }
+    if (chosen == 0) {
+        chosen = GetDefaultDialogTemplate();
+    }
+    CDlgBase* dialog = new CDlgBase(chosen, parentDialog);
+    dialog->SetParentObject(parent);
+    dialog->SetXmlFile(file);
+    dialog->SetXmlContent(content);
+    if (!name.IsEmpty()) {
+        dialog->SetName(name);
+    }
+    if (addToList) {
+        system->AddDuiDialog(dialog);
+    }
+    if (!modal) {
+        dialog->Create(chosen, nullptr);
+    }
+    return dialog;
+}
+
+int DuiSystem::ShowDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, const CString& name,
+                             BOOL modal) {
+    CDlgBase* dialog = CreateDuiDialog(xmlTemplate, parent, name, modal, 0, TRUE);
+    if (dialog == nullptr) {
+        return 0;
+    }
+    if (!modal) {
+        dialog->ShowWindow(SW_SHOW);
+        return 0;
+    }
+    int result = int(dialog->DoModal());
+    if (DuiSystem* system = Instance()) {
+        system->RemoveDuiDialog(dialog);
+    } else {
+        delete dialog;
+    }
+    return result;
+}
+
+void DuiSystem::AddDuiDialog(CDlgBase* dialog) {
+    DuiLockGuard guard(listLock_);
+    dialogs_.push_back(dialog);
+}
+
+CDlgBase* DuiSystem::GetDuiDialogAt(int index) {
+    DuiLockGuard guard(listLock_);
+    return (index >= 0 && index < int(dialogs_.size())) ? dialogs_[size_t(index)] : nullptr;
+}
+
+CDlgBase* DuiSystem::GetDuiDialog(const CString& name) {
+    DuiLockGuard guard(listLock_);
+    for (CDlgBase* dialog : dialogs_) {
+        if (dialog != nullptr && dialog->GetName() == name) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+int DuiSystem::GetDuiDialogCount() {
+    DuiLockGuard guard(listLock_);
+    return int(dialogs_.size());
+}
+
+// Must run on the thread that owns the dialog's window.
+void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
+    if (dialog == nullptr) {
+        return;
+    }
+    {
+        DuiLockGuard guard(listLock_);
+        auto it = std::find(dialogs_.begin(), dialogs_.end(), dialog);
+        if (it != dialogs_.end()) {
+            dialogs_.erase(it);
+        }
+        if (notifyBox_ == dialog) {
+            notifyBox_ = nullptr;
+        }
+    }
+    delete dialog;
+}
+
+void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
+    if (notifyBox_ != nullptr) {
+        RemoveNotifyBox();
+    }
+    CDlgBase* box = CreateDuiDialog(xmlName, nullptr, name, FALSE, 0, TRUE);
+    if (box == nullptr) {
+        return;
+    }
+    {
+        DuiLockGuard guard(listLock_);
+        notifyBox_ = box;
+    }
+    box->ShowWindow(SW_HIDE);
+}
+
+void DuiSystem::RemoveNotifyBox() {
+    RemoveDuiDialog(notifyBox_);
+}
+
+void DuiSystem::StopDialogTimers() {
+    std::vector<CDlgBase*> dialogs;
+    {
+        DuiLockGuard guard(listLock_);
+        dialogs = dialogs_;
+    }
+    for (CDlgBase* dialog : dialogs) {
+        if (dialog != nullptr) {
+            dialog->KillAllTimers();
+        }
+    }
+}
+
+void DuiSystem::DeleteDialogs() {
+    std::vector<CDlgBase*> dialogs;
+    {
+        DuiLockGuard guard(listLock_);
+        dialogs.swap(dialogs_);
+        notifyBox_ = nullptr;
+    }
+    for (CDlgBase* dialog : dialogs) {
+        delete dialog;
+    }
+}
+
+// ---- handlers ----
+
+BOOL DuiSystem::RegisterHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName,
+                                BOOL init) {
+    DuiSystem* system = Instance();
+    if (system == nullptr || object == nullptr || handler == nullptr) {
+        return FALSE;
+    }
+    system->AddHandler(handler);
+    if (!controlName.IsEmpty()) {
+        // Handlers attach to controls by name once controls can be looked up under an object;
+        // until then the handler stays registered and hears every dispatched message.
+        return FALSE;
+    }
+    object->SetDuiHandler(handler);
+    if (init) {
+        handler->OnInit();
+    }
+    return TRUE;
+}
+
+// ---- tasks and timers on the first dialog ----
+
+LRESULT DuiSystem::SendTaskToMainWindow(RadIrurar::IBaseTask* task, TaskQueue* queue) {
+    DuiSystem* system = Instance();
+    CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr;
+    if (first == nullptr || first->GetSafeHwnd() == nullptr) {
+        return 0;
+    }
+    return ::SendMessageW(first->GetSafeHwnd(), CDlgBase::WM_DUI_RUNTASK,
+                          reinterpret_cast<WPARAM>(task), reinterpret_cast<LPARAM>(queue));
+}
+
+UINT DuiSystem::AddDuiTimer(UINT period, const CString& name, BOOL nameFlag) {
+    DuiSystem* system = Instance();
+    CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr;
+    return first != nullptr ? first->SetTimer(period, name, nameFlag) : 0;
+}
+
+void DuiSystem::RemoveDuiTimer(UINT id) {
+    DuiSystem* system = Instance();
+    if (CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr) {
+        first->KillTimer(id);
+    }
+}
+
+void DuiSystem::RemoveDuiTimer(const CString& name) {
+    DuiSystem* system = Instance();
+    if (CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr) {
+        first->KillTimer(name);
+    }
+}
+
+// ---- tray icon ----
+
+BOOL DuiSystem::AddTrayIcon() {
+    return trayIcon_.cbSize != 0 ? Shell_NotifyIconW(NIM_ADD, &trayIcon_) : FALSE;
+}
+
+void DuiSystem::RemoveTrayIcon() {
+    if (trayIcon_.cbSize == 0) {
+        return;
+    }
+    if (trayIcon_.hIcon != nullptr) {
+        DestroyIcon(trayIcon_.hIcon);
+    }
+    Shell_NotifyIconW(NIM_DELETE, &trayIcon_);
+    ZeroMemory(&trayIcon_, sizeof(trayIcon_));
+}
+
+// ---- second-instance hand-over ----
+
+BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
+                                     const CString& data) {
+    std::unique_ptr<HandOverRecord> record(new HandOverRecord());
+    // Texts that do not fit their fields are refused rather than cut: a cut command line could
+    // mean something else.
+    if (key.GetLength() >= int(ARRAYSIZE(record->key)) || data.GetLength() >= int(ARRAYSIZE(record->data))) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, command line too long");
+        return FALSE;
+    }
+    HANDLE mapping = OpenHandOverMapping();
+    if (mapping == nullptr) {
+        return FALSE;
+    }
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (view == nullptr) {
+        CloseHandle(mapping);
+        return FALSE;
+    }
+    memcpy(record->key, key.GetString(), size_t(key.GetLength()) * sizeof(wchar_t));
+    record->controlId = 100;
+    record->message = msg;
+    record->wParam = int32_t(wParam);
+    record->lParam = int32_t(lParam);
+    memcpy(record->data, data.GetString(), size_t(data.GetLength()) * sizeof(wchar_t));
+    memcpy(view, record.get(), sizeof(HandOverRecord));
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, GetAppMessage(), wParam, 0,
+                        SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer);
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    return TRUE;
+}

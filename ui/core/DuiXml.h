@@ -1,0 +1,60 @@
+// The toolkit's thin XML layer: a parsed document and small node and attribute values that refer
+// into it. Every skin reader walks XML through these; an empty node or attribute answers empty.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <windows.h>
+
+class DuiXmlAttribute {
+public:
+    DuiXmlAttribute() = default;
+    explicit DuiXmlAttribute(pugi::xml_attribute attribute) : attribute_(attribute) {}
+
+    BOOL IsValid() const { return attribute_ ? TRUE : FALSE; }
+    LPCWSTR Name() const { return attribute_.name(); }
+    LPCWSTR Value() const { return attribute_.value(); }
+    DuiXmlAttribute NextAttribute() const { return DuiXmlAttribute(attribute_.next_attribute()); }
+
+private:
+    pugi::xml_attribute attribute_;
+};
+
+class DuiXmlNode {
+public:
+    DuiXmlNode() = default;
+    explicit DuiXmlNode(pugi::xml_node node) : node_(node) {}
+
+    BOOL IsValid() const { return node_ ? TRUE : FALSE; }
+    LPCWSTR Name() const { return node_.name(); }
+    LPCWSTR Value() const { return node_.value(); }
+    DuiXmlNode FirstChild() const { return DuiXmlNode(node_.first_child()); }
+    DuiXmlNode LastChild() const { return DuiXmlNode(node_.last_child()); }
+    DuiXmlNode NextSibling() const { return DuiXmlNode(node_.next_sibling()); }
+    // Names are compared exactly.
+    DuiXmlNode Child(LPCWSTR name) const { return DuiXmlNode(node_.child(name)); }
+    DuiXmlNode NextSiblingByName(LPCWSTR name) const { return DuiXmlNode(node_.next_sibling(name)); }
+    DuiXmlAttribute Attribute(LPCWSTR name) const { return DuiXmlAttribute(node_.attribute(name)); }
+    // Attributes come in document order.
+    DuiXmlAttribute FirstAttribute() const { return DuiXmlAttribute(node_.first_attribute()); }
+
+private:
+    pugi::xml_node node_;
+};
+
+class DuiXmlDocument {
+public:
+    // Options and encoding are the parser's; whitespace in attribute values is never turned into
+    // blanks, whatever the options say.
+    pugi::xml_parse_result LoadFromFile(LPCWSTR path, unsigned options = pugi::parse_default,
+                                        pugi::xml_encoding encoding = pugi::encoding_auto);
+    pugi::xml_parse_result LoadFromString(LPCWSTR text, unsigned options = pugi::parse_default);
+    // Decodes exactly size bytes of UTF-8 and parses the text (a leading byte-order mark is skipped).
+    pugi::xml_parse_result LoadFromUtf8(const BYTE* data, DWORD size, unsigned options);
+
+    // The top-level element of that name.
+    DuiXmlNode Child(LPCWSTR name) const { return DuiXmlNode(document_.child(name)); }
+
+private:
+    pugi::xml_document document_;
+};

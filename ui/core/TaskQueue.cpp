@@ -1,0 +1,192 @@
+// The task queue and its worker thread.
+#include "TaskQueue.h"
+
+#include "DuiSystem.h"
+
+#include <process.h>
+
+namespace RadIrurar {
+
+BOOL IBaseTask::Run(TaskQueue*) {
+    return FALSE;
+}
+
+void IBaseTask::OnComplete(TaskQueue*, int) {}
+
+LONG IBaseTask::Release() {
+    LONG count = InterlockedDecrement(&refCount_);
+    if (count <= 0) {
+        delete this;
+        return 0;
+    }
+    return count;
+}
+
+}  // namespace RadIrurar
+
+using RadIrurar::IBaseTask;
+
+TaskQueue::TaskQueue() : wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    InitializeCriticalSection(&lock_);
+}
+
+TaskQueue::~TaskQueue() {
+    StopThread(INFINITE);
+    // Whatever is still queued here was never started: its nodes go, the tasks are not released.
+    tasks_.clear();
+    CloseHandle(wakeEvent_);
+    DeleteCriticalSection(&lock_);
+}
+
+LONG TaskQueue::AddTask(IBaseTask* task) {
+    if (task == nullptr) {
+        return 0;
+    }
+    task->AddRef();
+    task->SetID(nextId_++);
+    // Behind every task of smaller or equal priority: equal priorities keep their order.
+    auto position = tasks_.end();
+    while (position != tasks_.begin() && (*std::prev(position))->GetPriority() > task->GetPriority()) {
+        --position;
+    }
+    tasks_.insert(position, task);
+    return task->GetID();
+}
+
+LONG TaskQueue::AddTaskLocked(IBaseTask* task) {
+    Lock();
+    LONG id = AddTask(task);
+    Unlock();
+    return id;
+}
+
+IBaseTask* TaskQueue::PopTask() {
+    Lock();
+    IBaseTask* task = nullptr;
+    if (!tasks_.empty()) {
+        task = tasks_.front();
+        tasks_.pop_front();
+    }
+    Unlock();
+    return task;
+}
+
+void TaskQueue::RemoveTasksByType(LONG type) {
+    std::list<IBaseTask*> removed;
+    Lock();
+    for (auto it = tasks_.begin(); it != tasks_.end();) {
+        if ((*it)->GetType() == type) {
+            removed.push_back(*it);
+            it = tasks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    Unlock();
+    DropTasks(removed);
+}
+
+void TaskQueue::ClearTasks() {
+    std::list<IBaseTask*> removed;
+    Lock();
+    removed.swap(tasks_);
+    Unlock();
+    DropTasks(removed);
+}
+
+int TaskQueue::GetTaskCount() {
+    Lock();
+    int count = int(tasks_.size());
+    Unlock();
+    return count;
+}
+
+void TaskQueue::DropTasks(std::list<IBaseTask*>& tasks) {
+    for (IBaseTask* task : tasks) {
+        task->OnComplete(this, IBaseTask::STATUS_DROPPED);
+        task->Release();
+    }
+    tasks.clear();
+}
+
+BOOL TaskQueue::StartThread(int priority) {
+    if (thread_ != nullptr) {
+        return FALSE;
+    }
+    unsigned id = 0;
+    uintptr_t handle = _beginthreadex(nullptr, 0, WorkerMain, this, CREATE_SUSPENDED, &id);
+    if (handle == 0) {
+        return FALSE;
+    }
+    thread_ = reinterpret_cast<HANDLE>(handle);
+    threadId_ = id;
+    SetThreadPriority(thread_, priority);
+    ResumeThread(thread_);
+    return TRUE;
+}
+
+BOOL TaskQueue::StopThread(DWORD timeout) {
+    if (thread_ == nullptr) {
+        return FALSE;
+    }
+    InterlockedExchange(&quit_, TRUE);
+    SetEvent(wakeEvent_);
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = GetTickCount() - start;
+        DWORD left = timeout == INFINITE ? INFINITE : (waited >= timeout ? 0 : timeout - waited);
+        DWORD result = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
+        if (result == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        if (result == WAIT_TIMEOUT) {
+            TerminateThread(thread_, 1);
+            WaitForSingleObject(thread_, INFINITE);
+        }
+        break;
+    }
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    threadId_ = 0;
+    ClearTasks();
+    InterlockedExchange(&quit_, FALSE);
+    nextId_ = 1;
+    return TRUE;
+}
+
+BOOL TaskQueue::Signal() {
+    return thread_ != nullptr ? SetEvent(wakeEvent_) : FALSE;
+}
+
+unsigned __stdcall TaskQueue::WorkerMain(void* queue) {
+    static_cast<TaskQueue*>(queue)->WorkerLoop();
+    return 0;
+}
+
+void TaskQueue::WorkerLoop() {
+    for (;;) {
+        WaitForSingleObject(wakeEvent_, INFINITE);
+        if (quit_) {
+            return;
+        }
+        while (!quit_) {
+            IBaseTask* task = PopTask();
+            if (task == nullptr) {
+                break;
+            }
+            RunTask(task);
+        }
+    }
+}
+
+void TaskQueue::RunTask(IBaseTask* task) {
+    if (task->IsUIThreadTask()) {
+        DuiSystem::SendTaskToMainWindow(task, this);
+    } else {
+        BOOL done = task->Run(this);
+        task->OnComplete(this, done ? IBaseTask::STATUS_DONE : IBaseTask::STATUS_FAILED);
+    }
+    task->Release();
+}

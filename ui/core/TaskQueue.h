@@ -1,0 +1,83 @@
+// The toolkit's task queue: reference-counted work items ordered by priority, taken by one worker
+// thread; a task that asks for the UI thread is sent to the first dialog and runs there.
+#pragma once
+
+#include <windows.h>
+
+#include <iterator>
+#include <list>
+
+class TaskQueue;
+
+namespace RadIrurar {
+
+class IBaseTask {
+public:
+    enum { STATUS_FAILED = 1, STATUS_DROPPED = 2, STATUS_DONE = 3 };
+
+    explicit IBaseTask(LONG type) : type_(type) {}
+    virtual ~IBaseTask() = default;
+
+    virtual BOOL Run(TaskQueue* queue);
+    virtual void OnComplete(TaskQueue* queue, int status);
+
+    void SetID(LONG id) { id_ = id; }
+    LONG GetID() const { return id_; }
+    LONG GetType() const { return type_; }
+    ULONG GetPriority() const { return priority_; }
+    void SetPriority(ULONG priority) { priority_ = priority; }
+    BOOL IsUIThreadTask() const { return runOnUIThread_; }
+    void SetUIThreadTask(BOOL onUIThread) { runOnUIThread_ = onUIThread; }
+    LONG AddRef() { return InterlockedIncrement(&refCount_); }
+    LONG Release();
+
+private:
+    LONG id_ = 0;
+    LONG type_;
+    ULONG priority_ = 0x10000;
+    BOOL runOnUIThread_ = FALSE;
+    LONG refCount_ = 0;
+};
+
+}  // namespace RadIrurar
+
+class TaskQueue {
+public:
+    TaskQueue();
+    ~TaskQueue();
+    TaskQueue(const TaskQueue&) = delete;
+    TaskQueue& operator=(const TaskQueue&) = delete;
+
+    // The caller holds the lock for AddTask; AddTaskLocked takes it itself.
+    LONG AddTask(RadIrurar::IBaseTask* task);
+    LONG AddTaskLocked(RadIrurar::IBaseTask* task);
+    RadIrurar::IBaseTask* PopTask();
+    void RemoveTasksByType(LONG type);
+    void ClearTasks();
+    int GetTaskCount();
+
+    BOOL StartThread(int priority);
+    // Stops the worker, dropping what is still queued. While it waits it serves messages that the
+    // worker sends to this thread, so a task on its way to the UI thread cannot block the stop.
+    BOOL StopThread(DWORD timeout);
+    BOOL IsThreadRunning() const { return thread_ != nullptr; }
+    BOOL Signal();
+    DWORD GetThreadId() const { return threadId_; }
+
+    void Lock() { EnterCriticalSection(&lock_); }
+    void Unlock() { LeaveCriticalSection(&lock_); }
+
+private:
+    static unsigned __stdcall WorkerMain(void* queue);
+    void WorkerLoop();
+    void RunTask(RadIrurar::IBaseTask* task);
+    void DropTasks(std::list<RadIrurar::IBaseTask*>& tasks);
+
+    volatile LONG quit_ = FALSE;
+    LONG nextId_ = 1;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HANDLE wakeEvent_;
+    std::list<RadIrurar::IBaseTask*> tasks_;
+    CRITICAL_SECTION lock_;
+};
