@@ -1,0 +1,93 @@
+// Text sizes measured through GDI+: never compared to exact pixel counts, only to each other.
+#include "TextExtent.h"
+
+#include "DrawTestKit.h"
+
+#include <memory>
+
+namespace {
+
+// A face the test bed has: the toolkit's usual one when installed, else the first there is.
+std::wstring TestFace()
+{
+    for (const wchar_t* face : {L"Tahoma", L"DejaVu Sans"}) {
+        if (Gdiplus::FontFamily(face).GetLastStatus() == Gdiplus::Ok)
+            return face;
+    }
+    Gdiplus::InstalledFontCollection installed;
+    Gdiplus::FontFamily first;
+    int found = 0;
+    installed.GetFamilies(1, &first, &found);
+    WCHAR name[LF_FACESIZE] = {};
+    first.GetFamilyName(name);
+    return name;
+}
+
+class TextExtentTest : public GdiplusTest {
+protected:
+    void SetUp() override
+    {
+        face_ = TestFace();
+        font_.reset(new Gdiplus::Font(face_.c_str(), 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel));
+        ASSERT_EQ(Gdiplus::Ok, font_->GetLastStatus());
+    }
+    void TearDown() override { font_.reset(); }
+
+    std::wstring face_;
+    std::unique_ptr<Gdiplus::Font> font_;
+};
+
+TEST_F(TextExtentTest, SizeGrowsWithTheText)
+{
+    Gdiplus::StringFormat format;
+    const CSize one = GetTextExtent(*font_, &format, L"W");
+    const CSize four = GetTextExtent(*font_, &format, L"WWWW");
+    EXPECT_GT(one.cx, 0);
+    EXPECT_GT(four.cx, one.cx * 3);
+    EXPECT_GE(one.cy, 12);
+    EXPECT_LT(one.cy, 30);
+    EXPECT_EQ(one.cy, four.cy);
+    EXPECT_EQ(0, GetTextExtent(*font_, &format, L"").cx);
+
+    Gdiplus::Font big(face_.c_str(), 24, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    const CSize large = GetTextExtent(big, &format, L"WWWW");
+    EXPECT_GT(large.cx, four.cx);
+    EXPECT_GT(large.cy, four.cy);
+}
+
+TEST_F(TextExtentTest, NullFormatMeasuresAsTheDefaultFormat)
+{
+    Gdiplus::StringFormat format;
+    const CSize withFormat = GetTextExtent(*font_, &format, L"Scan finished");
+    const CSize withoutFormat = GetTextExtent(*font_, nullptr, L"Scan finished");
+    EXPECT_GT(withoutFormat.cx, 0);
+    EXPECT_EQ(withFormat, withoutFormat);
+    EXPECT_EQ(withFormat, GetTextExtentNoWrap(*font_, L"Scan finished"));
+}
+
+// 12 points are 16 pixels on a 96 dpi screen: taller than the 12-pixel font.
+TEST_F(TextExtentTest, FontInPointsHasTheHeightOfTheScreensResolution)
+{
+    Gdiplus::Font points(face_.c_str(), 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+    const CSize inPoints = GetTextExtent(points, nullptr, L"WWWW");
+    const CSize inPixels = GetTextExtent(*font_, nullptr, L"WWWW");
+    EXPECT_GT(inPoints.cy, inPixels.cy);
+    EXPECT_GE(inPoints.cy, 16);
+}
+
+// A narrow layout wraps: the text gets no wider than the layout and no lower than one line.
+// (Line counts are not compared: some GDI+ implementations outline only the first line.)
+TEST_F(TextExtentTest, WrappedTextKeepsWithinTheWidth)
+{
+    const wchar_t* text = L"one two three four five six seven eight nine ten";
+    const CSize line = GetTextExtentNoWrap(*font_, text);
+    const CSize wrapped = GetTextExtentWrapped(*font_, nullptr, line.cx / 3, text);
+    const CSize roomy = GetTextExtentWrapped(*font_, nullptr, line.cx * 2, text);
+    EXPECT_GT(wrapped.cx, 0);
+    EXPECT_LE(wrapped.cx, line.cx / 3 + 1);
+    EXPECT_EQ(line.cx, roomy.cx);
+    EXPECT_GE(wrapped.cy, roomy.cy);
+    EXPECT_GE(roomy.cy, 12);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Text sizes from the bounds of the text's outline path.
+#include "TextExtent.h"
+
+namespace {
+
+// The value's integer part, plus one when it has a fraction.
+int Ceiling(Gdiplus::REAL value)
+{
+    const int whole = int(value);
+    return value > whole ? whole + 1 : whole;
+}
+
+// The integer part plus bump when the value has a fraction, else the value plus 1.
+int Pad(Gdiplus::REAL value, int bump)
+{
+    const int whole = int(value);
+    return value > whole ? whole + bump : whole + 1;
+}
+
+// The font's line height at resolution 0. A pixel-sized font has the same height at every
+// resolution; where the query gives nothing at resolution 0 (some GDI+ implementations do so for
+// fonts sized in points), the screen's resolution stands in for it.
+Gdiplus::REAL FontHeight(const Gdiplus::Font& font)
+{
+    const Gdiplus::REAL height = font.GetHeight(Gdiplus::REAL(0));
+    if (font.GetLastStatus() == Gdiplus::Ok && height > 0)
+        return height;
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return font.GetHeight(Gdiplus::REAL(dpi > 0 ? dpi : 96));
+}
+
+// Bounds of the text's outline at the layout rectangle. Without a format the default one is used
+// (GDI+ on Windows does the same; other implementations refuse a null format).
+Gdiplus::RectF PathBounds(const Gdiplus::Font& font, const Gdiplus::StringFormat* format,
+                          const Gdiplus::RectF& layout, LPCWSTR text)
+{
+    Gdiplus::FontFamily family;
+    font.GetFamily(&family);
+    const Gdiplus::StringFormat defaultFormat;
+    Gdiplus::GraphicsPath path;
+    path.AddString(text, ::lstrlenW(text), &family, font.GetStyle(), font.GetSize(), layout,
+                   format != nullptr ? format : &defaultFormat);
+    Gdiplus::RectF bounds;
+    path.GetBounds(&bounds);
+    return bounds;
+}
+
+}  // namespace
+
+CSize GetTextExtent(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, LPCWSTR text)
+{
+    const Gdiplus::RectF bounds = PathBounds(font, format, Gdiplus::RectF(), text);
+    return CSize(Ceiling(bounds.Width), Pad(FontHeight(font), 4));
+}
+
+CSize GetTextExtentWrapped(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, LPCWSTR text)
+{
+    const Gdiplus::RectF layout(0, 0, Gdiplus::REAL(width), 0);
+    const Gdiplus::RectF bounds = PathBounds(font, format, layout, text);
+    const int fontHeight = Pad(FontHeight(font), 2);
+    const int textHeight = Pad(bounds.Height, 2);
+    return CSize(Ceiling(bounds.Width), fontHeight < textHeight ? textHeight + 5 : fontHeight + 1);
+}
+
+CSize GetTextExtentNoWrap(const Gdiplus::Font& font, LPCWSTR text)
+{
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    return GetTextExtent(font, &format, text);
+}

@@ -1,0 +1,15 @@
+// The size a text takes in pixels when drawn with a GDI+ font, measured on the text's outline.
+// A null string format stands for the default format.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "Geometry.h"
+
+// On one line as the format lays it out.
+CSize GetTextExtent(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, LPCWSTR text);
+// Wrapped at the given width.
+CSize GetTextExtentWrapped(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, LPCWSTR text);
+// On one line, trailing spaces included, whatever its length.
+CSize GetTextExtentNoWrap(const Gdiplus::Font& font, LPCWSTR text);
