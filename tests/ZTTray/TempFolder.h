@@ -4,47 +4,15 @@
 
 #include <windows.h>
 
+#include "TestKit.h"
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        static LONG counter = 0;
-        for (int attempt = 0; attempt < 1000 && dir_.empty(); ++attempt) {
-            std::wstring dir = std::wstring(base) + L"zt_rules_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                               std::to_wstring(InterlockedIncrement(&counter));
-            if (CreateDirectoryW(dir.c_str(), nullptr))
-                dir_ = dir;
-        }
-    }
-    ~TempFolder()
-    {
-        WIN32_FIND_DATAW found;
-        HANDLE find = FindFirstFileW((dir_ + L"\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileW((dir_ + L"\\" + found.cFileName).c_str());
-            } while (FindNextFileW(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryW(dir_.c_str());
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::wstring& Dir() const { return dir_; }
-    std::wstring Path(const std::wstring& name) const { return dir_ + L"\\" + name; }
-
-private:
-    std::wstring dir_;
-};
+using TempFolder = zt::test::ScratchDir;
 
 inline std::vector<uint8_t> ReadBytes(const std::wstring& path)
 {

@@ -1,7 +1,6 @@
 // Helpers of the core tests.
 #include "CoreTestKit.h"
 
-#include <shellapi.h>
 #include <tlhelp32.h>
 #include <zlib.h>
 
@@ -19,36 +18,6 @@ std::wstring TestProgramDir() {
 
 std::wstring FixtureDir(const std::wstring& name) {
     return TestProgramDir() + L"fixtures\\" + name + L"\\";
-}
-
-ScratchDir::ScratchDir() {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    static LONG counter = 0;
-    wchar_t name[64];
-    wsprintfW(name, L"zt_core_%lu_%ld\\", GetCurrentProcessId(), InterlockedIncrement(&counter));
-    path_ = std::wstring(temp) + name;
-    CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-ScratchDir::~ScratchDir() {
-    std::wstring from = path_.substr(0, path_.size() - 1);
-    from.push_back(L'\0');   // the shell wants a double terminator
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    SHFileOperationW(&op);
-}
-
-void ScratchDir::WriteFile(const std::wstring& relative, const std::string& bytes) const {
-    std::wstring full = path_ + relative;
-    for (size_t slash = full.find(L'\\', path_.size()); slash != std::wstring::npos;
-         slash = full.find(L'\\', slash + 1)) {
-        CreateDirectoryW(full.substr(0, slash).c_str(), nullptr);
-    }
-    std::ofstream out(full.c_str(), std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::vector<std::wstring> ReadUtf8Lines(const std::wstring& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DuiSystem.h"
+#include "TestKit.h"
 
 #include <windows.h>
 
@@ -17,22 +18,6 @@ std::wstring TestProgramDir();
 // A fixture folder copied beside the test program ("skin", "archive", "cycle", "plugin"),
 // ending with a backslash.
 std::wstring FixtureDir(const std::wstring& name);
-
-// A new empty folder under the temporary folder, removed with everything in it when it goes.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    // Ends with a backslash.
-    const std::wstring& Path() const { return path_; }
-    void WriteFile(const std::wstring& relative, const std::string& bytes) const;
-
-private:
-    std::wstring path_;
-};
 
 // A UTF-8 text file's lines; empty when it cannot be read.
 std::vector<std::wstring> ReadUtf8Lines(const std::wstring& path);

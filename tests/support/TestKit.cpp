@@ -81,21 +81,36 @@ std::wstring InstallDir()
     return UnixToWindowsPath(ZT_INSTALL_DIR);
 }
 
-InstallCopy::InstallCopy()
+ScratchDir::ScratchDir()
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     static LONG counter = 0;
-    std::wstringstream name;
-    name << temp << L"zttray-" << GetCurrentProcessId() << L"-" << InterlockedIncrement(&counter)
-         << L"-" << GetTickCount();
-    dir_ = name.str();
-    CopyTree(InstallDir(), dir_);
+    for (int attempt = 0; attempt < 1000 && dir_.empty(); ++attempt) {
+        std::wstringstream name;
+        name << temp << L"zttray-" << GetCurrentProcessId() << L"-" << InterlockedIncrement(&counter);
+        if (CreateDirectoryW(name.str().c_str(), nullptr)) dir_ = name.str();
+    }
 }
 
-InstallCopy::~InstallCopy()
+ScratchDir::~ScratchDir()
 {
-    RemoveTree(dir_);
+    if (!dir_.empty()) RemoveTree(dir_);
+}
+
+void ScratchDir::WriteFile(const std::wstring& relative, const std::string& bytes) const
+{
+    std::wstring full = Path(relative);
+    for (size_t slash = full.find(L'\\', dir_.size() + 1); slash != std::wstring::npos;
+         slash = full.find(L'\\', slash + 1))
+        CreateDirectoryW(full.substr(0, slash).c_str(), nullptr);
+    std::ofstream out(full.c_str(), std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+InstallCopy::InstallCopy()
+{
+    CopyTree(InstallDir(), scratch_.Dir());
 }
 
 Process::Process(Process&& other) noexcept : handle_(other.handle_), pid_(other.pid_)

@@ -15,20 +15,37 @@ namespace zt::test {
 // The build's install folder (ZTTray.exe, the skin, the stand-ins), as a Windows path.
 std::wstring InstallDir();
 
+// A new empty folder under the temporary folder, removed with everything in it when it goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // The folder without a final backslash.
+    const std::wstring& Dir() const { return dir_; }
+    // The folder with a final backslash.
+    std::wstring Path() const { return dir_ + L"\\"; }
+    std::wstring Path(const std::wstring& relative) const { return dir_ + L"\\" + relative; }
+    // Writes a file below the folder, making the folders on its way.
+    void WriteFile(const std::wstring& relative, const std::string& bytes) const;
+
+private:
+    std::wstring dir_;
+};
+
 // A fresh copy of the install folder in a new temporary folder, so a test's logs and records
 // start empty. The copy is removed when the object goes.
 class InstallCopy {
 public:
     InstallCopy();
-    ~InstallCopy();
-    InstallCopy(const InstallCopy&) = delete;
-    InstallCopy& operator=(const InstallCopy&) = delete;
 
-    const std::wstring& Dir() const { return dir_; }
-    std::wstring Path(const std::wstring& relative) const { return dir_ + L"\\" + relative; }
+    const std::wstring& Dir() const { return scratch_.Dir(); }
+    std::wstring Path(const std::wstring& relative) const { return scratch_.Path(relative); }
 
 private:
-    std::wstring dir_;
+    ScratchDir scratch_;
 };
 
 // A started program; waits for it (bounded) and ends it if still running when the object goes.
