@@ -1,17 +1,45 @@
 // The object model's root: identity, handler and attribute loading.
 #include "DuiObject.h"
 
+#include "AttributeTable.h"
 #include "DuiHandler.h"
+#include "DuiSystem.h"
 
-#include <shlwapi.h>
+#include <climits>
 
 namespace {
 
-volatile LONG g_nextObjectId = 1000;
+DuiIdCounter g_objectIds(L"Object", 1000, LONG_MAX, 1000);
+DuiIdCounter g_controlIds(L"Control", 1000, 20000, 10000);
 
 }  // namespace
 
-CDuiObject::CDuiObject() : id_(int(InterlockedIncrement(&g_nextObjectId) - 1)) {}
+int DuiIdCounter::Next() {
+    long taken = next_.load();
+    long advanced;
+    do {
+        advanced = taken >= last_ ? restart_ : taken + 1;
+    } while (!next_.compare_exchange_weak(taken, advanced));
+    if (taken >= last_) {
+        DuiSystem::WriteLog(LOG_LEVEL_INFO, L"%s id counter passed %ld, restarting at %ld", name_,
+                            last_, restart_);
+    }
+    return int(taken);
+}
+
+CDuiObject::CDuiObject() : id_(g_objectIds.Next()) {}
+
+int CDuiObject::NextControlId() {
+    return g_controlIds.Next();
+}
+
+const AttributeTable& CDuiObject::Attributes() {
+    static const AttributeTable table = {
+        {L"id",   Attr::Number, [](CDuiObject& o, int id) { o.id_ = id; }},
+        {L"name", Attr::Text,   [](CDuiObject& o, const CString& name) { o.name_ = name; }},
+    };
+    return table;
+}
 
 BOOL CDuiObject::IsClass(LPCWSTR) {
     return FALSE;
@@ -33,16 +61,8 @@ BOOL CDuiObject::OnUpdate(CRect, BOOL, CDuiObject*) {
     return FALSE;
 }
 
-HRESULT CDuiObject::SetAttribute(const CString& name, const CString& value, BOOL) {
-    if (name == L"id") {
-        id_ = StrToIntW(value);
-        return TRUE;
-    }
-    if (name == L"name") {
-        name_ = value;
-        return TRUE;
-    }
-    return E_FAIL;
+HRESULT CDuiObject::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
 }
 
 BOOL CDuiObject::Load(DuiXmlNode element, BOOL) {

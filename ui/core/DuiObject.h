@@ -6,7 +6,28 @@
 
 #include "DuiXml.h"
 
+#include <atomic>
+
+class AttributeTable;
 class CDuiHandler;
+
+// A process-wide id counter that any thread may draw from: each call takes the current value and
+// advances it; when the advanced value would pass last, it starts again at restart, with a log line.
+class DuiIdCounter {
+public:
+    constexpr DuiIdCounter(LPCWSTR name, long first, long last, long restart)
+        : name_(name), next_(first), last_(last), restart_(restart) {}
+    DuiIdCounter(const DuiIdCounter&) = delete;
+    DuiIdCounter& operator=(const DuiIdCounter&) = delete;
+
+    int Next();
+
+private:
+    LPCWSTR name_;
+    std::atomic<long> next_;
+    long last_;
+    long restart_;
+};
 
 class CDuiObject {
 public:
@@ -18,16 +39,26 @@ public:
     virtual LPCWSTR GetBaseClassTag();
     virtual LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnUpdate(CRect rect, BOOL update, CDuiObject* control);
+    // Every class answers through its attribute table (AttributeTable.h): "id" and "name" here.
     virtual HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading);
+    // Every attribute of the element in document order, "pos" last (the last "pos" counts, an
+    // empty one is never applied), then OnLoaded. Child elements are left to the class.
     virtual BOOL Load(DuiXmlNode element, BOOL loadSubControl = TRUE);
     virtual BOOL OnLoaded();
     virtual void SetRect(CRect rect);
     virtual CRect GetRect();
 
+    static const AttributeTable& Attributes();
+
+    // Ids of objects come from one counter starting at 1000; controls made from XML take theirs
+    // from a second one that runs 1000 to 20000 and then 10000 to 20000 again.
+    static int NextControlId();
+
     UINT GetID() const { return UINT(id_); }
     void SetID(int id) { id_ = id; }
     CString GetName() const { return name_; }
     void SetName(const CString& name) { name_ = name; }
+    // Matches by either: FALSE when id is 0 or the name is empty.
     BOOL IsThisObject(UINT id, const CString& name) const;
     BOOL SetDuiHandler(CDuiHandler* handler);
     CDuiHandler* GetDuiHandler() const { return handler_; }

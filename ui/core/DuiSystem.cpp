@@ -3,6 +3,7 @@
 #include "DuiSystem.h"
 
 #include "DuiHandler.h"
+#include "DuiValues.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
@@ -291,26 +292,14 @@ CString DuiSystem::GetDefaultFontFace(const CString& face) const {
 }
 
 void DuiSystem::ExpandStringRefs(CString& text) const {
-    // A value that refers to itself would grow without end: the expansion stops at these bounds.
-    const int kMaxReplacements = 256;
-    const int kMaxLength = 65536;
-    CString result = text;
-    int replacements = 0;
-    for (int open = result.Find(L'['); open >= 0; open = result.Find(L'[', open + 1)) {
-        int close = result.Find(L']', open + 1);
-        if (close <= open + 1) {
-            continue;
-        }
-        auto it = strings_.find(result.Mid(open + 1, close - open - 1));
+    ExpandStringReferences(text, [this](const CString& name, CString& value) {
+        auto it = strings_.find(name);
         if (it == strings_.end()) {
-            continue;
+            return false;
         }
-        if (replacements++ >= kMaxReplacements || result.GetLength() > kMaxLength) {
-            break;
-        }
-        result.Replace(result.Mid(open, close - open + 1), it->second);
-    }
-    text = result;
+        value = it->second;
+        return true;
+    });
 }
 
 // ---- control factories ----
@@ -623,7 +612,7 @@ void DuiSystem::StartLog() {
     LogManager* log = LogManager::Instance();
     log->SetLogFile((GetRootPath() + file).Str());
     log->SetThreshold(_wtoi(GetConfig(L"loglevel")));
-    log->SetSizeLimit(_wtoi(GetConfig(L"logFileSize")) * 1024);
+    log->SetSizeLimit(LogManager::KilobytesToLimit(_wtoi64(GetConfig(L"logFileSize"))));
     log->SetBackupCount(_wtoi(GetConfig(L"logFileNumber")));
     WriteLog(LOG_LEVEL_DEBUG, L"------------------RadIrurar Start-------------------");
 }

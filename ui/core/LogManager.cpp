@@ -1,24 +1,38 @@
-// The toolkit log writer. Lines are stored as UTF-8 so that Chinese texts survive whatever the
-// C library's locale is.
+// The toolkit log writer. The file is opened and closed for every entry; lines are converted to
+// UTF-8 here and written in binary mode, so Chinese text never depends on the C library's locale.
 #include "LogManager.h"
 
 #include "WideFormat.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-LogManager* g_instance = nullptr;
+const size_t kMaxMessage = 519;     // longer messages are cut
+const size_t kMaxPath = 1023;       // back-up paths are cut to this
+const int kMaxBackups = 1024;       // one pruning pass looks at no more back-ups than this
 
-LPCWSTR LevelLabel(int level) {
-    switch (level) {
-    case LOG_LEVEL_INFO: return L"INFO";
-    case LOG_LEVEL_ERROR: return L"ERROR";
-    case LOG_LEVEL_CRITICAL: return L"CRITICAL";
-    default: return L"DEBUG";
+struct LevelLabel {
+    int level;
+    LPCWSTR label;
+};
+
+const LevelLabel kLabels[] = {
+    {LOG_LEVEL_INFO, L"INFO"},
+    {LOG_LEVEL_ERROR, L"ERROR"},
+    {LOG_LEVEL_CRITICAL, L"CRITICAL"},
+};
+
+LPCWSTR LabelOf(int level) {
+    for (const LevelLabel& entry : kLabels) {
+        if (entry.level == level) {
+            return entry.label;
+        }
     }
+    return L"DEBUG";
 }
 
 std::string ToUtf8(const std::wstring& text) {
@@ -30,6 +44,37 @@ std::string ToUtf8(const std::wstring& text) {
                             nullptr);
     }
     return bytes;
+}
+
+// The message cut to its limit, never inside a surrogate pair.
+std::wstring CutMessage(std::wstring message) {
+    if (message.size() > kMaxMessage) {
+        message.resize(kMaxMessage);
+        if (IS_HIGH_SURROGATE(message.back())) {
+            message.pop_back();
+        }
+    }
+    return message;
+}
+
+// Line feeds become CR LF; a line without one gets CR LF at its end.
+std::wstring WithLineEnds(const std::wstring& line) {
+    std::wstring out;
+    out.reserve(line.size() + 2);
+    bool hadFeed = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == L'\n') {
+            hadFeed = true;
+            if (i == 0 || line[i - 1] != L'\r') {
+                out += L'\r';
+            }
+        }
+        out += line[i];
+    }
+    if (!hadFeed) {
+        out += L"\r\n";
+    }
+    return out;
 }
 
 std::wstring WithBackslash(std::wstring folder) {
@@ -44,26 +89,48 @@ struct Backup {
     unsigned long long written;
 };
 
+std::vector<Backup> FindBackups(const std::wstring& dir, const std::wstring& pattern, BOOL& found) {
+    std::vector<Backup> backups;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((dir + pattern).c_str(), &data);
+    found = find != INVALID_HANDLE_VALUE;
+    if (!found) {
+        return backups;
+    }
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            continue;
+        }
+        unsigned long long written =
+            (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+            data.ftLastWriteTime.dwLowDateTime;
+        backups.push_back({(dir + data.cFileName).substr(0, kMaxPath), written});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return backups;
+}
+
 }  // namespace
 
-LogManager::LogManager() {
-    InitializeCriticalSection(&lock_);
-}
-
-LogManager::~LogManager() {
-    DeleteCriticalSection(&lock_);
-}
-
 LogManager* LogManager::Instance() {
-    if (g_instance == nullptr) {
-        g_instance = new LogManager();
-    }
-    return g_instance;
+    // Never freed: threads that are not stopped at shutdown may still log.
+    static LogManager* instance = new LogManager();
+    return instance;
 }
 
 void LogManager::Destroy() {
-    delete g_instance;
-    g_instance = nullptr;
+    Instance()->Reset();
+}
+
+void LogManager::Reset() {
+    DuiLockGuard guard(lock_);
+    enabled_ = false;
+    folder_.clear();
+    path_.clear();
+    baseName_.clear();
+    threshold_ = 4;
+    sizeLimit_ = 1024 * 1024;
+    backups_ = 5;
 }
 
 void LogManager::Log(int level, LPCWSTR format, ...) {
@@ -77,12 +144,14 @@ void LogManager::LogV(int level, LPCWSTR format, va_list args) {
     if (!enabled_ || level < threshold_) {
         return;
     }
-    EnterCriticalSection(&lock_);
-    WriteEntry(level, format, args);
-    LeaveCriticalSection(&lock_);
+    DuiLockGuard guard(lock_);
+    if (enabled_) {   // the log may have been switched off while this thread waited
+        WriteEntry(level, format, args);
+    }
 }
 
 void LogManager::SetLogFile(const std::wstring& path) {
+    DuiLockGuard guard(lock_);
     path_ = path;
     if (folder_.empty()) {
         size_t slash = path.rfind(L'\\');
@@ -94,17 +163,32 @@ void LogManager::SetLogFile(const std::wstring& path) {
     enabled_ = !path_.empty() && !folder_.empty();
 }
 
+void LogManager::SetThreshold(int level) {
+    threshold_ = level;
+}
+
+void LogManager::SetSizeLimit(long long bytes) {
+    DuiLockGuard guard(lock_);
+    sizeLimit_ = std::max(bytes, 0LL);
+}
+
+void LogManager::SetBackupCount(int count) {
+    DuiLockGuard guard(lock_);
+    backups_ = count;
+}
+
+long long LogManager::KilobytesToLimit(long long kilobytes) {
+    return std::min(std::max(kilobytes, 0LL), LLONG_MAX / 1024) * 1024;
+}
+
 int LogManager::WriteEntry(int level, LPCWSTR format, va_list args) {
-    std::wstring message = FormatWideV(format, args);
-    if (message.size() > 519) {
-        message.resize(519);
-    }
-    FILE* file = _wfopen(path_.c_str(), L"a+");
+    std::wstring message = CutMessage(FormatWideV(format, args));
+    FILE* file = _wfopen(path_.c_str(), L"ab");
     if (file == nullptr) {
         return 0;
     }
-    long size;
-    if (fseek(file, 0, SEEK_END) != 0 || (size = ftell(file)) < 0) {
+    long long size;
+    if (_fseeki64(file, 0, SEEK_END) != 0 || (size = _ftelli64(file)) < 0) {
         fclose(file);
         return -1;
     }
@@ -112,20 +196,20 @@ int LogManager::WriteEntry(int level, LPCWSTR format, va_list args) {
         fclose(file);
         BackupLogFile(path_, baseName_ + L".logbak");
         PruneBackups(folder_, baseName_ + L".logbak.*", backups_);
-        file = _wfopen(path_.c_str(), L"w+");
+        // Appending, not truncating: when the move failed (a back-up of this second already
+        // exists), the lines stay in the log and the next second's entry rotates it.
+        file = _wfopen(path_.c_str(), L"ab");
         if (file == nullptr) {
             return -2;
         }
     }
     SYSTEMTIME now;
     GetLocalTime(&now);
-    std::wstring line = FormatWide(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LevelLabel(level),
+    std::wstring line = FormatWide(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LabelOf(level),
                                    now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                                    now.wSecond, unsigned(GetCurrentThreadId()), message.c_str());
-    if (message.find(L'\n') == std::wstring::npos) {
-        line += L'\n';
-    }
-    fputs(ToUtf8(line).c_str(), file);
+    std::string bytes = ToUtf8(WithLineEnds(line));
+    fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
     return 0;
 }
@@ -139,34 +223,24 @@ BOOL LogManager::BackupLogFile(const std::wstring& logPath, const std::wstring& 
                                     now.wDay, now.wHour, now.wMinute, now.wSecond);
     std::wstring target = FormatWide(L"%s%s.%s.log", folder.c_str(), backupBase.c_str(),
                                      stamp.c_str());
-    return MoveFileExW(logPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // Never over an existing back-up: that one holds lines too.
+    return MoveFileW(logPath.c_str(), target.c_str());
 }
 
 BOOL LogManager::PruneBackups(const std::wstring& folder, const std::wstring& pattern, int keep) {
-    std::wstring dir = WithBackslash(folder.substr(0, 1023));
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((dir + pattern).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) {
+    std::wstring dir = WithBackslash(folder.substr(0, kMaxPath));
+    BOOL found;
+    std::vector<Backup> backups = FindBackups(dir, pattern, found);
+    if (!found) {
         return FALSE;
     }
-    std::vector<Backup> backups;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            continue;
-        }
-        unsigned long long written =
-            (static_cast<unsigned long long>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-            found.ftLastWriteTime.dwLowDateTime;
-        backups.push_back({(dir + found.cFileName).substr(0, 1023), written});
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    keep = std::min(std::max(keep, 0), kMaxBackups);
     if (int(backups.size()) <= keep) {
         return TRUE;
     }
     std::stable_sort(backups.begin(), backups.end(),
                      [](const Backup& a, const Backup& b) { return a.written < b.written; });
-    size_t drop = backups.size() - size_t(std::max(keep, 0));
-    for (size_t i = 0; i < drop; ++i) {
+    for (size_t i = 0; i < backups.size() - size_t(keep); ++i) {
         DeleteFileW(backups[i].path.c_str());
     }
     return TRUE;

@@ -1,11 +1,16 @@
 // The toolkit's text log: one line per entry, appended under one lock, with the file moved to a
 // time-stamped back-up when it grows past its limit. Off until a log file is set.
+// Lines are UTF-8 with CR LF ends. The one instance is never freed, so a thread that logs late in
+// the process's shutdown finds it switched off rather than gone.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
+
+#include "DuiLock.h"
 
 enum {
     LOG_LEVEL_DEBUG = 1,
@@ -17,31 +22,37 @@ enum {
 class LogManager {
 public:
     static LogManager* Instance();
+    // Switches the log off and forgets its configuration, as a fresh instance would be.
     static void Destroy();
 
     void Log(int level, LPCWSTR format, ...);
     void LogV(int level, LPCWSTR format, va_list args);
 
     void SetLogFile(const std::wstring& path);
-    void SetThreshold(int level) { threshold_ = level; }
-    void SetSizeLimit(int bytes) { sizeLimit_ = bytes; }
-    void SetBackupCount(int count) { backups_ = count; }
-    BOOL IsEnabled() const { return enabled_; }
+    void SetThreshold(int level);
+    void SetSizeLimit(long long bytes);
+    void SetBackupCount(int count);
+    BOOL IsEnabled() const { return enabled_.load() ? TRUE : FALSE; }
 
+    // The size limit for a "logFileSize" value in KB, kept within 0 and a size no file reaches.
+    static long long KilobytesToLimit(long long kilobytes);
+
+    // The steps of one entry; the caller holds the lock.
     int WriteEntry(int level, LPCWSTR format, va_list args);
     BOOL BackupLogFile(const std::wstring& logPath, const std::wstring& backupBase);
     BOOL PruneBackups(const std::wstring& folder, const std::wstring& pattern, int keep);
 
 private:
-    LogManager();
-    ~LogManager();
+    LogManager() = default;
+    ~LogManager() = default;
+    void Reset();
 
-    CRITICAL_SECTION lock_;
+    DuiLock lock_;                  // held around each entry and each change of the settings
     std::wstring folder_;
     std::wstring path_;
     std::wstring baseName_;
-    int threshold_ = 4;
-    BOOL enabled_ = FALSE;
-    int sizeLimit_ = 1024 * 1024;
+    std::atomic<int> threshold_{4};
+    std::atomic<bool> enabled_{false};
+    long long sizeLimit_ = 1024 * 1024;
     int backups_ = 5;
 };
