@@ -123,6 +123,8 @@ public:
     void AddDuiDialog(CDlgBase* dialog);
     CDlgBase* GetDuiDialogAt(int index);
     CDlgBase* GetDuiDialog(const CString& name);
+    // The window of the first dialog of that name, read under the list's lock; null when none.
+    HWND GetDuiDialogWindow(const CString& name);
     int GetDuiDialogCount();
     void RemoveDuiDialog(CDlgBase* dialog);
     void CreateNotifyBox(const CString& xmlName, const CString& name = L"");
@@ -132,16 +134,38 @@ public:
     // Tasks: the queue and its worker; a task for the UI thread runs on the first dialog.
     TaskQueue& GetTaskQueue() { return taskQueue_; }
     static LRESULT SendTaskToMainWindow(RadIrurar::IBaseTask* task, TaskQueue* queue);
+    // Queue a toolkit event (or its action text) to be handled later on the UI thread; the object
+    // is the dialog, popup or control that queued it (not owned, see ForgetTaskObject).
+    static void QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam,
+                                const CString& name, const CString& action, CDuiObject* object);
+    // Queue a notification for the notification box; width and height 0 keep the skin's size.
+    static void QueueNotifyTask(const CString& text, UINT typeBits, const CString& title,
+                                int delayMs, int width, int height);
+    // An object that queued action tasks is going away: its pending tasks forget it.
+    static void ForgetTaskObject(CDuiObject* object);
 
     // Named timers on the first dialog; 0 when there is no dialog.
     static UINT AddDuiTimer(UINT period, const CString& name, BOOL nameFlag = TRUE);
     static void RemoveDuiTimer(UINT id);
     static void RemoveDuiTimer(const CString& name);
 
-    // Tray icon data kept for the first dialog.
-    NOTIFYICONDATAW& GetTrayIconData() { return trayIcon_; }
+    // The tray icon, attached to the first dialog's window with the callback message WM_USER+4.
+    // The icon name is an icon file (it contains ".") or an icon resource number of the program;
+    // an empty name or tip takes the skin's "IDB_TRAY_ICON" or "APP_NAME".
+    BOOL InitTrayIcon(UINT id, const CString& iconName, const CString& tip, const CString& name);
+    BOOL SetTrayIcon(const CString& iconName);
+    // The tip becomes "APP_NAME", and the text on a second line when it is not empty.
+    BOOL SetTrayTip(const CString& text);
+    // Adds the recorded icon again (a new taskbar), with its icon, callback message and tip.
     BOOL AddTrayIcon();
     void RemoveTrayIcon();
+    const NOTIFYICONDATAW& GetTrayIconData() const { return trayIcon_; }
+    // The registered "TaskbarCreated" message.
+    static UINT GetTaskbarCreatedMessage();
+    // Every notification-area call goes through this function (Shell_NotifyIconW unless
+    // replaced); the answer is the one it replaces.
+    typedef BOOL(WINAPI* ShellNotifyProc)(DWORD message, PNOTIFYICONDATAW data);
+    static ShellNotifyProc SetShellNotifyProc(ShellNotifyProc proc);
 
     // Second-instance hand-over (sender side).
     BOOL BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
@@ -167,6 +191,8 @@ private:
     BOOL ReadResourceXml(const CString& file, int depth);
     void ApplyResourceEntry(DuiXmlNode entry, int depth);
     BOOL FindZipMember(const CString& file, BYTE*& data, DWORD& size);
+    HWND FirstDialogWindow();
+    BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     std::vector<CDuiHandler*> HandlerSnapshot();
     BOOL IsHandlerListed(CDuiHandler* handler);
     void EndDispatch();

@@ -1,8 +1,10 @@
 // The system object's windows: the dialog list, handler registration, the notification box,
-// tasks and named timers on the first dialog, the tray icon's data and the hand-over's sender.
+// tasks and named timers on the first dialog, and the hand-over's sender.
 #include "DuiSystem.h"
 
 #include "DlgBase.h"
+#include "DuiActionTask.h"
+#include "DuiNotifyMsgTask.h"
 #include "DuiHandler.h"
 #include "HandOverMapping.h"
 #include "HandOverRecord.h"
@@ -95,6 +97,21 @@ CDlgBase* DuiSystem::GetDuiDialog(const CString& name) {
     return nullptr;
 }
 
+HWND DuiSystem::GetDuiDialogWindow(const CString& name) {
+    DuiLockGuard guard(listLock_);
+    for (CDlgBase* dialog : dialogs_) {
+        if (dialog != nullptr && dialog->GetName() == name) {
+            return dialog->GetSafeHwnd();
+        }
+    }
+    return nullptr;
+}
+
+HWND DuiSystem::FirstDialogWindow() {
+    DuiLockGuard guard(listLock_);
+    return dialogs_.empty() || dialogs_[0] == nullptr ? nullptr : dialogs_[0]->GetSafeHwnd();
+}
+
 int DuiSystem::GetDuiDialogCount() {
     DuiLockGuard guard(listLock_);
     return int(dialogs_.size());
@@ -185,14 +202,51 @@ BOOL DuiSystem::RegisterHandler(CDuiObject* object, CDuiHandler* handler, const 
 
 // ---- tasks and timers on the first dialog ----
 
+// On the worker thread; blocks until the first dialog's thread has run the task.
 LRESULT DuiSystem::SendTaskToMainWindow(RadIrurar::IBaseTask* task, TaskQueue* queue) {
     DuiSystem* system = Instance();
-    CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr;
-    if (first == nullptr || first->GetSafeHwnd() == nullptr) {
+    HWND window = system != nullptr ? system->FirstDialogWindow() : nullptr;
+    if (window == nullptr) {
         return 0;
     }
-    return ::SendMessageW(first->GetSafeHwnd(), CDlgBase::WM_DUI_RUNTASK,
-                          reinterpret_cast<WPARAM>(task), reinterpret_cast<LPARAM>(queue));
+    return ::SendMessageW(window, CDlgBase::WM_DUI_RUNTASK, reinterpret_cast<WPARAM>(task),
+                          reinterpret_cast<LPARAM>(queue));
+}
+
+namespace {
+
+void QueueTask(RadIrurar::IBaseTask* task) {
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr) {
+        delete task;
+        return;
+    }
+    TaskQueue& queue = system->GetTaskQueue();
+    queue.AddTaskLocked(task);
+    queue.Signal();
+}
+
+}  // namespace
+
+void DuiSystem::QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam,
+                                const CString& name, const CString& action, CDuiObject* object) {
+    QueueTask(new CDuiActionTask(object, id, name, msg, wParam, lParam, action));
+}
+
+void DuiSystem::QueueNotifyTask(const CString& text, UINT typeBits, const CString& title,
+                                int delayMs, int width, int height) {
+    QueueTask(new CDuiNotifyMsgTask(text, typeBits, title, delayMs, width, height));
+}
+
+void DuiSystem::ForgetTaskObject(CDuiObject* object) {
+    if (!IsCreated() || object == nullptr) {
+        return;
+    }
+    Instance()->GetTaskQueue().VisitPendingTasks([](RadIrurar::IBaseTask* task, void* context) {
+        if (CDuiActionTask* action = dynamic_cast<CDuiActionTask*>(task)) {
+            action->ForgetObject(static_cast<CDuiObject*>(context));
+        }
+    }, object);
 }
 
 UINT DuiSystem::AddDuiTimer(UINT period, const CString& name, BOOL nameFlag) {
@@ -213,23 +267,6 @@ void DuiSystem::RemoveDuiTimer(const CString& name) {
     if (CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr) {
         first->KillTimer(name);
     }
-}
-
-// ---- tray icon ----
-
-BOOL DuiSystem::AddTrayIcon() {
-    return trayIcon_.cbSize != 0 ? Shell_NotifyIconW(NIM_ADD, &trayIcon_) : FALSE;
-}
-
-void DuiSystem::RemoveTrayIcon() {
-    if (trayIcon_.cbSize == 0) {
-        return;
-    }
-    if (trayIcon_.hIcon != nullptr) {
-        DestroyIcon(trayIcon_.hIcon);
-    }
-    Shell_NotifyIconW(NIM_DELETE, &trayIcon_);
-    ZeroMemory(&trayIcon_, sizeof(trayIcon_));
 }
 
 // ---- second-instance hand-over ----

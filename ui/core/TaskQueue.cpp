@@ -1,9 +1,13 @@
 // The task queue and its worker thread.
 #include "TaskQueue.h"
 
+#include "DuiLock.h"
 #include "DuiSystem.h"
 
 #include <process.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace RadIrurar {
 
@@ -26,12 +30,35 @@ LONG IBaseTask::Release() {
 
 using RadIrurar::IBaseTask;
 
+namespace {
+
+// Every queue that exists, so that a pointer from a window message can be checked without
+// following it.
+DuiLock& QueuesLock() {
+    static DuiLock lock;
+    return lock;
+}
+
+std::vector<TaskQueue*>& LiveQueues() {
+    static std::vector<TaskQueue*> queues;
+    return queues;
+}
+
+}  // namespace
+
 TaskQueue::TaskQueue() : wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     InitializeCriticalSection(&lock_);
+    DuiLockGuard guard(QueuesLock());
+    LiveQueues().push_back(this);
 }
 
 TaskQueue::~TaskQueue() {
     StopThread(INFINITE);
+    {
+        DuiLockGuard guard(QueuesLock());
+        auto& queues = LiveQueues();
+        queues.erase(std::remove(queues.begin(), queues.end(), this), queues.end());
+    }
     // Whatever is still queued here was never started: its nodes go, the tasks are not released.
     tasks_.clear();
     CloseHandle(wakeEvent_);
@@ -181,9 +208,57 @@ void TaskQueue::WorkerLoop() {
     }
 }
 
+BOOL TaskQueue::ClaimTaskInFlight(const void* task, const void* queue) {
+    if (task == nullptr) {
+        return FALSE;
+    }
+    DuiLockGuard guard(QueuesLock());
+    for (TaskQueue* live : LiveQueues()) {
+        if (live == queue) {
+            live->Lock();
+            BOOL claimed = live->inFlight_ == task && !live->inFlightClaimed_;
+            if (claimed) {
+                live->inFlightClaimed_ = TRUE;
+            }
+            live->Unlock();
+            return claimed;
+        }
+    }
+    return FALSE;
+}
+
+void TaskQueue::VisitPendingTasks(void (*visit)(IBaseTask* task, void* context), void* context) {
+    Lock();
+    for (IBaseTask* task : tasks_) {
+        visit(task, context);
+    }
+    if (inFlight_ != nullptr) {
+        visit(inFlight_, context);
+    }
+    Unlock();
+}
+
+// The worker blocks here until the first dialog's thread has run the task. A stop that comes
+// first drops it instead: the stopping thread must not be asked to run more work.
+void TaskQueue::SendToUIThread(IBaseTask* task) {
+    Lock();
+    BOOL stopping = quit_;
+    inFlight_ = stopping ? nullptr : task;
+    inFlightClaimed_ = FALSE;
+    Unlock();
+    if (stopping) {
+        task->OnComplete(this, IBaseTask::STATUS_DROPPED);
+        return;
+    }
+    DuiSystem::SendTaskToMainWindow(task, this);
+    Lock();
+    inFlight_ = nullptr;
+    Unlock();
+}
+
 void TaskQueue::RunTask(IBaseTask* task) {
     if (task->IsUIThreadTask()) {
-        DuiSystem::SendTaskToMainWindow(task, this);
+        SendToUIThread(task);
     } else {
         BOOL done = task->Run(this);
         task->OnComplete(this, done ? IBaseTask::STATUS_DONE : IBaseTask::STATUS_FAILED);

@@ -64,6 +64,15 @@ public:
     BOOL Signal();
     DWORD GetThreadId() const { return threadId_; }
 
+    // TRUE, once, when the task is the one the worker of that queue is handing to the UI thread
+    // right now: the receiver may run it. Neither pointer is followed unless it names a live
+    // queue, so a forged message can neither call through a pointer nor run a task twice.
+    static BOOL ClaimTaskInFlight(const void* task, const void* queue);
+
+    // Calls visit for every task still queued and for the one in flight, under the queue's lock
+    // (visit must not take another lock that a task holder may hold while adding tasks).
+    void VisitPendingTasks(void (*visit)(RadIrurar::IBaseTask* task, void* context), void* context);
+
     void Lock() { EnterCriticalSection(&lock_); }
     void Unlock() { LeaveCriticalSection(&lock_); }
 
@@ -71,6 +80,7 @@ private:
     static unsigned __stdcall WorkerMain(void* queue);
     void WorkerLoop();
     void RunTask(RadIrurar::IBaseTask* task);
+    void SendToUIThread(RadIrurar::IBaseTask* task);
     void DropTasks(std::list<RadIrurar::IBaseTask*>& tasks);
 
     volatile LONG quit_ = FALSE;
@@ -79,5 +89,7 @@ private:
     DWORD threadId_ = 0;
     HANDLE wakeEvent_;
     std::list<RadIrurar::IBaseTask*> tasks_;
+    RadIrurar::IBaseTask* inFlight_ = nullptr;   // the task being sent to the UI thread
+    BOOL inFlightClaimed_ = FALSE;               // its receiver has started it
     CRITICAL_SECTION lock_;
 };

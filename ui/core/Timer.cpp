@@ -1,5 +1,5 @@
-// Multimedia timers for toolkit objects. The list of live timer objects and each object's timer
-// list are guarded by one lock, so a tick never reaches an object that is being destroyed.
+// Multimedia timers for toolkit windows. One lock guards the list of live timer objects, every
+// object's timer list and the resolution request; the timer thread holds it only to post a tick.
 #include "Timer.h"
 
 #include "DuiLock.h"
@@ -22,7 +22,10 @@ std::vector<CTimer*>& LiveTimers() {
 
 UINT g_resolution = 1;
 bool g_resolutionRequested = false;
+LONG g_nextSerial = 0;
 
+// Under the timer lock. The resolution is requested once and given back when the last timer
+// object goes, so every timeBeginPeriod has its timeEndPeriod.
 void RequestResolution() {
     if (g_resolutionRequested) {
         return;
@@ -34,6 +37,13 @@ void RequestResolution() {
     g_resolution = std::min(std::max(caps.wPeriodMin, UINT(1)), caps.wPeriodMax);
     timeBeginPeriod(g_resolution);
     g_resolutionRequested = true;
+}
+
+void ReturnResolution() {
+    if (g_resolutionRequested) {
+        timeEndPeriod(g_resolution);
+        g_resolutionRequested = false;
+    }
 }
 
 }  // namespace
@@ -48,17 +58,49 @@ CTimer::~CTimer() {
     DuiLockGuard guard(TimerLock());
     auto& live = LiveTimers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (live.empty()) {
+        ReturnResolution();
+    }
 }
 
 void CTimer::OnTimer(UINT, const CString&) {}
 
-UINT CTimer::SetTimer(UINT period, const CString& name, BOOL nameFlag) {
+UINT CTimer::GetTickMessage() {
+    static const UINT message = RegisterWindowMessageW(L"RadIrurar.TimerTick");
+    return message;
+}
+
+void CTimer::SetTickWindow(HWND window) {
     DuiLockGuard guard(TimerLock());
-    RequestResolution();
-    UINT id = timeSetEvent(period, g_resolution, TimerProc, reinterpret_cast<DWORD_PTR>(this),
+    tickWindow_ = window;
+    for (TimerItem& item : timers_) {
+        item.tickPosted = FALSE;   // ticks posted to an earlier window are lost with it
+    }
+}
+
+UINT CTimer::SetTimer(UINT period, const CString& name, BOOL nameFlag) {
+    UINT resolution = 1;
+    {
+        DuiLockGuard guard(TimerLock());
+        RequestResolution();
+        resolution = g_resolution;
+    }
+    // Outside the lock: the timer thread may be waiting for it. A tick that comes before the
+    // item is listed finds nothing and is dropped.
+    UINT id = timeSetEvent(period, resolution, TimerProc, reinterpret_cast<DWORD_PTR>(this),
                            TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
-    timers_.push_back({id, name, nameFlag});
+    DuiLockGuard guard(TimerLock());
+    timers_.push_back({id, name, nameFlag, ++g_nextSerial, FALSE});
     return id;
+}
+
+CTimer::TimerItem* CTimer::FindItem(UINT id) {
+    for (TimerItem& item : timers_) {
+        if (item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
 }
 
 int CTimer::KillWhere(bool (*match)(const TimerItem&, const void*), const void* key) {
@@ -73,7 +115,7 @@ int CTimer::KillWhere(bool (*match)(const TimerItem&, const void*), const void* 
         id = it->id;
         timers_.erase(it);
     }
-    // Outside the lock: killing waits for a running tick, which may be waiting for the lock.
+    // A refused timer has id 0: nothing runs, nothing to kill.
     if (id != 0) {
         timeKillEvent(id);
     }
@@ -108,45 +150,78 @@ void CTimer::KillAllTimers() {
 
 CString CTimer::GetTimerName(UINT timerId) {
     DuiLockGuard guard(TimerLock());
-    for (const TimerItem& item : timers_) {
-        if (item.id == timerId) {
-            return item.name;
-        }
-    }
-    return CString();
+    TimerItem* item = FindItem(timerId);
+    return item != nullptr ? item->name : CString();
 }
 
 BOOL CTimer::HasTimer(UINT timerId) {
     DuiLockGuard guard(TimerLock());
-    for (const TimerItem& item : timers_) {
-        if (item.id == timerId) {
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return FindItem(timerId) != nullptr;
 }
 
+BOOL CTimer::HasTimer(const CString& name) {
+    DuiLockGuard guard(TimerLock());
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const TimerItem& item) { return item.name == name; });
+}
+
+CTimer* CTimer::FindTimerObject(UINT timerId) {
+    DuiLockGuard guard(TimerLock());
+    for (CTimer* timer : LiveTimers()) {
+        if (timer->FindItem(timerId) != nullptr) {
+            return timer;
+        }
+    }
+    return nullptr;
+}
+
+// On the system's timer thread: nothing but a post to the window, under the lock so that the
+// object and its item cannot go meanwhile.
 void CALLBACK CTimer::TimerProc(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     CTimer* timer = reinterpret_cast<CTimer*>(user);
+    DuiLockGuard guard(TimerLock());
+    auto& live = LiveTimers();
+    if (timer != nullptr && std::find(live.begin(), live.end(), timer) != live.end()) {
+        timer->PostTick(id);
+    }
+}
+
+void CTimer::PostTick(UINT id) {
+    TimerItem* item = FindItem(id);
+    if (item == nullptr || item->tickPosted || tickWindow_ == nullptr) {
+        return;
+    }
+    if (PostMessageW(tickWindow_, GetTickMessage(), WPARAM(id), LPARAM(item->serial))) {
+        item->tickPosted = TRUE;
+    }
+}
+
+BOOL CTimer::HandleTickMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != GetTickMessage() || msg == 0) {
+        return FALSE;
+    }
+    UINT id = UINT(wParam);
+    {
+        DuiLockGuard guard(TimerLock());
+        TimerItem* item = FindItem(id);
+        if (item == nullptr || item->serial != LONG(lParam)) {
+            return TRUE;   // killed since the tick was posted
+        }
+        item->tickPosted = FALSE;
+    }
+    OnTimer(id);
     BOOL named = FALSE;
     CString name;
     {
         DuiLockGuard guard(TimerLock());
-        auto& live = LiveTimers();
-        if (timer == nullptr || std::find(live.begin(), live.end(), timer) == live.end()) {
-            return;
+        TimerItem* item = FindItem(id);
+        if (item != nullptr && item->serial == LONG(lParam)) {
+            named = item->nameFlag;
+            name = item->name;
         }
-        auto& items = timer->timers_;
-        auto item = std::find_if(items.begin(), items.end(),
-                                 [id](const TimerItem& each) { return each.id == id; });
-        if (item == items.end()) {
-            return;   // killed while this tick was on its way
-        }
-        named = item->nameFlag;
-        name = item->name;
     }
-    timer->OnTimer(id);
     if (named) {
-        timer->OnTimer(id, name);
+        OnTimer(id, name);
     }
+    return TRUE;
 }

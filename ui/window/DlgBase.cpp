@@ -1,5 +1,6 @@
-// The toolkit dialog: skin loading at creation, tasks from the worker, the hand-over message,
-// named timers passed to the handlers, and the end-dialog message.
+// The toolkit dialog: skin loading at creation, timer ticks and the animation step, tasks from
+// the worker, the tray icon's callback and a new taskbar, the hand-over message, named timers
+// passed to the handlers, and the end-dialog message.
 #include "DlgBase.h"
 
 #include "DuiHandler.h"
@@ -12,17 +13,29 @@
 CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
     : CDialog(templateId, parentDialog), parentDialog_(parentDialog) {}
 
+namespace {
+
+const UINT kAnimationPeriodMs = 30;
+const UINT kTrayIconId = 800;
+const wchar_t kTrayIconName[] = L"tray.icon";
+
+}  // namespace
+
 CDlgBase::~CDlgBase() {
     KillAllTimers();
+    DuiSystem::ForgetTaskObject(this);
     if (m_hWnd != nullptr) {
         DestroyWindow();
     }
+    SetTickWindow(nullptr);
 }
 
 BOOL CDlgBase::IsClass(LPCWSTR classTag) {
     return lstrcmpW(classTag, L"dlg") == 0;
 }
 
+// On the dialog's thread. Each tick of the animation timer (GetAnimationTimer) is the step of
+// the controls' own timer work, frame controls first, then body controls.
 void CDlgBase::OnTimer(UINT) {}
 
 void CDlgBase::OnTimer(UINT timerId, const CString& timerName) {
@@ -51,7 +64,9 @@ void CDlgBase::LoadSkin() {
 }
 
 BOOL CDlgBase::OnInitDialog() {
+    SetTickWindow(m_hWnd);
     LoadSkin();
+    animationTimer_ = SetTimer(kAnimationPeriodMs);
     if (handler_ != nullptr) {
         handler_->OnInit();
     }
@@ -59,34 +74,103 @@ BOOL CDlgBase::OnInitDialog() {
 }
 
 BOOL CDlgBase::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_DUI_RUNTASK) {
-        RadIrurar::IBaseTask* task = reinterpret_cast<RadIrurar::IBaseTask*>(wParam);
-        TaskQueue* queue = reinterpret_cast<TaskQueue*>(lParam);
-        BOOL done = task != nullptr && task->Run(queue);
-        if (task != nullptr) {
-            task->OnComplete(queue, done ? RadIrurar::IBaseTask::STATUS_DONE
-                                         : RadIrurar::IBaseTask::STATUS_FAILED);
-        }
-        *result = done;
+    if (HandleTickMessage(msg, wParam, lParam)) {
+        *result = 0;
         return TRUE;
     }
-    if (msg == WM_DUI_ENDDIALOG) {
-        KillAllTimers();
-        if (wParam == 1) {
-            OnOK();
-        } else if (wParam == 2) {
-            OnCancel();
-        } else {
-            EndDialog(int(wParam));
-        }
-        *result = 0;
+    if (OnToolkitMessage(msg, wParam, lParam, result)) {
         return TRUE;
     }
     if (msg == DuiSystem::GetAppMessage() && msg != 0) {
         *result = OnAppMessage(wParam, lParam);
         return TRUE;
     }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    if (msg == DuiSystem::GetTaskbarCreatedMessage() && msg != 0) {
+        DuiSystem* system = DuiSystem::Instance();
+        if (system != nullptr && IsFirstDialog()) {
+            system->AddTrayIcon();
+        }
+        *result = 1;
+        return TRUE;
+    }
+    BOOL handled = CDialog::OnWndMsg(msg, wParam, lParam, result);
+    if (msg == WM_DESTROY) {
+        KillAllTimers();
+        SetTickWindow(nullptr);
+    }
+    return handled;
+}
+
+BOOL CDlgBase::OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    static const struct {
+        UINT msg;
+        LRESULT (CDlgBase::*handle)(WPARAM, LPARAM);
+    } kMessages[] = {
+        {WM_DUI_RUNTASK, &CDlgBase::OnRunTaskMessage},
+        {WM_DUI_TRAYICON, &CDlgBase::OnTrayIconMessage},
+        {WM_DUI_ENDDIALOG, &CDlgBase::OnEndDialogMessage},
+    };
+    for (const auto& entry : kMessages) {
+        if (entry.msg == msg) {
+            *result = (this->*entry.handle)(wParam, lParam);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+LRESULT CDlgBase::OnRunTaskMessage(WPARAM wParam, LPARAM lParam) {
+    RadIrurar::IBaseTask* task = reinterpret_cast<RadIrurar::IBaseTask*>(wParam);
+    TaskQueue* queue = reinterpret_cast<TaskQueue*>(lParam);
+    if (task == nullptr || queue == nullptr || !TaskQueue::ClaimTaskInFlight(task, queue)) {
+        return 0;
+    }
+    BOOL done = task->Run(queue);
+    task->OnComplete(queue, done ? RadIrurar::IBaseTask::STATUS_DONE
+                                 : RadIrurar::IBaseTask::STATUS_FAILED);
+    return done;
+}
+
+LRESULT CDlgBase::OnTrayIconMessage(WPARAM, LPARAM lParam) {
+    UINT toolkitMsg = 0;
+    switch (UINT(lParam)) {
+    case WM_LBUTTONDOWN: toolkitMsg = 2; break;
+    case WM_RBUTTONUP: toolkitMsg = 3; break;
+    case WM_LBUTTONDBLCLK: {
+        DuiSystem* system = DuiSystem::Instance();
+        if (system != nullptr && system->GetConfig(L"trayDbClickMsg") == L"1") {
+            toolkitMsg = 1;
+        } else {
+            BringForward();
+        }
+        break;
+    }
+    default: break;
+    }
+    if (toolkitMsg != 0) {
+        DuiSystem::QueueActionTask(kTrayIconId, toolkitMsg, 0, 0, kTrayIconName, L"", this);
+    }
+    return 0;
+}
+
+LRESULT CDlgBase::OnEndDialogMessage(WPARAM wParam, LPARAM) {
+    KillAllTimers();
+    if (wParam == 1) {
+        OnOK();
+    } else if (wParam == 2) {
+        OnCancel();
+    } else {
+        EndDialog(int(wParam));
+    }
+    return 0;
+}
+
+void CDlgBase::BringForward() {
+    SetForegroundWindow(m_hWnd);
+    ShowWindow(SW_SHOWNORMAL);
+    ShowWindow(SW_SHOW);
+    UpdateWindow(m_hWnd);
+    BringWindowToTop(m_hWnd);
 }
 
 LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {

@@ -1,5 +1,6 @@
 // A toolkit dialog window: a dialog made from the program's dialog template whose content comes
-// from a skin XML description, with multimedia timers and an attached handler.
+// from a skin XML description, with multimedia timers (ticks handled on the dialog's thread), a
+// 30 ms animation step, queued tasks run for the worker, and the tray icon's callback.
 #pragma once
 
 #include "Platform.h"
@@ -11,6 +12,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
 public:
     enum {
         WM_DUI_RUNTASK = WM_USER + 3,   // wParam a task, lParam its queue
+        WM_DUI_TRAYICON = WM_USER + 4,  // lParam the mouse message on the tray icon
         WM_DUI_ENDDIALOG = WM_USER + 5, // 1 OK, 2 cancel, other values end the modal loop with it
     };
 
@@ -31,6 +33,11 @@ public:
     // Second-instance hand-over: only the first dialog takes it, and only from a copy of the same
     // application with the same single-instance key.
     LRESULT OnAppMessage(WPARAM wParam, LPARAM lParam);
+    // Runs the task the worker is handing over (only that one); the answer is the task's Run.
+    LRESULT OnRunTaskMessage(WPARAM wParam, LPARAM lParam);
+    // Tray icon clicks become action tasks for control 800 "tray.icon".
+    LRESULT OnTrayIconMessage(WPARAM wParam, LPARAM lParam);
+    UINT GetAnimationTimer() const { return animationTimer_; }
 
     // CDuiObject:
     BOOL IsClass(LPCWSTR classTag) override;
@@ -49,9 +56,13 @@ protected:
 private:
     BOOL IsFirstDialog() const;
     void LoadSkin();
+    BOOL OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
+    void BringForward();
 
     CDlgBase* parentDialog_;             // not owned
     CDuiObject* parentObject_ = nullptr; // not owned; the object that opened this dialog
     CString xmlFile_;
     CString xmlContent_;
+    UINT animationTimer_ = 0;            // the 30 ms step of the controls
 };

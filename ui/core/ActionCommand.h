@@ -1,0 +1,13 @@
+// What the "link:" and "run:" action texts do once their prefix is taken off: shared by the
+// controls' action executor and the queued action task, so both start programs alike.
+#pragma once
+
+#include "Platform.h"
+
+// Opens the target with the shell's "open" verb; an empty target does nothing (FALSE).
+BOOL OpenActionLink(const CString& target);
+
+// Starts a "run:" command: lower-cased; "admin@" in front asks for elevation; a first "&" that is
+// the last character waits for the program; a name without ".exe" is looked up in the string
+// table; "{platpath}" in front becomes the root folder; "|" separates program and parameters.
+BOOL RunActionCommand(const CString& command);
