@@ -377,16 +377,16 @@ CControlBase* CControlBase::FindControlById(UINT id) {
     return nullptr;
 }
 
-BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
-    if (control == nullptr) {
+BOOL CControlBase::IsInSubtree(const CDuiObject* object) const {
+    if (object == nullptr) {
         return FALSE;
     }
-    if (control == this) {
+    if (object == static_cast<const CDuiObject*>(this)) {
         return TRUE;
     }
     for (auto* list : {&controls_, &backgroundControls_}) {
         for (CControlBase* child : *list) {
-            if (child->IsInSubtree(control)) {
+            if (child->IsInSubtree(object)) {
                 return TRUE;
             }
         }

@@ -115,7 +115,7 @@ public:
     BOOL IsFocusControl();
     CControlBase* FindControl(const CString& name);
     CControlBase* FindControlById(UINT id);
-    BOOL IsInSubtree(const CControlBase* control) const;
+    BOOL IsInSubtree(const CDuiObject* object) const;
     void AddControl(CControlBase* control);
     void SetParent(CDuiObject* parent) { parent_ = parent; }
     std::vector<CControlBase*>& GetControls() { return controls_; }
@@ -157,9 +157,14 @@ public:
     CControlBase* GetNextTabControl(CControlBase* current);
     CControlBase* GetPrevTabControl(CControlBase* current);
     CControlBase* GetHotChild() const { return hotChild_; }
+    // Where a menu opened by this control's "menu:" action is anchored, in screen coordinates.
+    CPoint GetMenuAnchor();
 
     // Messages: to the parent, and up the handler chain.
     LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Sends a message whose lParam is the address of data that lives only during the call; a
+    // queued copy of the message ("taskmsg") carries a copy of the data.
+    LRESULT SendMessageWithData(UINT msg, WPARAM wParam, const void* data, size_t size);
     LRESULT CallHandler(UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Accessors.
@@ -227,6 +232,11 @@ protected:
     int mouseOutside_ = 1;
 
 private:
+    struct MessageData {
+        const void* data;
+        size_t size;
+    };
+
     void ForgetRemoved(CControlBase* removed);
     void DeleteChild(std::vector<CControlBase*>::iterator child);
     void SetCursorName(const CString& name);
@@ -234,4 +244,6 @@ private:
     void SetSize(BOOL horizontal, int size);
     void FreeCache();
     CControlBase* FindTabControl(CControlBase* current, BOOL forward);
+
+    MessageData messageData_ = {nullptr, 0};   // what the message being sent points at
 };

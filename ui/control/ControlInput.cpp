@@ -22,7 +22,7 @@ BOOL IsTabCandidate(CControlBase* control) {
 
 void CControlBase::SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point) {
     if (filters_[filter]) {
-        SendMessageToParent(msg, WPARAM(flags), reinterpret_cast<LPARAM>(&point));
+        SendMessageWithData(msg, WPARAM(flags), &point, sizeof(point));
     }
 }
 

@@ -32,7 +32,9 @@ void NoAction(CControlBase&, const CString&, UINT) {}
 // must not build a second menu over the first.
 void MenuAction(CControlBase& control, const CString& name, UINT msg) {
     if (msg == MSG_BUTTON_DOWN) {
-        OpenActionMenu(control, name);
+        CPoint anchor = control.GetMenuAnchor();
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Open menu %s at %d,%d failed, no menu class",
+                            (LPCWSTR)name, int(anchor.x), int(anchor.y));
     }
 }
 
