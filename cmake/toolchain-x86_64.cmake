@@ -1,14 +1,3 @@
-# Cross toolchain: MinGW-w64 x86_64, posix thread model (std::thread and std::mutex need it).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(ZT_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER   ${ZT_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZT_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER  ${ZT_TRIPLET}-windres)
-set(CMAKE_AR           ${ZT_TRIPLET}-ar)
-set(CMAKE_RANLIB       ${ZT_TRIPLET}-ranlib)
-set(CMAKE_FIND_ROOT_PATH /usr/${ZT_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Cross toolchain for x86_64 Windows.
+set(ZT_ARCH x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/MinGW.cmake)

@@ -8,6 +8,8 @@
 #include "WideString.h"
 #include "Geometry.h"
 #include "File.h"
+#include "GdiObject.h"
+#include "Dc.h"
 #include "Wnd.h"
 #include "Dialog.h"
 #include "WinApp.h"

@@ -19,6 +19,7 @@ public:
     // Under the queue's lock: the object that queued this task is going away.
     void ForgetObject(CDuiObject* object);
 
+    CDuiObject* GetQueuingObject() const { return object_; }   // under the queue's lock
     UINT GetControlID() const { return controlId_; }
     const CString& GetControlName() const { return controlName_; }
     UINT GetMsg() const { return msg_; }

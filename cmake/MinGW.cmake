@@ -1,0 +1,15 @@
+# Cross toolchain shared by both targets: MinGW-w64 for ZT_ARCH, posix thread model
+# (std::thread and std::mutex need it).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${ZT_ARCH})
+set(ZT_TRIPLET ${ZT_ARCH}-w64-mingw32)
+set(CMAKE_C_COMPILER   ${ZT_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZT_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER  ${ZT_TRIPLET}-windres)
+set(CMAKE_AR           ${ZT_TRIPLET}-ar)
+set(CMAKE_RANLIB       ${ZT_TRIPLET}-ranlib)
+set(CMAKE_FIND_ROOT_PATH /usr/${ZT_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
