@@ -100,6 +100,8 @@ TEST_F(DialogInput, AClickRunsTheControlsActionAndTheRestReachesTheHandlerAndThe
         PumpUntil([] { return false; }, 20);
         return StubRecord(install, L"Zantar.exe").size() == 1;
     }, 10000)) << "the click started the program once";
+    EXPECT_EQ(StubRecord(install, L"Zantar.exe"), std::vector<std::string>{"5"})
+        << "the program sees its parameters after its own name";
     EXPECT_FALSE(handler_->Got(L"ctl.run", 1)) << "an action consumes every message";
     EXPECT_FALSE(handler_->Got(L"ctl.run", 2));
 

@@ -571,7 +571,9 @@ BOOL RunProgram(const CString& program, const CString& cmdLine, BOOL asAdmin, BO
         started = ShellExecuteExW(&info);
         process = info.hProcess;
     } else {
-        std::wstring writable = cmdLine.Str();
+        // The started program reads its own name first on its command line, then the parameters.
+        std::wstring writable = L"\"" + program.Str() + L"\"";
+        if (!cmdLine.IsEmpty()) writable += L" " + cmdLine.Str();
         writable.push_back(L'\0');
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
