@@ -3,6 +3,9 @@
 #include "ControlFactory.h"
 
 #include "ControlBase.h"
+#include "DuiButton.h"
+#include "DuiScroll.h"
+#include "FourLookButton.h"
 #include "DuiSystem.h"
 
 #include <new>
@@ -25,12 +28,12 @@ CControlBase* Make(HWND owner, CControlBase* parent) {
 
 const BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
     {L"div", nullptr},        {L"layout", nullptr},     {L"nativewnd", nullptr},
-    {L"button", nullptr},     {L"imgbtn", nullptr},     {L"chkbtn", nullptr},
-    {L"radiobtn", nullptr},   {L"hidebtn", nullptr},    {L"linkbtn", nullptr},
-    {L"textbtn", nullptr},    {L"listctrl", nullptr},   {L"gridctrl", nullptr},
+    {L"button", Make<CDuiButton>},     {L"imgbtn", Make<CImageButton>},     {L"chkbtn", nullptr},
+    {L"radiobtn", nullptr},   {L"hidebtn", Make<CHideButton>},    {L"linkbtn", Make<CLinkButton>},
+    {L"textbtn", Make<CTextButton>},    {L"listctrl", nullptr},   {L"gridctrl", nullptr},
     {L"treectrl", nullptr},   {L"area", nullptr},       {L"frame", nullptr},
     {L"imgstr", nullptr},     {L"rect", nullptr},       {L"animateimg", nullptr},
-    {L"scrollv", nullptr},    {L"scrollh", nullptr},    {L"selectbox", nullptr},
+    {L"scrollv", Make<CDuiScrollVertical>},    {L"scrollh", Make<CDuiScrollHorizontal>},    {L"selectbox", nullptr},
     {L"img", nullptr},        {L"progress", nullptr},   {L"slider", nullptr},
     {L"tabctrl", nullptr},    {L"text", nullptr},       {L"menuitem", nullptr},
     {L"edit", nullptr},       {L"richedit", nullptr},   {L"combobox", nullptr},
