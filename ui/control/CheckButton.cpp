@@ -134,6 +134,10 @@ BOOL CToggleButton::OnControlLButtonDown(UINT, CPoint point) {
         return FALSE;
     }
     pressed_ = 1;
+    if (!focus_) {
+        focus_ = 1;   // Space toggles the control pressed last
+        UpdateControl(TRUE);
+    }
     ShowState(HoverState());
     return TRUE;
 }

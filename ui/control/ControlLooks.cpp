@@ -91,10 +91,37 @@ void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell) {
     target.BitBlt(rect.left, rect.top, cx, rect.Height(), &cache, cell * cx, 0, SRCCOPY);
 }
 
+namespace {
+
+// The face texts fall back to when the skin's face is not installed: the system's sans-serif
+// face, else the first installed family.
+CString FallbackFace() {
+    WCHAR name[LF_FACESIZE] = {};
+    const Gdiplus::FontFamily* generic = Gdiplus::FontFamily::GenericSansSerif();
+    if (generic != nullptr && generic->GetLastStatus() == Gdiplus::Ok && generic->GetFamilyName(name) == Gdiplus::Ok) {
+        return name;
+    }
+    Gdiplus::InstalledFontCollection installed;
+    Gdiplus::FontFamily first;
+    int found = 0;
+    if (installed.GetFamilies(1, &first, &found) == Gdiplus::Ok && found == 1) {
+        first.GetFamilyName(name);
+    }
+    return name;
+}
+
+}  // namespace
+
 std::unique_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control) {
-    return std::make_unique<Gdiplus::Font>((LPCWSTR)control.GetFontFace(),
-                                           Gdiplus::REAL(control.GetFontSize()),
-                                           control.GetFontStyle(), Gdiplus::UnitPixel);
+    Gdiplus::REAL size = Gdiplus::REAL(control.GetFontSize() > 0 ? control.GetFontSize() : 12);
+    auto font = std::make_unique<Gdiplus::Font>((LPCWSTR)control.GetFontFace(), size,
+                                                control.GetFontStyle(), Gdiplus::UnitPixel);
+    if (font->GetLastStatus() != Gdiplus::Ok) {
+        static const CString fallback = FallbackFace();
+        font = std::make_unique<Gdiplus::Font>((LPCWSTR)fallback, size, control.GetFontStyle(),
+                                               Gdiplus::UnitPixel);
+    }
+    return font;
 }
 
 void PrepareGraphics(Gdiplus::Graphics& graphics) {

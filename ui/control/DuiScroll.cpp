@@ -360,6 +360,9 @@ void CDuiScroll::DrawPart(Gdiplus::Graphics& graphics, const CRect& dest, int pa
     if (fw <= 0 || fh <= 0) {
         return;
     }
+    // Stretched parts take their edge pixels from inside the frame, so that no seam fades out.
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     for (int piece = 0; piece < 3; ++piece) {
         CRect to = dest;
         int sx = vertical_ ? part * fw : piece * fw;
@@ -373,7 +376,7 @@ void CDuiScroll::DrawPart(Gdiplus::Graphics& graphics, const CRect& dest, int pa
         }
         if (to.Width() > 0 && to.Height() > 0) {
             graphics.DrawImage(image_, Gdiplus::Rect(to.left, to.top, to.Width(), to.Height()),
-                               sx, sy, fw, fh, Gdiplus::UnitPixel);
+                               sx, sy, fw, fh, Gdiplus::UnitPixel, &attributes);
         }
     }
 }

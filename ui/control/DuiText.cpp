@@ -145,12 +145,14 @@ void CDuiText::DrawContent(Gdiplus::Graphics& graphics, int, int cy) {
     if (DrawMarked(graphics, *font, format, x)) {
         return;
     }
+    // Laid out over the whole content height: a text taller than the control, aligned to the
+    // middle or the bottom, then starts at the top of the cache instead of above it.
     int width = GetTextWidth();
     if (shadowSet_) {
-        DrawString(graphics, title_, *font, ToRectF(x + 1, 1, width, cy), shadowColour_, &format);
+        DrawString(graphics, title_, *font, ToRectF(x + 1, 1, width, contentHeight_), shadowColour_, &format);
     }
     DuiArgb colour = (mouseState_ == 1 && hoverSet_) ? hoverColour_ : textColour_;
-    DrawString(graphics, title_, *font, ToRectF(x, 0, width, cy), colour, &format);
+    DrawString(graphics, title_, *font, ToRectF(x, 0, width, contentHeight_), colour, &format);
 }
 
 BOOL CDuiText::DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
