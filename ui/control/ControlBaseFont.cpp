@@ -49,7 +49,7 @@ const AttributeTable& CControlBaseFont::Attributes() {
     typedef CControlBaseFont C;
     static const AttributeTable table(CControlBase::Attributes(), {
         {L"title",     StringRef, [](C& c, const CString& v) { c.title_ = v; }},
-        {L"font",      Text,      [](C& c, const CString& v) { return c.SetFontEntry(v); },
+        {L"font",      Text,      [](C& c, const CString& v) { return c.SetFontEntry(v) != FALSE; },
                                   AnswerLoading | RefuseEmpty},
         {L"fontname",  StringRef, [](C& c, const CString& v) { c.fontFace_ = v; }},
         {L"fontwidth", Number,    [](C& c, int n) { c.fontSize_ = n; }},
