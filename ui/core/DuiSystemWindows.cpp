@@ -271,30 +271,27 @@ void DuiSystem::RemoveDuiTimer(const CString& name) {
 
 // ---- second-instance hand-over ----
 
+// Texts that do not fit their fields are refused rather than cut: a cut command line could mean
+// something else. The mapping stays open until every window has answered the broadcast.
 BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
                                      const CString& data) {
-    std::unique_ptr<HandOverRecord> record(new HandOverRecord());
-    // Texts that do not fit their fields are refused rather than cut: a cut command line could
-    // mean something else.
-    if (key.GetLength() >= int(ARRAYSIZE(record->key)) || data.GetLength() >= int(ARRAYSIZE(record->data))) {
+    std::unique_ptr<HandOverRecord> record(new (std::nothrow) HandOverRecord);
+    if (record == nullptr ||
+        !BuildHandOverRecord(*record, key, msg, INT32(wParam), INT32(lParam), data)) {
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, command line too long");
         return FALSE;
     }
     HANDLE mapping = OpenHandOverMapping();
     if (mapping == nullptr) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no shared memory");
         return FALSE;
     }
     void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (view == nullptr) {
         CloseHandle(mapping);
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no view of shared memory");
         return FALSE;
     }
-    memcpy(record->key, key.GetString(), size_t(key.GetLength()) * sizeof(wchar_t));
-    record->controlId = 100;
-    record->message = msg;
-    record->wParam = int32_t(wParam);
-    record->lParam = int32_t(lParam);
-    memcpy(record->data, data.GetString(), size_t(data.GetLength()) * sizeof(wchar_t));
     memcpy(view, record.get(), sizeof(HandOverRecord));
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(HWND_BROADCAST, GetAppMessage(), wParam, 0,
