@@ -2,6 +2,7 @@
 // tasks and named timers on the first dialog, and the hand-over's sender.
 #include "DuiSystem.h"
 
+#include "ControlBase.h"
 #include "DlgBase.h"
 #include "DuiActionTask.h"
 #include "DuiNotifyMsgTask.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 // ---- dialogs ----
 
@@ -189,9 +191,12 @@ BOOL DuiSystem::RegisterHandler(CDuiObject* object, CDuiHandler* handler, const 
     }
     system->AddHandler(handler);
     if (!controlName.IsEmpty()) {
-        // Handlers attach to controls by name once controls can be looked up under an object;
-        // until then the handler stays registered and hears every dispatched message.
-        return FALSE;
+        // A name that is not found leaves the handler registered: it still hears every message.
+        CControlBase* control = GetControl(object, controlName);
+        if (control == nullptr) {
+            return FALSE;
+        }
+        object = control;
     }
     object->SetDuiHandler(handler);
     if (init) {
