@@ -350,7 +350,7 @@ BOOL CDuiScroll::OnControlLButtonUp(UINT, CPoint point) {
 
 // ---- drawing ----
 
-// Part 0 is the track, 1 + thumb state the thumb: a column of a 4 × 3 grid (vertical) or a row
+// Look 0 is the track, 1 + thumb state the thumb: a column of a 4 × 3 grid (vertical) or a row
 // of a 3 × 4 grid (horizontal), drawn as two caps and a stretched middle.
 void CDuiScroll::DrawPart(Gdiplus::Graphics& graphics, const CRect& dest, int part) {
     int width = int(image_->GetWidth());
