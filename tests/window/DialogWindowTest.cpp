@@ -21,14 +21,14 @@ const uint32_t kClose = 0xC03030;
 
 class DialogWindow : public ::testing::Test {
 protected:
-    // The test dialog, shown at a known place and painted.
-    CDlgBase* Open(LPCWSTR skin = L"dlg_window") {
+    // The test dialog, shown topmost and painted at a place of its own (tests run side by side and
+    // some read the screen).
+    CDlgBase* Open(int x, int y, LPCWSTR skin = L"dlg_window") {
         CDlgBase* dialog = DuiSystem::CreateDuiDialog(skin, nullptr, L"", FALSE);
         if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) {
             return nullptr;
         }
-        dialog->SetWindowPos(HWND_TOPMOST, 100, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-        SetForegroundWindow(dialog->GetSafeHwnd());
+        dialog->SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
         PumpFor(300);
         return dialog;
     }
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(DialogWindow, ShowsWithItsFrameAndBodyOverItsBackground) {
-    CDlgBase* dialog = Open();
+    CDlgBase* dialog = Open(100, 100);
     ASSERT_NE(dialog, nullptr);
     HWND window = dialog->GetSafeHwnd();
     EXPECT_TRUE(IsWindowVisible(window));
@@ -80,10 +80,8 @@ TEST_F(DialogWindow, ShowsWithItsFrameAndBodyOverItsBackground) {
 // Real mouse input, at a place of the screen no other test uses. The gesture comes from a thread
 // of its own, as a hand would: the system's move loop runs inside this thread's pump.
 TEST_F(DialogWindow, APressOnEmptyBackgroundDragsTheWindowAndAPressOnAControlDoesNot) {
-    CDlgBase* dialog = Open();
+    CDlgBase* dialog = Open(760, 520);
     ASSERT_NE(dialog, nullptr);
-    dialog->SetWindowPos(HWND_TOPMOST, 760, 520, 0, 0, SWP_NOSIZE);
-    PumpFor(200);
     CRect before = WindowRect(dialog);
     auto drag = [](POINT from, int dx, int dy, std::atomic<bool>* done) {
         MoveMouse(from.x, from.y);
@@ -122,7 +120,7 @@ TEST_F(DialogWindow, APressOnEmptyBackgroundDragsTheWindowAndAPressOnAControlDoe
 
 // A closing menu posts a press that no button made: it must not start a move loop.
 TEST_F(DialogWindow, APostedPressWithTheButtonUpStartsNoDrag) {
-    CDlgBase* dialog = Open();
+    CDlgBase* dialog = Open(100, 720);
     ASSERT_NE(dialog, nullptr);
     CRect before = WindowRect(dialog);
     dialog->PostMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(0, 0));
@@ -133,7 +131,7 @@ TEST_F(DialogWindow, APostedPressWithTheButtonUpStartsNoDrag) {
 }
 
 TEST_F(DialogWindow, TabMovesTheFocusOverVisibleTabStopsAndWraps) {
-    CDlgBase* dialog = Open();
+    CDlgBase* dialog = Open(100, 720);
     ASSERT_NE(dialog, nullptr);
     SwatchControl* one = Swatch(dialog, L"field.one");
     SwatchControl* two = Swatch(dialog, L"field.two");
@@ -191,7 +189,7 @@ TEST_F(DialogWindow, TheEndMessageEndsAModalDialogWithItsResult) {
 }
 
 TEST_F(DialogWindow, CloseHidesWithTheHideActionAndOtherwiseCancels) {
-    CDlgBase* dialog = Open();
+    CDlgBase* dialog = Open(100, 720);
     ASSERT_NE(dialog, nullptr);
     CControlBase* close = dialog->FindFrameControl(L"button.close");
     ASSERT_NE(close, nullptr);
@@ -203,7 +201,7 @@ TEST_F(DialogWindow, CloseHidesWithTheHideActionAndOtherwiseCancels) {
 
 // A dialog without a colour of its own keeps the colour the user chose.
 TEST_F(DialogWindow, TheSkinChoiceIsReadOnlyFromTheDialogsOwnRecord) {
-    CDlgBase* dialog = Open(L"<?xml version=\"1.0\"?><dlg name=\"dlg_plain\" width=\"240\" height=\"160\"/>");
+    CDlgBase* dialog = Open(400, 100, L"<?xml version=\"1.0\"?><dlg name=\"dlg_plain\" width=\"240\" height=\"160\"/>");
     ASSERT_NE(dialog, nullptr);
     COLORREF initial = dialog->GetBkColor();
     CDlgBase::SkinChoice forged = {1, 0x0000FF, 0};

@@ -49,11 +49,11 @@ private:
 int main() {
     std::wstring dir = ProgramDir();
     DuiSystem::SetRootPath((dir + L"fixtures\\skin\\").c_str());
-    DuiSystem* system = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\peer.xml", 11160, 102);
+    DuiSystem* system = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\peer.xml", 21160, 102);
     CString key = system->GetConfig(L"appMutex");
     HANDLE mutex = CreateMutexW(nullptr, FALSE, CString(L"Local\\") + key);
     if (mutex == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) {
-        BOOL sent = system->BroadcastToInstances(0, 11160, 1, key, GetCommandLineW());
+        BOOL sent = system->BroadcastToInstances(0, 21160, 1, key, GetCommandLineW());
         DuiSystem::Release();
         return sent ? 0 : 3;
     }

@@ -18,7 +18,7 @@ namespace {
 // The shared memory is one for the whole session: the tests that write it take turns.
 class HandOverTurn {
 public:
-    HandOverTurn() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\ZTWindowTestsHandOver")) {
+    HandOverTurn() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\ZTHandOverTests")) {
         WaitForSingleObject(mutex_, 60000);
     }
     ~HandOverTurn() {
@@ -43,7 +43,7 @@ TEST(HandOver, ASecondCopyHandsItsCommandLineToTheFirstAndEnds) {
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.Wait(30000), 0u) << "the second copy hands over and ends";
 
-    ASSERT_TRUE(WaitForLine(received, "id=100 name= msg=0 wParam=11160 data=", 10000));
+    ASSERT_TRUE(WaitForLine(received, "id=100 name= msg=0 wParam=21160 data=", 10000));
     std::vector<std::string> lines = ReadLines(received);
     ASSERT_EQ(lines.size(), 2u) << "one hand-over";
     EXPECT_NE(lines[1].find("handover_peer.exe"), std::string::npos) << lines[1];
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(ForgedHandOver, NoTerminatorAnywhereIsIgnoredWithoutHarm) {
     memset(view_, 'A', kHandOverMappingSize);
-    EXPECT_EQ(Deliver(11160), 0) << "a key cut at its field's end is not this program's key";
+    EXPECT_EQ(Deliver(21160), 0) << "a key cut at its field's end is not this program's key";
     EXPECT_TRUE(handler_->received.empty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(ForgedHandOver, OversizedTextsAreCutAtTheirFieldsAndTheTailIsCleared) {
     const wchar_t key[] = L"WindowTestKey";
     memcpy(view_, key, sizeof(key));
     EXPECT_EQ(Deliver(4242), 0) << "another application's id";
-    ASSERT_EQ(Deliver(11160), 1);
+    ASSERT_EQ(Deliver(21160), 1);
     ASSERT_EQ(handler_->received.size(), 1u);
     EXPECT_EQ(handler_->received[0].id, 0x41414141u);
     EXPECT_EQ(handler_->received[0].name, CString(wchar_t(0x4141), 63));
@@ -111,17 +111,17 @@ TEST_F(ForgedHandOver, OversizedTextsAreCutAtTheirFieldsAndTheTailIsCleared) {
 TEST_F(ForgedHandOver, OnlyTheFirstDialogTakesIt) {
     const wchar_t key[] = L"WindowTestKey";
     HandOverRecord record;
-    ASSERT_TRUE(BuildHandOverRecord(record, key, 0, 11160, 1, L"prog.exe -ball 1"));
+    ASSERT_TRUE(BuildHandOverRecord(record, key, 0, 21160, 1, L"prog.exe -ball 1"));
     memcpy(view_, &record, sizeof(record));
     CDlgBase* second = DuiSystem::CreateDuiDialog(
         L"<?xml version=\"1.0\"?><dlg width=\"1\" height=\"1\" crbk=\"F0F0F0\"/>", nullptr, L"", FALSE);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->SendMessage(DuiSystem::GetAppMessage(), 11160, 0), 0);
+    EXPECT_EQ(second->SendMessage(DuiSystem::GetAppMessage(), 21160, 0), 0);
     EXPECT_TRUE(handler_->received.empty());
-    EXPECT_EQ(Deliver(11160), 1);
+    EXPECT_EQ(Deliver(21160), 1);
     ASSERT_EQ(handler_->received.size(), 1u);
     EXPECT_EQ(handler_->received[0].id, 100u);
-    EXPECT_EQ(handler_->received[0].wParam, WPARAM(11160));
+    EXPECT_EQ(handler_->received[0].wParam, WPARAM(21160));
 }
 
 TEST(HandOverRecordBuild, TextsThatDoNotFitAreRefusedNotCut) {

@@ -12,7 +12,7 @@ namespace {
 
 TEST(NotifyBox, AQueuedNotificationPopsUpAtTheBottomRightAndHidesAfterItsDelay) {
     WindowSystem system;
-    SetCursorPos(0, 0);   // the pointer stays off the box, so the delay runs at once
+    MoveMouse(1270, 10);   // the pointer stays off the box (and off other tests' windows)
     CDlgBase* first = DuiSystem::CreateDuiDialog(
         L"<?xml version=\"1.0\"?><dlg name=\"dlg_main\" width=\"1\" height=\"1\" crbk=\"F0F0F0\"/>",
         nullptr, L"", FALSE);
@@ -56,7 +56,6 @@ TEST(NotifyBox, AQueuedNotificationPopsUpAtTheBottomRightAndHidesAfterItsDelay) 
 
 TEST(NotifyBox, AGivenSizeReplacesTheSkinsSize) {
     WindowSystem system;
-    SetCursorPos(0, 0);
     CDlgBase* first = DuiSystem::CreateDuiDialog(
         L"<?xml version=\"1.0\"?><dlg width=\"1\" height=\"1\" crbk=\"F0F0F0\"/>", nullptr, L"", FALSE);
     ASSERT_NE(first, nullptr);

@@ -119,7 +119,7 @@ std::wstring SkinDir() {
 
 WindowSystem::WindowSystem() {
     DuiSystem::SetRootPath(SkinDir().c_str());
-    system_ = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", 11160, 102);
+    system_ = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
     system_->RegisterControlFactory(NewFactory<SwatchControl>());
     system_->RegisterControlFactory(NewFactory<GroupControl>());
 }

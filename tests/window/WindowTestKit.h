@@ -66,6 +66,10 @@ public:
     std::vector<BYTE> lastRecord;   // the record of the last message
 };
 
+// The application id of the test programs: broadcasts of the real program (another id) pass
+// them by.
+const DWORD kTestAppId = 21160;
+
 std::wstring TestProgramDir();
 std::wstring SkinDir();
 
