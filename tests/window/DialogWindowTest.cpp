@@ -218,3 +218,63 @@ TEST_F(DialogWindow, TheSkinChoiceIsReadOnlyFromTheDialogsOwnRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Constant alpha wins over the colour key; neither leaves the window unlayered.
+TEST_F(DialogWindow, TranslucencyAndColourKeyMakeTheWindowLayered) {
+    struct Case {
+        LPCWSTR attributes;
+        bool layered;
+        DWORD flags;
+        BYTE alpha;
+    } cases[] = {
+        {L"", false, 0, 0},
+        {L"translucent=\"200\"", true, LWA_ALPHA, 200},
+        {L"crtransparent=\"FF00FF\"", true, LWA_COLORKEY, 0},
+        {L"translucent=\"200\" crtransparent=\"FF00FF\"", true, LWA_ALPHA, 200},
+    };
+    for (const Case& c : cases) {
+        std::wstring xml = std::wstring(L"<?xml version=\"1.0\"?><dlg width=\"80\" height=\"60\" crbk=\"F0F0F0\" ") +
+                           c.attributes + L"/>";
+        CDlgBase* dialog = Open(400, 720, xml.c_str());
+        ASSERT_NE(dialog, nullptr);
+        HWND window = dialog->GetSafeHwnd();
+        EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0, c.layered) << c.attributes;
+        if (c.layered) {
+            COLORREF key = 0;
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            ASSERT_TRUE(GetLayeredWindowAttributes(window, &key, &alpha, &flags));
+            EXPECT_EQ(flags, c.flags) << c.attributes;
+            if (flags == LWA_ALPHA) {
+                EXPECT_EQ(alpha, c.alpha) << c.attributes;
+            } else {
+                EXPECT_EQ(key, RGB(0xFF, 0x00, 0xFF)) << c.attributes;
+            }
+        }
+        system_->RemoveDuiDialog(dialog);
+    }
+}
+
+// A background picture narrower than the dialog fades out to the right over at most 100 pixels,
+// never over a negative width; one that does not load leaves the background as it was.
+TEST_F(DialogWindow, BackgroundPicturesFadeIntoTheirAverageColour) {
+    CDlgBase* dialog = Open(400, 720);
+    ASSERT_NE(dialog, nullptr);
+    COLORREF before = dialog->GetBkColor();
+    EXPECT_FALSE(dialog->LoadBackgroundFromFile(L"skins\\missing.png"));
+    EXPECT_EQ(dialog->GetBkColor(), before);
+
+    ASSERT_TRUE(dialog->LoadBackgroundFromFile(L"skins\\narrow.png"));
+    EXPECT_EQ(dialog->GetBackgroundFade(), CSize(100, 0)) << "120 of 240 pixels wide, full height";
+    EXPECT_EQ(dialog->GetBkColor(), RGB(40, 200, 40));
+
+    ASSERT_TRUE(dialog->LoadBackgroundFromFile(L"skins\\dot.png"));
+    EXPECT_EQ(dialog->GetBackgroundFade(), CSize(0, 0)) << "a one-pixel picture has nothing to fade";
+    EXPECT_EQ(dialog->GetBkColor(), RGB(200, 40, 40));
+    PumpFor(200);
+    EXPECT_EQ(ClientPixel(dialog->GetSafeHwnd(), 120, 80), 0xC82828u) << "the average colour fills the rest";
+}
+
+}  // namespace
