@@ -4,6 +4,7 @@
 #include "DuiSystem.h"
 
 #include <shellapi.h>
+#include <shlwapi.h>
 
 namespace {
 
@@ -17,6 +18,15 @@ bool TakePrefix(CString& text, LPCWSTR prefix) {
     return true;
 }
 
+// The folder of the running program, with its trailing backslash.
+CString ExecutableFolder() {
+    WCHAR path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString folder(path, int(length));
+    int slash = folder.ReverseFind(L'\\');
+    return slash >= 0 ? folder.Left(slash + 1) : CString();
+}
+
 }  // namespace
 
 BOOL OpenActionLink(const CString& target) {
@@ -27,18 +37,18 @@ BOOL OpenActionLink(const CString& target) {
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-BOOL RunActionCommand(const CString& command) {
+BOOL ParseRunCommand(const CString& command, RunCommand& run) {
+    run = RunCommand();
     CString text = command;
     text.MakeLower();
     if (text.IsEmpty()) {
         return FALSE;
     }
-    BOOL asAdmin = TakePrefix(text, L"admin@");
-    BOOL wait = FALSE;
+    run.elevated = TakePrefix(text, L"admin@");
     int ampersand = text.Find(L'&');
     if (ampersand >= 0 && ampersand == text.GetLength() - 1) {
         text = text.Left(ampersand);
-        wait = TRUE;
+        run.wait = TRUE;
     }
     if (text.Find(L".exe") < 0) {
         DuiSystem* system = DuiSystem::Instance();
@@ -47,13 +57,26 @@ BOOL RunActionCommand(const CString& command) {
     if (TakePrefix(text, L"{platpath}")) {
         text = DuiSystem::GetRootPath() + text;
     }
-    CString program = text;
-    CString parameters;
+    run.program = text;
     int bar = text.Find(L'|');
     if (bar >= 0) {
-        program = text.Left(bar);
-        parameters = text.Mid(bar + 1);
+        run.program = text.Left(bar);
+        run.parameters = text.Mid(bar + 1);
     }
-    CanonicalizePath(program);
-    return RunProgram(program, parameters, asAdmin, wait);
+    if (run.program.IsEmpty()) {
+        return FALSE;
+    }
+    if (PathIsRelativeW(run.program)) {
+        run.program = ExecutableFolder() + run.program;
+    }
+    CanonicalizePath(run.program);
+    return TRUE;
+}
+
+BOOL RunActionCommand(const CString& command) {
+    RunCommand run;
+    if (!ParseRunCommand(command, run)) {
+        return FALSE;
+    }
+    return RunProgram(run.program, run.parameters, run.elevated, run.wait);
 }

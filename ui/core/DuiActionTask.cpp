@@ -2,6 +2,7 @@
 #include "DuiActionTask.h"
 
 #include "ActionCommand.h"
+#include "ControlBase.h"
 #include "DlgBase.h"
 #include "DuiSystem.h"
 
@@ -60,10 +61,13 @@ BOOL CDuiActionTask::Run(TaskQueue* queue) {
     return TRUE;
 }
 
-// Without an action the message goes to the handlers. The handler chain of the control found
-// from the queuing object takes it once controls can be looked up by id; until then every
-// registered handler does.
-void CDuiActionTask::DeliverMessage(CDuiObject*) {
+// Without an action the message goes to the handler chain of the control found from the queuing
+// object by id, or, when there is none, to every registered handler.
+void CDuiActionTask::DeliverMessage(CDuiObject* object) {
+    if (CControlBase* control = DuiSystem::GetControl(object, controlId_)) {
+        control->CallHandler(msg_, wParam_, lParam_);
+        return;
+    }
     if (DuiSystem* system = DuiSystem::Instance()) {
         system->DispatchToHandlers(controlId_, controlName_, msg_, wParam_, lParam_);
     }

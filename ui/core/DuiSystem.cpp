@@ -2,6 +2,8 @@
 // Skin loading is in DuiSystemSkin.cpp, dialogs and the hand-over in DuiSystemWindows.cpp.
 #include "DuiSystem.h"
 
+#include "ControlBase.h"
+#include "DlgBase.h"
 #include "DuiHandler.h"
 #include "DuiValues.h"
 
@@ -322,23 +324,82 @@ BOOL DuiSystem::UnregisterControlFactory(const CString& tag) {
 }
 
 void DuiSystem::RegisterBuiltinControls() {
-    // The toolkit's own control classes register here as they join the toolkit.
+    RegisterBuiltinControlFactories(*this);
 }
 
-CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CControlBase* parent) {
+ControlFactoryInfo* DuiSystem::GetControlFactoryAt(int index) const {
+    return (index >= 0 && index < int(factories_.size())) ? factories_[size_t(index)] : nullptr;
+}
+
+// A factory gets its parent as a control; a dialog or popup parent is set on the new control.
+CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObject* parent) {
     DuiSystem* system = Instance();
     if (system == nullptr) {
         return nullptr;
     }
+    CControlBase* parentControl = dynamic_cast<CControlBase*>(parent);
     for (ControlFactoryInfo* factory : system->factories_) {
         if (factory == nullptr || factory->Create == nullptr) {
             continue;
         }
-        if (CControlBase* control = factory->Create(tag, owner, parent)) {
+        if (CControlBase* control = factory->Create(tag, owner, parentControl)) {
+            if (parentControl == nullptr) {
+                control->SetParent(parent);
+            }
             return control;
         }
     }
     return nullptr;
+}
+
+CControlBase* DuiSystem::GetControl(CDuiObject* start, UINT id) {
+    if (start == nullptr) {
+        return nullptr;
+    }
+    CControlBase* control = dynamic_cast<CControlBase*>(start);
+    if (control != nullptr && control->GetID() == id) {
+        return control;
+    }
+    CControlBase* found = nullptr;
+    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
+        found = dialog->FindControlById(id);
+    } else if (control != nullptr) {
+        found = control->FindControlById(id);
+    }
+    DuiSystem* system = Instance();
+    for (int i = 0; found == nullptr && system != nullptr; ++i) {
+        CDlgBase* dialog = system->GetDuiDialogAt(i);
+        if (dialog == nullptr) {
+            break;
+        }
+        found = dialog->FindBodyControlById(id);
+    }
+    return found;
+}
+
+CControlBase* DuiSystem::GetControl(CDuiObject* start, const CString& name) {
+    if (start == nullptr) {
+        return nullptr;
+    }
+    CControlBase* control = dynamic_cast<CControlBase*>(start);
+    if (control != nullptr) {
+        return control->GetName() == name ? control : control->FindControl(name);
+    }
+    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
+        CControlBase* found = dialog->FindControl(name);
+        return found != nullptr ? found : dialog->FindFrameControl(name);
+    }
+    return nullptr;
+}
+
+CControlBase* DuiSystem::GetControl(const CString& dialogName, const CString& controlName) {
+    DuiSystem* system = Instance();
+    CDlgBase* dialog = system != nullptr ? system->GetDuiDialog(dialogName) : nullptr;
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    CControlBase* found = dialog->FindControl(controlName);
+    return found != nullptr ? found : dialog->FindFrameControl(controlName);
 }
 
 void DuiSystem::ReleaseFactories() {

@@ -99,7 +99,18 @@ public:
     void RegisterControlFactory(ControlFactoryInfo* factory);
     BOOL UnregisterControlFactory(const CString& tag);
     void RegisterBuiltinControls();
-    static CControlBase* CreateControl(const CString& tag, HWND owner, CControlBase* parent);
+    // The first control a factory builds for the element name, with the parent object (a control,
+    // a dialog or a popup); null when no factory takes the name.
+    static CControlBase* CreateControl(const CString& tag, HWND owner, CDuiObject* parent);
+    int GetControlFactoryCount() const { return int(factories_.size()); }
+    ControlFactoryInfo* GetControlFactoryAt(int index) const;
+
+    // Controls by id from a starting object (itself when it is a control with that id, else
+    // below it), falling back on the body controls of every dialog; by name below the starting
+    // object only; by dialog name and control name.
+    static CControlBase* GetControl(CDuiObject* start, UINT id);
+    static CControlBase* GetControl(CDuiObject* start, const CString& name);
+    static CControlBase* GetControl(const CString& dialogName, const CString& controlName);
 
     // Handlers. A removed handler is deleted once no dispatch is running any more.
     void AddHandler(CDuiHandler* handler);

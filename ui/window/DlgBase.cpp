@@ -28,6 +28,7 @@ CDlgBase::~CDlgBase() {
         DestroyWindow();
     }
     SetTickWindow(nullptr);
+    DeleteControls();
 }
 
 BOOL CDlgBase::IsClass(LPCWSTR classTag) {
@@ -36,7 +37,11 @@ BOOL CDlgBase::IsClass(LPCWSTR classTag) {
 
 // On the dialog's thread. Each tick of the animation timer (GetAnimationTimer) is the step of
 // the controls' own timer work, frame controls first, then body controls.
-void CDlgBase::OnTimer(UINT) {}
+void CDlgBase::OnTimer(UINT timerId) {
+    if (timerId == animationTimer_) {
+        OnTimerStep();
+    }
+}
 
 void CDlgBase::OnTimer(UINT timerId, const CString& timerName) {
     DuiSystem* system = DuiSystem::Instance();
@@ -58,9 +63,14 @@ void CDlgBase::LoadSkin() {
     DuiXmlDocument document;
     BOOL loaded = (!xmlFile_.IsEmpty() && system->LoadXmlFile(document, xmlFile_)) ||
                   (!xmlContent_.IsEmpty() && document.LoadFromString(xmlContent_));
-    if (loaded) {
-        Load(document.Child(L"dlg"));
+    if (!loaded) {
+        return;
     }
+    DuiXmlNode root = document.Child(L"dlg");
+    Load(root);
+    GetClientRect(&rect_);
+    BuildControls(root.Child(L"base"), frameControls_, backgroundControls_);
+    BuildControls(root.Child(L"body"), bodyControls_, bodyBackgroundControls_);
 }
 
 BOOL CDlgBase::OnInitDialog() {

@@ -8,6 +8,10 @@
 #include "DuiObject.h"
 #include "Timer.h"
 
+#include <vector>
+
+class CControlBase;
+
 class CDlgBase : public CDialog, public CTimer, public CDuiObject {
 public:
     enum {
@@ -39,8 +43,37 @@ public:
     LRESULT OnTrayIconMessage(WPARAM wParam, LPARAM lParam);
     UINT GetAnimationTimer() const { return animationTimer_; }
 
+    // Controls: the frame ("base") and body ("body") controls of the skin, each with a list of
+    // the "area" and "frame" elements beside it. The dialog owns them all.
+    CControlBase* CreateControl(const CString& tag);
+    // By name: the body controls with their descendants, then the body background controls.
+    CControlBase* FindControl(const CString& name);
+    // By name among the frame controls, then the background controls, without descending.
+    CControlBase* FindFrameControl(const CString& name);
+    // By id: the body search (with descendants), then the frame search (top level only).
+    CControlBase* FindControlById(UINT id);
+    CControlBase* FindBodyControlById(UINT id);
+    // TRUE when the control lies anywhere in this dialog's trees (compared by address only).
+    BOOL HoldsControl(const CDuiObject* object);
+
+    // The control under the mouse and the control with the keyboard focus; not owned.
+    CControlBase* GetHotControl() const { return hotControl_; }
+    CControlBase* GetFocusControl() const { return focusControl_; }
+    void SetFocusControl(CControlBase* control);
+    // A control is being removed: nothing here may keep pointing into its subtree.
+    void ForgetControl(CControlBase* removed);
+
+    // The tooltip shown for a control, by the control's id.
+    void SetTooltip(CControlBase* control, const CString& text, CRect rect, BOOL useControlWidth,
+                    int width);
+    void ClearTooltip();
+    void SetTooltipCtrlID(UINT id) { tooltipCtrlId_ = id; }
+    UINT GetTooltipCtrlID() const { return tooltipCtrlId_; }
+
     // CDuiObject:
     BOOL IsClass(LPCWSTR classTag) override;
+    LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnUpdate(CRect rect, BOOL update, CDuiObject* control) override;
 
     // CTimer:
     void OnTimer(UINT timerId) override;
@@ -52,6 +85,15 @@ protected:
 
     // CWnd:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
 
 private:
     BOOL IsFirstDialog() const;
@@ -59,10 +101,25 @@ private:
     BOOL OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
     LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
     void BringForward();
+    void BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& controls,
+                       std::vector<CControlBase*>& background);
+    void DeleteControls();
+    BOOL HotControlTakes(UINT flags, CPoint point);
+    BOOL OfferKey(UINT key, UINT modifier);
+    void OnTimerStep();
 
     CDlgBase* parentDialog_;             // not owned
     CDuiObject* parentObject_ = nullptr; // not owned; the object that opened this dialog
     CString xmlFile_;
     CString xmlContent_;
     UINT animationTimer_ = 0;            // the 30 ms step of the controls
+    std::vector<CControlBase*> frameControls_;
+    std::vector<CControlBase*> backgroundControls_;
+    std::vector<CControlBase*> bodyControls_;
+    std::vector<CControlBase*> bodyBackgroundControls_;
+    CControlBase* hotControl_ = nullptr;     // not owned; one of the controls above, or null
+    CControlBase* focusControl_ = nullptr;   // not owned
+    BOOL leftDownOnControl_ = FALSE;
+    BOOL captured_ = FALSE;
+    UINT tooltipCtrlId_ = 0;
 };

@@ -1,0 +1,494 @@
+// The control base: construction, attributes, position, visibility, drawing and the tree of
+// children. Input dispatch is in ControlInput.cpp, messages and actions in ControlMessage.cpp.
+#include "ControlBase.h"
+
+#include "ControlTree.h"
+#include "DlgBase.h"
+#include "DuiSystem.h"
+
+#include <algorithm>
+
+namespace {
+
+struct CursorName {
+    LPCWSTR name;
+    UINT_PTR id;
+};
+
+const CursorName kCursors[] = {
+    {L"arrow", 32512},  {L"wait", 32514},   {L"cross", 32515}, {L"sizewe", 32644},
+    {L"sizens", 32645}, {L"hand", 32649},   {L"help", 32651},
+};
+
+}  // namespace
+
+// ---- construction ----
+
+CControlBase::CControlBase(HWND owner, CDuiObject* parent) : parent_(parent), owner_(owner) {
+    id_ = int(NextControlId());
+}
+
+CControlBase::CControlBase(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible,
+                           BOOL disable, BOOL response)
+    : parent_(parent), owner_(owner), visible_(visible), disabled_(disable), responsive_(response) {
+    id_ = int(id);
+    rect_ = rect;
+    filters_[FILTER_KEYDOWN] = 1;
+}
+
+CControlBase::~CControlBase() {
+    for (CControlBase* control : controls_) {
+        delete control;
+    }
+    for (CControlBase* control : backgroundControls_) {
+        delete control;
+    }
+    controls_.clear();
+    backgroundControls_.clear();
+    hotChild_ = nullptr;
+    FreeCache();
+}
+
+// ---- attributes ----
+
+const AttributeTable& CControlBase::Attributes() {
+    using namespace Attr;
+    typedef CControlBase C;
+    static const AttributeTable table(CDuiObject::Attributes(), {
+        {L"show",      PositiveOrTrue, [](C& c, bool on) { c.visible_ = on; }, AnswerZero},
+        {L"disable",   Number,         [](C& c, int n) { c.SetControlDisable(n > 0); },
+                                       AnswerLoading | RefuseEmpty},
+        {L"response",  PositiveOrTrue, [](C& c, bool on) { c.responsive_ = on; }, AnswerZero},
+        {L"tabstop",   PositiveOrTrue, [](C& c, bool on) { c.tabStop_ = on; }, AnswerZero},
+        {L"drag",      PositiveOrTrue, [](C& c, bool on) { c.drag_ = on; }, AnswerZero},
+        {L"pos",       Raw,            [](C& c, const CString& v, BOOL loading) { return c.SetPosStr(v, loading); }},
+        {L"width",     Number,         [](C& c, int n) { c.SetSize(TRUE, n); }, AnswerLoading | RefuseEmpty},
+        {L"height",    Number,         [](C& c, int n) { c.SetSize(FALSE, n); }, AnswerLoading | RefuseEmpty},
+        {L"menupos",   Text,           [](C& c, const CString& v) { c.menuPosCount_ = ParsePositionText(v, c.menuPos_); },
+                                       AnswerLoading | RefuseEmpty},
+        {L"action",    StringRef,      [](C& c, const CString& v) { c.action_ = v; }},
+        {L"taskmsg",   Number,         [](C& c, int n) { c.taskMsg_ = n; }, AnswerZero},
+        {L"img-ecm",   Number,         [](C& c, int n) { c.useColourManagement_ = n; }, AnswerZero},
+        {L"tip",       StringRef,      [](C& c, const CString& v) { c.tipText_ = v; }},
+        {L"tip-width", Number,         [](C& c, int n) { c.tipWidth_ = n; }, AnswerZero},
+        {L"shortcut",  HotKeyText,     [](C& c, const HotKey& k) { c.shortcutKey_ = k.key; c.shortcutModifier_ = k.modifier; },
+                                       AnswerLoading | RefuseEmpty},
+        {L"cursor",    Text,           [](C& c, const CString& v) { c.SetCursorName(v); }, AnswerLoading | RefuseEmpty},
+        {L"duimsg",    Text,           [](C& c, const CString& v) { c.SetMessageFilters(v); }, AnswerLoading | RefuseEmpty},
+    });
+    return table;
+}
+
+HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+// Another word leaves the cursor as it was.
+void CControlBase::SetCursorName(const CString& name) {
+    for (const CursorName& cursor : kCursors) {
+        if (name == cursor.name) {
+            cursor_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(cursor.id));
+            return;
+        }
+    }
+}
+
+void CControlBase::SetMessageFilters(const CString& names) {
+    int start = 0;
+    for (;;) {
+        int bar = names.Find(L'|', start);
+        if (bar < 0) {
+            if (start < names.GetLength()) {
+                SetMessageFilter(names.Mid(start));
+            }
+            return;
+        }
+        SetMessageFilter(names.Mid(start, bar - start));
+        start = bar + 1;
+    }
+}
+
+void CControlBase::SetSize(BOOL horizontal, int size) {
+    CRect rect = rect_;
+    if (horizontal) {
+        width_ = size;
+        rect.right = rect.left + size;
+    } else {
+        height_ = size;
+        rect.bottom = rect.top + size;
+    }
+    SetRect(rect);
+}
+
+// ---- position ----
+
+HRESULT CControlBase::SetPosStr(const CString& text, BOOL loading) {
+    if (text.IsEmpty()) {
+        return E_FAIL;
+    }
+    positionText_ = text;
+    CDuiObject* parent = GetParent();
+    SetPositionWithParent(parent != nullptr ? parent->GetRect() : CRect());
+    return loading ? 1 : 0;
+}
+
+BOOL CControlBase::SetPositionWithParent(CRect reference) {
+    if (positionText_.IsEmpty()) {
+        return FALSE;
+    }
+    DuiPositionItem items[MAX_POSITION_ITEMS];
+    int count = ParsePositionText(positionText_, items);
+    CRect rect = rect_;
+    if (!EvaluatePositionText(items, count, reference, width_, height_, rect)) {
+        return FALSE;
+    }
+    SetRect(rect);
+    return TRUE;
+}
+
+void CControlBase::UpdatePosition() {
+    if (!positionText_.IsEmpty()) {
+        SetPosStr(positionText_, FALSE);
+    }
+    for (CControlBase* control : controls_) {
+        control->UpdatePosition();
+    }
+}
+
+void CControlBase::SetRect(CRect rect) {
+    CRect old = rect_;
+    SetControlRect(rect);
+    if (visible_ && GetParent() != nullptr) {
+        CRect both;
+        both.UnionRect(&old, &rect_);
+        GetParent()->OnUpdate(both, TRUE, this);
+    }
+}
+
+CRect CControlBase::GetRect() {
+    return rect_;
+}
+
+void CControlBase::SetControlRect(CRect rect) {
+    rect_ = rect;
+}
+
+// ---- visibility and repaint ----
+
+CDuiObject* CControlBase::GetParent() {
+    return parent_;
+}
+
+BOOL CControlBase::DrawSubControls(CDC& dc, const CRect& update) {
+    for (CControlBase* control : controls_) {
+        if (control->IsControlVisible()) {
+            control->Draw(dc, update);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CControlBase::HoverStateChanged(CPoint) {
+    return FALSE;
+}
+
+void CControlBase::SetUpdate(BOOL update, COLORREF colour) {
+    cacheValid_ = update;
+    for (CControlBase* control : controls_) {
+        control->SetUpdate(update, colour);
+    }
+}
+
+void CControlBase::InvalidateRect(LPCRECT rect, BOOL erase) {
+    HWND window = owner_;
+    if (window == nullptr) {
+        CDlgBase* dialog = GetParentDialog(FALSE);
+        window = dialog != nullptr ? dialog->GetSafeHwnd() : nullptr;
+    }
+    if (window != nullptr) {
+        ::InvalidateRect(window, rect, erase);
+    }
+}
+
+void CControlBase::SetControlVisible(BOOL visible) {
+    visible_ = visible;
+}
+
+BOOL CControlBase::IsControlVisible() {
+    if (!visible_ || hidden_) {
+        return FALSE;
+    }
+    CControlBase* parent = dynamic_cast<CControlBase*>(GetParent());
+    return parent == nullptr || parent->IsControlVisible();
+}
+
+void CControlBase::SetControlHide(BOOL hide) {
+    hidden_ = hide;
+}
+
+void CControlBase::SetControlWndVisible(BOOL) {}
+
+void CControlBase::SetControlDisable(BOOL disable) {
+    disabled_ = disable;
+}
+
+BOOL CControlBase::PtInControl(CPoint point) {
+    return visible_ && rect_.PtInRect(point);
+}
+
+BOOL CControlBase::SetWindowFocus() {
+    HWND window = GetHWND();
+    if (window == nullptr) {
+        return FALSE;
+    }
+    ::SetFocus(window);
+    return TRUE;
+}
+
+BOOL CControlBase::SetControlFocus(BOOL focus) {
+    if (!focus) {
+        for (CControlBase* control : controls_) {
+            control->SetControlFocus(FALSE);
+        }
+    }
+    return FALSE;
+}
+
+BOOL CControlBase::AdjustPoint(CPoint&) {
+    return FALSE;
+}
+
+void CControlBase::UpdateControl(BOOL update, BOOL force) {
+    if ((visible_ || force) && GetParent() != nullptr) {
+        GetParent()->OnUpdate(rect_, update, this);
+    }
+}
+
+void CControlBase::UpdateControl(CRect rect, BOOL force, BOOL update) {
+    if ((visible_ || force) && GetParent() != nullptr) {
+        GetParent()->OnUpdate(rect, update, this);
+    }
+}
+
+void CControlBase::SetVisible(BOOL visible) {
+    SetControlVisible(visible);
+    UpdateControl(TRUE, TRUE);
+}
+
+void CControlBase::SetHide(BOOL hide) {
+    SetControlHide(hide);
+    UpdateControl(TRUE, TRUE);
+}
+
+void CControlBase::SetDisable(BOOL disable) {
+    if (BOOL(disabled_) != disable) {
+        SetControlDisable(disable);
+        UpdateControl(TRUE);
+    }
+}
+
+// ---- drawing and the paint cache ----
+
+void CControlBase::Draw(CDC& dc, const CRect& update) {
+    CRect overlap;
+    if (!visible_ || !overlap.IntersectRect(&rect_, &update)) {
+        return;
+    }
+    DrawControl(dc, update);
+    for (CControlBase* control : backgroundControls_) {
+        control->Draw(dc, update);
+    }
+    DrawSubControls(dc, update);
+}
+
+void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
+    cacheValid_ = 1;
+    if (width == cacheWidth_ && height == cacheHeight_ && cacheDC_.GetSafeHdc() != nullptr) {
+        return;
+    }
+    cacheWidth_ = width;
+    cacheHeight_ = height;
+    FreeCache();
+    cacheDC_.CreateCompatibleDC(&dc);
+    cacheBitmap_.CreateCompatibleBitmap(&dc, width, height);
+    replacedBitmap_ = cacheDC_.SelectObject(&cacheBitmap_);
+}
+
+void CControlBase::FreeCache() {
+    if (cacheDC_.GetSafeHdc() != nullptr) {
+        cacheDC_.SelectObject(replacedBitmap_);
+        cacheDC_.DeleteDC();
+    }
+    replacedBitmap_ = nullptr;
+    cacheBitmap_.DeleteObject();
+}
+
+// ---- the tree ----
+
+CDlgBase* CControlBase::GetParentDialog(BOOL throughPopup) {
+    CDuiObject* object = GetParent();
+    while (object != nullptr) {
+        if (object->IsClass(L"dlg")) {
+            return static_cast<CDlgBase*>(object);
+        }
+        if (object->IsClass(L"popup")) {
+            if (!throughPopup) {
+                return nullptr;
+            }
+            object = ParentOfWindowObject(object);
+        } else {
+            CControlBase* control = dynamic_cast<CControlBase*>(object);
+            object = control != nullptr ? control->GetParent() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CControlBase::IsFocusControl() {
+    CDlgBase* dialog = GetParentDialog(FALSE);
+    return dialog != nullptr && dialog->GetFocusControl() == this;
+}
+
+CControlBase* CControlBase::FindControl(const CString& name) {
+    for (auto* list : {&controls_, &backgroundControls_}) {
+        for (CControlBase* control : *list) {
+            if (control->GetName() == name) {
+                return control;
+            }
+            if (CControlBase* found = control->FindControl(name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+CControlBase* CControlBase::FindControlById(UINT id) {
+    for (auto* list : {&controls_, &backgroundControls_}) {
+        for (CControlBase* control : *list) {
+            if (control->GetID() == id) {
+                return control;
+            }
+            if (CControlBase* found = control->FindControlById(id)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+BOOL CControlBase::IsInSubtree(const CDuiObject* object) const {
+    if (object == nullptr) {
+        return FALSE;
+    }
+    if (object == static_cast<const CDuiObject*>(this)) {
+        return TRUE;
+    }
+    for (auto* list : {&controls_, &backgroundControls_}) {
+        for (CControlBase* child : *list) {
+            if (child->IsInSubtree(object)) {
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+void CControlBase::AddControl(CControlBase* control) {
+    if (control != nullptr) {
+        controls_.push_back(control);
+    }
+}
+
+// Before a child goes, nothing may keep pointing into its subtree: this control's hot child and
+// the dialog's hot control, focus control and tooltip owner.
+void CControlBase::ForgetRemoved(CControlBase* removed) {
+    if (hotChild_ == removed) {
+        hotChild_ = nullptr;
+    }
+    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+        dialog->ForgetControl(removed);
+    }
+}
+
+void CControlBase::DeleteChild(std::vector<CControlBase*>::iterator child) {
+    CControlBase* control = *child;
+    ForgetRemoved(control);
+    controls_.erase(child);
+    delete control;
+}
+
+BOOL CControlBase::RemoveControl(CControlBase* control) {
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    if (it == controls_.end()) {
+        return FALSE;
+    }
+    DeleteChild(it);
+    return TRUE;
+}
+
+BOOL CControlBase::RemoveControlByName(const CString& name, UINT id) {
+    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+        if ((*it)->IsThisObject(id, name)) {
+            DeleteChild(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CControlBase::RemoveControlsByClass(LPCWSTR classTag) {
+    for (size_t i = controls_.size(); i-- > 0;) {
+        if (controls_[i]->IsClass(classTag)) {
+            DeleteChild(controls_.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+void CControlBase::RemoveAllControls() {
+    while (!controls_.empty()) {
+        DeleteChild(controls_.end() - 1);
+    }
+}
+
+// ---- tooltip, window, popup ----
+
+void CControlBase::SetTooltip(CControlBase* control, const CString& text, CRect rect,
+                              BOOL useControlWidth, int width) {
+    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+        dialog->SetTooltip(control, text, rect, useControlWidth, width);
+    }
+}
+
+void CControlBase::ClearTooltip() {
+    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+        dialog->ClearTooltip();
+    }
+}
+
+void CControlBase::SetTooltipCtrlID(UINT id) {
+    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+        dialog->SetTooltipCtrlID(id);
+    }
+}
+
+UINT CControlBase::GetTooltipCtrlID() {
+    CDlgBase* dialog = GetParentDialog(TRUE);
+    return dialog != nullptr ? dialog->GetTooltipCtrlID() : 0;
+}
+
+HWND CControlBase::GetHWND() {
+    CDlgBase* dialog = GetParentDialog(TRUE);
+    return dialog != nullptr ? dialog->GetSafeHwnd() : nullptr;
+}
+
+BOOL CControlBase::ClientToScreen(CPoint& point) {
+    HWND window = GetHWND();
+    return window != nullptr && ::ClientToScreen(window, &point);
+}
+
+void CControlBase::PopupDestroyed(CDlgPopup* popup) {
+    if (openPopup_ == popup) {
+        openPopup_ = nullptr;
+    }
+}

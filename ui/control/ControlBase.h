@@ -1,0 +1,249 @@
+// The base of every control: its place in the tree of controls, its position text, visibility,
+// paint cache, tooltip, cursor and shortcut, the input dispatch down to the hot child, and the
+// road of its toolkit messages (parent, action string, handler chain).
+// Visibility: drawing, hit testing and input dispatch test the control's own "show" flag alone;
+// IsControlVisible (the flag, the hide switch and the ancestors up to the window) decides which
+// children a control draws and which controls take the focus.
+#pragma once
+
+#include "Platform.h"
+
+#include "AttributeTable.h"
+#include "Dc.h"
+#include "DuiObject.h"
+#include "PositionText.h"
+
+#include <vector>
+
+class CDlgBase;
+class CDlgPopup;
+
+// Toolkit message numbers a control reports to its parent.
+enum {
+    MSG_BUTTON_DOWN = 1,
+    MSG_BUTTON_UP = 2,
+    MSG_BUTTON_DBLCLK = 3,
+    MSG_CHECK = 4,
+    MSG_VALUE_CHANGED = 5,
+    MSG_SUBPART_CLICK = 6,
+    MSG_MOUSE_MOVE = 7,
+    MSG_MOUSE_LEAVE = 8,
+    MSG_MOUSE_LDOWN = 9,
+    MSG_MOUSE_LUP = 10,
+    MSG_MOUSE_RDOWN = 11,
+    MSG_MOUSE_RUP = 12,
+    MSG_KEY_DOWN = 13,
+    MSG_MOUSE_RDBLCLK = 15,
+};
+
+// WM_USER+20: a menu opened by a control's action closed.
+enum { WM_DUI_MENU_CLOSED = WM_USER + 20 };
+
+class CControlBase : public CDuiObject {
+public:
+    // Made from XML: the next id of the control counter, an empty rectangle, visible, enabled,
+    // responsive, no message filter.
+    CControlBase(HWND owner, CDuiObject* parent);
+    // Made in code: the given id and state; the "keydown" filter is on.
+    CControlBase(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible = TRUE,
+                 BOOL disable = FALSE, BOOL response = TRUE);
+    ~CControlBase() override;
+
+    // CDuiObject:
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    void SetRect(CRect rect) override;
+    CRect GetRect() override;
+
+    // Operations each control may refine, in this order.
+    virtual CDuiObject* GetParent();
+    virtual void DrawControl(CDC& dc, const CRect& update) = 0;
+    virtual BOOL DrawSubControls(CDC& dc, const CRect& update);
+    virtual BOOL HoverStateChanged(CPoint point);
+    virtual void SetUpdate(BOOL update, COLORREF colour = 0);
+    virtual void SetControlRect(CRect rect);
+    virtual void UpdatePosition();
+    virtual void InvalidateRect(LPCRECT rect, BOOL erase = FALSE);
+    virtual void SetControlVisible(BOOL visible);
+    virtual BOOL IsControlVisible();
+    virtual void SetControlHide(BOOL hide);
+    virtual void SetControlWndVisible(BOOL show);
+    virtual void SetControlDisable(BOOL disable);
+    virtual BOOL PtInControl(CPoint point);
+    virtual BOOL SetWindowFocus();
+    virtual BOOL SetControlFocus(BOOL focus);
+    virtual BOOL AdjustPoint(CPoint& point);
+    virtual BOOL OnCheckMouseResponse(UINT flags, CPoint point);
+    virtual BOOL OnControlMouseMove(UINT flags, CPoint point);
+    virtual BOOL OnControlSetCursor(UINT flags, CPoint point);
+    virtual BOOL OnControlLButtonDown(UINT flags, CPoint point);
+    virtual BOOL OnControlLButtonUp(UINT flags, CPoint point);
+    virtual BOOL OnControlLButtonDblClk(UINT flags, CPoint point);
+    virtual BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point);
+    virtual BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier);
+    virtual BOOL SetMessageFilter(const CString& name);
+    virtual BOOL OnControlRButtonDown(UINT flags, CPoint point);
+    virtual BOOL OnControlRButtonUp(UINT flags, CPoint point);
+    virtual BOOL OnControlRButtonDblClk(UINT flags, CPoint point);
+    virtual BOOL OnControlTimer();
+    virtual LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Drawing: the control, its background children and its children.
+    void Draw(CDC& dc, const CRect& update);
+    // Makes the paint cache the given size (re-created when the size changed) and marks it valid.
+    void UpdateMemDC(CDC& dc, int width, int height);
+    CDC& GetCacheDC() { return cacheDC_; }
+    BOOL IsCacheValid() const { return cacheValid_; }
+
+    // Repaint requests to the parent.
+    void UpdateControl(BOOL update = FALSE, BOOL force = FALSE);
+    void UpdateControl(CRect rect, BOOL force = FALSE, BOOL update = FALSE);
+    void SetVisible(BOOL visible);
+    void SetHide(BOOL hide);
+    void SetDisable(BOOL disable);
+    BOOL GetVisible() const { return visible_; }
+    BOOL GetDisable() const { return disabled_; }
+
+    // Position.
+    HRESULT SetPosStr(const CString& text, BOOL loading);
+    const CString& GetPosStr() const { return positionText_; }
+    BOOL SetPositionWithParent(CRect reference);
+    int GetMenuPosCount() const { return menuPosCount_; }
+    const DuiPositionItem& GetMenuPosItem(int index) const { return menuPos_[index]; }
+
+    // The tree.
+    CDlgBase* GetParentDialog(BOOL throughPopup = TRUE);
+    BOOL IsFocusControl();
+    CControlBase* FindControl(const CString& name);
+    CControlBase* FindControlById(UINT id);
+    BOOL IsInSubtree(const CDuiObject* object) const;
+    void AddControl(CControlBase* control);
+    void SetParent(CDuiObject* parent) { parent_ = parent; }
+    std::vector<CControlBase*>& GetControls() { return controls_; }
+    std::vector<CControlBase*>& GetBackgroundControls() { return backgroundControls_; }
+    BOOL RemoveControl(CControlBase* control);
+    BOOL RemoveControlByName(const CString& name, UINT id);
+    void RemoveControlsByClass(LPCWSTR classTag);
+    void RemoveAllControls();
+
+    // Action, tooltip, window.
+    CString GetAction() const { return action_; }
+    void SetAction(const CString& action) { action_ = action; }
+    void SetTip(const CString& text) { tipText_ = text; }
+    const CString& GetTip() const { return tipText_; }
+    void SetTooltip(CControlBase* control, const CString& text, CRect rect, BOOL useControlWidth,
+                    int width);
+    void ClearTooltip();
+    void SetTooltipCtrlID(UINT id);
+    UINT GetTooltipCtrlID();
+    HWND GetHWND();
+    BOOL ClientToScreen(CPoint& point);
+
+    // The popup this control opened; the popup calls PopupDestroyed when it goes.
+    CDlgPopup* GetOpenPopup() const { return openPopup_; }
+    void SetOpenPopup(CDlgPopup* popup) { openPopup_ = popup; }
+    void PopupDestroyed(CDlgPopup* popup);
+
+    // Input dispatch down the tree; each answers TRUE when the window must repaint.
+    BOOL OnMouseMove(UINT flags, CPoint point);
+    BOOL OnLButtonDown(UINT flags, CPoint point);
+    BOOL OnLButtonUp(UINT flags, CPoint point);
+    BOOL OnLButtonDblClk(UINT flags, CPoint point);
+    BOOL OnRButtonDown(UINT flags, CPoint point);
+    BOOL OnRButtonUp(UINT flags, CPoint point);
+    BOOL OnRButtonDblClk(UINT flags, CPoint point);
+    BOOL OnScroll(BOOL vertical, UINT down, CPoint point);
+    BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
+    BOOL OnTimer();
+    CControlBase* GetNextTabControl(CControlBase* current);
+    CControlBase* GetPrevTabControl(CControlBase* current);
+    CControlBase* GetHotChild() const { return hotChild_; }
+    // Where a menu opened by this control's "menu:" action is anchored, in screen coordinates.
+    CPoint GetMenuAnchor();
+
+    // Messages: to the parent, and up the handler chain.
+    LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Sends a message whose lParam is the address of data that lives only during the call; a
+    // queued copy of the message ("taskmsg") carries a copy of the data.
+    LRESULT SendMessageWithData(UINT msg, WPARAM wParam, const void* data, size_t size);
+    LRESULT CallHandler(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Accessors.
+    HWND GetOwnerHwnd() const { return owner_; }
+    HWND GetNativeHwnd() const { return nativeWnd_; }
+    BOOL GetResponse() const { return responsive_; }
+    BOOL IsTabStop() const { return tabStop_; }
+    void SetTabStop(BOOL tabStop) { tabStop_ = tabStop; }
+    BOOL IsDblClk() const { return dblClk_; }
+    UINT GetShortcutKey() const { return shortcutKey_; }
+    UINT GetShortcutModifier() const { return shortcutModifier_; }
+    HCURSOR GetCursor() const { return cursor_; }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+
+protected:
+    // Message filters that "duimsg" turns on.
+    enum Filter {
+        FILTER_MOUSEMOVE, FILTER_MOUSELDOWN, FILTER_MOUSELUP, FILTER_MOUSELDBLCLK,
+        FILTER_MOUSERDOWN, FILTER_MOUSERUP, FILTER_MOUSERDBLCLK, FILTER_KEYDOWN, FILTER_COUNT
+    };
+
+    static const AttributeTable& Attributes();
+    // Sends a filter message with the point's address when the filter is on.
+    void SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point);
+    BOOL CanTakeInput() const { return visible_ && responsive_; }
+
+    CDuiObject* parent_;                 // not owned
+    HWND owner_;                         // the window to paint on and convert points with
+    HWND nativeWnd_ = nullptr;           // a native child window the control hosts
+    CString positionText_;
+    int visible_ = 1;
+    int hidden_ = 0;
+    int disabled_ = 0;
+    int responsive_ = 1;
+    int tabStop_ = 0;
+    int dblClk_ = 0;                     // double clicks are told apart from presses
+    int pressedInside_ = 0;
+    int drag_ = 0;
+    UINT shortcutKey_ = 0;
+    UINT shortcutModifier_ = 0;
+    int cacheValid_ = 0;
+    int running_ = 0;                    // an animation of the control is running
+    int useColourManagement_ = 0;        // "img-ecm"
+    std::vector<CControlBase*> controls_;            // owned, in document order
+    std::vector<CControlBase*> backgroundControls_;  // owned "area" and "frame" children
+    CControlBase* hotChild_ = nullptr;   // one of controls_, or null
+    int cacheWidth_ = 0;
+    int cacheHeight_ = 0;
+    CBitmap cacheBitmap_;
+    CDC cacheDC_;
+    HGDIOBJ replacedBitmap_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int menuPosCount_ = 0;
+    DuiPositionItem menuPos_[MAX_POSITION_ITEMS];
+    CString tipText_;
+    int tipWidth_ = 0;
+    CString action_;
+    int taskMsg_ = 0;
+    CDlgPopup* openPopup_ = nullptr;     // not owned; cleared by the popup when it goes
+    HCURSOR cursor_ = nullptr;
+    CPoint lastPressPoint_;
+    int filters_[FILTER_COUNT] = {};
+    int mouseOutside_ = 1;
+
+private:
+    struct MessageData {
+        const void* data;
+        size_t size;
+    };
+
+    void ForgetRemoved(CControlBase* removed);
+    void DeleteChild(std::vector<CControlBase*>::iterator child);
+    void SetCursorName(const CString& name);
+    void SetMessageFilters(const CString& names);
+    void SetSize(BOOL horizontal, int size);
+    void FreeCache();
+    CControlBase* FindTabControl(CControlBase* current, BOOL forward);
+
+    MessageData messageData_ = {nullptr, 0};   // what the message being sent points at
+};

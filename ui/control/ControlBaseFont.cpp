@@ -1,0 +1,198 @@
+// The font control base: title, font, alignment and the strip image.
+#include "ControlBaseFont.h"
+
+#include "DuiSystem.h"
+#include "ImageLoader.h"
+
+#include <shlwapi.h>
+
+namespace {
+
+CString DefaultFace(const CString& face) {
+    DuiSystem* system = DuiSystem::Instance();
+    return system != nullptr ? system->GetDefaultFontFace(face) : face;
+}
+
+// A skin picture: from the skin folder, a path, or the skin archive.
+Gdiplus::Image* LoadSkinImage(const CString& file, BOOL useColourManagement) {
+    DuiSystem* system = DuiSystem::Instance();
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    if (system == nullptr || !system->LoadFileData(file, bytes, size)) {
+        return nullptr;
+    }
+    Gdiplus::Image* image = nullptr;
+    LoadImageFromMemory(bytes, size, useColourManagement, image);
+    delete[] bytes;
+    return image;
+}
+
+}  // namespace
+
+CControlBaseFont::CControlBaseFont(HWND owner, CDuiObject* parent)
+    : CControlBase(owner, parent), fontFace_(DefaultFace(L"")) {}
+
+CControlBaseFont::CControlBaseFont(HWND owner, CDuiObject* parent, UINT id, CRect rect,
+                                   const CString& title, BOOL visible, BOOL disable, BOOL response,
+                                   const CString& fontFace, int fontSize, int fontStyle)
+    : CControlBase(owner, parent, id, rect, visible, disable, response), title_(title),
+      fontFace_(DefaultFace(fontFace)), fontSize_(fontSize), fontStyle_(fontStyle) {}
+
+CControlBaseFont::~CControlBaseFont() {
+    FreeImage();
+}
+
+// ---- attributes ----
+
+const AttributeTable& CControlBaseFont::Attributes() {
+    using namespace Attr;
+    typedef CControlBaseFont C;
+    static const AttributeTable table(CControlBase::Attributes(), {
+        {L"title",     StringRef, [](C& c, const CString& v) { c.title_ = v; }},
+        {L"font",      Text,      [](C& c, const CString& v) { return c.SetFontEntry(v) != FALSE; },
+                                  AnswerLoading | RefuseEmpty},
+        {L"fontname",  StringRef, [](C& c, const CString& v) { c.fontFace_ = v; }},
+        {L"fontwidth", Number,    [](C& c, int n) { c.fontSize_ = n; }},
+        {L"valign",    Text,      [](C& c, const CString& v) {
+             static const struct { LPCWSTR name; UINT align; } kAligns[] = {
+                 {L"top", VALIGN_TOP}, {L"middle", VALIGN_MIDDLE}, {L"bottom", VALIGN_BOTTOM}};
+             for (const auto& a : kAligns) {
+                 if (v == a.name) { c.vAlign_ = a.align; return true; }
+             }
+             return false;
+         }, AnswerZero},
+        {L"align",     Text,      [](C& c, const CString& v) {
+             static const struct { LPCWSTR name; UINT align; } kAligns[] = {
+                 {L"left", HALIGN_LEFT}, {L"center", HALIGN_CENTER}, {L"right", HALIGN_RIGHT}};
+             for (const auto& a : kAligns) {
+                 if (v == a.name) { c.hAlign_ = a.align; return true; }
+             }
+             return false;
+         }, AnswerZero},
+        {L"image",     Text,      [](C& c, const CString& v) {
+             CString value = v;
+             if (value.Left(5) == L"skin:") {
+                 DuiSystem* system = DuiSystem::Instance();
+                 value = system != nullptr ? system->GetImageFile(value) : CString();
+             }
+             return !value.IsEmpty() && c.SetImageFromValue(value);
+         }, AnswerLoading | RefuseEmpty},
+        {L"skin",      Text,      [](C& c, const CString& v) {
+             DuiSystem* system = DuiSystem::Instance();
+             CString value = system != nullptr ? system->GetImageFile(v) : CString();
+             return !value.IsEmpty() && c.SetImageFromValue(value);
+         }, AnswerLoading},
+        {L"img-count", Number,    [](C& c, int n) { c.SetImageCount(n); }},
+    });
+    return table;
+}
+
+HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+BOOL CControlBaseFont::SetFontEntry(const CString& name) {
+    DuiFontInfo font;
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr || !system->GetFont(name, font)) {
+        return FALSE;
+    }
+    fontFace_ = DefaultFace(font.strFont);
+    fontSize_ = font.nFontSize;
+    fontStyle_ = font.nFontStyle;
+    return TRUE;
+}
+
+// ---- title, font, alignment ----
+
+void CControlBaseFont::SetTitle(const CString& title) {
+    title_ = title;
+}
+
+CString CControlBaseFont::GetTitle() {
+    return title_;
+}
+
+void CControlBaseFont::SetControlTitle(const CString& title) {
+    SetTitle(title);
+    UpdateControl(TRUE);
+}
+
+void CControlBaseFont::SetAlign(UINT hAlign, UINT vAlign) {
+    if (hAlign != hAlign_ || vAlign != vAlign_) {
+        hAlign_ = hAlign;
+        vAlign_ = vAlign;
+        UpdateControl(TRUE);
+    }
+}
+
+void CControlBaseFont::SetHAlign(UINT hAlign) {
+    SetAlign(hAlign, vAlign_);
+}
+
+void CControlBaseFont::SetVAlign(UINT vAlign) {
+    SetAlign(hAlign_, vAlign);
+}
+
+void CControlBaseFont::SetFont(const CString& face, int size, int style) {
+    if (face != fontFace_ || size != fontSize_ || style != fontStyle_) {
+        fontFace_ = DefaultFace(face);
+        fontSize_ = size;
+        fontStyle_ = style;
+        UpdateControl(TRUE);
+    }
+}
+
+int CControlBaseFont::GetGDIHAlign() const {
+    return hAlign_ == HALIGN_CENTER ? 1 : hAlign_ == HALIGN_RIGHT ? 2 : 0;
+}
+
+int CControlBaseFont::GetGDIVAlign() const {
+    return vAlign_ == VALIGN_MIDDLE ? 4 : vAlign_ == VALIGN_BOTTOM ? 8 : 0;
+}
+
+// ---- the strip image ----
+
+void CControlBaseFont::SetImageCount(int count) {
+    frameCount_ = count < 1 ? 1 : count;
+}
+
+void CControlBaseFont::FreeImage() {
+    delete image_;
+    image_ = nullptr;
+}
+
+// Takes a loaded image (or none) and cuts it into the frames.
+BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
+    FreeImage();
+    if (image == nullptr || image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        return FALSE;
+    }
+    image_ = image;
+    frameHeight_ = int(image_->GetHeight());
+    frameWidth_ = int(image_->GetWidth()) / (frameCount_ < 1 ? 1 : frameCount_);
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+BOOL CControlBaseFont::SetImage(const CString& file) {
+    FreeImage();
+    return TakeImage(LoadSkinImage(file, useColourManagement_));
+}
+
+BOOL CControlBaseFont::SetImageFromResource(UINT id, LPCWSTR type) {
+    FreeImage();
+    Gdiplus::Image* image = nullptr;
+    LoadImageFromResource(id, type, useColourManagement_, image);
+    return TakeImage(image);
+}
+
+// A value with "." is a file, anything else a resource id, tried as "PNG" and then as "BMP".
+BOOL CControlBaseFont::SetImageFromValue(const CString& value) {
+    if (value.Find(L'.') >= 0) {
+        return SetImage(value);
+    }
+    UINT id = UINT(StrToIntW(value));
+    return SetImageFromResource(id, L"PNG") || SetImageFromResource(id, L"BMP");
+}

@@ -1,0 +1,360 @@
+// Input dispatch of the control base: mouse, wheel, key and timer input carried down to the hot
+// child or the children under the point, the filter messages on the way, and the tab order walk.
+// All of it runs on the window's thread.
+#include "ControlBase.h"
+
+#include "DlgBase.h"
+
+namespace {
+
+// The scroll bars of a panel (ids 1 and 2) sit in the panel's own coordinates: they get the
+// point as it was before the panel added its scroll offsets.
+CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
+    UINT id = child->GetID();
+    return (id == 1 || id == 2) ? original : adjusted;
+}
+
+BOOL IsTabCandidate(CControlBase* control) {
+    return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
+}
+
+}  // namespace
+
+void CControlBase::SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point) {
+    if (filters_[filter]) {
+        SendMessageWithData(msg, WPARAM(flags), &point, sizeof(point));
+    }
+}
+
+// ---- mouse ----
+
+BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    CPoint original = point;
+    AdjustPoint(point);
+    if (hotChild_ != nullptr) {
+        CPoint childPoint = PointFor(hotChild_, original, point);
+        if ((hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) ||
+            pressedInside_) {
+            return hotChild_->OnMouseMove(flags, childPoint);
+        }
+    }
+    BOOL hadHotChild = hotChild_ != nullptr;
+    hotChild_ = nullptr;
+
+    BOOL inside = rect_.PtInRect(original);
+    if (!tipText_.IsEmpty() && PtInControl(original) && OnCheckMouseResponse(flags, original) &&
+        GetID() != GetTooltipCtrlID()) {
+        SetTooltip(this, tipText_, rect_, FALSE, tipWidth_);
+        SetTooltipCtrlID(GetID());
+    }
+    OnControlSetCursor(flags, point);
+    BOOL result = OnControlMouseMove(flags, point);
+
+    CDuiObject* parent = GetParent();
+    if (drag_ && pressedInside_ && parent != nullptr && parent->GetRect().PtInRect(original)) {
+        CRect moved = rect_;
+        moved.OffsetRect(original.x - lastPressPoint_.x, original.y - lastPressPoint_.y);
+        SetRect(moved);
+        lastPressPoint_ = original;
+        UpdateControl(TRUE);
+    }
+    if (inside) {
+        SendFilterMessage(FILTER_MOUSEMOVE, MSG_MOUSE_MOVE, flags, point);
+        mouseOutside_ = 0;
+    } else if (!mouseOutside_) {
+        SendFilterMessage(FILTER_MOUSEMOVE, MSG_MOUSE_LEAVE, flags, point);
+        mouseOutside_ = 1;
+    }
+    if (pressedInside_) {
+        return result;
+    }
+    for (CControlBase* child : controls_) {
+        CPoint childPoint = PointFor(child, original, point);
+        if (child->OnMouseMove(flags, childPoint)) {
+            result = TRUE;
+            if (child->PtInControl(childPoint)) {
+                hotChild_ = child;
+            }
+        }
+    }
+    return (hadHotChild || hotChild_ != nullptr) ? TRUE : result;
+}
+
+BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    CPoint original = point;
+    AdjustPoint(point);
+    BOOL inside = rect_.PtInRect(original);
+    pressedInside_ = inside;
+    if (inside) {
+        lastPressPoint_ = original;
+    }
+    for (size_t i = controls_.size(); i-- > 0;) {
+        CControlBase* child = controls_[i];
+        if (child->PtInControl(PointFor(child, original, point)) && child->IsControlVisible() &&
+            !child->GetDisable() && child->GetResponse()) {
+            hotChild_ = child;
+            break;
+        }
+    }
+    if (hotChild_ != nullptr) {
+        return hotChild_->OnLButtonDown(flags, PointFor(hotChild_, original, point));
+    }
+    if (CDlgBase* dialog = GetParentDialog(FALSE)) {
+        dialog->SetFocusControl(this);
+    }
+    if (inside) {
+        SendFilterMessage(FILTER_MOUSELDOWN, MSG_MOUSE_LDOWN, flags, point);
+    }
+    return OnControlLButtonDown(flags, point);
+}
+
+BOOL CControlBase::OnLButtonUp(UINT flags, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    CPoint original = point;
+    AdjustPoint(point);
+    pressedInside_ = 0;
+    if (hotChild_ != nullptr) {
+        return hotChild_->OnLButtonUp(flags, PointFor(hotChild_, original, point));
+    }
+    SendFilterMessage(FILTER_MOUSELUP, MSG_MOUSE_LUP, flags, point);
+    return OnControlLButtonUp(flags, point);
+}
+
+BOOL CControlBase::OnLButtonDblClk(UINT flags, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    CPoint original = point;
+    AdjustPoint(point);
+    pressedInside_ = 0;
+    if (hotChild_ == nullptr) {
+        if (!dblClk_) {
+            return OnControlLButtonDown(flags, point);   // the second click counts as a press
+        }
+        if (rect_.PtInRect(original)) {
+            SendFilterMessage(FILTER_MOUSELDBLCLK, MSG_BUTTON_DBLCLK, flags, point);
+        }
+        return OnControlLButtonDblClk(flags, point);
+    }
+    CPoint childPoint = PointFor(hotChild_, original, point);
+    if (hotChild_->OnLButtonDblClk(flags, childPoint)) {
+        return TRUE;
+    }
+    return hotChild_->IsDblClk() ? FALSE : hotChild_->OnLButtonDown(flags, childPoint);
+}
+
+BOOL CControlBase::OnRButtonDown(UINT flags, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    CPoint original = point;
+    AdjustPoint(point);
+    pressedInside_ = 0;
+    if (hotChild_ != nullptr) {
+        return hotChild_->OnRButtonDown(flags, point);
+    }
+    if (rect_.PtInRect(original)) {
+        SendFilterMessage(FILTER_MOUSERDOWN, MSG_MOUSE_RDOWN, flags, point);
+    }
+    return OnControlRButtonDown(flags, point);
+}
+
+BOOL CControlBase::OnRButtonUp(UINT flags, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    CPoint original = point;
+    AdjustPoint(point);
+    pressedInside_ = 0;
+    if (hotChild_ != nullptr) {
+        return hotChild_->OnRButtonUp(flags, hotChild_->GetID() == 1 ? original : point);
+    }
+    SendFilterMessage(FILTER_MOUSERUP, MSG_MOUSE_RUP, flags, point);
+    return OnControlRButtonUp(flags, point);
+}
+
+BOOL CControlBase::OnRButtonDblClk(UINT flags, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    CPoint original = point;
+    AdjustPoint(point);
+    pressedInside_ = 0;
+    if (hotChild_ == nullptr) {
+        if (!dblClk_) {
+            return OnControlRButtonDown(flags, point);
+        }
+        if (rect_.PtInRect(original)) {
+            SendFilterMessage(FILTER_MOUSERDBLCLK, MSG_MOUSE_RDBLCLK, flags, point);
+        }
+        return OnControlRButtonDblClk(flags, point);
+    }
+    CPoint childPoint = PointFor(hotChild_, original, point);
+    if (hotChild_->OnRButtonDblClk(flags, childPoint)) {
+        return TRUE;
+    }
+    return hotChild_->IsDblClk() ? FALSE : hotChild_->OnRButtonDown(flags, childPoint);
+}
+
+BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    if (hotChild_ != nullptr && hotChild_->PtInControl(point) &&
+        hotChild_->OnCheckMouseResponse(down, point)) {
+        return hotChild_->OnScroll(vertical, down, point);
+    }
+    if (!PtInControl(point)) {
+        return FALSE;
+    }
+    if (OnControlScroll(vertical, down, point)) {
+        return TRUE;
+    }
+    for (CControlBase* child : controls_) {
+        if (child->PtInControl(point) && child->OnScroll(vertical, down, point)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// ---- keys and timer ----
+
+BOOL CControlBase::OnKeyDown(UINT key, UINT repeat, UINT modifier) {
+    if (!CanTakeInput()) {
+        return FALSE;
+    }
+    if (hotChild_ != nullptr && hotChild_->OnKeyDown(key, repeat, modifier)) {
+        return TRUE;
+    }
+    BOOL taken = OnControlKeyDown(key, repeat, modifier);
+    for (size_t i = 0; !taken && i < controls_.size(); ++i) {
+        taken = controls_[i]->OnKeyDown(key, repeat, modifier);
+    }
+    if (filters_[FILTER_KEYDOWN]) {
+        SendMessageToParent(MSG_KEY_DOWN, WPARAM(key), LPARAM(modifier));
+    }
+    return taken;
+}
+
+BOOL CControlBase::OnTimer() {
+    BOOL result = OnControlTimer();
+    for (CControlBase* child : controls_) {
+        if (child->OnTimer()) {
+            result = TRUE;
+        }
+    }
+    return result;
+}
+
+// ---- tab order ----
+
+CControlBase* CControlBase::GetNextTabControl(CControlBase* current) {
+    return FindTabControl(current, TRUE);
+}
+
+CControlBase* CControlBase::GetPrevTabControl(CControlBase* current) {
+    return FindTabControl(current, FALSE);
+}
+
+CControlBase* CControlBase::FindTabControl(CControlBase* current, BOOL forward) {
+    size_t count = controls_.size();
+    auto at = [&](size_t step) { return controls_[forward ? step : count - 1 - step]; };
+    BOOL passed = FALSE;
+    for (size_t step = 0; step < count; ++step) {
+        CControlBase* child = at(step);
+        if (passed && IsTabCandidate(child)) {
+            return child;
+        }
+        if (child == current) {
+            passed = TRUE;
+        }
+    }
+    if (hotChild_ == nullptr) {
+        passed = TRUE;
+    }
+    for (size_t step = 0; step < count; ++step) {
+        CControlBase* child = at(step);
+        if (hotChild_ == nullptr) {
+            hotChild_ = child;
+        }
+        if (passed && IsTabCandidate(child)) {
+            return child;
+        }
+        if (child == hotChild_) {
+            CControlBase* found = forward ? child->GetNextTabControl(current)
+                                          : child->GetPrevTabControl(current);
+            if (found != nullptr) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// ---- defaults of the control's own handlers ----
+
+BOOL CControlBase::OnCheckMouseResponse(UINT, CPoint) {
+    return TRUE;
+}
+
+BOOL CControlBase::OnControlMouseMove(UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlSetCursor(UINT, CPoint point) {
+    if (cursor_ == nullptr || !rect_.PtInRect(point)) {
+        return FALSE;
+    }
+    ::SetCursor(cursor_);
+    return TRUE;
+}
+
+BOOL CControlBase::OnControlLButtonDown(UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlLButtonUp(UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlLButtonDblClk(UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlScroll(BOOL, UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlKeyDown(UINT key, UINT, UINT modifier) {
+    if (shortcutKey_ == 0 || key != shortcutKey_ || modifier != shortcutModifier_) {
+        return FALSE;
+    }
+    SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
+    SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+    return TRUE;
+}
+
+BOOL CControlBase::OnControlRButtonDown(UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlRButtonUp(UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlRButtonDblClk(UINT, CPoint) {
+    return FALSE;
+}
+
+BOOL CControlBase::OnControlTimer() {
+    return FALSE;
+}

@@ -1,0 +1,83 @@
+// The toolkit's own control factories: one record per element name, asked in table order. An
+// element whose class the toolkit does not have builds nothing (its make function is null).
+#include "ControlFactory.h"
+
+#include "ControlBase.h"
+#include "DuiSystem.h"
+
+#include <new>
+#include <utility>
+
+namespace {
+
+typedef CControlBase* (*MakeControl)(HWND owner, CControlBase* parent);
+
+struct BuiltinControl {
+    LPCWSTR tag;
+    MakeControl make;
+};
+
+// Factory constructors (owner window, parent); a failed allocation gives null.
+template <class T>
+CControlBase* Make(HWND owner, CControlBase* parent) {
+    return new (std::nothrow) T(owner, parent);
+}
+
+const BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
+    {L"div", nullptr},        {L"layout", nullptr},     {L"nativewnd", nullptr},
+    {L"button", nullptr},     {L"imgbtn", nullptr},     {L"chkbtn", nullptr},
+    {L"radiobtn", nullptr},   {L"hidebtn", nullptr},    {L"linkbtn", nullptr},
+    {L"textbtn", nullptr},    {L"listctrl", nullptr},   {L"gridctrl", nullptr},
+    {L"treectrl", nullptr},   {L"area", nullptr},       {L"frame", nullptr},
+    {L"imgstr", nullptr},     {L"rect", nullptr},       {L"animateimg", nullptr},
+    {L"scrollv", nullptr},    {L"scrollh", nullptr},    {L"selectbox", nullptr},
+    {L"img", nullptr},        {L"progress", nullptr},   {L"slider", nullptr},
+    {L"tabctrl", nullptr},    {L"text", nullptr},       {L"menuitem", nullptr},
+    {L"edit", nullptr},       {L"richedit", nullptr},   {L"combobox", nullptr},
+    {L"activex", nullptr},    {L"webbrowser", nullptr}, {L"flash", nullptr},
+    {L"mediaplayer", nullptr},
+};
+
+template <size_t N>
+LPCWSTR BuiltinTag() {
+    return kBuiltins[N].tag;
+}
+
+// The whole element name must match exactly.
+template <size_t N>
+CControlBase* CreateBuiltin(LPCWSTR tag, HWND owner, CControlBase* parent) {
+    const BuiltinControl& builtin = kBuiltins[N];
+    if (builtin.make == nullptr || tag == nullptr || lstrcmpW(tag, builtin.tag) != 0) {
+        return nullptr;
+    }
+    return builtin.make(owner, parent);
+}
+
+template <size_t... N>
+BOOL RegisterAll(DuiSystem& system, std::index_sequence<N...>) {
+    ControlFactoryInfo* records[] = {
+        new (std::nothrow) ControlFactoryInfo{&BuiltinTag<N>, &CreateBuiltin<N>, nullptr}...};
+    BOOL all = TRUE;
+    for (ControlFactoryInfo* record : records) {
+        if (record == nullptr) {
+            all = FALSE;
+            continue;
+        }
+        system.RegisterControlFactory(record);
+    }
+    return all;
+}
+
+}  // namespace
+
+LPCWSTR GetBuiltinControlTag(int index) {
+    return (index >= 0 && index < BUILTIN_CONTROL_COUNT) ? kBuiltins[index].tag : nullptr;
+}
+
+BOOL RegisterBuiltinControlFactories(DuiSystem& system) {
+    if (!RegisterAll(system, std::make_index_sequence<BUILTIN_CONTROL_COUNT>())) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Register built-in controls failed, out of memory");
+        return FALSE;
+    }
+    return TRUE;
+}
