@@ -119,15 +119,22 @@ void CPopupRef::Set(CDlgPopup* popup) {
 CDlgPopup::CDlgPopup() = default;
 
 CDlgPopup::~CDlgPopup() {
+    DestroyBeforeDelete();
     ForgetOpeners();
     KillAllTimers();
     SetTickWindow(nullptr);
     DuiSystem::ForgetTaskObject(this);
+    auto& pending = PendingDeletes();
+    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    DeleteControls();
+    delete image_;
+}
+
+void CDlgPopup::DestroyBeforeDelete() {
+    deleting_ = TRUE;
     if (m_hWnd != nullptr) {
         DestroyWindow();
     }
-    DeleteControls();
-    delete image_;
 }
 
 // Everybody that kept this popup learns that it is gone: weak references, and the control whose
@@ -146,6 +153,9 @@ void CDlgPopup::ForgetOpeners() {
 void CDlgPopup::PostNcDestroy() {
     ForgetOpeners();
     ownerObject_ = nullptr;
+    if (deleting_) {
+        return;
+    }
     PendingDeletes().push_back(this);
     if (g_reapTimer == 0) {
         g_reapTimer = ::SetTimer(nullptr, 0, 0, ReapPopups);
@@ -227,23 +237,35 @@ HRESULT CDlgPopup::SetBkModeText(const CString& text) {
     return E_FAIL;
 }
 
+Gdiplus::Image* CDlgPopup::LoadImageRef(const CString& value, BOOL useColourManagement) {
+    CString file = value;
+    if (value.Left(5) == L"skin:") {
+        DuiSystem* system = DuiSystem::Instance();
+        file = system != nullptr ? system->GetImageFile(value.Mid(5)) : CString();
+    }
+    if (file.IsEmpty()) {
+        return nullptr;
+    }
+    Gdiplus::Image* image = file.Find(L'.') >= 0 ? LoadSkinPicture(file, FALSE)
+                                                 : LoadResourcePicture(UINT(StrToIntW(file)), useColourManagement);
+    if (image != nullptr && image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        image = nullptr;
+    }
+    return image;
+}
+
 HRESULT CDlgPopup::SetBkImageText(const CString& text) {
     if (text.IsEmpty()) {
         return E_FAIL;
     }
-    CString file = text;
     if (text.Left(5) == L"skin:") {
         DuiSystem* system = DuiSystem::Instance();
-        file = system != nullptr ? system->GetImageFile(text.Mid(5)) : CString();
-        if (file.IsEmpty()) {
+        if (system == nullptr || system->GetImageFile(text.Mid(5)).IsEmpty()) {
             return E_FAIL;
         }
     }
-    if (file.Find(L'.') >= 0) {
-        SetBackgroundImage(file);
-    } else {
-        SetBackgroundImageResource(UINT(StrToIntW(file)));
-    }
+    SetImage(LoadImageRef(text, imageColourManagement_));
     return 1;
 }
 

@@ -63,6 +63,9 @@ public:
 
     // The dialog that owns the chain of objects above start (controls, popups and their openers).
     static CDlgBase* FindOwningDialog(CDuiObject* start);
+    // An image reference of the skin: "skin:" and an image-table name, a file name (with "."), or
+    // a "PNG" resource id. Null when it cannot be found or decoded; the caller owns the image.
+    static Gdiplus::Image* LoadImageRef(const CString& value, BOOL useColourManagement);
     // The popup whose window this is, while it lives.
     static CDlgPopup* FromWindow(HWND window);
 
@@ -112,6 +115,8 @@ protected:
     // control or background list; a control that fails to load is deleted. TRUE when kept.
     BOOL AddControlFromXml(DuiXmlNode element);
     void DeleteControls();
+    // For destructors: the window (when it still exists) goes now, without a deletion of its own.
+    void DestroyBeforeDelete();
 
     // CWnd:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -185,4 +190,5 @@ private:
     CControlBase* focusControl_ = nullptr;     // not owned
     UINT animationTimer_ = 0;
     std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
+    BOOL deleting_ = FALSE;                    // the object is being deleted by its owner
 };
