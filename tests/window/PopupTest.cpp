@@ -122,47 +122,72 @@ Resources Count() {
     return r;
 }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
 int CountThreadWindows() {
     int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM counter) -> BOOL {
-        ++*reinterpret_cast<int*>(counter);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
+// Every round draws the popup into its layered window. Shown windows are fewer: without a window
+// manager, Wine waits two seconds for the X server each time a framed window that was shown goes.
+// Wine answers 0 for the GDI, user and handle counts, so there only the windows and the owner's
+// notices tell; on Windows the counts are checked as well.
 TEST_F(Popups, OpeningAndClosingManyPopupsAndMenusLeavesNothingBehind) {
     OwnerDialog owner;
     ASSERT_NE(owner.dialog, nullptr);
-    auto cycle = [&](int rounds) {
+    auto open = [&](int i, bool show) -> CDlgPopup* {
+        if (i % 2 == 0) {
+            CDlgPopup* popup = new CDlgPopup;
+            popup->LoadXmlContent(L"<popup width=\"60\" height=\"40\"/>");
+            if (!popup->Create(owner.Window(), CRect(50, 50, 110, 90), WM_USER + 20)) {
+                delete popup;
+                return nullptr;
+            }
+            if (show) {
+                popup->ShowWindow(SW_SHOW);
+            }
+            return popup;
+        }
+        if (show) {
+            return CDuiMenu::Open(owner.dialog, owner.Window(), L"menu_test", CPoint(60, 60));
+        }
+        CDuiMenu* menu = new CDuiMenu(L"", 12, 0);
+        menu->SetAutoCloseFlag(FALSE);
+        menu->SetParentObject(owner.dialog);
+        if (!menu->LoadXmlFile(L"menu_test", owner.Window(), 60, 60, WM_USER + 20)) {
+            CDuiMenu::Discard(menu);
+            return nullptr;
+        }
+        return menu;
+    };
+    auto cycle = [&](int rounds, bool show) {
         for (int i = 0; i < rounds; ++i) {
             CPopupRef ref;
-            if (i % 2 == 0) {
-                CDlgPopup* popup = new CDlgPopup;
-                ref.Set(popup);
-                popup->LoadXmlContent(L"<popup width=\"60\" height=\"40\"/>");
-                ASSERT_TRUE(popup->Create(owner.Window(), CRect(50, 50, 110, 90), WM_USER + 20));
-                popup->ShowWindow(SW_SHOW);
-            } else {
-                ref.Set(CDuiMenu::Open(owner.dialog, owner.Window(), L"menu_test", CPoint(60, 60)));
-                ASSERT_TRUE(ref);
-            }
-            PumpFor(5);
+            ref.Set(open(i, show));
+            ASSERT_TRUE(ref) << i;
+            ref.Get()->DrawLayered();
+            PumpFor(2);
             ref.Get()->PostCloseMessage();
             ASSERT_TRUE(PumpUntil([&] { return !ref; }));
         }
         PumpFor(100);   // the last popups are deleted after their windows
     };
-    cycle(4);   // warm-up: classes, fonts and caches made once
+    cycle(4, true);   // warm-up: classes, fonts and caches made once
     int windowsBefore = CountThreadWindows();
     Resources before = Count();
-    cycle(200);
+    cycle(200, false);
+    cycle(6, true);
     Resources after = Count();
     EXPECT_EQ(CountThreadWindows(), windowsBefore);
     EXPECT_LE(after.gdi, before.gdi + 2) << before.gdi << " -> " << after.gdi;
     EXPECT_LE(after.user, before.user + 2) << before.user << " -> " << after.user;
     EXPECT_LE(after.handles, before.handles + 2) << before.handles << " -> " << after.handles;
-    EXPECT_EQ(OwnerDialog::closedNotices, 204);
+    EXPECT_EQ(OwnerDialog::closedNotices, 210) << "every popup and menu told its owner";
 }
 
 }  // namespace
