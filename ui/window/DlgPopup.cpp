@@ -475,8 +475,14 @@ LRESULT CDlgPopup::OnCreateMessage(WPARAM, LPARAM) {
     return 0;
 }
 
+// A window closes once: a close that arrives while the window is already going (posted by a
+// deactivation during its destruction) is dropped, so the owner hears of it once.
 LRESULT CDlgPopup::OnCloseMessage(WPARAM, LPARAM) {
     open_ = FALSE;
+    if (closing_) {
+        return 0;
+    }
+    closing_ = TRUE;
     if (ownerWindow_ != nullptr && notifyMessage_ != 0) {
         ::SendMessageW(ownerWindow_, notifyMessage_, 1, 0);
     }
@@ -484,6 +490,7 @@ LRESULT CDlgPopup::OnCloseMessage(WPARAM, LPARAM) {
 }
 
 LRESULT CDlgPopup::OnDestroyMessage(WPARAM, LPARAM) {
+    closing_ = TRUE;
     KillAllTimers();
     SetTickWindow(nullptr);
     if (captured_) {
@@ -503,6 +510,9 @@ LRESULT CDlgPopup::OnPaintMessage(WPARAM, LPARAM) {
 
 LRESULT CDlgPopup::OnNcActivateMessage(WPARAM wParam, LPARAM) {
     active_ = BOOL(wParam);
+    if (!active_ && closing_) {
+        return TRUE;
+    }
     if (!active_ && autoClose_) {
         CloseWindow();
         return TRUE;

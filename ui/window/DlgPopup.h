@@ -191,4 +191,5 @@ private:
     UINT animationTimer_ = 0;
     std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
     BOOL deleting_ = FALSE;                    // the object is being deleted by its owner
+    BOOL closing_ = FALSE;                     // the window is going; it closes once
 };
