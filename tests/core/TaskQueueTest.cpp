@@ -24,7 +24,8 @@ const char kResource[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
     "<res type=\"cfg\" name=\"logfile\" value=\"tasks.log\"/></root>";
 
-const wchar_t kEmptyDialog[] = L"<?xml version=\"1.0\"?><dlg/>";
+// A plain colour, so that the dialog does not ask the handlers for a saved background.
+const wchar_t kEmptyDialog[] = L"<?xml version=\"1.0\"?><dlg crbk=\"F0F0F0\"/>";
 
 // What the tasks did, in order, from any thread.
 class Journal {

@@ -2,7 +2,17 @@
 // element whose class the toolkit does not have builds nothing (its make function is null).
 #include "ControlFactory.h"
 
+#include "Area.h"
+#include "CheckButton.h"
 #include "ControlBase.h"
+#include "DuiAnimateImage.h"
+#include "DuiPicture.h"
+#include "DuiProgress.h"
+#include "DuiText.h"
+#include "ImageString.h"
+#include "DuiButton.h"
+#include "DuiScroll.h"
+#include "FourLookButton.h"
 #include "DuiSystem.h"
 
 #include <new>
@@ -24,18 +34,23 @@ CControlBase* Make(HWND owner, CControlBase* parent) {
 }
 
 const BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
-    {L"div", nullptr},        {L"layout", nullptr},     {L"nativewnd", nullptr},
-    {L"button", nullptr},     {L"imgbtn", nullptr},     {L"chkbtn", nullptr},
-    {L"radiobtn", nullptr},   {L"hidebtn", nullptr},    {L"linkbtn", nullptr},
-    {L"textbtn", nullptr},    {L"listctrl", nullptr},   {L"gridctrl", nullptr},
-    {L"treectrl", nullptr},   {L"area", nullptr},       {L"frame", nullptr},
-    {L"imgstr", nullptr},     {L"rect", nullptr},       {L"animateimg", nullptr},
-    {L"scrollv", nullptr},    {L"scrollh", nullptr},    {L"selectbox", nullptr},
-    {L"img", nullptr},        {L"progress", nullptr},   {L"slider", nullptr},
-    {L"tabctrl", nullptr},    {L"text", nullptr},       {L"menuitem", nullptr},
-    {L"edit", nullptr},       {L"richedit", nullptr},   {L"combobox", nullptr},
-    {L"activex", nullptr},    {L"webbrowser", nullptr}, {L"flash", nullptr},
-    {L"mediaplayer", nullptr},
+    {L"div", nullptr},                       {L"layout", nullptr},
+    {L"nativewnd", nullptr},                 {L"button", Make<CDuiButton>},
+    {L"imgbtn", Make<CImageButton>},         {L"chkbtn", Make<CCheckButton>},
+    {L"radiobtn", Make<CDuiRadioButton>},    {L"hidebtn", Make<CHideButton>},
+    {L"linkbtn", Make<CLinkButton>},         {L"textbtn", Make<CTextButton>},
+    {L"listctrl", nullptr},                  {L"gridctrl", nullptr},
+    {L"treectrl", nullptr},                  {L"area", Make<CArea>},
+    {L"frame", Make<CDuiFrame>},             {L"imgstr", Make<CImageString>},
+    {L"rect", Make<CRectangle>},             {L"animateimg", Make<CDuiAnimateImage>},
+    {L"scrollv", Make<CDuiScrollVertical>},  {L"scrollh", Make<CDuiScrollHorizontal>},
+    {L"selectbox", nullptr},                 {L"img", Make<CDuiPicture>},
+    {L"progress", Make<CDuiProgress>},       {L"slider", nullptr},
+    {L"tabctrl", nullptr},                   {L"text", Make<CDuiText>},
+    {L"menuitem", nullptr},                  {L"edit", nullptr},
+    {L"richedit", nullptr},                  {L"combobox", nullptr},
+    {L"activex", nullptr},                   {L"webbrowser", nullptr},
+    {L"flash", nullptr},                     {L"mediaplayer", nullptr},
 };
 
 template <size_t N>

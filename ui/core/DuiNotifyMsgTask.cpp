@@ -12,32 +12,29 @@ CDuiNotifyMsgTask::CDuiNotifyMsgTask(const CString& text, UINT typeBits, const C
 }
 
 CString CDuiNotifyMsgTask::IconImageOf(UINT typeBits) {
-    static const struct {
-        UINT bits;
-        LPCWSTR image;
-    } kIcons[] = {
-        {0x40, L"skin:IDB_ICON_INFO"},
-        {0x20, L"skin:IDB_ICON_QUESTION"},
-        {0x30, L"skin:IDB_ICON_WARN"},
-        {0x10, L"skin:IDB_ICON_ERROR"},
-    };
-    for (const auto& entry : kIcons) {
-        if ((typeBits & 0xF0) == entry.bits) {
-            return entry.image;
-        }
-    }
-    return L"skin:IDB_ICON_CHECK";
+    return DuiSystem::MessageBoxIconOf(typeBits);
 }
 
-// On the UI thread.
+// On the UI thread: the box is filled, sized when asked, and shown for the delay.
 BOOL CDuiNotifyMsgTask::Run(TaskQueue*) {
     CDlgBase* box = EnsureNotifyBox();
-    if (box == nullptr) {
+    DuiSystem* system = DuiSystem::Instance();
+    if (box == nullptr || system == nullptr) {
         return TRUE;
     }
-    // The box's controls ("notify.text", "notify.title", "notify.type.%u", "notify.icon") are
-    // filled from KindOf and IconImageOf once dialogs look up their controls by name.
-    ApplySize(box);
+    system->SetNotifyControlTitle(L"notify.text", text_);
+    if (!title_.IsEmpty()) {
+        system->SetNotifyControlTitle(L"notify.title", title_);
+    }
+    for (UINT i = 0; i < 10; ++i) {
+        system->SetNotifyControlVisible(CString(FormatWide(L"notify.type.%u", i).c_str()),
+                                        i == KindOf(typeBits_));
+    }
+    system->SetNotifyControlImage(L"notify.icon", IconImageOf(typeBits_));
+    if (width_ != 0 && height_ != 0) {
+        system->SetNotifyBoxSize(width_, height_);
+    }
+    system->ShowNotifyBox(UINT(delayMs_ < 0 ? 0 : delayMs_));
     return TRUE;
 }
 
@@ -52,13 +49,4 @@ CDlgBase* CDuiNotifyMsgTask::EnsureNotifyBox() {
         box = system->GetNotifyBox();
     }
     return box;
-}
-
-void CDuiNotifyMsgTask::ApplySize(CDlgBase* box) const {
-    if (width_ == 0 || height_ == 0) {
-        return;   // the skin's size
-    }
-    box->SetRect(CRect(0, 0, width_, height_));
-    box->SetWindowPos(nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    box->ShowWindow(SW_SHOW);
 }

@@ -32,7 +32,6 @@ public:
 
 private:
     static CDlgBase* EnsureNotifyBox();
-    void ApplySize(CDlgBase* box) const;
 
     UINT typeBits_;
     CString text_;

@@ -138,9 +138,31 @@ public:
     HWND GetDuiDialogWindow(const CString& name);
     int GetDuiDialogCount();
     void RemoveDuiDialog(CDlgBase* dialog);
+    // A skinned message box ("dlg_msgbox"): the type's low four bits pick the button group
+    // "msgbox.type.N", bits 4 to 7 the icon; width and height 0 keep the skin's size. The answer
+    // is the dialog's end code (1 OK, 2 cancel, 6 yes, 7 no), 0 without the skin dialog.
+    static int DuiMessageBox(CDuiObject* parent, const CString& text, const CString& caption = L"",
+                             UINT type = 0, int width = 0, int height = 0);
+    // The image of a message or notification box's icon for the type's bits 4 to 7.
+    static CString MessageBoxIconOf(UINT type);
+    // The pending values that fill a message or notification box whose controls start with
+    // prefix ("msgbox" or "notify"); no caption keeps the skin's title.
+    static void SetBoxValues(CDlgBase* dialog, const CString& prefix, const CString& text,
+                             const CString& caption, UINT type, int width, int height);
+
+    // The notification box: one hidden dialog that pops up at the bottom right of the screen.
+    // Each operation does nothing without a box or for a control it does not have. On the UI
+    // thread.
     void CreateNotifyBox(const CString& xmlName, const CString& name = L"");
     void RemoveNotifyBox();
     CDlgBase* GetNotifyBox() const { return notifyBox_; }
+    void SetNotifyControlTitle(const CString& control, const CString& text);
+    void SetNotifyControlImage(const CString& control, const CString& image);
+    void SetNotifyControlVisible(const CString& control, BOOL visible);
+    void SetNotifyBoxSize(int width, int height);
+    // Bottom-right corner at the full-screen client area's size; topmost; hides after delayMs.
+    void ShowNotifyBox(UINT delayMs);
+    void HideNotifyBox();
 
     // Tasks: the queue and its worker; a task for the UI thread runs on the first dialog.
     TaskQueue& GetTaskQueue() { return taskQueue_; }

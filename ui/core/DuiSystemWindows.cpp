@@ -2,6 +2,7 @@
 // tasks and named timers on the first dialog, and the hand-over's sender.
 #include "DuiSystem.h"
 
+#include "ControlBase.h"
 #include "DlgBase.h"
 #include "DuiActionTask.h"
 #include "DuiNotifyMsgTask.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 // ---- dialogs ----
 
@@ -189,9 +191,12 @@ BOOL DuiSystem::RegisterHandler(CDuiObject* object, CDuiHandler* handler, const 
     }
     system->AddHandler(handler);
     if (!controlName.IsEmpty()) {
-        // Handlers attach to controls by name once controls can be looked up under an object;
-        // until then the handler stays registered and hears every dispatched message.
-        return FALSE;
+        // A name that is not found leaves the handler registered: it still hears every message.
+        CControlBase* control = GetControl(object, controlName);
+        if (control == nullptr) {
+            return FALSE;
+        }
+        object = control;
     }
     object->SetDuiHandler(handler);
     if (init) {
@@ -271,30 +276,27 @@ void DuiSystem::RemoveDuiTimer(const CString& name) {
 
 // ---- second-instance hand-over ----
 
+// Texts that do not fit their fields are refused rather than cut: a cut command line could mean
+// something else. The mapping stays open until every window has answered the broadcast.
 BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
                                      const CString& data) {
-    std::unique_ptr<HandOverRecord> record(new HandOverRecord());
-    // Texts that do not fit their fields are refused rather than cut: a cut command line could
-    // mean something else.
-    if (key.GetLength() >= int(ARRAYSIZE(record->key)) || data.GetLength() >= int(ARRAYSIZE(record->data))) {
+    std::unique_ptr<HandOverRecord> record(new (std::nothrow) HandOverRecord);
+    if (record == nullptr ||
+        !BuildHandOverRecord(*record, key, msg, INT32(wParam), INT32(lParam), data)) {
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, command line too long");
         return FALSE;
     }
     HANDLE mapping = OpenHandOverMapping();
     if (mapping == nullptr) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no shared memory");
         return FALSE;
     }
     void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (view == nullptr) {
         CloseHandle(mapping);
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no view of shared memory");
         return FALSE;
     }
-    memcpy(record->key, key.GetString(), size_t(key.GetLength()) * sizeof(wchar_t));
-    record->controlId = 100;
-    record->message = msg;
-    record->wParam = int32_t(wParam);
-    record->lParam = int32_t(lParam);
-    memcpy(record->data, data.GetString(), size_t(data.GetLength()) * sizeof(wchar_t));
     memcpy(view, record.get(), sizeof(HandOverRecord));
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(HWND_BROADCAST, GetAppMessage(), wParam, 0,

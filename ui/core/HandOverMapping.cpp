@@ -4,6 +4,7 @@
 
 #include "HandOverRecord.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -43,4 +44,49 @@ HANDLE OpenHandOverMapping() {
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
     return CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0,
                               kHandOverMappingSize, RADIRURAR_HANDOVER_MAPPING);
+}
+
+BOOL ReadHandOverRecord(HandOverRecord& record) {
+    HANDLE mapping = OpenHandOverMapping();
+    if (mapping == nullptr) {
+        return FALSE;
+    }
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (view == nullptr) {
+        CloseHandle(mapping);
+        return FALSE;
+    }
+    memcpy(&record, view, sizeof(record));
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    record.key[ARRAYSIZE(record.key) - 1] = 0;
+    record.name[ARRAYSIZE(record.name) - 1] = 0;
+    record.data[ARRAYSIZE(record.data) - 1] = 0;
+    record.reserved = 0;
+    return TRUE;
+}
+
+namespace {
+
+BOOL CopyField(wchar_t* field, size_t units, LPCWSTR text) {
+    size_t length = text != nullptr ? wcslen(text) : 0;
+    if (length >= units) {
+        return FALSE;
+    }
+    memcpy(field, text, length * sizeof(wchar_t));
+    field[length] = 0;
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL BuildHandOverRecord(HandOverRecord& record, LPCWSTR key, UINT message, INT32 wParam,
+                         INT32 lParam, LPCWSTR data) {
+    memset(&record, 0, sizeof(record));
+    record.controlId = kHandOverControlId;
+    record.message = message;
+    record.wParam = wParam;
+    record.lParam = lParam;
+    return CopyField(record.key, ARRAYSIZE(record.key), key) &&
+           CopyField(record.data, ARRAYSIZE(record.data), data);
 }

@@ -1,7 +1,17 @@
-// The shared memory of the second-instance hand-over, open to the current user only.
+// The shared memory of the second-instance hand-over, open to the current user only, and the
+// bounded ways of writing and reading its record.
 #pragma once
 
 #include <windows.h>
 
+struct HandOverRecord;
+
 // Creates or opens the hand-over mapping; null on failure.
 HANDLE OpenHandOverMapping();
+// Copies the record out of the mapping (created or opened, then closed again) and makes it safe
+// to read: every text ends inside its field and the reserved tail is zero. FALSE on failure.
+BOOL ReadHandOverRecord(HandOverRecord& record);
+// Makes a record in place: the texts are copied with their terminators, or FALSE when one does
+// not fit its field (nothing is cut: a cut command line could ask for something else).
+BOOL BuildHandOverRecord(HandOverRecord& record, LPCWSTR key, UINT message, INT32 wParam,
+                         INT32 lParam, LPCWSTR data);

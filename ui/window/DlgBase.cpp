@@ -1,25 +1,35 @@
-// The toolkit dialog: skin loading at creation, timer ticks and the animation step, tasks from
-// the worker, the tray icon's callback and a new taskbar, the hand-over message, named timers
-// passed to the handlers, and the end-dialog message.
+// The toolkit dialog: its "dlg" attributes, building the window from the skin at creation, the
+// window styles, pending control values, and the window and toolkit messages it answers itself
+// (tasks from the worker, tray clicks, a new taskbar, the skin chooser, the hand-over, the end).
 #include "DlgBase.h"
 
+#include "AttributeTable.h"
+#include "ControlBase.h"
+#include "ControlBaseFont.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
 #include "HandOverMapping.h"
 #include "HandOverRecord.h"
+#include "ImageLoader.h"
+
+#include <shlwapi.h>
 
 #include <memory>
-
-CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
-    : CDialog(templateId, parentDialog), parentDialog_(parentDialog) {}
 
 namespace {
 
 const UINT kAnimationPeriodMs = 30;
 const UINT kTrayIconId = 800;
 const wchar_t kTrayIconName[] = L"tray.icon";
+const DWORD kDialogStyleAdded = 0x060F0008;   // clip siblings/children, system menu, frame, boxes
 
 }  // namespace
+
+CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
+    : CDialog(templateId, parentDialog), parentDialog_(parentDialog),
+      creatingThread_(GetCurrentThreadId()) {
+    SetIconFromSkin();
+}
 
 CDlgBase::~CDlgBase() {
     KillAllTimers();
@@ -29,25 +39,17 @@ CDlgBase::~CDlgBase() {
     }
     SetTickWindow(nullptr);
     DeleteControls();
+    if (bkDC_.GetSafeHdc() != nullptr) {
+        bkDC_.SelectObject(bkReplaced_);
+    }
+    if (icon_ != nullptr) {
+        DestroyIcon(icon_);
+    }
+    delete shadowImage_;
 }
 
 BOOL CDlgBase::IsClass(LPCWSTR classTag) {
     return lstrcmpW(classTag, L"dlg") == 0;
-}
-
-// On the dialog's thread. Each tick of the animation timer (GetAnimationTimer) is the step of
-// the controls' own timer work, frame controls first, then body controls.
-void CDlgBase::OnTimer(UINT timerId) {
-    if (timerId == animationTimer_) {
-        OnTimerStep();
-    }
-}
-
-void CDlgBase::OnTimer(UINT timerId, const CString& timerName) {
-    DuiSystem* system = DuiSystem::Instance();
-    if (system != nullptr && IsFirstDialog()) {
-        system->DispatchTimerToHandlers(timerId, timerName);
-    }
 }
 
 BOOL CDlgBase::IsFirstDialog() const {
@@ -55,58 +57,366 @@ BOOL CDlgBase::IsFirstDialog() const {
     return system != nullptr && system->GetDuiDialogAt(0) == this;
 }
 
-void CDlgBase::LoadSkin() {
+void CDlgBase::TestMainThread() {
+    if (GetCurrentThreadId() != creatingThread_) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"TestMainThread failed");
+    }
+}
+
+// The window icon: the skin's "IDB_TRAY_ICON", an icon file (a name with ".") or a resource id.
+void CDlgBase::SetIconFromSkin() {
     DuiSystem* system = DuiSystem::Instance();
     if (system == nullptr) {
         return;
     }
-    DuiXmlDocument document;
-    BOOL loaded = (!xmlFile_.IsEmpty() && system->LoadXmlFile(document, xmlFile_)) ||
-                  (!xmlContent_.IsEmpty() && document.LoadFromString(xmlContent_));
-    if (!loaded) {
+    CString name = system->GetImageFile(L"IDB_TRAY_ICON");
+    if (name.IsEmpty()) {
         return;
     }
-    DuiXmlNode root = document.Child(L"dlg");
-    Load(root);
-    GetClientRect(&rect_);
-    BuildControls(root.Child(L"base"), frameControls_, backgroundControls_);
-    BuildControls(root.Child(L"body"), bodyControls_, bodyBackgroundControls_);
+    if (name.Find(L'.') < 0) {
+        LoadIconFromResource(UINT(_wtoi(name)), icon_);
+        return;
+    }
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    if (system->LoadFileData(name, bytes, size)) {
+        LoadIconFromMemory(bytes, size, icon_);
+        delete[] bytes;
+    }
+}
+
+// ---- "dlg" attributes ----
+
+const AttributeTable& CDlgBase::Attributes() {
+    using namespace Attr;
+    typedef CDlgBase D;
+    static const AttributeTable table(CDuiObject::Attributes(), {
+        {L"appwin",        Number,      [](D& d, int n) { d.appWindow_ = n; }},
+        {L"title",         StringRef,   [](D& d, const CString& v) { d.title_ = v; }},
+        {L"width",         Number,      [](D& d, int n) { d.minWidth_ = n; }},
+        {L"height",        Number,      [](D& d, int n) { d.minHeight_ = n; }},
+        {L"resize",        Number,      [](D& d, int n) { d.resize_ = n; d.ApplyWindowStyle(); },
+         AnswerOne | RefuseEmpty},
+        {L"frame",         StringRef,   [](D& d, const CString& v) { d.frame_ = v; }},
+        {L"framesize",     Number,      [](D& d, int n) { d.frameSize_ = n; }},
+        {L"width-lt",      Number,      [](D& d, int n) { d.frameCorners_[0] = n; }},
+        {L"height-lt",     Number,      [](D& d, int n) { d.frameCorners_[1] = n; }},
+        {L"width-rb",      Number,      [](D& d, int n) { d.frameCorners_[2] = n; }},
+        {L"height-rb",     Number,      [](D& d, int n) { d.frameCorners_[3] = n; }},
+        {L"bkimg",         StringRef,   [](D& d, const CString& v) { d.bkImage_ = v; }},
+        {L"crbk",          HexColorRef, [](D& d, COLORREF c) { d.configuredColour_ = c; }},
+        {L"crtransparent", HexColorRef, [](D& d, COLORREF c) { d.transparentColour_ = c; }},
+        {L"img-ecm",       Number,      [](D& d, int n) { d.imageColourManagement_ = n; }, AnswerZero},
+        {L"translucent",   Number,      [](D& d, int n) { d.alpha_ = n < 0 ? 0 : (n > 255 ? 255 : n); }},
+        {L"img-shadow",    Raw,         [](D& d, const CString& v, BOOL) { return d.LoadShadowImage(v); }},
+        {L"shadow-wlt",    Number,      [](D& d, int n) { d.shadowEdges_[0] = n; }},
+        {L"shadow-hlt",    Number,      [](D& d, int n) { d.shadowEdges_[1] = n; }},
+        {L"shadow-wrb",    Number,      [](D& d, int n) { d.shadowEdges_[2] = n; }},
+        {L"shadow-hrb",    Number,      [](D& d, int n) { d.shadowEdges_[3] = n; }},
+        {L"shadow-size",   Number,      [](D& d, int n) { d.shadowEdges_[4] = n; }},
+        {L"topmost",       Number,      [](D& d, int n) { d.topmost_ = n; }},
+    });
+    return table;
+}
+
+HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+// "skin:" names from the image table, files through the skin, else a resource id ("PNG", "BMP").
+HRESULT CDlgBase::LoadShadowImage(const CString& value) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    delete shadowImage_;
+    shadowImage_ = nullptr;
+    DuiSystem* system = DuiSystem::Instance();
+    CString name = value;
+    if (name.Left(5) == L"skin:" && system != nullptr) {
+        name = system->GetImageFile(name);
+    }
+    Gdiplus::Image* image = nullptr;
+    if (name.Find(L'.') >= 0) {
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        if (system != nullptr && system->LoadFileData(name, bytes, size)) {
+            LoadImageFromMemory(bytes, size, imageColourManagement_, image);
+            delete[] bytes;
+        }
+    } else if (!LoadImageFromResource(UINT(StrToIntW(name)), L"PNG", imageColourManagement_, image)) {
+        LoadImageFromResource(UINT(StrToIntW(name)), L"BMP", imageColourManagement_, image);
+    }
+    if (image == nullptr || image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        return E_FAIL;
+    }
+    shadowImage_ = image;
+    shadowImageSize_ = CSize(int(image->GetWidth()), int(image->GetHeight()));
+    return 1;
+}
+
+void CDlgBase::SetControlValue(const CString& controlName, const CString& attribute,
+                               const CString& value) {
+    pending_.push_back(PendingValue{controlName, attribute, value});
+}
+
+void CDlgBase::SetMinSize(int width, int height) {
+    minWidth_ = width;
+    minHeight_ = height;
+}
+
+// ---- creation ----
+
+BOOL CDlgBase::LoadSkinDocument(DuiXmlDocument& document) {
+    DuiSystem* system = DuiSystem::Instance();
+    if (system != nullptr && !xmlFile_.IsEmpty() && system->LoadXmlFile(document, xmlFile_)) {
+        return TRUE;
+    }
+    return !xmlContent_.IsEmpty() && document.LoadFromString(xmlContent_);
 }
 
 BOOL CDlgBase::OnInitDialog() {
     SetTickWindow(m_hWnd);
-    LoadSkin();
+    if (icon_ != nullptr) {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    }
+    DuiXmlDocument document;
+    DuiXmlNode root;
+    if (LoadSkinDocument(document)) {
+        root = document.Child(L"dlg");
+        Load(root);
+    }
+    rect_ = CRect(0, 0, minWidth_, minHeight_);
+    ApplyPendingSize();
+    SetWindowText(title_);
+    CreateAppFont();
+    SetWindowPos(topmost_ ? HWND_TOPMOST : nullptr, 0, 0, minWidth_, minHeight_,
+                 SWP_NOMOVE | SWP_HIDEWINDOW | (topmost_ ? 0 : SWP_NOZORDER));
+    CRect client;
+    GetClientRect(&client);
+    if (root.IsValid()) {
+        BuildControls(root.Child(L"base"), frameControls_, backgroundControls_);
+        InitUI(client, root.Child(L"body"));
+        ApplyPendingValues();
+    }
+    if (!appWindow_) {
+        ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+    }
+    InitWindowBackground();
+    CenterOnOwner();
+    ShowWindow(SW_SHOW);
+    // The drop shadow window comes with the shadow class; the edges and image are kept for it.
     animationTimer_ = SetTimer(kAnimationPeriodMs);
+    CreateTooltip();
+    if (IsFirstDialog()) {
+        AllowTaskbarCreated();
+    }
+    initialised_ = TRUE;
     if (handler_ != nullptr) {
         handler_->OnInit();
     }
     return TRUE;
 }
 
+void CDlgBase::CenterOnOwner() {
+    CRect window;
+    GetWindowRect(&window);
+    CRect area;
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (owner == nullptr || !::IsWindowVisible(owner)) {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    } else {
+        ::GetWindowRect(owner, &area);
+    }
+    int x = area.left + (area.Width() - window.Width()) / 2;
+    int y = area.top + (area.Height() - window.Height()) / 2;
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDlgBase::ApplyPendingSize() {
+    for (const PendingValue& pending : pending_) {
+        if (!pending.control.IsEmpty()) {
+            continue;
+        }
+        if (pending.attribute == L"width") {
+            minWidth_ = _wtoi(pending.value);
+        } else if (pending.attribute == L"height") {
+            minHeight_ = _wtoi(pending.value);
+        }
+        rect_ = CRect(0, 0, minWidth_, minHeight_);
+    }
+}
+
+void CDlgBase::ApplyPendingValues() {
+    for (const PendingValue& pending : pending_) {
+        if (!pending.control.IsEmpty()) {
+            ApplyPendingValue(pending);
+        }
+    }
+}
+
+void CDlgBase::ApplyPendingValue(const PendingValue& pending) {
+    CControlBase* control = FindControl(pending.control);
+    if (control == nullptr) {
+        control = FindFrameControl(pending.control);
+    }
+    if (control == nullptr) {
+        return;
+    }
+    const CString& value = pending.value;
+    CControlBaseFont* fontControl = dynamic_cast<CControlBaseFont*>(control);
+    if (pending.attribute == L"visible") {
+        control->SetVisible(_wtoi(value));
+    } else if (pending.attribute == L"disable") {
+        control->SetDisable(_wtoi(value));
+    } else if (pending.attribute == L"title" && fontControl != nullptr) {
+        fontControl->SetTitle(value);
+    } else if (pending.attribute == L"image") {
+        control->SetAttribute(L"image", value, FALSE);
+    } else if (pending.attribute == L"check" &&
+               (control->IsClass(L"chkbtn") || control->IsClass(L"radiobtn"))) {
+        control->SetAttribute(L"check", value == L"true" ? L"true" : L"false", FALSE);
+    } else if (pending.attribute == L"value" && control->IsClass(L"combobox")) {
+        control->SetAttribute(L"value", value, FALSE);
+    }
+}
+
+// The default GUI font's family with the skin's face, 10 points, semi-bold.
+void CDlgBase::CreateAppFont() {
+    LOGFONTW logFont = {};
+    ::GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
+    DuiSystem* system = DuiSystem::Instance();
+    CString face = system != nullptr ? system->GetDefaultFontFace(logFont.lfFaceName)
+                                     : CString(logFont.lfFaceName);
+    lstrcpynW(logFont.lfFaceName, face, LF_FACESIZE);
+    HDC screen = ::GetDC(nullptr);
+    logFont.lfHeight = -MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ::ReleaseDC(nullptr, screen);
+    logFont.lfWeight = 600;
+    font_.DeleteObject();
+    font_.CreateFontIndirect(&logFont);
+}
+
+void CDlgBase::InitUI(CRect client, DuiXmlNode body) {
+    if (!frame_.IsEmpty()) {
+        if (CControlBase* picture = MakeFramePicture(client, frame_)) {
+            backgroundControls_.push_back(picture);
+        }
+    }
+    BuildControls(body, bodyControls_, bodyBackgroundControls_);
+}
+
+// The frame picture (id 903) covering the client area.
+CControlBase* CDlgBase::MakeFramePicture(CRect client, const CString& image) {
+    CControlBase* picture = CreateControl(L"img");
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    picture->SetID(903);
+    picture->SetRect(client);
+    ConfigureFramePicture(picture, image);
+    return picture;
+}
+
+// Nine-part with the corners when "width-lt" is set, else framed with "framesize".
+void CDlgBase::ConfigureFramePicture(CControlBase* picture, const CString& image) {
+    picture->SetAttribute(L"image", image, FALSE);
+    if (frameCorners_[0] != 0) {
+        static const LPCWSTR kCorners[] = {L"width-lt", L"height-lt", L"width-rb", L"height-rb"};
+        picture->SetAttribute(L"mode", L"mid", FALSE);
+        for (int i = 0; i < 4; ++i) {
+            picture->SetAttribute(kCorners[i], CString(FormatWide(L"%d", frameCorners_[i]).c_str()), FALSE);
+        }
+    } else {
+        picture->SetAttribute(L"mode", L"frame", FALSE);
+        picture->SetAttribute(L"framesize", CString(FormatWide(L"%d", frameSize_).c_str()), FALSE);
+    }
+    picture->SetAttribute(L"pos", L"0,0,-0,-0", FALSE);
+}
+
+void CDlgBase::SetBackgroundImage(const CString& image) {
+    CControlBase* picture = nullptr;
+    for (CControlBase* control : backgroundControls_) {
+        if (control->IsClass(L"img")) {
+            picture = control;
+        }
+    }
+    if (picture != nullptr) {
+        ConfigureFramePicture(picture, image);
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    if (CControlBase* made = MakeFramePicture(client, image)) {
+        backgroundControls_.push_back(made);
+    }
+}
+
+// ---- window styles ----
+
+// No caption, a system menu and boxes; a sizing border only for "resize".
+void CDlgBase::ApplyWindowStyle() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    ModifyStyle(WS_CAPTION, kDialogStyleAdded);
+    if (!resize_) {
+        ModifyStyle(WS_THICKFRAME, 0);
+    }
+}
+
+int CDlgBase::OnCreate(LPCREATESTRUCT) {
+    ApplyWindowStyle();
+    return int(Default());
+}
+
+// Constant alpha wins over the colour key; neither leaves the window as it is.
+void CDlgBase::ApplyLayered() {
+    if (alpha_ != 255) {
+        ModifyStyleEx(0, WS_EX_LAYERED);
+        SetLayeredWindowAttributes(m_hWnd, 0, BYTE(alpha_), LWA_ALPHA);
+    } else if (transparentColour_ != 0xFFFFFF) {
+        ModifyStyleEx(0, WS_EX_LAYERED);
+        SetLayeredWindowAttributes(m_hWnd, transparentColour_, 255, LWA_COLORKEY);
+    }
+}
+
+// An elevated window does not get the shell's "TaskbarCreated" unless it lets it through.
+void CDlgBase::AllowTaskbarCreated() {
+    UINT msg = DuiSystem::GetTaskbarCreatedMessage();
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    if (msg == 0 || user == nullptr) {
+        return;
+    }
+    typedef BOOL(WINAPI * FilterEx)(HWND, UINT, DWORD, void*);
+    typedef BOOL(WINAPI * Filter)(UINT, DWORD);
+    const DWORD kAllow = 1;
+    if (FilterEx filterEx = reinterpret_cast<FilterEx>(
+            reinterpret_cast<void*>(GetProcAddress(user, "ChangeWindowMessageFilterEx")))) {
+        filterEx(m_hWnd, msg, kAllow, nullptr);
+    } else if (Filter filter = reinterpret_cast<Filter>(
+                   reinterpret_cast<void*>(GetProcAddress(user, "ChangeWindowMessageFilter")))) {
+        filter(msg, kAllow);
+    }
+}
+
+// ---- messages ----
+
 BOOL CDlgBase::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (HandleTickMessage(msg, wParam, lParam)) {
         *result = 0;
         return TRUE;
     }
-    if (OnToolkitMessage(msg, wParam, lParam, result)) {
-        return TRUE;
-    }
-    if (msg == DuiSystem::GetAppMessage() && msg != 0) {
-        *result = OnAppMessage(wParam, lParam);
-        return TRUE;
-    }
-    if (msg == DuiSystem::GetTaskbarCreatedMessage() && msg != 0) {
-        DuiSystem* system = DuiSystem::Instance();
-        if (system != nullptr && IsFirstDialog()) {
-            system->AddTrayIcon();
-        }
-        *result = 1;
+    if (OnToolkitMessage(msg, wParam, lParam, result) || OnWindowMessage(msg, wParam, lParam, result)) {
         return TRUE;
     }
     BOOL handled = CDialog::OnWndMsg(msg, wParam, lParam, result);
     if (msg == WM_DESTROY) {
         KillAllTimers();
+        autoCloseTimer_ = 0;
         SetTickWindow(nullptr);
+        tooltip_ = nullptr;   // a child of the window, gone with it
     }
     return handled;
 }
@@ -116,6 +426,7 @@ BOOL CDlgBase::OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
         UINT msg;
         LRESULT (CDlgBase::*handle)(WPARAM, LPARAM);
     } kMessages[] = {
+        {WM_DUI_SKINCHOSEN, &CDlgBase::OnSkinMessage},
         {WM_DUI_RUNTASK, &CDlgBase::OnRunTaskMessage},
         {WM_DUI_TRAYICON, &CDlgBase::OnTrayIconMessage},
         {WM_DUI_ENDDIALOG, &CDlgBase::OnEndDialogMessage},
@@ -126,7 +437,55 @@ BOOL CDlgBase::OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
             return TRUE;
         }
     }
+    if (msg != 0 && msg == DuiSystem::GetAppMessage()) {
+        *result = OnAppMessage(wParam, lParam);
+        return TRUE;
+    }
+    if (msg != 0 && msg == DuiSystem::GetTaskbarCreatedMessage()) {
+        *result = OnTaskbarCreated(wParam, lParam);
+        return TRUE;
+    }
     return FALSE;
+}
+
+BOOL CDlgBase::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    static const struct {
+        UINT msg;
+        LRESULT (CDlgBase::*handle)(WPARAM, LPARAM);
+    } kMessages[] = {
+        {WM_NCHITTEST, &CDlgBase::OnNcHitTest},
+        {WM_NCACTIVATE, &CDlgBase::OnNcActivate},
+        {WM_NCCALCSIZE, &CDlgBase::OnNcCalcSize},
+        {WM_MOUSELEAVE, &CDlgBase::OnMouseLeave},
+        {WM_GETMINMAXINFO, &CDlgBase::OnGetMinMaxInfo},
+        {WM_WINDOWPOSCHANGING, &CDlgBase::OnWindowPosChanging},
+        {WM_DROPFILES, &CDlgBase::OnDropFiles},
+    };
+    for (const auto& entry : kMessages) {
+        if (entry.msg == msg) {
+            *result = (this->*entry.handle)(wParam, lParam);
+            return TRUE;
+        }
+    }
+    switch (msg) {
+    case WM_NCPAINT:
+    case WM_MOUSEHOVER:
+        *result = 0;
+        return TRUE;
+    case WM_QUERYDRAGICON:
+        *result = reinterpret_cast<LRESULT>(icon_);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT CDlgBase::OnTaskbarCreated(WPARAM, LPARAM) {
+    DuiSystem* system = DuiSystem::Instance();
+    if (system != nullptr && IsFirstDialog()) {
+        system->AddTrayIcon();
+    }
+    return 1;
 }
 
 LRESULT CDlgBase::OnRunTaskMessage(WPARAM wParam, LPARAM lParam) {
@@ -163,8 +522,10 @@ LRESULT CDlgBase::OnTrayIconMessage(WPARAM, LPARAM lParam) {
     return 0;
 }
 
+// Every timer goes first, so that no tick reaches controls of a dialog that is ending.
 LRESULT CDlgBase::OnEndDialogMessage(WPARAM wParam, LPARAM) {
     KillAllTimers();
+    autoCloseTimer_ = 0;
     if (wParam == 1) {
         OnOK();
     } else if (wParam == 2) {
@@ -183,32 +544,218 @@ void CDlgBase::BringForward() {
     BringWindowToTop(m_hWnd);
 }
 
+// The record is copied, its texts end inside their fields and the tail is cleared before any
+// of it is read: another process wrote it and need not have terminated anything.
 LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
     DuiSystem* system = DuiSystem::Instance();
     if (system == nullptr || !IsFirstDialog() || DWORD(wParam) != system->GetAppID()) {
         return 0;
     }
-    HANDLE mapping = OpenHandOverMapping();
-    if (mapping == nullptr) {
+    std::unique_ptr<HandOverRecord> record(new (std::nothrow) HandOverRecord);
+    if (record == nullptr || !ReadHandOverRecord(*record)) {
         return 0;
     }
-    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    if (view == nullptr) {
-        CloseHandle(mapping);
-        return 0;
-    }
-    std::unique_ptr<HandOverRecord> record(new HandOverRecord);
-    memcpy(record.get(), view, sizeof(HandOverRecord));
-    UnmapViewOfFile(view);
-    CloseHandle(mapping);
-    // The texts are read only up to the end of their fields, terminated or not.
-    record->key[127] = 0;
-    record->name[63] = 0;
-    record->data[10239] = 0;
     if (system->GetConfig(L"appMutex") != record->key) {
         return 0;
     }
     system->DispatchToHandlers(record->controlId, CString(record->name), record->message,
                                WPARAM(record->wParam), reinterpret_cast<LPARAM>(record.get()));
     return 1;
+}
+
+// ---- the skin chooser's result ----
+
+LRESULT CDlgBase::OnSkinMessage(WPARAM wParam, LPARAM lParam) {
+    if (wParam == 1002) {
+        ChooseBackgroundFile();
+        return 0;
+    }
+    // Only the record this dialog handed to its chooser: never a pointer from elsewhere.
+    if (wParam != 1001 || lParam != reinterpret_cast<LPARAM>(&skinChoice_)) {
+        return 0;
+    }
+    DuiSystem* system = DuiSystem::Instance();
+    if (skinChoice_.kind == 1) {
+        COLORREF colour = RGB(GetBValue(skinChoice_.colour), GetGValue(skinChoice_.colour),
+                              GetRValue(skinChoice_.colour));
+        SetBkColor(colour);
+        if (system != nullptr) {
+            system->SetWindowBkSkin(1, 0, colour, L"");
+        }
+        ReinitAllBackgrounds();
+    } else if (skinChoice_.kind == 0 && system != nullptr) {
+        CString file = system->GetImageFile(CString(FormatWide(L"SKIN_PIC_%d", int(skinChoice_.pictureIndex)).c_str()));
+        LoadBackgroundFromFile(file);
+        system->SetWindowBkSkin(2, 0, 0, file);
+        ReinitAllBackgrounds();
+    }
+    return 0;
+}
+
+void CDlgBase::ReinitAllBackgrounds() {
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr) {
+        return;
+    }
+    for (int i = 0; CDlgBase* dialog = system->GetDuiDialogAt(i); ++i) {
+        dialog->InitWindowBackground();
+    }
+}
+
+// A picture (".bmp", ".jpg", ".png", any case) becomes the background of every dialog.
+void CDlgBase::TakeBackgroundFile(const CString& file) {
+    LoadBackgroundFromFile(file);
+    if (DuiSystem* system = DuiSystem::Instance()) {
+        system->SetWindowBkSkin(2, 0, 0, file);
+    }
+    ReinitAllBackgrounds();
+}
+
+void CDlgBase::ChooseBackgroundFile() {
+    typedef BOOL(WINAPI * OpenFileProc)(OPENFILENAMEW*);
+    HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+    OpenFileProc open = dialogs != nullptr ? reinterpret_cast<OpenFileProc>(reinterpret_cast<void*>(
+                                                 GetProcAddress(dialogs, "GetOpenFileNameW")))
+                                           : nullptr;
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW info = {};
+    info.lStructSize = sizeof(info);
+    info.hwndOwner = m_hWnd;
+    info.lpstrFilter = L"Skin picture(*.bmp;*.png;*.jpg)\0*.bmp;*.png;*.jpg\0\0";
+    info.lpstrFile = file;
+    info.nMaxFile = MAX_PATH;
+    info.lpstrTitle = L"Open";
+    info.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (open != nullptr && open(&info)) {
+        CString chosen(file);
+        CString ending = chosen.Right(3);
+        if (ending.CompareNoCase(L"bmp") == 0 || ending.CompareNoCase(L"jpg") == 0 ||
+            ending.CompareNoCase(L"png") == 0) {
+            TakeBackgroundFile(chosen);
+        }
+    }
+    if (dialogs != nullptr) {
+        FreeLibrary(dialogs);
+    }
+}
+
+// ---- timers ----
+
+// On the dialog's thread: the animation step, or the auto-close that hides or cancels.
+void CDlgBase::OnTimer(UINT timerId) {
+    if (timerId == 0) {
+        return;
+    }
+    if (timerId == animationTimer_) {
+        OnTimerStep();
+    } else if (timerId == autoCloseTimer_) {
+        KillTimer(autoCloseTimer_);
+        autoCloseTimer_ = 0;
+        if (autoCloseHide_) {
+            ShowWindow(SW_HIDE);
+        } else {
+            PostMessage(WM_DUI_ENDDIALOG, 2, 0);
+        }
+    }
+}
+
+void CDlgBase::OnTimer(UINT timerId, const CString& timerName) {
+    DuiSystem* system = DuiSystem::Instance();
+    if (system != nullptr && IsFirstDialog()) {
+        system->DispatchTimerToHandlers(timerId, timerName);
+    }
+}
+
+void CDlgBase::SetAutoClose(UINT ms, BOOL hide) {
+    if (autoCloseTimer_ != 0) {
+        KillTimer(autoCloseTimer_);
+        autoCloseTimer_ = 0;
+    }
+    autoCloseDelay_ = ms;
+    autoCloseEnd_ = FALSE;
+    autoCloseHide_ = FALSE;
+    if (ms == 0) {
+        return;
+    }
+    (hide ? autoCloseHide_ : autoCloseEnd_) = TRUE;
+    if (!tracking_) {
+        StartAutoCloseTimer();
+    }
+}
+
+void CDlgBase::StartAutoCloseTimer() {
+    if (autoCloseTimer_ == 0 && autoCloseDelay_ != 0 && (autoCloseEnd_ || autoCloseHide_)) {
+        autoCloseTimer_ = SetTimer(autoCloseDelay_);
+    }
+}
+
+// ---- reserved buttons ----
+
+void CDlgBase::OnClose() {
+    OnButtonClose();
+}
+
+void CDlgBase::OnButtonClose() {
+    CControlBase* close = FindFrameControl(L"button.close");
+    if (close == nullptr) {
+        return;
+    }
+    if (close->GetAction() == L"hide-window") {
+        ShowWindow(SW_HIDE);
+    } else {
+        PostMessage(WM_DUI_ENDDIALOG, 2, 0);
+    }
+}
+
+void CDlgBase::OnButtonMin() {
+    ShowWindow(SW_MINIMIZE);
+    ShowOwnedPopups(m_hWnd, TRUE);
+}
+
+BOOL CDlgBase::OnButtonMax() {
+    if (IsZoomed(m_hWnd)) {
+        ShowWindow(SW_RESTORE);
+        return FALSE;
+    }
+    ShowWindow(SW_MAXIMIZE);
+    return TRUE;
+}
+
+// The skin chooser opens below the button; until the chooser class is there, it is logged.
+void CDlgBase::OnButtonSkin() {
+    CControlBase* button = FindFrameControl(L"button.skin");
+    if (button == nullptr) {
+        return;
+    }
+    DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Open skin chooser failed, no skin chooser class");
+}
+
+// ---- popups ----
+
+void CDlgBase::SetOpenPopup(CDlgPopup* popup, HWND window) {
+    openPopup_ = popup;
+    openPopupWindow_ = popup != nullptr ? window : nullptr;
+}
+
+void CDlgBase::PopupDestroyed(CDlgPopup* popup) {
+    if (openPopup_ == popup) {
+        openPopup_ = nullptr;
+        openPopupWindow_ = nullptr;
+    }
+}
+
+// The popup deletes itself once its window is gone; here it is only closed and forgotten.
+void CDlgBase::ClosePopup() {
+    if (openPopup_ == nullptr) {
+        return;
+    }
+    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
+        focusControl_->SetControlFocus(FALSE);
+        focusControl_ = nullptr;
+    }
+    if (openPopupWindow_ != nullptr && ::IsWindow(openPopupWindow_)) {
+        ::PostMessageW(openPopupWindow_, WM_CLOSE, 0, 0);
+    }
+    openPopup_ = nullptr;
+    openPopupWindow_ = nullptr;
 }

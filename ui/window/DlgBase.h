@@ -1,6 +1,8 @@
-// A toolkit dialog window: a dialog made from the program's dialog template whose content comes
-// from a skin XML description, with multimedia timers (ticks handled on the dialog's thread), a
-// 30 ms animation step, queued tasks run for the worker, and the tray icon's callback.
+// A toolkit dialog window: a dialog made from the program's dialog template whose whole window,
+// frame included, is drawn from a skin XML description ("base" frame controls, "body" controls)
+// over a background picture or colour, with optional translucency or colour key; it routes mouse
+// and keys to its controls, runs their 30 ms animation step, queued tasks and tray clicks on its
+// thread, and takes the second-copy hand-over when it is the first dialog.
 #pragma once
 
 #include "Platform.h"
@@ -8,16 +10,30 @@
 #include "DuiObject.h"
 #include "Timer.h"
 
+#include <gdiplus.h>
+
+#include <cstdint>
 #include <vector>
 
 class CControlBase;
+class CDlgPopup;
 
 class CDlgBase : public CDialog, public CTimer, public CDuiObject {
 public:
     enum {
-        WM_DUI_RUNTASK = WM_USER + 3,   // wParam a task, lParam its queue
-        WM_DUI_TRAYICON = WM_USER + 4,  // lParam the mouse message on the tray icon
-        WM_DUI_ENDDIALOG = WM_USER + 5, // 1 OK, 2 cancel, other values end the modal loop with it
+        WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog
+        WM_DUI_RUNTASK = WM_USER + 3,    // wParam a task, lParam its queue
+        WM_DUI_TRAYICON = WM_USER + 4,   // lParam the mouse message on the tray icon
+        WM_DUI_ENDDIALOG = WM_USER + 5,  // 1 OK, 2 cancel, other values end the modal loop with it
+    };
+
+    // What the skin chooser reports: kind 1 a colour (its first and third bytes swapped), kind 0
+    // the index of a "SKIN_PIC_%d" picture. The chooser fills the record of the dialog that
+    // opened it (GetSkinChoice) and passes its address with WM_USER+1 and 1001.
+    struct SkinChoice {
+        int32_t kind;
+        uint32_t colour;
+        int32_t pictureIndex;
     };
 
     explicit CDlgBase(UINT templateId, CDlgBase* parentDialog = nullptr);
@@ -33,15 +49,24 @@ public:
     void SetXmlContent(const CString& content) { xmlContent_ = content; }
     const CString& GetXmlFile() const { return xmlFile_; }
     UINT GetIDTemplate() const { return GetTemplateId(); }
+    BOOL IsInitialised() const { return initialised_; }
 
-    // Second-instance hand-over: only the first dialog takes it, and only from a copy of the same
-    // application with the same single-instance key.
-    LRESULT OnAppMessage(WPARAM wParam, LPARAM lParam);
-    // Runs the task the worker is handing over (only that one); the answer is the task's Run.
-    LRESULT OnRunTaskMessage(WPARAM wParam, LPARAM lParam);
-    // Tray icon clicks become action tasks for control 800 "tray.icon".
-    LRESULT OnTrayIconMessage(WPARAM wParam, LPARAM lParam);
-    UINT GetAnimationTimer() const { return animationTimer_; }
+    // A value for a control (or, with an empty control name, "width"/"height" of the dialog),
+    // applied when the window is built: "visible", "disable", "title", "image", "check", "value".
+    void SetControlValue(const CString& controlName, const CString& attribute, const CString& value);
+    void SetMinSize(int width, int height);
+    CSize GetMinSize() const { return CSize(minWidth_, minHeight_); }
+    // Logs "TestMainThread failed" when called from a thread other than the creating one.
+    void TestMainThread();
+
+    // Background: a plain colour, or a picture prepared with faded right and bottom edges.
+    void SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const { return bkColour_; }
+    void SetBackgroundImage(const CString& image);
+    void InitWindowBackground();
+    BOOL LoadBackgroundFromFile(const CString& file);
+    BOOL LoadBackgroundFromResource(UINT id);
+    CSize GetBackgroundFade() const { return CSize(fadeWidth_, fadeHeight_); }
 
     // Controls: the frame ("base") and body ("body") controls of the skin, each with a list of
     // the "area" and "frame" elements beside it. The dialog owns them all.
@@ -55,6 +80,14 @@ public:
     CControlBase* FindBodyControlById(UINT id);
     // TRUE when the control lies anywhere in this dialog's trees (compared by address only).
     BOOL HoldsControl(const CDuiObject* object);
+    // Change a control through the dialog: the hot control follows the cursor afterwards.
+    CControlBase* SetControlRect(CControlBase* control, CRect rect);
+    CControlBase* SetControlRect(UINT id, CRect rect);
+    CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
+    CControlBase* SetControlVisible(UINT id, BOOL visible);
+    CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
+    CControlBase* SetControlDisable(UINT id, BOOL disable);
+    void InvalidateAll();
 
     // The control under the mouse and the control with the keyboard focus; not owned.
     CControlBase* GetHotControl() const { return hotControl_; }
@@ -63,6 +96,19 @@ public:
     // A control is being removed: nothing here may keep pointing into its subtree.
     void ForgetControl(CControlBase* removed);
 
+    // After ms the dialog hides (bHide) or ends with cancel; the delay waits while the mouse is
+    // over the dialog. 0 stops it.
+    void SetAutoClose(UINT ms, BOOL hide);
+    UINT GetAutoCloseTimer() const { return autoCloseTimer_; }
+
+    // The popup this dialog opened last (not owned). A popup that goes away, whoever closes it,
+    // calls PopupDestroyed so that the dialog never uses it afterwards.
+    void SetOpenPopup(CDlgPopup* popup, HWND window);
+    CDlgPopup* GetOpenPopup() const { return openPopup_; }
+    void PopupDestroyed(CDlgPopup* popup);
+    void ClosePopup();
+    SkinChoice* GetSkinChoice() { return &skinChoice_; }
+
     // The tooltip shown for a control, by the control's id.
     void SetTooltip(CControlBase* control, const CString& text, CRect rect, BOOL useControlWidth,
                     int width);
@@ -70,8 +116,27 @@ public:
     void SetTooltipCtrlID(UINT id) { tooltipCtrlId_ = id; }
     UINT GetTooltipCtrlID() const { return tooltipCtrlId_; }
 
+    // Second-instance hand-over: only the first dialog takes it, and only from a copy of the same
+    // application with the same single-instance key.
+    LRESULT OnAppMessage(WPARAM wParam, LPARAM lParam);
+    // Runs the task the worker is handing over (only that one); the answer is the task's Run.
+    LRESULT OnRunTaskMessage(WPARAM wParam, LPARAM lParam);
+    // Tray icon clicks become action tasks for control 800 "tray.icon".
+    LRESULT OnTrayIconMessage(WPARAM wParam, LPARAM lParam);
+    // The skin chooser's result; only the record this dialog owns is read.
+    LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
+    UINT GetAnimationTimer() const { return animationTimer_; }
+
+    // The reserved buttons.
+    virtual void OnButtonClose();
+    virtual void OnButtonMin();
+    virtual BOOL OnButtonMax();
+    virtual void OnButtonSkin();
+    virtual LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
+
     // CDuiObject:
     BOOL IsClass(LPCWSTR classTag) override;
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL OnUpdate(CRect rect, BOOL update, CDuiObject* control) override;
 
@@ -80,12 +145,25 @@ public:
     void OnTimer(UINT timerId, const CString& timerName) override;
 
 protected:
+    static const AttributeTable& Attributes();
+
+    // Builds the frame picture and the body controls; then the size-change hook.
+    virtual void InitUI(CRect client, DuiXmlNode body);
+    virtual void OnWindowSized(CRect) {}
+    virtual void DrawControls(CDC& dc, const CRect& update);
+
     // CDialog:
     BOOL OnInitDialog() override;
 
     // CWnd:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    void PreSubclassWindow() override;
+    int OnCreate(LPCREATESTRUCT create) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(HDC dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnClose() override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
@@ -96,30 +174,136 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
 
 private:
+    struct PendingValue {
+        CString control;
+        CString attribute;
+        CString value;
+    };
+
+    // Creation and skin.
     BOOL IsFirstDialog() const;
-    void LoadSkin();
-    BOOL OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
-    void BringForward();
+    BOOL LoadSkinDocument(DuiXmlDocument& document);
+    void ApplyPendingSize();
+    void ApplyPendingValues();
+    void ApplyPendingValue(const PendingValue& pending);
+    void CreateAppFont();
+    void SetIconFromSkin();
+    HRESULT LoadShadowImage(const CString& value);
+    void ApplyWindowStyle();
+    void ApplyLayered();
+    void AllowTaskbarCreated();
+    CControlBase* MakeFramePicture(CRect client, const CString& image);
+    void ConfigureFramePicture(CControlBase* picture, const CString& image);
+    void CenterOnOwner();
     void BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& controls,
                        std::vector<CControlBase*>& background);
     void DeleteControls();
-    BOOL HotControlTakes(UINT flags, CPoint point);
-    BOOL OfferKey(UINT key, UINT modifier);
+
+    // Background.
+    BOOL LoadBackgroundBitmap(CBitmap& bitmap, CSize size);
+    BOOL PrepareBackground(HBITMAP picture, CSize size, COLORREF average);
+    void LoadBackgroundImageName(CString name);
+    void ApplySavedBackground();
+
+    // Messages.
+    BOOL OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    BOOL OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFrameControlMessage(CControlBase* control, UINT id, UINT msg, WPARAM wParam,
+                                  LPARAM lParam);
+    LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNcActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNcCalcSize(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
+    LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
+    void BringForward();
+    void ChooseBackgroundFile();
+    void TakeBackgroundFile(const CString& file);
+    static void ReinitAllBackgrounds();
+    void StartAutoCloseTimer();
     void OnTimerStep();
+
+    // Input.
+    BOOL HotControlTakes(UINT flags, CPoint point);
+    void RefreshHotControl();
+    CControlBase* HitControl(UINT flags, CPoint point);
+    void StartCaptionDrag();
+    CControlBase* FindCaption();
+    BOOL OfferKey(UINT key, UINT modifier);
+    BOOL HandleTab(BOOL forward);
+    CControlBase* FindTabTarget(BOOL forward);
+    void RelayToTooltip(MSG* msg);
+    void CreateTooltip();
 
     CDlgBase* parentDialog_;             // not owned
     CDuiObject* parentObject_ = nullptr; // not owned; the object that opened this dialog
     CString xmlFile_;
     CString xmlContent_;
+    DWORD creatingThread_;
+    BOOL initialised_ = FALSE;
     UINT animationTimer_ = 0;            // the 30 ms step of the controls
+    UINT autoCloseTimer_ = 0;
+    BOOL autoCloseEnd_ = FALSE;
+    BOOL autoCloseHide_ = FALSE;
+    UINT autoCloseDelay_ = 0;
+
+    // Skin values ("dlg" attributes).
+    int appWindow_ = 0;
+    CString title_;
+    int minWidth_ = 0;
+    int minHeight_ = 0;
+    int resize_ = 0;
+    int topmost_ = 0;
+    CString frame_;
+    int frameSize_ = 3;
+    int frameCorners_[4] = {0, 0, 0, 0};   // width-lt, height-lt, width-rb, height-rb
+    CString bkImage_;
+    COLORREF configuredColour_ = 0;
+    COLORREF transparentColour_ = 0xFFFFFF;
+    int alpha_ = 255;
+    int imageColourManagement_ = 0;
+    int shadowEdges_[5] = {0, 0, 0, 0, 0}; // wlt, hlt, wrb, hrb, size
+    Gdiplus::Image* shadowImage_ = nullptr; // owned
+    CSize shadowImageSize_;
+
+    // Window state.
+    CFont font_;
+    HICON icon_ = nullptr;               // owned
+    COLORREF bkColour_ = 0xEFE2BA;
+    CSize bkSize_ = CSize(100, 100);
+    CDC bkDC_;
+    CBitmap bkBitmap_;
+    HGDIOBJ bkReplaced_ = nullptr;
+    BOOL bkReady_ = FALSE;
+    int borderWidth_ = 3;
+    int borderHeight_ = 3;
+    int fadeWidth_ = 100;
+    int fadeHeight_ = 100;
+    std::vector<PendingValue> pending_;
+
+    // Controls.
     std::vector<CControlBase*> frameControls_;
     std::vector<CControlBase*> backgroundControls_;
     std::vector<CControlBase*> bodyControls_;
     std::vector<CControlBase*> bodyBackgroundControls_;
     CControlBase* hotControl_ = nullptr;     // not owned; one of the controls above, or null
     CControlBase* focusControl_ = nullptr;   // not owned
+
+    // Input state.
+    BOOL active_ = FALSE;
+    BOOL tracking_ = FALSE;
     BOOL leftDownOnControl_ = FALSE;
+    BOOL leftDblClk_ = FALSE;
+    BOOL rightDown_ = FALSE;
+    BOOL rightDblClk_ = FALSE;
     BOOL captured_ = FALSE;
+
+    CDlgPopup* openPopup_ = nullptr;     // not owned; cleared through PopupDestroyed
+    HWND openPopupWindow_ = nullptr;
+    SkinChoice skinChoice_ = {0, 0, 0};
+    HWND tooltip_ = nullptr;             // the tooltip window, destroyed with the dialog's window
     UINT tooltipCtrlId_ = 0;
 };

@@ -1,5 +1,6 @@
-// The dialog's controls: building them from the skin, finding them, and carrying the window's
-// mouse and key input and their toolkit messages to them. All of it on the dialog's thread.
+// The dialog's controls: building them from the skin, finding them, changing them through the
+// dialog, their toolkit messages and repaint requests, and their animation step. All of it on the
+// dialog's thread.
 #include "DlgBase.h"
 
 #include "ControlBase.h"
@@ -46,20 +47,6 @@ CControlBase* FindInTrees(const std::vector<CControlBase*>& controls, const Key&
         }
     }
     return nullptr;
-}
-
-// The modifier code of a key: Alt, else Shift, with Ctrl added.
-UINT KeyModifier() {
-    UINT modifier = 0;
-    if (GetKeyState(VK_MENU) < 0) {
-        modifier = VK_MENU;
-    } else if (GetKeyState(VK_SHIFT) < 0) {
-        modifier = VK_SHIFT;
-    }
-    if (GetKeyState(VK_CONTROL) < 0) {
-        modifier |= VK_CONTROL;
-    }
-    return modifier;
 }
 
 }  // namespace
@@ -138,58 +125,51 @@ BOOL CDlgBase::HoldsControl(const CDuiObject* object) {
     return FALSE;
 }
 
-// ---- focus, removal, tooltip ----
-
-void CDlgBase::SetFocusControl(CControlBase* control) {
-    if (control == focusControl_) {
-        return;
-    }
-    if (focusControl_ != nullptr) {
-        focusControl_->SetControlFocus(FALSE);
-    }
-    if (control != nullptr) {
-        control->SetControlFocus(TRUE);
-    }
-    focusControl_ = control;
-}
-
-void CDlgBase::ForgetControl(CControlBase* removed) {
-    if (removed == nullptr) {
-        return;
-    }
-    if (removed->IsInSubtree(hotControl_)) {
-        hotControl_ = nullptr;
-        leftDownOnControl_ = FALSE;
-    }
-    if (removed->IsInSubtree(focusControl_)) {
-        focusControl_ = nullptr;
-    }
-    if (tooltipCtrlId_ != 0 &&
-        (removed->GetID() == tooltipCtrlId_ || removed->FindControlById(tooltipCtrlId_) != nullptr)) {
-        ClearTooltip();
-    }
-}
-
-void CDlgBase::SetTooltip(CControlBase* control, const CString&, CRect, BOOL, int) {
-    tooltipCtrlId_ = control != nullptr ? control->GetID() : 0;
-}
-
-void CDlgBase::ClearTooltip() {
-    tooltipCtrlId_ = 0;
-}
-
 // ---- toolkit messages and repaints ----
 
+// The reserved frame buttons act on a click; any other control gets its message back.
 LRESULT CDlgBase::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     CControlBase* frame = FindTopLevel(frameControls_, id);
     if (frame == nullptr) {
         frame = FindTopLevel(backgroundControls_, id);
     }
     if (frame != nullptr) {
-        return frame->OnControlMessage(id, msg, wParam, lParam);
+        return OnFrameControlMessage(frame, id, msg, wParam, lParam);
     }
+    if (FindBodyControlById(id) != nullptr) {
+        return OnControlMessage(id, msg, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT CDlgBase::OnFrameControlMessage(CControlBase* control, UINT id, UINT msg, WPARAM wParam,
+                                        LPARAM lParam) {
+    static const struct {
+        UINT id;
+        LPCWSTR name;
+        void (*run)(CDlgBase& dialog);
+    } kButtons[] = {
+        {900, L"button.min", [](CDlgBase& d) { d.OnButtonMin(); }},
+        {901, L"button.max", [](CDlgBase& d) { d.OnButtonMax(); }},
+        {902, L"button.close", [](CDlgBase& d) { d.OnButtonClose(); }},
+        {904, L"button.skin", [](CDlgBase& d) { d.OnButtonSkin(); }},
+    };
+    for (const auto& button : kButtons) {
+        if (control->IsThisObject(button.id, button.name)) {
+            if (msg == MSG_BUTTON_UP) {
+                button.run(*this);
+            }
+            return 0;
+        }
+    }
+    return control->OnControlMessage(id, msg, wParam, lParam);
+}
+
+LRESULT CDlgBase::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    for (CControlBase* control : bodyControls_) {
+    // A snapshot: the message may end in changes to the list.
+    std::vector<CControlBase*> controls = bodyControls_;
+    for (CControlBase* control : controls) {
         if (control->GetID() == id) {
             result = control->OnControlMessage(id, msg, wParam, lParam);
         }
@@ -197,187 +177,82 @@ LRESULT CDlgBase::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+// The asking control is re-rendered; the visible controls drawn over it in the area join it.
 BOOL CDlgBase::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
     CControlBase* asking = dynamic_cast<CControlBase*>(control);
     if (asking == nullptr) {
         return FALSE;
     }
     if (update) {
-        asking->SetUpdate(FALSE);
+        asking->SetUpdate(FALSE, bkColour_);
     }
-    if (m_hWnd != nullptr) {
-        ::InvalidateRect(m_hWnd, &rect, FALSE);
+    if (!initialised_ || m_hWnd == nullptr) {
+        return TRUE;
     }
+    CRect area = rect;
+    BOOL after = FALSE;
+    for (auto* list : {&bodyBackgroundControls_, &backgroundControls_, &bodyControls_, &frameControls_}) {
+        for (CControlBase* other : *list) {
+            if (other == asking) {
+                after = TRUE;
+                continue;
+            }
+            CRect overlap;
+            CRect otherRect = other->GetRect();
+            if (after && other->GetVisible() && overlap.IntersectRect(&otherRect, &rect)) {
+                other->SetUpdate(FALSE, bkColour_);
+                area.UnionRect(&area, &otherRect);
+            }
+        }
+    }
+    ::InvalidateRect(m_hWnd, &area, FALSE);
     return TRUE;
 }
 
+// ---- changes through the dialog ----
+
+CControlBase* CDlgBase::SetControlRect(CControlBase* control, CRect rect) {
+    if (control != nullptr) {
+        control->SetRect(rect);
+        RefreshHotControl();
+    }
+    return control;
+}
+
+CControlBase* CDlgBase::SetControlRect(UINT id, CRect rect) {
+    return SetControlRect(FindControlById(id), rect);
+}
+
+CControlBase* CDlgBase::SetControlVisible(CControlBase* control, BOOL visible) {
+    if (control != nullptr) {
+        control->SetVisible(visible);
+        RefreshHotControl();
+    }
+    return control;
+}
+
+CControlBase* CDlgBase::SetControlVisible(UINT id, BOOL visible) {
+    return SetControlVisible(FindControlById(id), visible);
+}
+
+CControlBase* CDlgBase::SetControlDisable(CControlBase* control, BOOL disable) {
+    if (control != nullptr) {
+        control->SetDisable(disable);
+        RefreshHotControl();
+    }
+    return control;
+}
+
+CControlBase* CDlgBase::SetControlDisable(UINT id, BOOL disable) {
+    return SetControlDisable(FindControlById(id), disable);
+}
+
+// Each tick of the animation timer is the step of the controls' own timer work, frame controls
+// first, then body controls.
 void CDlgBase::OnTimerStep() {
     for (auto* list : {&frameControls_, &bodyControls_}) {
         for (CControlBase* control : *list) {
             control->OnTimer();
         }
     }
-}
-
-// ---- mouse ----
-
-BOOL CDlgBase::HotControlTakes(UINT flags, CPoint point) {
-    return hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse() &&
-           hotControl_->PtInControl(point) && hotControl_->OnCheckMouseResponse(flags, point);
-}
-
-void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
-    if (hotControl_ != nullptr &&
-        ((hotControl_->PtInControl(point) && hotControl_->OnCheckMouseResponse(flags, point)) ||
-         leftDownOnControl_)) {
-        hotControl_->OnMouseMove(flags, point);
-        return;
-    }
-    if (leftDownOnControl_) {
-        return;
-    }
-    // Every control sees the move; the last one under the point that takes the mouse becomes the
-    // hot control, a frame control before any body control.
-    CControlBase* frameHit = nullptr;
-    CControlBase* bodyHit = nullptr;
-    for (auto* list : {&frameControls_, &bodyControls_}) {
-        CControlBase*& hit = list == &frameControls_ ? frameHit : bodyHit;
-        for (CControlBase* control : *list) {
-            control->OnMouseMove(flags, point);
-            if (control->PtInControl(point) && control->GetResponse()) {
-                hit = control;
-            }
-        }
-    }
-    hotControl_ = frameHit != nullptr ? frameHit : bodyHit;
-}
-
-void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
-    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
-        focusControl_->SetControlFocus(FALSE);
-        focusControl_ = nullptr;
-    }
-    if (!HotControlTakes(flags, point)) {
-        Default();
-        return;
-    }
-    leftDownOnControl_ = TRUE;
-    focusControl_ = hotControl_;
-    hotControl_->OnLButtonDown(flags, point);
-    if (!captured_ && (hotControl_ == nullptr || hotControl_->OnCheckMouseResponse(flags, point))) {
-        SetCapture(m_hWnd);
-        captured_ = TRUE;
-    }
-}
-
-void CDlgBase::OnLButtonUp(UINT flags, CPoint point) {
-    if (captured_) {
-        captured_ = FALSE;
-        ReleaseCapture();
-    }
-    leftDownOnControl_ = FALSE;
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        CRect before = hotControl_->GetRect();
-        hotControl_->OnLButtonUp(flags, point);
-        if (hotControl_ != nullptr && !before.PtInRect(point)) {
-            hotControl_ = nullptr;
-        }
-    } else {
-        hotControl_ = nullptr;
-    }
-    Default();
-}
-
-void CDlgBase::OnLButtonDblClk(UINT flags, CPoint point) {
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        hotControl_->OnLButtonDblClk(flags, point);
-        if (hotControl_ != nullptr && !hotControl_->PtInControl(point)) {
-            hotControl_ = nullptr;
-        }
-    } else {
-        hotControl_ = nullptr;
-    }
-    Default();
-}
-
-void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
-    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
-        focusControl_->SetControlFocus(FALSE);
-        focusControl_ = nullptr;
-    }
-    if (HotControlTakes(flags, point)) {
-        focusControl_ = hotControl_;
-        hotControl_->OnRButtonDown(flags, point);
-    }
-    Default();
-}
-
-void CDlgBase::OnRButtonUp(UINT flags, CPoint point) {
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        CRect before = hotControl_->GetRect();
-        hotControl_->OnRButtonUp(flags, point);
-        if (hotControl_ != nullptr && !before.PtInRect(point)) {
-            hotControl_ = nullptr;
-        }
-    }
-    Default();
-}
-
-void CDlgBase::OnRButtonDblClk(UINT flags, CPoint point) {
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        hotControl_->OnRButtonDblClk(flags, point);
-    }
-    Default();
-}
-
-BOOL CDlgBase::OnMouseWheel(UINT, short delta, CPoint point) {
-    ScreenToClient(&point);
-    int notches = delta / WHEEL_DELTA;
-    BOOL down = notches <= 0;
-    BOOL taken = FALSE;
-    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        if (hotControl_ != nullptr && hotControl_->OnScroll(TRUE, down, point)) {
-            taken = TRUE;
-            continue;
-        }
-        for (auto* list : {&frameControls_, &bodyControls_}) {
-            for (CControlBase* control : *list) {
-                if (control->OnScroll(TRUE, down, point)) {
-                    taken = TRUE;
-                    break;
-                }
-            }
-        }
-    }
-    return taken;
-}
-
-// ---- keys ----
-
-// The hot control, then each frame control, then each body control; the first that takes it.
-BOOL CDlgBase::OfferKey(UINT key, UINT modifier) {
-    if (hotControl_ != nullptr && hotControl_->OnKeyDown(key, 1, modifier)) {
-        return TRUE;
-    }
-    for (auto* list : {&frameControls_, &bodyControls_}) {
-        for (CControlBase* control : *list) {
-            if (control->OnKeyDown(key, 1, modifier)) {
-                return TRUE;
-            }
-        }
-    }
-    return FALSE;
-}
-
-BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
-    if (msg->hwnd == m_hWnd && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
-        UINT key = UINT(msg->wParam);
-        if (OfferKey(key, KeyModifier())) {
-            return TRUE;
-        }
-        if (key == VK_ESCAPE || key == VK_RETURN) {
-            return TRUE;   // neither ends a toolkit dialog by itself
-        }
-    }
-    return CDialog::PreTranslateMessage(msg);
 }

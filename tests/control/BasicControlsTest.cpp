@@ -1,0 +1,504 @@
+// The basic controls in a toolkit dialog under Wine, driven by real window messages: each draws
+// its looks from solid-colour strips (read back as pixels), reports its messages to a recording
+// handler, keeps its group or range, scrolls, and starts programs without a browser.
+#include "CheckButton.h"
+#include "ControlTestKit.h"
+#include "DlgBase.h"
+#include "DuiAnimateImage.h"
+#include "DuiButton.h"
+#include "DuiDraw.h"
+#include "DuiProgress.h"
+#include "DuiScroll.h"
+#include "DuiText.h"
+#include "FourLookButton.h"
+#include "ImageString.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace zt::test;
+
+namespace {
+
+// The colours of make_strips.py.
+const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
+const COLORREF kGrey = RGB(128, 128, 128), kYellow = RGB(255, 255, 0), kCyan = RGB(0, 255, 255);
+const COLORREF kMagenta = RGB(255, 0, 255), kWhite = RGB(240, 240, 240), kDark = RGB(0, 128, 0);
+const COLORREF kBackground = RGB(10, 20, 30);
+
+COLORREF Digit(int i) {
+    return RGB(20 * i + 10, 255 - 20 * i, (97 * i) % 256);
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 12) {
+    return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= tolerance &&
+           std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= tolerance &&
+           std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
+}
+
+::testing::AssertionResult ColourIs(COLORREF actual, COLORREF expected) {
+    if (Near(actual, expected)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "pixel " << int(GetRValue(actual)) << "," << int(GetGValue(actual)) << ","
+           << int(GetBValue(actual)) << " instead of " << int(GetRValue(expected)) << ","
+           << int(GetGValue(expected)) << "," << int(GetBValue(expected));
+}
+
+// A 32-bit drawing surface the size of the dialog, filled with the background colour: the
+// controls draw into it as they draw into their window.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height) {
+        bitmap_ = CreateDibSection32(CRect(0, 0, width, height));
+        dc_.CreateCompatibleDC(nullptr);
+        replaced_ = dc_.SelectObject(bitmap_);
+    }
+    ~Canvas() {
+        dc_.SelectObject(replaced_);
+        dc_.DeleteDC();
+        DeleteObject(bitmap_);
+    }
+    void Draw(CControlBase* control) {
+        dc_.FillSolidRect(0, 0, width_, height_, kBackground);
+        control->Draw(dc_, CRect(0, 0, width_, height_));
+    }
+    COLORREF At(int x, int y) const { return dc_.GetPixel(x, y); }
+    // A sum of the pixels of a rectangle, to tell two drawings apart.
+    unsigned long long Sum(const CRect& rect) const {
+        unsigned long long sum = 0;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                sum = sum * 31 + At(x, y);
+            }
+        }
+        return sum;
+    }
+
+private:
+    int width_;
+    int height_;
+    HBITMAP bitmap_;
+    CDC dc_;
+    HGDIOBJ replaced_ = nullptr;
+};
+
+class BasicControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handler_ = new RecordingHandler;
+        system_->AddHandler(handler_);   // the system object deletes it
+    }
+
+    CDlgBase* Open(const std::wstring& body) {
+        // The pointer rests away from the dialog, so that no control starts under it.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        std::wstring xml = L"<?xml version=\"1.0\"?><dlg><body>" + body + L"</body></dlg>";
+        dialog_ = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", FALSE);
+        if (dialog_ != nullptr) {
+            // Away from the corner where other dialog tests open theirs.
+            dialog_->SetWindowPos(nullptr, 520, 300, 480, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+            dialog_->ShowWindow(SW_SHOWNOACTIVATE);
+        }
+        return dialog_;
+    }
+
+    template <class T>
+    T* Find(const wchar_t* name) {
+        return dynamic_cast<T*>(dialog_->FindControl(name));
+    }
+
+    void Post(UINT msg, WPARAM wParam, int x, int y) {
+        dialog_->PostMessage(msg, wParam, MAKELPARAM(x, y));
+    }
+    void MoveTo(int x, int y) {
+        POINT screen = {x, y};
+        ::ClientToScreen(dialog_->GetSafeHwnd(), &screen);
+        SetCursorPos(screen.x, screen.y);
+        Post(WM_MOUSEMOVE, 0, x, y);
+    }
+    void Click(int x, int y) {
+        MoveTo(x, y);
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        Post(WM_LBUTTONUP, 0, x, y);
+    }
+    // Pumps while the pointer stays at (x, y): the move is posted again on every round, so that
+    // a mouse event another program's window caused on the shared display is made good.
+    bool PumpAt(int x, int y, const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
+        return PumpUntil([&] {
+            Post(WM_MOUSEMOVE, 0, x, y);
+            return condition();
+        }, timeoutMs);
+    }
+    void Key(UINT key) { dialog_->PostMessage(WM_KEYDOWN, key, 0); }
+    void Settle() { PumpUntil([] { return false; }, 150); }
+
+    int Count(const CString& name, UINT msg) const {
+        int count = 0;
+        for (const ReceivedMessage& message : handler_->received) {
+            count += (message.name == name && message.msg == msg) ? 1 : 0;
+        }
+        return count;
+    }
+
+    SystemScope system_;
+    RecordingHandler* handler_ = nullptr;
+    CDlgBase* dialog_ = nullptr;
+    Canvas canvas_{480, 400};
+};
+
+TEST_F(BasicControls, AButtonShowsEachLookAndReportsPressClickAndSpace) {
+    ASSERT_NE(Open(L"<button name=\"button.plain\" image=\"image\\button4.png\" pos=\"10,10,70,40\"/>"),
+              nullptr);
+    CDuiButton* button = Find<CDuiButton>(L"button.plain");
+    ASSERT_NE(button, nullptr);
+    canvas_.Draw(button);
+    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kRed)) << "normal";
+
+    MoveTo(40, 25);
+    ASSERT_TRUE(PumpAt(40, 25, [&] { return button->GetState() == CDuiButton::STATE_HOVER; }));
+    canvas_.Draw(button);
+    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGreen)) << "hover";
+
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 40, 25);
+    ASSERT_TRUE(PumpUntil([&] { return button->GetState() == CDuiButton::STATE_PRESSED; }));
+    canvas_.Draw(button);
+    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kBlue)) << "pressed";
+    EXPECT_EQ(Count(L"button.plain", 1), 1);
+    EXPECT_EQ(Count(L"button.plain", 2), 0);
+
+    Post(WM_LBUTTONUP, 0, 40, 25);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"button.plain", 2) == 1; }));
+    EXPECT_EQ(button->GetState(), int(CDuiButton::STATE_HOVER));
+
+    Key(VK_SPACE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"button.plain", 2) == 2; }));
+    EXPECT_EQ(Count(L"button.plain", 1), 2);
+
+    // Pressed, dragged off and released: a press only.
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 40, 25);
+    Post(WM_MOUSEMOVE, MK_LBUTTON, 200, 200);
+    Post(WM_LBUTTONUP, 0, 200, 200);
+    ASSERT_TRUE(PumpUntil([&] { return button->GetState() == CDuiButton::STATE_NORMAL; }));
+    EXPECT_EQ(Count(L"button.plain", 1), 3);
+    EXPECT_EQ(Count(L"button.plain", 2), 2);
+
+    button->SetDisable(TRUE);
+    canvas_.Draw(button);
+    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGrey)) << "disabled";
+    Click(40, 25);
+    Key(VK_SPACE);
+    Settle();
+    EXPECT_EQ(Count(L"button.plain", 1), 3) << "a disabled button reports nothing";
+    EXPECT_EQ(button->GetState(), int(CDuiButton::STATE_DISABLED));
+}
+
+TEST_F(BasicControls, AnImageButtonFadesOnTheAnimationStepAndDisablingStopsTheFade) {
+    ASSERT_NE(Open(L"<imgbtn name=\"imgbtn.fade\" image=\"image\\button4.png\" pos=\"10,10,70,40\"/>"),
+              nullptr);
+    CImageButton* button = Find<CImageButton>(L"imgbtn.fade");
+    ASSERT_NE(button, nullptr);
+    canvas_.Draw(button);
+
+    MoveTo(40, 25);
+    ASSERT_TRUE(PumpUntil([&] { return button->GetState() == CDuiButton::STATE_HOVER; }));
+    EXPECT_TRUE(button->IsFading());
+    EXPECT_GE(button->GetShownCell(), 4) << "a fade cell";
+    canvas_.Draw(button);
+    COLORREF mixed = canvas_.At(40, 25);
+    EXPECT_FALSE(Near(mixed, kRed) || Near(mixed, kGreen)) << "a fade cell mixes normal and hover";
+
+    ASSERT_TRUE(PumpAt(40, 25, [&] { return !button->IsFading() && button->GetState() == 1; }, 3000));
+    EXPECT_EQ(button->GetShownCell(), 1);
+    canvas_.Draw(button);
+    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGreen));
+
+    // Leaving fades out from the hover look; disabling half-way shows the disabled look at once.
+    MoveTo(300, 300);
+    ASSERT_TRUE(PumpUntil([&] { return button->GetState() == CDuiButton::STATE_NORMAL; }));
+    ASSERT_TRUE(button->IsFading());
+    button->SetDisable(TRUE);
+    EXPECT_FALSE(button->IsFading());
+    EXPECT_EQ(button->GetFadePosition(), 0);
+    EXPECT_EQ(button->GetShownCell(), 3);
+    Settle();
+    canvas_.Draw(button);
+    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGrey));
+}
+
+TEST_F(BasicControls, ACheckBoxTogglesByClickAndSpaceAndReportsEachChange) {
+    ASSERT_NE(Open(L"<chkbtn name=\"chkbtn.one\" image=\"image\\check6.png\" pos=\"10,50,110,70\"/>"),
+              nullptr);
+    CCheckButton* box = Find<CCheckButton>(L"chkbtn.one");
+    ASSERT_NE(box, nullptr);
+    const int x = 18, y = 60;   // inside the state image at the left
+    canvas_.Draw(box);
+    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kRed)) << "not checked";
+
+    MoveTo(60, 60);
+    ASSERT_TRUE(PumpAt(60, 60, [&] { return box->GetState() == 1; }));
+    canvas_.Draw(box);
+    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kGreen)) << "hover";
+
+    Click(60, 60);
+    ASSERT_TRUE(PumpAt(60, 60, [&] { return Count(L"chkbtn.one", 2) == 1 && box->GetState() == 4; }));
+    EXPECT_TRUE(box->GetCheck());
+    canvas_.Draw(box);
+    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kYellow)) << "hover and checked";
+
+    MoveTo(300, 300);
+    ASSERT_TRUE(PumpUntil([&] { return box->GetState() == 2; }));
+    canvas_.Draw(box);
+    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kBlue)) << "checked";
+
+    // Space reports like a click, so that a handler keeping the state sees the screen's state.
+    Key(VK_SPACE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"chkbtn.one", 2) == 2; }));
+    EXPECT_FALSE(box->GetCheck());
+    Key(VK_SPACE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"chkbtn.one", 2) == 3; }));
+    EXPECT_TRUE(box->GetCheck());
+
+    box->SetDisable(TRUE);
+    canvas_.Draw(box);
+    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kCyan)) << "disabled and checked";
+    Key(VK_SPACE);
+    Click(60, 60);
+    Settle();
+    EXPECT_TRUE(box->GetCheck());
+    EXPECT_EQ(Count(L"chkbtn.one", 2), 3);
+    box->SetDisable(FALSE);
+    box->SetCheck(FALSE);
+    box->SetDisable(TRUE);
+    canvas_.Draw(box);
+    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kGrey)) << "disabled";
+}
+
+TEST_F(BasicControls, ARadioGroupKeepsExactlyOneMemberChecked) {
+    ASSERT_NE(Open(
+        L"<radiobtn name=\"radio.a\" group=\"g\" check=\"true\" image=\"image\\check6.png\" pos=\"10,80,40,100\"/>"
+        L"<radiobtn name=\"radio.b\" group=\"g\" image=\"image\\check6.png\" pos=\"50,80,80,100\"/>"
+        L"<radiobtn name=\"radio.c\" group=\"g\" image=\"image\\check6.png\" pos=\"90,80,120,100\"/>"
+        L"<radiobtn name=\"radio.other\" group=\"h\" check=\"true\" image=\"image\\check6.png\" pos=\"130,80,160,100\"/>"),
+              nullptr);
+    CDuiRadioButton* radios[] = {Find<CDuiRadioButton>(L"radio.a"), Find<CDuiRadioButton>(L"radio.b"),
+                                 Find<CDuiRadioButton>(L"radio.c")};
+    CDuiRadioButton* other = Find<CDuiRadioButton>(L"radio.other");
+    ASSERT_TRUE(radios[0] && radios[1] && radios[2] && other);
+    auto checked = [&] {
+        int which = -1, count = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (radios[i]->GetCheck()) {
+                which = i;
+                ++count;
+            }
+        }
+        return count == 1 ? which : -1 - count;
+    };
+    EXPECT_EQ(checked(), 0);
+
+    Click(60, 90);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"radio.b", 2) == 1; }));
+    EXPECT_EQ(checked(), 1);
+    Click(60, 90);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"radio.b", 2) == 2; })) << "a checked radio still reports";
+    EXPECT_EQ(checked(), 1);
+
+    dialog_->SetFocusControl(radios[2]);
+    Key(VK_SPACE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"radio.c", 2) == 1; }));
+    EXPECT_EQ(checked(), 2);
+    canvas_.Draw(radios[2]);
+    EXPECT_TRUE(ColourIs(canvas_.At(98, 90), kBlue)) << "the checked look";
+    canvas_.Draw(radios[1]);
+    EXPECT_TRUE(ColourIs(canvas_.At(58, 90), kRed)) << "the unchecked look";
+
+    radios[0]->SetCheck(TRUE);
+    EXPECT_EQ(checked(), 0);
+    EXPECT_TRUE(other->GetCheck()) << "another group is not touched";
+}
+
+TEST_F(BasicControls, TextButtonsReportAndALinkAndARunActionStartTheProgram) {
+    InstallCopy install;
+    std::wstring run = L"run:" + install.Path(L"VARivazaz.exe") + L"|-start";
+    ASSERT_NE(Open(
+        L"<linkbtn name=\"linkbtn.open\" title=\"Open the program\" href=\"" + install.Path(L"Zantar.exe") +
+        L"\" pos=\"150,40,330,60\"/>"
+        L"<button name=\"button.run\" image=\"image\\button4.png\" action=\"" + run + L"\" pos=\"340,40,400,70\"/>"
+        L"<textbtn name=\"textbtn.one\" title=\"Text\" pos=\"150,10,220,30\"/>"
+        L"<hidebtn name=\"hidebtn.one\" text=\"Label\" title=\"More\" pos=\"230,10,400,30\"/>"),
+              nullptr);
+    CLinkButton* link = Find<CLinkButton>(L"linkbtn.open");
+    CHideButton* hide = Find<CHideButton>(L"hidebtn.one");
+    CTextButton* text = Find<CTextButton>(L"textbtn.one");
+    ASSERT_TRUE(link && hide && text);
+    for (const wchar_t* name : {L"linkbtn.open", L"button.run", L"textbtn.one", L"hidebtn.one"}) {
+        canvas_.Draw(dialog_->FindControl(name));   // the hot areas of the texts exist from the first paint
+    }
+    ASSERT_FALSE(link->GetHotArea().IsRectEmpty());
+    CPoint onLink = link->GetHotArea().CenterPoint();
+    Click(onLink.x, onLink.y);
+    EXPECT_TRUE(WaitUntil([&] {
+        PumpUntil([] { return false; }, 20);
+        return StubRecord(install, L"Zantar.exe").size() == 1;
+    }, 10000)) << "the link started the program";
+    EXPECT_EQ(Count(L"linkbtn.open", 1), 1);
+    EXPECT_EQ(Count(L"linkbtn.open", 2), 1);
+
+    Click(370, 55);
+    EXPECT_TRUE(WaitUntil([&] {
+        PumpUntil([] { return false; }, 20);
+        return StubRecord(install, L"VARivazaz.exe").size() == 1;
+    }, 10000)) << "the run action started the program";
+
+    Click(180, 20);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"textbtn.one", 2) == 1; }));
+    EXPECT_EQ(Count(L"textbtn.one", 1), 1);
+    EXPECT_EQ(text->GetState(), int(CFourLookButton::STATE_HOVER));
+
+    // The hide button shows its title only while the pointer is in it; the title takes clicks.
+    EXPECT_EQ(hide->GetShownCell(), 0);
+    CPoint onTitle = hide->GetHotArea().CenterPoint();
+    MoveTo(onTitle.x, onTitle.y);
+    ASSERT_TRUE(PumpUntil([&] { return hide->IsMouseOver(); }));
+    EXPECT_EQ(hide->GetShownCell(), 2);
+    Click(onTitle.x, onTitle.y);
+    ASSERT_TRUE(PumpUntil([&] { return Count(L"hidebtn.one", 2) == 1; }));
+    MoveTo(450, 300);
+    ASSERT_TRUE(PumpUntil([&] { return !hide->IsMouseOver(); }));
+    EXPECT_EQ(hide->GetShownCell(), 0);
+}
+
+TEST_F(BasicControls, ShapesStringsAnimationsPicturesAndProgressDrawTheirColours) {
+    ASSERT_NE(Open(
+        L"<rect name=\"rect.green\" color=\"00FF00\" pos=\"10,110,40,130\"/>"
+        L"<area name=\"area.blue\" color=\"0000FF\" begin-transparent=\"0\" end-transparent=\"0\" pos=\"50,110,80,130\"/>"
+        L"<frame name=\"frame.red\" crframe=\"255,255,0,0\" pos=\"90,110,130,140\"/>"
+        L"<imgstr name=\"imgstr.year\" image=\"image\\digits10.png\" mask=\"0123456789\" pos=\"140,110,200,130\"/>"
+        L"<animateimg name=\"anim.one\" image=\"image\\anim4.png\" maxindex=\"4\" timer-count=\"1\" pos=\"210,110,230,130\"/>"
+        L"<img name=\"img.tile\" image=\"image\\picture.png\" mode=\"tile\" pos=\"240,110,265,135\"/>"
+        L"<progress name=\"progress.half\" image=\"image\\progress2.png\" value=\"50\" pos=\"280,110,380,130\"/>"),
+              nullptr);
+    auto draw = [&](const wchar_t* name) {
+        CControlBase* control = dialog_->FindControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        if (control != nullptr) {
+            canvas_.Draw(control);
+        }
+        return control;
+    };
+    draw(L"rect.green");
+    EXPECT_TRUE(ColourIs(canvas_.At(25, 120), kGreen));
+
+    CControlBase* area = draw(L"area.blue");
+    EXPECT_TRUE(ColourIs(canvas_.At(65, 120), kBlue));
+    // Changed at run time (as the boot-time score does): the wash repaints at once.
+    area->SetAttribute(L"begin-transparent", L"100", FALSE);
+    area->SetAttribute(L"end-transparent", L"100", FALSE);
+    draw(L"area.blue");
+    EXPECT_TRUE(ColourIs(canvas_.At(65, 120), kBackground));
+
+    draw(L"frame.red");
+    EXPECT_TRUE(ColourIs(canvas_.At(90, 125), kRed)) << "the outline";
+    EXPECT_TRUE(ColourIs(canvas_.At(110, 125), kBackground)) << "the interior shows the background";
+
+    CImageString* year = Find<CImageString>(L"imgstr.year");
+    ASSERT_NE(year, nullptr);
+    year->SetNumber(2016);
+    draw(L"imgstr.year");
+    const int digits[] = {2, 0, 1, 6};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(ColourIs(canvas_.At(140 + 6 * i + 3, 114), Digit(digits[i]))) << "glyph " << i;
+    }
+
+    CDuiAnimateImage* anim = Find<CDuiAnimateImage>(L"anim.one");
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->SetAttribute(L"maxindex", L"0", FALSE), E_FAIL);
+    EXPECT_EQ(anim->SetAttribute(L"maxindex", L"-2", FALSE), E_FAIL);
+    EXPECT_EQ(anim->GetFrameTotal(), 4);
+    EXPECT_EQ(anim->SetAttribute(L"run", L"1", FALSE), 0);
+    EXPECT_FALSE(anim->IsRunning()) << "only \"true\" starts it";
+    anim->SetAttribute(L"run", L"true", FALSE);
+    int seen = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        seen |= 1 << anim->GetCurrentFrame();
+        return seen == 0xF;
+    }, 3000)) << "every frame of four comes, and the count wraps";
+    draw(L"anim.one");
+    const COLORREF frames[] = {kRed, kGreen, kBlue, kYellow};
+    EXPECT_TRUE(ColourIs(canvas_.At(215, 115), frames[anim->GetCurrentFrame()]));
+
+    draw(L"img.tile");
+    for (CPoint point : {CPoint(245, 115), CPoint(255, 125), CPoint(262, 132)}) {
+        EXPECT_TRUE(ColourIs(canvas_.At(point.x, point.y), kMagenta)) << point.x << "," << point.y;
+    }
+
+    CDuiProgress* progress = Find<CDuiProgress>(L"progress.half");
+    ASSERT_NE(progress, nullptr);
+    draw(L"progress.half");
+    EXPECT_TRUE(ColourIs(canvas_.At(300, 120), kDark)) << "the filled half";
+    EXPECT_TRUE(ColourIs(canvas_.At(360, 120), kWhite)) << "the empty half";
+    EXPECT_EQ(progress->SetProgress(150), 100);
+    EXPECT_EQ(progress->SetProgress(-1), 100);
+    progress->SetAttribute(L"max-value", L"0", FALSE);
+    progress->SetUpdate(FALSE);
+    draw(L"progress.half");
+    EXPECT_TRUE(ColourIs(canvas_.At(300, 120), kWhite)) << "no maximum: the empty bar";
+}
+
+TEST_F(BasicControls, ALongTextScrollsByWheelAndItsBarDraggedByTheMouseReportsPositionsInRange) {
+    // Taller than its box by the size of its letters alone (line wrapping is not measured the
+    // same way by every GDI+).
+    ASSERT_NE(Open(L"<text name=\"text.long\" img-scroll=\"image\\scrollv.png\" scroll-width=\"12\" "
+                   L"fontwidth=\"240\" title=\"Wg\" pos=\"10,150,470,350\"/>"),
+              nullptr);
+    CDuiText* text = Find<CDuiText>(L"text.long");
+    ASSERT_NE(text, nullptr);
+    canvas_.Draw(text);
+    CDuiScrollVertical* bar = text->GetScrollBar();
+    ASSERT_TRUE(bar->GetVisible()) << "the text is taller than its box";
+    ASSERT_GT(text->GetContentHeight(), 200);
+    EXPECT_EQ(bar->GetRect(), CRect(458, 150, 470, 350));
+    EXPECT_EQ(bar->GetScrollRange(), text->GetContentHeight());
+    EXPECT_TRUE(ColourIs(canvas_.At(464, 200), kRed)) << "the thumb at the top";
+    unsigned long long before = canvas_.Sum(CRect(10, 150, 400, 250));
+
+    MoveTo(50, 200);
+    POINT screen = {50, 200};
+    ::ClientToScreen(dialog_->GetSafeHwnd(), &screen);
+    dialog_->PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == bar->GetRowStep(); }));
+    canvas_.Draw(text);
+    EXPECT_NE(canvas_.Sum(CRect(10, 150, 400, 250)), before) << "the text moved up";
+
+    // Drag the thumb past the end with the button held.
+    MoveTo(464, 200);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 464, 200);
+    for (int y : {230, 260, 300, 340, 390}) {
+        Post(WM_MOUSEMOVE, MK_LBUTTON, 464, y);
+    }
+    Post(WM_LBUTTONUP, 0, 464, 390);
+    const int range = bar->GetScrollRange();
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == range && Count(L"text.long", 5) >= 2; }));
+    int last = -1;
+    for (const ReceivedMessage& message : handler_->received) {
+        if (message.name == L"text.long" && message.msg == 5) {
+            int position = int(message.wParam);
+            EXPECT_GE(position, 0);
+            EXPECT_LE(position, range);
+            EXPECT_GE(position, last) << "the thumb only went down";
+            last = position;
+        }
+    }
+    EXPECT_EQ(last, range) << "dragged to the end: exactly the range";
+    canvas_.Draw(text);
+    COLORREF bottom = canvas_.At(464, 330);
+    EXPECT_TRUE(Near(bottom, kRed) || Near(bottom, kGreen) || Near(bottom, kBlue)) << "the thumb at the bottom";
+    EXPECT_NE(canvas_.Sum(CRect(10, 150, 400, 250)), before);
+}
+
+}  // namespace

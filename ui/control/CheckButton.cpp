@@ -1,0 +1,286 @@
+// The check box and the radio button: six looks in the paint cache, mouse and key toggles, and
+// the radio groups.
+#include "CheckButton.h"
+
+#include "DuiDraw.h"
+#include "DuiLock.h"
+#include "TextExtent.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace ControlLooks;
+
+namespace {
+
+const DuiArgb kGrey = 0xFF808080;
+
+// Every live radio button, so that a button finds the others under its parent whatever kind of
+// object the parent is (dialog, popup or container). Radio buttons of different windows may
+// live on different threads: the list is guarded, and a button only touches those that share
+// its parent (and so its thread).
+struct RadioList {
+    DuiLock lock;
+    std::vector<CDuiRadioButton*> buttons;
+};
+
+RadioList& Radios() {
+    static RadioList list;
+    return list;
+}
+
+}  // namespace
+
+// ---- the shared toggle ----
+
+CToggleButton::CToggleButton(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
+    tabStop_ = 1;
+    vAlign_ = VALIGN_MIDDLE;
+    SetImageCount(CELL_COUNT);
+}
+
+const AttributeTable& CToggleButton::Attributes() {
+    using namespace Attr;
+    typedef CToggleButton C;
+    static const AttributeTable table(CControlBaseFont::Attributes(), {
+        {L"check",     Text,           [](C& c, const CString& v) { c.SetCheck(v == L"true"); }, RefuseEmpty},
+        ColorEntry(L"crtext", &C::textColour_),
+        {L"showfocus", PositiveOrTrue, [](C& c, bool on) { c.showFocus_ = on; }},
+    });
+    return table;
+}
+
+HRESULT CToggleButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+BOOL CToggleButton::ShowState(int state) {
+    if (state == state_) {
+        return FALSE;
+    }
+    state_ = state;
+    UpdateControl(FALSE);
+    return TRUE;
+}
+
+void CToggleButton::DrawControl(CDC& dc, const CRect&) {
+    if (!cacheValid_ && PrepareCells(*this, dc, rect_, CELL_COUNT)) {
+        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        PrepareGraphics(graphics);
+        DrawCells(graphics, rect_.Width(), rect_.Height());
+    }
+    ShowCell(*this, dc, rect_, state_);
+}
+
+void CToggleButton::DrawCells(Gdiplus::Graphics& graphics, int cx, int cy) {
+    CSize frame = GetFrameSize();
+    if (image_ != nullptr && frame.cx > 0 && frame.cy > 0) {
+        for (int i = 0; i < CELL_COUNT; ++i) {
+            CRect source = FrameRect(frame, std::min(i, frameCount_ - 1));
+            graphics.DrawImage(image_, Gdiplus::Rect(i * cx, (cy - frame.cy) / 2, frame.cx, frame.cy),
+                               source.left, source.top, frame.cx, frame.cy, Gdiplus::UnitPixel);
+        }
+    }
+    if (title_.IsEmpty()) {
+        return;
+    }
+    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    CSize extent = GetTextExtent(*font, &format, title_);
+    int textLeft = frame.cx + 3;
+    CPoint offset = CalcAlignOffset(cx - textLeft, cy, extent.cx, extent.cy, GetGDIHAlign(), GetGDIVAlign());
+    for (int i = 0; i < CELL_COUNT; ++i) {
+        DuiArgb colour = (i == 3 || i == 5) ? kGrey : textColour_;
+        DrawString(graphics, title_, *font,
+                   ToRectF(i * cx + offset.x + textLeft, offset.y, cx - offset.x - textLeft, extent.cy),
+                   colour, &format);
+        if (focus_ && showFocus_) {
+            DrawFocusRect(graphics, i * cx + offset.x, offset.y, frame.cx + extent.cx + 6, extent.cy);
+        }
+    }
+}
+
+void CToggleButton::SetControlDisable(BOOL disable) {
+    if (BOOL(disabled_) == disable) {
+        return;
+    }
+    disabled_ = disable;
+    state_ = disable ? (checked_ ? 5 : 3) : RestingState();
+    UpdateControl(FALSE);
+}
+
+BOOL CToggleButton::SetControlFocus(BOOL focus) {
+    CControlBaseFont::SetControlFocus(focus);
+    if (!IsControlVisible() || disabled_) {
+        return FALSE;
+    }
+    focus_ = focus;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+// ---- mouse and keys ----
+
+BOOL CToggleButton::OnControlMouseMove(UINT, CPoint point) {
+    if (disabled_ || pressed_) {
+        return FALSE;
+    }
+    return ShowState(rect_.PtInRect(point) ? HoverState() : RestingState());
+}
+
+BOOL CToggleButton::OnControlLButtonDown(UINT, CPoint point) {
+    if (disabled_ || !rect_.PtInRect(point)) {
+        return FALSE;
+    }
+    pressed_ = 1;
+    if (!focus_) {
+        focus_ = 1;   // Space toggles the control pressed last
+        UpdateControl(TRUE);
+    }
+    ShowState(HoverState());
+    return TRUE;
+}
+
+// The new state is set and shown before message 2 goes: a handler reads the new check and may
+// delete the control, which is not touched after the report.
+BOOL CToggleButton::OnControlLButtonUp(UINT, CPoint point) {
+    if (disabled_) {
+        return FALSE;
+    }
+    BOOL click = pressed_ && rect_.PtInRect(point);
+    pressed_ = 0;
+    if (!click) {
+        return ShowState(rect_.PtInRect(point) ? HoverState() : RestingState());
+    }
+    Clicked();
+    ShowState(HoverState());
+    SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+    return TRUE;
+}
+
+// A toggle from the keyboard is reported like a click, so that a handler that keeps the state
+// from message 2 sees what the screen shows.
+BOOL CToggleButton::OnControlKeyDown(UINT key, UINT, UINT modifier) {
+    BOOL shortcut = shortcutKey_ != 0 && key == shortcutKey_ && modifier == shortcutModifier_;
+    BOOL space = focus_ && key == VK_SPACE && modifier == 0;
+    if (!shortcut && !space) {
+        return FALSE;
+    }
+    if (ToggledByKey()) {
+        SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+    }
+    return TRUE;
+}
+
+// ---- the check box ----
+
+CCheckButton::CCheckButton(HWND owner, CDuiObject* parent) : CToggleButton(owner, parent) {}
+
+BOOL CCheckButton::SetCheck(BOOL check) {
+    if (disabled_) {
+        return checked_;
+    }
+    BOOL changed = BOOL(checked_) != (check != FALSE);
+    checked_ = check != FALSE;
+    state_ = RestingState();
+    if (changed) {
+        UpdateControl(FALSE);
+    }
+    return checked_;
+}
+
+void CCheckButton::Clicked() {
+    checked_ = !checked_;
+}
+
+BOOL CCheckButton::ToggledByKey() {
+    BOOL before = checked_;
+    return SetCheck(!checked_) != before;
+}
+
+// ---- the radio button ----
+
+CDuiRadioButton::CDuiRadioButton(HWND owner, CDuiObject* parent) : CToggleButton(owner, parent) {
+    RadioList& radios = Radios();
+    DuiLockGuard guard(radios.lock);
+    radios.buttons.push_back(this);
+}
+
+CDuiRadioButton::~CDuiRadioButton() {
+    RadioList& radios = Radios();
+    DuiLockGuard guard(radios.lock);
+    radios.buttons.erase(std::remove(radios.buttons.begin(), radios.buttons.end(), this),
+                         radios.buttons.end());
+}
+
+const AttributeTable& CDuiRadioButton::Attributes() {
+    using namespace Attr;
+    typedef CDuiRadioButton C;
+    static const AttributeTable table(CToggleButton::Attributes(), {
+        {L"group", StringRef, [](C& c, const CString& v) { c.group_ = v; }},
+        {L"value", StringRef, [](C& c, const CString& v) { c.value_ = v; }},
+    });
+    return table;
+}
+
+HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+void CDuiRadioButton::UncheckGroup() {
+    std::vector<CDuiRadioButton*> members;
+    {
+        RadioList& radios = Radios();
+        DuiLockGuard guard(radios.lock);
+        for (CDuiRadioButton* other : radios.buttons) {
+            if (other != this && other->parent_ == parent_ && other->group_ == group_) {
+                members.push_back(other);
+            }
+        }
+    }
+    for (CDuiRadioButton* other : members) {
+        if (other->IsControlVisible() && !other->disabled_ && (other->checked_ || other->state_ != 0)) {
+            other->checked_ = 0;
+            other->state_ = 0;
+            other->UpdateControl(FALSE);
+        }
+    }
+}
+
+BOOL CDuiRadioButton::SetCheck(BOOL check) {
+    if (disabled_) {
+        return checked_;
+    }
+    BOOL changed = BOOL(checked_) != (check != FALSE);
+    if (changed && check) {
+        UncheckGroup();
+    }
+    checked_ = check != FALSE;
+    state_ = RestingState();
+    if (changed) {
+        UpdateControl(FALSE);
+    }
+    return checked_;
+}
+
+void CDuiRadioButton::Clicked() {
+    if (!checked_) {
+        checked_ = 1;
+        UncheckGroup();
+    }
+}
+
+BOOL CDuiRadioButton::ToggledByKey() {
+    if (disabled_) {
+        return FALSE;
+    }
+    BOOL before = checked_;
+    checked_ = 1;
+    state_ = RestingState();
+    if (!before) {
+        UncheckGroup();
+        UpdateControl(FALSE);
+    }
+    return !before;
+}

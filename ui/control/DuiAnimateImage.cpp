@@ -1,0 +1,107 @@
+// The animated image: the frame count, the frames in the paint cache and the step.
+#include "DuiAnimateImage.h"
+
+#include "ControlLooks.h"
+#include "DuiDraw.h"
+
+#include <shlwapi.h>
+
+using namespace ControlLooks;
+
+CDuiAnimateImage::CDuiAnimateImage(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
+    SetImageCount(count_);
+}
+
+CDuiAnimateImage::CDuiAnimateImage(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible)
+    : CControlBaseFont(owner, parent, id, rect, L"", visible) {
+    SetImageCount(count_);
+}
+
+const AttributeTable& CDuiAnimateImage::Attributes() {
+    using namespace Attr;
+    typedef CDuiAnimateImage C;
+    static const AttributeTable table(CControlBaseFont::Attributes(), {
+        {L"index",       Number,   [](C& c, int n) { c.current_ = n; }},
+        {L"maxindex",    Raw,      [](C& c, const CString& v, BOOL loading) { return c.SetFrameTotal(v, loading); }},
+        {L"timer-count", Number,   [](C& c, int n) { c.ticksPerFrame_ = n; }},
+        {L"run",         TrueText, [](C& c, bool on) {
+             if (!c.disabled_ && BOOL(c.running_) != BOOL(on)) {
+                 c.running_ = on;
+                 if (c.visible_) {
+                     c.UpdateControl(FALSE);
+                 }
+             }
+         }, AnswerLoading | RefuseEmpty},
+    });
+    return table;
+}
+
+HRESULT CDuiAnimateImage::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+// A count below 1 is refused (it would divide the image by zero and never wrap); a very large
+// one is clamped so that the cache of all frames stays sane.
+HRESULT CDuiAnimateImage::SetFrameTotal(const CString& value, BOOL loading) {
+    if (value.IsEmpty() || image_ == nullptr) {
+        return E_FAIL;
+    }
+    int count = StrToIntW(value);
+    if (count < 1) {
+        return E_FAIL;
+    }
+    count_ = Clamp(count, 1, kMaxStripFrames);
+    SetImageCount(count_);
+    CSize frame = FrameSize(int(image_->GetWidth()), int(image_->GetHeight()), count_);
+    frameWidth_ = frame.cx;
+    frameHeight_ = frame.cy;
+    UpdateControl(TRUE);
+    return loading ? 1 : 0;
+}
+
+BOOL CDuiAnimateImage::SetRun(BOOL run, int index) {
+    if (disabled_) {
+        return FALSE;
+    }
+    BOOL changed = BOOL(running_) != (run != FALSE);
+    running_ = run != FALSE;
+    if (index >= 0 && index < count_ && index != current_) {
+        current_ = index;
+        changed = TRUE;
+    }
+    if (changed && IsControlVisible()) {
+        UpdateControl(FALSE);
+    }
+    return running_;
+}
+
+BOOL CDuiAnimateImage::OnControlTimer() {
+    if (!running_ || !visible_) {
+        return FALSE;
+    }
+    if (++tick_ < ticksPerFrame_) {
+        return FALSE;
+    }
+    tick_ = 0;
+    if (++current_ >= count_) {
+        current_ = 0;
+    }
+    if (IsControlVisible()) {
+        UpdateControl(FALSE);
+    }
+    return TRUE;
+}
+
+void CDuiAnimateImage::DrawControl(CDC& dc, const CRect&) {
+    int cx = rect_.Width();
+    int cy = rect_.Height();
+    if (!cacheValid_ && PrepareCells(*this, dc, rect_, count_) && image_ != nullptr && frameWidth_ > 0) {
+        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CPoint offset = CalcAlignOffset(cx, cy, frameWidth_, frameHeight_, GetGDIHAlign(), GetGDIVAlign());
+        for (int k = 0; k < count_; ++k) {
+            graphics.DrawImage(image_, Gdiplus::Rect(k * cx + offset.x, offset.y, frameWidth_, frameHeight_),
+                               k * frameWidth_, 0, frameWidth_, frameHeight_, Gdiplus::UnitPixel);
+        }
+    }
+    ShowCell(*this, dc, rect_, Clamp(current_, 0, count_ - 1));
+}

@@ -1,0 +1,283 @@
+// The push button and the image button: attributes, the cells of the paint cache, the hover fade
+// and the mouse and key handling.
+#include "DuiButton.h"
+
+#include "DuiDraw.h"
+#include "TextExtent.h"
+
+using namespace ControlLooks;
+
+namespace {
+
+const DuiArgb kGrey = 0xFF808080;
+const int kCornerSize = 4;
+const int kStateCells = 4;
+
+}  // namespace
+
+CDuiButton::CDuiButton(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
+    tabStop_ = 1;
+    hAlign_ = HALIGN_CENTER;
+    vAlign_ = VALIGN_MIDDLE;
+}
+
+CDuiButton::CDuiButton(HWND owner, CDuiObject* parent, UINT id, CRect rect, const CString& title,
+                       BOOL visible)
+    : CControlBaseFont(owner, parent, id, rect, title, visible), textColour_(0xE1404040) {
+    tabStop_ = 1;
+    hAlign_ = HALIGN_CENTER;
+    vAlign_ = VALIGN_MIDDLE;
+}
+
+CDuiButton::~CDuiButton() {
+    delete icon_;
+}
+
+BOOL CDuiButton::IsClass(LPCWSTR tag) {
+    return lstrcmpW(tag, L"button") == 0;
+}
+
+// ---- attributes ----
+
+const AttributeTable& CDuiButton::Attributes() {
+    using namespace Attr;
+    typedef CDuiButton C;
+    static const AttributeTable table(CControlBaseFont::Attributes(), {
+        ColorEntry(L"crtext", &C::textColour_),
+        {L"animate",   NonZero,        [](C& c, bool on) { c.fadeEnabled_ = on; }},
+        {L"maxindex",  Number,         [](C& c, int n) { c.SetFadeSteps(n); }},
+        {L"img-btn",   Text,           [](C& c, const CString& v) { return c.SetIcon(v) != FALSE; },
+                                       AnswerLoading | RefuseEmpty},
+        {L"showfocus", PositiveOrTrue, [](C& c, bool on) { c.showFocus_ = on; }},
+    });
+    return table;
+}
+
+HRESULT CDuiButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+// A count outside 0 .. kMaxFadeSteps would put the fade cells outside the cache or size it
+// absurdly; 0 means no fade.
+void CDuiButton::SetFadeSteps(int steps) {
+    fadeSteps_ = Clamp(steps, 0, kMaxFadeSteps);
+    fadePosition_ = Clamp(fadePosition_, 0, fadeSteps_);
+    UpdateControl(TRUE);
+}
+
+BOOL CDuiButton::SetIcon(const CString& reference) {
+    delete icon_;
+    icon_ = LoadImageReference(reference, useColourManagement_);
+    UpdateControl(TRUE);
+    return icon_ != nullptr;
+}
+
+// ---- drawing ----
+
+int CDuiButton::GetShownCell() const {
+    if (fadeEnabled_ && running_ && fadePosition_ != 0) {
+        return 3 + fadePosition_;
+    }
+    return state_;
+}
+
+void CDuiButton::DrawControl(CDC& dc, const CRect&) {
+    int cx = rect_.Width();
+    int cy = rect_.Height();
+    if (!cacheValid_ && PrepareCells(*this, dc, rect_, fadeSteps_ + kStateCells)) {
+        DrawCells(GetCacheDC(), cx, cy);
+    }
+    ShowCell(*this, dc, rect_, GetShownCell());
+}
+
+void CDuiButton::DrawCells(CDC& cache, int cx, int cy) {
+    Gdiplus::Graphics graphics(cache.GetSafeHdc());
+    PrepareGraphics(graphics);
+    CSize frame = GetFrameSize();
+    int lastFrame = frameCount_ - 1;
+    if (image_ != nullptr && frame.cx > 0 && frame.cy > 0) {
+        for (int k = 0; k < kStateCells; ++k) {
+            CRect source = FrameRect(frame, Clamp(k, 0, lastFrame));
+            DrawNinePatch(graphics, image_, CellRect(k, cx, cy), source.left, source.top,
+                          frame.cx, frame.cy, kCornerSize);
+        }
+        for (int k = 1; k <= fadeSteps_; ++k) {
+            CRect cell = CellRect(3 + k, cx, cy);
+            float share = float(k) / float(fadeSteps_);
+            DrawImageFaded(graphics, image_, cell, FrameRect(frame, 0), 1.0f - share);
+            DrawImageFaded(graphics, image_, cell, FrameRect(frame, Clamp(1, 0, lastFrame)), share);
+        }
+    }
+    if (focus_ && showFocus_) {
+        for (int k = 0; k < kStateCells; ++k) {
+            DrawFocusRect(graphics, k * cx + 3, 3, cx - 7, cy - 7);
+        }
+    }
+    DrawTitleAndIcon(graphics, fadeSteps_ + kStateCells, cx, cy);
+}
+
+void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy) {
+    int iconWidth = icon_ != nullptr ? int(icon_->GetWidth()) : 0;
+    int iconHeight = icon_ != nullptr ? int(icon_->GetHeight()) : 0;
+    if (icon_ != nullptr) {
+        int x = (cx - iconWidth) / 2;
+        int y = (cy - (title_.IsEmpty() ? 0 : 20) - iconHeight) / 2;
+        for (int c = 0; c < cells; ++c) {
+            int shift = c == STATE_PRESSED ? 1 : 0;
+            graphics.DrawImage(icon_, c * cx + x + shift, y + shift, iconWidth, iconHeight);
+        }
+    }
+    if (title_.IsEmpty()) {
+        return;
+    }
+    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    CSize extent = GetTextExtent(*font, &format, title_);
+    CPoint offset = CalcAlignOffset(cx, cy, extent.cx, extent.cy, GetGDIHAlign(), GetGDIVAlign());
+    offset.y += iconHeight / 2;
+    for (int c = 0; c < cells; ++c) {
+        int shift = c == STATE_PRESSED ? 1 : 0;
+        DuiArgb colour = c == STATE_DISABLED ? kGrey : textColour_;
+        DrawString(graphics, title_, *font,
+                   ToRectF(c * cx + offset.x + shift, offset.y + shift, cx - offset.x, extent.cy),
+                   colour, &format);
+    }
+}
+
+// ---- state ----
+
+BOOL CDuiButton::ChangeState(int state) {
+    if (state == state_) {
+        return FALSE;
+    }
+    state_ = state;
+    UpdateControl(FALSE);
+    return TRUE;
+}
+
+// A fade that was running stops with the button: the disabled cell shows at once.
+void CDuiButton::SetControlDisable(BOOL disable) {
+    if (BOOL(disabled_) == disable) {
+        return;
+    }
+    disabled_ = disable;
+    running_ = 0;
+    fadePosition_ = 0;
+    state_ = disable ? STATE_DISABLED : STATE_NORMAL;
+    UpdateControl(FALSE);
+}
+
+BOOL CDuiButton::SetControlFocus(BOOL focus) {
+    CControlBaseFont::SetControlFocus(focus);
+    if (!IsControlVisible() || disabled_) {
+        return FALSE;
+    }
+    focus_ = focus;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+// ---- mouse, keys and the fade ----
+
+BOOL CDuiButton::OnControlMouseMove(UINT, CPoint point) {
+    if (disabled_ || state_ == STATE_PRESSED) {
+        return FALSE;
+    }
+    int state = rect_.PtInRect(point) ? STATE_HOVER : STATE_NORMAL;
+    if (state == state_) {
+        return FALSE;
+    }
+    if (fadeEnabled_ && visible_ && (fadePosition_ == 0 || fadePosition_ == fadeSteps_)) {
+        running_ = 1;
+        if (fadePosition_ == 0) {
+            fadePosition_ = fadeSteps_ / 2;
+        }
+    }
+    return ChangeState(state);
+}
+
+BOOL CDuiButton::OnControlLButtonDown(UINT, CPoint point) {
+    if (disabled_ || !rect_.PtInRect(point)) {
+        return FALSE;
+    }
+    if (fadeEnabled_) {
+        running_ = 0;
+        fadePosition_ = fadeSteps_;
+    }
+    if (!focus_) {
+        focus_ = 1;
+        UpdateControl(TRUE);
+    }
+    ChangeState(STATE_PRESSED);
+    SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
+    return TRUE;
+}
+
+BOOL CDuiButton::OnControlLButtonUp(UINT, CPoint point) {
+    if (disabled_) {
+        return FALSE;
+    }
+    BOOL inside = rect_.PtInRect(point);
+    BOOL click = inside && state_ == STATE_PRESSED;
+    if (!inside && fadeEnabled_) {
+        running_ = 1;
+        fadePosition_ = fadeSteps_;
+    }
+    if (!ChangeState(inside ? STATE_HOVER : STATE_NORMAL)) {
+        return FALSE;
+    }
+    if (click) {
+        SendMessageToParent(MSG_BUTTON_UP, 0, 0);   // the last thing: a handler may delete the button
+    }
+    return TRUE;
+}
+
+BOOL CDuiButton::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
+    if (!focus_ || key != VK_SPACE || modifier != 0) {
+        return CControlBaseFont::OnControlKeyDown(key, repeat, modifier);
+    }
+    if (disabled_) {
+        return FALSE;
+    }
+    AliveToken::Watch watch = alive_.Take();
+    SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
+    if (watch.Alive()) {
+        SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL CDuiButton::OnControlTimer() {
+    if (!running_) {
+        return FALSE;
+    }
+    if (state_ == STATE_NORMAL && fadePosition_ > 0) {
+        --fadePosition_;
+    } else if (state_ == STATE_HOVER && fadePosition_ < fadeSteps_) {
+        ++fadePosition_;
+    }
+    if (fadePosition_ == 0 || fadePosition_ == fadeSteps_) {
+        running_ = 0;
+    }
+    UpdateControl(FALSE);
+    return TRUE;
+}
+
+// ---- the image button ----
+
+CImageButton::CImageButton(HWND owner, CDuiObject* parent) : CDuiButton(owner, parent) {
+    fadeEnabled_ = 1;
+    fadeSteps_ = 10;
+}
+
+CImageButton::CImageButton(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL fade,
+                           const CString& title, BOOL visible)
+    : CDuiButton(owner, parent, id, rect, title, visible) {
+    fadeEnabled_ = fade;
+    fadeSteps_ = 10;
+}
+
+BOOL CImageButton::IsClass(LPCWSTR tag) {
+    return lstrcmpW(tag, L"imgbtn") == 0 || lstrcmpW(tag, L"button") == 0;
+}

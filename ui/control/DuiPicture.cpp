@@ -1,0 +1,117 @@
+// The picture: the five fitting modes through the paint cache.
+#include "DuiPicture.h"
+
+#include "ControlLooks.h"
+#include "DuiDraw.h"
+
+#include <algorithm>
+
+using namespace ControlLooks;
+
+CDuiPicture::CDuiPicture(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
+    SetImageCount(1);
+}
+
+CDuiPicture::CDuiPicture(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible)
+    : CControlBaseFont(owner, parent, id, rect, L"", visible) {
+    SetImageCount(1);
+}
+
+const AttributeTable& CDuiPicture::Attributes() {
+    using namespace Attr;
+    typedef CDuiPicture C;
+    static const AttributeTable table(CControlBaseFont::Attributes(), {
+        {L"mode", Text, [](C& c, const CString& v) {
+             static const LPCWSTR kModes[] = {L"normal", L"tile", L"extrude", L"frame", L"mid"};
+             for (int i = 0; i < 5; ++i) {
+                 if (v == kModes[i]) {
+                     c.mode_ = i;
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {L"framesize", Number, [](C& c, int n) { c.frameSize_ = n; }},
+        {L"width-lt",  Number, [](C& c, int n) { c.leftWidth_ = n; }},
+        {L"height-lt", Number, [](C& c, int n) { c.topHeight_ = n; }},
+        {L"width-rb",  Number, [](C& c, int n) { c.rightWidth_ = n; }},
+        {L"height-rb", Number, [](C& c, int n) { c.bottomHeight_ = n; }},
+    });
+    return table;
+}
+
+HRESULT CDuiPicture::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+BOOL CDuiPicture::SetShowMode(int mode, int frameSize) {
+    if (mode == mode_ && (mode != MODE_FRAME || frameSize == frameSize_)) {
+        return FALSE;
+    }
+    mode_ = mode;
+    frameSize_ = frameSize;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+BOOL CDuiPicture::SetShowModeMid(int leftWidth, int topHeight, int rightWidth, int bottomHeight) {
+    mode_ = MODE_MID;
+    leftWidth_ = leftWidth;
+    topHeight_ = topHeight;
+    rightWidth_ = rightWidth;
+    bottomHeight_ = bottomHeight;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+void CDuiPicture::DrawControl(CDC& dc, const CRect&) {
+    if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && image_ != nullptr &&
+        frameWidth_ > 0 && frameHeight_ > 0) {
+        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        DrawPicture(graphics, rect_.Width(), rect_.Height());
+    }
+    ShowCell(*this, dc, rect_, 0);
+}
+
+void CDuiPicture::DrawPicture(Gdiplus::Graphics& graphics, int cx, int cy) {
+    const int fw = frameWidth_;
+    const int fh = frameHeight_;
+    const CRect whole(0, 0, cx, cy);
+    switch (mode_) {
+    case MODE_TILE:
+        DrawTiles(graphics, cx, cy);
+        break;
+    case MODE_EXTRUDE:
+        graphics.DrawImage(image_, Gdiplus::Rect(0, 0, cx, cy), 0, 0, fw, fh, Gdiplus::UnitPixel);
+        break;
+    case MODE_FRAME:
+        DrawNinePatch(graphics, image_, whole, 0, 0, fw, fh, frameSize_);
+        break;
+    case MODE_MID:
+        DrawNinePatchEx(graphics, image_, whole, 0, 0, fw, fh, leftWidth_, topHeight_, rightWidth_,
+                        bottomHeight_);
+        break;
+    default: {
+        int x = hAlign_ == HALIGN_LEFT ? 0 : hAlign_ == HALIGN_RIGHT ? cx - fw : (cx - fw) / 2;
+        int y = vAlign_ == VALIGN_TOP ? 0 : vAlign_ == VALIGN_BOTTOM ? cy - fh : (cy - fh) / 2;
+        graphics.DrawImage(image_, Gdiplus::Rect(x, y, fw, fh), 0, 0, fw, fh, Gdiplus::UnitPixel);
+        break;
+    }
+    }
+}
+
+// Whole tiles, and cropped ones at the right and bottom edges; the frame size is never 0 here.
+void CDuiPicture::DrawTiles(Gdiplus::Graphics& graphics, int cx, int cy) {
+    const int fw = frameWidth_;
+    const int fh = frameHeight_;
+    for (int j = 0; j <= cx / fw; ++j) {
+        for (int i = 0; i <= cy / fh; ++i) {
+            int width = std::min(fw, cx - j * fw);
+            int height = std::min(fh, cy - i * fh);
+            if (width > 0 && height > 0) {
+                graphics.DrawImage(image_, Gdiplus::Rect(j * fw, i * fh, width, height), 0, 0, width,
+                                   height, Gdiplus::UnitPixel);
+            }
+        }
+    }
+}

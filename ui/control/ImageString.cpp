@@ -1,0 +1,63 @@
+// The image string: the mask, the glyph layout and the number display.
+#include "ImageString.h"
+
+#include "ControlLooks.h"
+#include "WideFormat.h"
+
+using namespace ControlLooks;
+
+CImageString::CImageString(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
+    SetNumber(0);
+}
+
+CImageString::CImageString(HWND owner, CDuiObject* parent, UINT id, CRect rect,
+                           const CString& title, BOOL visible)
+    : CControlBaseFont(owner, parent, id, rect, title, visible) {}
+
+void CImageString::SetNumber(int number) {
+    SetControlTitle(FormatWide(L"%d", number).c_str());
+}
+
+const AttributeTable& CImageString::Attributes() {
+    using namespace Attr;
+    typedef CImageString C;
+    static const AttributeTable table(CControlBaseFont::Attributes(), {
+        {L"mask", Text, [](C& c, const CString& v) { c.SetMask(v); }, AnswerLoading | RefuseEmpty},
+    });
+    return table;
+}
+
+HRESULT CImageString::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+// Without an image yet only the frame count is set; the image cuts itself by it when it loads.
+void CImageString::SetMask(const CString& mask) {
+    mask_ = mask;
+    SetImageCount(mask.GetLength());
+    if (image_ != nullptr) {
+        CSize frame = FrameSize(int(image_->GetWidth()), int(image_->GetHeight()), frameCount_);
+        frameWidth_ = frame.cx;
+        frameHeight_ = frame.cy;
+    }
+    UpdateControl(TRUE);
+}
+
+void CImageString::DrawControl(CDC& dc, const CRect&) {
+    if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && image_ != nullptr && frameWidth_ > 0) {
+        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        int cx = rect_.Width();
+        int cy = rect_.Height();
+        int total = frameWidth_ * title_.GetLength();
+        int x = hAlign_ == HALIGN_CENTER ? (cx - total) / 2 : hAlign_ == HALIGN_RIGHT ? cx - total : 0;
+        int y = vAlign_ == VALIGN_MIDDLE ? (cy - frameHeight_) / 2 : vAlign_ == VALIGN_BOTTOM ? cy - frameHeight_ : 0;
+        for (int i = 0; i < title_.GetLength(); ++i, x += frameWidth_) {
+            int frame = mask_.Find(title_[i]);
+            if (frame >= 0 && frame < frameCount_) {
+                graphics.DrawImage(image_, Gdiplus::Rect(x, y, frameWidth_, frameHeight_),
+                                   frame * frameWidth_, 0, frameWidth_, frameHeight_, Gdiplus::UnitPixel);
+            }
+        }
+    }
+    ShowCell(*this, dc, rect_, 0);
+}

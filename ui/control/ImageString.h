@@ -1,0 +1,30 @@
+// A text, typically a number, drawn with glyph pictures cut from one image strip ("imgstr"):
+// frame k of the strip shows the k-th character of the "mask".
+#pragma once
+
+#include "ControlBaseFont.h"
+
+class CImageString : public CControlBaseFont {
+public:
+    CImageString(HWND owner, CDuiObject* parent);
+    CImageString(HWND owner, CDuiObject* parent, UINT id, CRect rect, const CString& title,
+                 BOOL visible = TRUE);
+
+    // Shows the number as its title.
+    void SetNumber(int number);
+    const CString& GetMask() const { return mask_; }
+
+    // CDuiObject:
+    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"imgstr") == 0; }
+    LPCWSTR GetClassTag() override { return L"imgstr"; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+
+    // CControlBase:
+    void DrawControl(CDC& dc, const CRect& update) override;
+
+protected:
+    static const AttributeTable& Attributes();
+    void SetMask(const CString& mask);
+
+    CString mask_;
+};
