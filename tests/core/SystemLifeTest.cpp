@@ -138,6 +138,13 @@ TEST(SystemLife, UiTasksRunOnTheFirstDialogsThread) {
 }
 
 TEST(SystemLife, HandOverReachesHandlersOnlyFromTheSameApplication) {
+    // The shared memory is one for the whole session: the tests that write it take turns.
+    HANDLE turn = CreateMutexW(nullptr, FALSE, L"Local\\ZTHandOverTests");
+    WaitForSingleObject(turn, 60000);
+    struct TurnEnd {
+        HANDLE turn;
+        ~TurnEnd() { ReleaseMutex(turn); CloseHandle(turn); }
+    } turnEnd{turn};
     ScratchDir dir;
     dir.WriteFile(L"xml\\resource.xml",
                   "<?xml version=\"1.0\"?><root><res type=\"cfg\" name=\"appMutex\" value=\"HandOverTest\"/></root>");

@@ -3,7 +3,7 @@
 // include themselves, and the owner's close notices.
 #include "DuiMenu.h"
 #include "MenuItem.h"
-#include "WindowTestKit.h"
+#include "MenuTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,8 @@ const int kMenuHeight = 2 + 7 * 30 + 4 + 2;
 class Menus : public ::testing::Test {
 protected:
     CDuiMenu* OpenAt(CPoint point, const wchar_t* xml = L"menu_test") {
+        // The pointer waits away from the menu: an entry under it would turn hot as the menu opens.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) / 2);
         CDuiMenu* menu = CDuiMenu::Open(owner_.dialog, owner_.Window(), xml, point);
         if (menu != nullptr) {
             ref_.Set(menu);

@@ -3,7 +3,7 @@
 // windows are not printed), and opening and closing many popups and menus gives everything back.
 #include "DlgPopup.h"
 #include "DuiMenu.h"
-#include "WindowTestKit.h"
+#include "MenuTestKit.h"
 
 #include <gtest/gtest.h>
 

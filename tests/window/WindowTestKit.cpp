@@ -1,35 +1,110 @@
-// Shared pieces of the popup and menu tests.
+// Shared pieces of the window tests.
 #include "WindowTestKit.h"
 
-#include "MenuItem.h"
+#include "AttributeTable.h"
+#include "HandOverRecord.h"
+
+#include <gdiplus.h>
 
 namespace zt::test {
 
 namespace {
 
-LPCWSTR MenuItemTag() {
-    return L"menuitem";
-}
+template <class T>
+struct TestFactory {
+    static LPCWSTR Tag();
+    static CControlBase* Create(LPCWSTR tag, HWND owner, CControlBase* parent) {
+        return lstrcmpW(tag, Tag()) == 0 ? new T(owner, parent) : nullptr;
+    }
+};
+template <> LPCWSTR TestFactory<SwatchControl>::Tag() { return L"swatch"; }
+template <> LPCWSTR TestFactory<GroupControl>::Tag() { return L"group"; }
 
-CControlBase* CreateMenuItem(LPCWSTR tag, HWND owner, CControlBase* parent) {
-    return lstrcmpW(tag, L"menuitem") == 0 ? new CMenuItem(owner, parent) : nullptr;
+template <class T>
+ControlFactoryInfo* NewFactory() {
+    return new ControlFactoryInfo{&TestFactory<T>::Tag, &TestFactory<T>::Create, nullptr};
 }
 
 }  // namespace
 
-LRESULT RecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM) {
-    received.push_back(HandledMessage{uID, strName, uMsg, wParam});
+// ---- swatch ----
+
+const AttributeTable& SwatchControl::Attributes() {
+    static const AttributeTable table(CControlBaseFont::Attributes(), {
+        {L"colour", Attr::HexColorRef, [](SwatchControl& s, COLORREF c) { s.colour_ = c; }},
+    });
+    return table;
+}
+
+HRESULT SwatchControl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+void SwatchControl::DrawControl(CDC& dc, const CRect&) {
+    dc.FillSolidRect(&rect_, colour_);
+    if (image_ != nullptr) {
+        Gdiplus::Graphics graphics(dc.GetSafeHdc());
+        graphics.DrawImage(image_, Gdiplus::Rect(rect_.left, rect_.top, int(image_->GetWidth()),
+                                                 int(image_->GetHeight())));
+    }
+}
+
+BOOL SwatchControl::SetControlFocus(BOOL focus) {
+    focused = focus;
+    return CControlBaseFont::SetControlFocus(focus);
+}
+
+BOOL SwatchControl::OnControlLButtonDown(UINT, CPoint point) {
+    pressed_ = rect_.PtInRect(point);
+    if (pressed_) {
+        SendMessageToParent(1, 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL SwatchControl::OnControlLButtonUp(UINT, CPoint point) {
+    BOOL click = pressed_ && rect_.PtInRect(point);
+    pressed_ = FALSE;
+    if (click) {
+        SendMessageToParent(2, 0, 0);
+    }
+    return TRUE;
+}
+
+// ---- group ----
+
+BOOL GroupControl::Load(DuiXmlNode element, BOOL loadSubControl) {
+    CControlBase::Load(element, loadSubControl);
+    for (DuiXmlNode child = element.FirstChild(); child.IsValid(); child = child.NextSibling()) {
+        if (CControlBase* control = DuiSystem::CreateControl(child.Name(), owner_, this)) {
+            control->Load(child, TRUE);
+            AddControl(control);
+        }
+    }
+    return TRUE;
+}
+
+LRESULT GroupControl::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    for (CControlBase* child : controls_) {
+        if (child->GetID() == id) {
+            return child->OnControlMessage(id, msg, wParam, lParam);
+        }
+    }
     return 0;
 }
 
-const HandledMessage* RecordingHandler::Find(const CString& name, UINT msg) const {
-    for (const HandledMessage& message : received) {
-        if (message.name == name && message.msg == msg) {
-            return &message;
-        }
+// ---- handler ----
+
+LRESULT KeepingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    received.push_back(Message{uID, strName, uMsg, wParam});
+    if (lParam != 0) {
+        const BYTE* record = reinterpret_cast<const BYTE*>(lParam);
+        lastRecord.assign(record, record + sizeof(HandOverRecord));
     }
-    return nullptr;
+    return 0;
 }
+
+// ---- system, pump, input, pixels ----
 
 std::wstring TestProgramDir() {
     wchar_t path[MAX_PATH] = {};
@@ -42,60 +117,16 @@ std::wstring SkinDir() {
     return TestProgramDir() + L"fixtures\\skin\\";
 }
 
-WindowScope::WindowScope() {
+WindowSystem::WindowSystem() {
     DuiSystem::SetRootPath(SkinDir().c_str());
-    DuiSystem* system = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", 11161, 102);
-    // Entries are built by a factory registered after the built-in table.
-    system->RegisterControlFactory(new ControlFactoryInfo{MenuItemTag, CreateMenuItem, nullptr});
-    handler = new RecordingHandler;
-    system->AddHandler(handler);
+    system_ = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
+    system_->RegisterControlFactory(NewFactory<SwatchControl>());
+    system_->RegisterControlFactory(NewFactory<GroupControl>());
 }
 
-WindowScope::~WindowScope() {
+WindowSystem::~WindowSystem() {
     DuiSystem::Release();
     DuiSystem::SetRootPath(L"");
-}
-
-int OwnerDialog::closedNotices = 0;
-int OwnerDialog::otherNotices = 0;
-WNDPROC OwnerDialog::previous_ = nullptr;
-
-OwnerDialog::OwnerDialog() {
-    closedNotices = 0;
-    otherNotices = 0;
-    dialog = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg><body/></dlg>", nullptr, L"", FALSE);
-    if (dialog != nullptr) {
-        dialog->SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
-        dialog->ShowWindow(SW_SHOW);
-        previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            dialog->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnerDialog::Record)));
-    }
-}
-
-OwnerDialog::~OwnerDialog() {
-    if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr) {
-        SetWindowLongPtrW(dialog->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    }
-}
-
-LRESULT CALLBACK OwnerDialog::Record(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_USER + 20) {
-        (wParam == 1 && lParam == 0 ? closedNotices : otherNotices)++;
-    }
-    return CallWindowProcW(previous_, window, msg, wParam, lParam);
-}
-
-void MoveMouse(HWND window, int x, int y) {
-    POINT screen = {x, y};
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-}
-
-void ClickAt(HWND window, int x, int y) {
-    MoveMouse(window, x, y);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
@@ -114,12 +145,50 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
         if (GetTickCount() - start > timeoutMs) {
             return false;
         }
-        Sleep(10);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 
 void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
+}
+
+namespace {
+
+void SendMouse(DWORD flags, int x, int y) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    SendInput(1, &input, sizeof(input));
+}
+
+}  // namespace
+
+void MoveMouse(int x, int y) {
+    SendMouse(MOUSEEVENTF_MOVE, x, y);
+}
+
+void PressLeft(int x, int y) {
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, x, y);
+}
+
+void ReleaseLeft(int x, int y) {
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y);
+}
+
+uint32_t ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) | GetBValue(colour);
+}
+
+uint32_t ClientPixel(HWND window, int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    return ScreenPixel(point.x, point.y);
 }
 
 }  // namespace zt::test

@@ -1,69 +1,105 @@
-// What the popup and menu tests share: a system object over the test skin with the menu entry
-// factory, a handler that records what reaches it, a toolkit dialog to open menus from (its
-// window records WM_USER+20), real mouse input and a bounded message pump.
+// What the window tests share: a "swatch" control (a solid colour, optionally with its image,
+// that presses and clicks like a button and remembers its focus), a "group" container that loads
+// its children and hands their messages back to them, a system object over the test skin, a
+// message pump with a time limit, real mouse input, and screen pixels.
 #pragma once
 
-#include "DlgBase.h"
+#include "ControlBaseFont.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace zt::test {
 
-struct HandledMessage {
-    UINT id;
-    CString name;
-    UINT msg;
-    WPARAM wParam;
-};
-
-class RecordingHandler : public CDuiHandler {
+class SwatchControl : public CControlBaseFont {
 public:
-    // CDuiHandler:
-    LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    SwatchControl(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) { SetImageCount(1); }
 
-    const HandledMessage* Find(const CString& name, UINT msg) const;
-    std::vector<HandledMessage> received;
-};
+    // CDuiObject:
+    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"swatch") == 0; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
-// A system object over the test skin for the length of a test, with a recording handler.
-class WindowScope {
-public:
-    WindowScope();
-    ~WindowScope();
-    WindowScope(const WindowScope&) = delete;
-    WindowScope& operator=(const WindowScope&) = delete;
+    // CControlBase:
+    void DrawControl(CDC& dc, const CRect& update) override;
+    BOOL SetControlFocus(BOOL focus) override;
+    BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
 
-    RecordingHandler* handler = nullptr;   // the system object owns it
-};
+    BOOL focused = FALSE;
 
-// A toolkit dialog whose window counts the WM_USER+20 it receives (wParam 1, lParam 0).
-class OwnerDialog {
-public:
-    OwnerDialog();
-    ~OwnerDialog();
-    CDlgBase* dialog = nullptr;
-    HWND Window() const { return dialog != nullptr ? dialog->GetSafeHwnd() : nullptr; }
-    static int closedNotices;   // WM_USER+20 with wParam 1 and lParam 0
-    static int otherNotices;    // WM_USER+20 with other values
+protected:
+    static const AttributeTable& Attributes();
 
 private:
-    static LRESULT CALLBACK Record(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    static WNDPROC previous_;
+    COLORREF colour_ = 0;
+    BOOL pressed_ = FALSE;
 };
+
+class GroupControl : public CControlBase {
+public:
+    GroupControl(HWND owner, CDuiObject* parent) : CControlBase(owner, parent) {}
+
+    // CDuiObject:
+    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"group") == 0; }
+    BOOL Load(DuiXmlNode element, BOOL loadSubControl) override;
+    LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // CControlBase:
+    void DrawControl(CDC&, const CRect&) override {}
+};
+
+// A handler that keeps what reaches it; every lParam is taken for a hand-over record and copied
+// while it is valid (for the hand-over tests only).
+class KeepingHandler : public CDuiHandler {
+public:
+    LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+    struct Message {
+        UINT id;
+        CString name;
+        UINT msg;
+        WPARAM wParam;
+    };
+    std::vector<Message> received;
+    std::vector<BYTE> lastRecord;   // the record of the last message
+};
+
+// The application id of the test programs: broadcasts of the real program (another id) pass
+// them by.
+const DWORD kTestAppId = 21160;
 
 std::wstring TestProgramDir();
 std::wstring SkinDir();
 
-// The pointer goes to the client point of the window, and the window gets the move.
-void MoveMouse(HWND window, int x, int y);
-// A click there: move, press, release.
-void ClickAt(HWND window, int x, int y);
+// The system object over the test skin, with the two test controls, for the length of a test.
+class WindowSystem {
+public:
+    WindowSystem();
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
 
+    DuiSystem* operator->() const { return system_; }
+
+private:
+    DuiSystem* system_;
+};
+
+// Handles this thread's messages as a dialog's loop does until the condition holds or the time
+// is up; answers the condition.
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 void PumpFor(DWORD ms);
+
+// Real mouse input at a screen point (the system's own button state follows it).
+void MoveMouse(int x, int y);
+void PressLeft(int x, int y);
+void ReleaseLeft(int x, int y);
+
+// The colour at a screen point as 0x00RRGGBB.
+uint32_t ScreenPixel(int x, int y);
+// The colour at a client point of a window.
+uint32_t ClientPixel(HWND window, int x, int y);
 
 }  // namespace zt::test

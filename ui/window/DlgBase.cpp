@@ -678,9 +678,24 @@ void CDlgBase::SetAutoClose(UINT ms, BOOL hide) {
         return;
     }
     (hide ? autoCloseHide_ : autoCloseEnd_) = TRUE;
+    if (tracking_ && !IsCursorOver()) {
+        // The window moved away from the pointer since it was tracked (a box shown elsewhere):
+        // no leave will come for it.
+        TRACKMOUSEEVENT cancel = {sizeof(cancel), TME_LEAVE | TME_HOVER | TME_CANCEL, m_hWnd, 0};
+        TrackMouseEvent(&cancel);
+        tracking_ = FALSE;
+    }
     if (!tracking_) {
         StartAutoCloseTimer();
     }
+}
+
+BOOL CDlgBase::IsCursorOver() {
+    CPoint cursor;
+    CRect window;
+    GetCursorPos(&cursor);
+    GetWindowRect(&window);
+    return IsWindowVisible() && window.PtInRect(cursor);
 }
 
 void CDlgBase::StartAutoCloseTimer() {

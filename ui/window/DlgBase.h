@@ -224,13 +224,14 @@ private:
     void TakeBackgroundFile(const CString& file);
     static void ReinitAllBackgrounds();
     void StartAutoCloseTimer();
+    BOOL IsCursorOver();
     void OnTimerStep();
 
     // Input.
     BOOL HotControlTakes(UINT flags, CPoint point);
     void RefreshHotControl();
     CControlBase* HitControl(UINT flags, CPoint point);
-    void StartCaptionDrag();
+    void StartCaptionDrag(CPoint point);
     CControlBase* FindCaption();
     BOOL OfferKey(UINT key, UINT modifier);
     BOOL HandleTab(BOOL forward);

@@ -56,6 +56,16 @@ void CDlgBase::RefreshHotControl() {
     CPoint cursor;
     GetCursorPos(&cursor);
     ScreenToClient(&cursor);
+    CRect client;
+    GetClientRect(&client);
+    // A pointer elsewhere arms no leave tracking (that would hold back an auto-close); it only
+    // leaves no hot control behind.
+    if (!tracking_ && !client.PtInRect(cursor)) {
+        if (!leftDownOnControl_) {
+            hotControl_ = nullptr;
+        }
+        return;
+    }
     OnMouseMove(0, cursor);
 }
 
@@ -146,7 +156,7 @@ void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
         focusControl_ = nullptr;
     }
     if (!HotControlTakes(flags, point)) {
-        StartCaptionDrag();
+        StartCaptionDrag(point);
         return;
     }
     leftDownOnControl_ = TRUE;
@@ -164,14 +174,13 @@ void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
 
 // The user drags the window by any point no control takes. A press that only looks like one (a
 // closing menu posts it) starts no move loop: the button must really be down.
-void CDlgBase::StartCaptionDrag() {
+void CDlgBase::StartCaptionDrag(CPoint point) {
     if (GetKeyState(VK_LBUTTON) >= 0) {
         Default();
         return;
     }
-    CPoint cursor;
-    GetCursorPos(&cursor);
-    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+    ClientToScreen(&point);
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
 void CDlgBase::OnLButtonUp(UINT flags, CPoint point) {

@@ -137,8 +137,8 @@ void CDlgPopup::DestroyBeforeDelete() {
     }
 }
 
-// Everybody that kept this popup learns that it is gone: weak references, and the control whose
-// open popup this is.
+// Everybody that kept this popup learns that it is gone: weak references, and the control or
+// dialog whose open popup this is.
 void CDlgPopup::ForgetOpeners() {
     std::vector<CPopupRef*> refs;
     refs.swap(refs_);
@@ -147,6 +147,8 @@ void CDlgPopup::ForgetOpeners() {
     }
     if (CControlBase* opener = dynamic_cast<CControlBase*>(ownerObject_)) {
         opener->PopupDestroyed(this);
+    } else if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(ownerObject_)) {
+        dialog->PopupDestroyed(this);
     }
 }
 

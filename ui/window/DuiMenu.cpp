@@ -5,7 +5,7 @@
 #include "DlgBase.h"
 #include "DuiSystem.h"
 #include "MenuItem.h"
-#include "SeparatorRectShim.h"
+#include "Area.h"
 #include "TextExtent.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // sub-menu opened beside the entry.
 #include "MenuItem.h"
 
+#include "ControlLooks.h"
 #include "DlgBase.h"
 #include "DuiMenu.h"
 #include "DuiSystem.h"
@@ -319,19 +320,17 @@ void CMenuItem::DrawControl(CDC& dc, const CRect&) {
     }
     int cells = CellCount();
     if (!cacheValid_ || cacheWidth_ != cells * cx || cacheHeight_ != cy) {
-        UpdateMemDC(dc, cells * cx, cy);
-        RenderCells(dc, cx, cy);
+        if (!ControlLooks::PrepareCells(*this, dc, rect_, cells)) {
+            return;
+        }
+        RenderCells(cx, cy);
     }
     // A separator has one look whatever the mouse did to it.
-    int cell = (separator_ || state_ >= cells) ? 0 : state_;
-    dc.BitBlt(rect_.left, rect_.top, cx, cy, &cacheDC_, cell * cx, 0, SRCCOPY);
+    ControlLooks::ShowCell(*this, dc, rect_, (separator_ || state_ >= cells) ? 0 : state_);
 }
 
-void CMenuItem::RenderCells(CDC& dc, int cx, int cy) {
+void CMenuItem::RenderCells(int cx, int cy) {
     int cells = CellCount();
-    for (int i = 0; i < cells; ++i) {
-        cacheDC_.BitBlt(i * cx, 0, cx, cy, &dc, rect_.left, rect_.top, SRCCOPY);
-    }
     Gdiplus::Graphics graphics(cacheDC_.GetSafeHdc());
     for (int i = 0; i < cells; ++i) {
         BOOL highlight = !separator_ && (i == 1 || i == 4 || (i == 2 && !checkEntry_));

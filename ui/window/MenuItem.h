@@ -68,7 +68,7 @@ private:
     int RestingState() const { return checked_ ? CHECKED : NORMAL; }
     int HoverState() const { return checked_ ? HOVER_CHECKED : HOVER; }
     BOOL ShowState(int state);
-    void RenderCells(CDC& dc, int cx, int cy);
+    void RenderCells(int cx, int cy);
     void DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int cy);
     void DrawCellTitle(Gdiplus::Graphics& graphics, int cell, int cx, int cy);
     void GiveMenuAutoCloseBack();

@@ -1,0 +1,280 @@
+// A toolkit dialog from the test skin as the user sees and drives it: its size, frame, body and
+// background on the screen, dragging by the background, Tab moving the focus, the end message,
+// the close button, and the skin chooser's result taken only from the dialog's own record.
+#include "WindowTestKit.h"
+
+#include "DlgBase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace zt::test;
+
+namespace {
+
+const uint32_t kBackground = 0x3366CC;
+const uint32_t kFrameStrip = 0x202020;
+const uint32_t kField = 0x30C030;
+const uint32_t kClose = 0xC03030;
+
+class DialogWindow : public ::testing::Test {
+protected:
+    // The test dialog, shown topmost and painted at a place of its own (tests run side by side and
+    // some read the screen).
+    CDlgBase* Open(int x, int y, LPCWSTR skin = L"dlg_window") {
+        CDlgBase* dialog = DuiSystem::CreateDuiDialog(skin, nullptr, L"", FALSE);
+        if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) {
+            return nullptr;
+        }
+        dialog->SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        PumpFor(300);
+        return dialog;
+    }
+
+    SwatchControl* Swatch(CDlgBase* dialog, LPCWSTR name) {
+        return dynamic_cast<SwatchControl*>(dialog->FindControl(name));
+    }
+
+    CRect WindowRect(CDlgBase* dialog) {
+        CRect rect;
+        dialog->GetWindowRect(&rect);
+        return rect;
+    }
+
+    WindowSystem system_;
+};
+
+TEST_F(DialogWindow, ShowsWithItsFrameAndBodyOverItsBackground) {
+    CDlgBase* dialog = Open(100, 100);
+    ASSERT_NE(dialog, nullptr);
+    HWND window = dialog->GetSafeHwnd();
+    EXPECT_TRUE(IsWindowVisible(window));
+    CRect rect = WindowRect(dialog);
+    EXPECT_EQ(rect.Width(), 240);
+    EXPECT_EQ(rect.Height(), 160);
+    CRect client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.Width(), 240) << "the whole window is client area";
+    EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0) << "no taskbar button";
+
+    struct Spot {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    } spots[] = {
+        {200, 140, kBackground, "background"},
+        {5, 10, kFrameStrip, "frame strip"},
+        {228, 10, kClose, "close button"},
+        {30, 50, kField, "first body field"},
+        {150, 60, kField, "second body field"},
+        {120, 80, kBackground, "background between fields"},
+    };
+    for (const Spot& spot : spots) {
+        EXPECT_EQ(ClientPixel(window, spot.x, spot.y), spot.colour) << spot.what;
+    }
+}
+
+// Real mouse input, at a place of the screen no other test uses. The gesture comes from a thread
+// of its own, as a hand would: the system's move loop runs inside this thread's pump.
+TEST_F(DialogWindow, APressOnEmptyBackgroundDragsTheWindowAndAPressOnAControlDoesNot) {
+    CDlgBase* dialog = Open(760, 520);
+    ASSERT_NE(dialog, nullptr);
+    CRect before = WindowRect(dialog);
+    auto drag = [](POINT from, int dx, int dy, std::atomic<bool>* done) {
+        MoveMouse(from.x, from.y);
+        Sleep(150);
+        PressLeft(from.x, from.y);
+        Sleep(200);
+        for (int step = 1; step <= 4; ++step) {
+            MoveMouse(from.x + dx * step / 4, from.y + dy * step / 4);
+            Sleep(60);
+        }
+        ReleaseLeft(from.x + dx, from.y + dy);
+        *done = true;
+    };
+
+    // On a field: it takes the press (and the focus); the window stays.
+    std::atomic<bool> done(false);
+    std::thread hand(drag, POINT{before.left + 30, before.top + 50}, 0, 0, &done);
+    PumpUntil([&] { return done.load(); }, 5000);
+    hand.join();
+    PumpFor(200);
+    EXPECT_EQ(WindowRect(dialog), before);
+    EXPECT_EQ(dialog->GetFocusControl(), dialog->FindControl(L"field.one"));
+
+    // On the background: the window follows the mouse.
+    done = false;
+    hand = std::thread(drag, POINT{before.left + 200, before.top + 140}, 40, 32, &done);
+    PumpUntil([&] { return done.load(); }, 5000);
+    hand.join();
+    PumpFor(300);
+    CRect after = WindowRect(dialog);
+    EXPECT_EQ(after.left - before.left, 40);
+    EXPECT_EQ(after.top - before.top, 32);
+    EXPECT_EQ(after.Width(), before.Width());
+    EXPECT_EQ(GetCapture(), nullptr) << "nothing keeps the mouse";
+}
+
+// A closing menu posts a press that no button made: it must not start a move loop.
+TEST_F(DialogWindow, APostedPressWithTheButtonUpStartsNoDrag) {
+    CDlgBase* dialog = Open(100, 720);
+    ASSERT_NE(dialog, nullptr);
+    CRect before = WindowRect(dialog);
+    dialog->PostMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(0, 0));
+    dialog->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(50, 50));
+    PumpFor(300);
+    EXPECT_EQ(WindowRect(dialog), before);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(DialogWindow, TabMovesTheFocusOverVisibleTabStopsAndWraps) {
+    CDlgBase* dialog = Open(100, 720);
+    ASSERT_NE(dialog, nullptr);
+    SwatchControl* one = Swatch(dialog, L"field.one");
+    SwatchControl* two = Swatch(dialog, L"field.two");
+    SwatchControl* three = Swatch(dialog, L"field.three");
+    ASSERT_TRUE(one && two && three);
+    auto tab = [&] {
+        dialog->PostMessage(WM_KEYDOWN, VK_TAB, 0);
+        PumpFor(50);
+    };
+    tab();
+    EXPECT_EQ(dialog->GetFocusControl(), one);
+    EXPECT_TRUE(one->focused);
+    tab();
+    EXPECT_EQ(dialog->GetFocusControl(), two);
+    EXPECT_FALSE(one->focused);
+    EXPECT_TRUE(two->focused);
+    tab();
+    EXPECT_EQ(dialog->GetFocusControl(), three);
+    tab();
+    EXPECT_EQ(dialog->GetFocusControl(), one) << "from the last tab stop to the first";
+
+    dialog->SetControlVisible(two, FALSE);
+    tab();
+    EXPECT_EQ(dialog->GetFocusControl(), three) << "a hidden control is skipped";
+}
+
+// The modal runs below are driven from a thread timer, which fires inside the dialog's own loop.
+struct ModalDriver {
+    WPARAM endWith = 0;
+    int ticks = 0;
+};
+ModalDriver g_driver;
+
+void CALLBACK DriveModal(HWND, UINT, UINT_PTR timer, DWORD) {
+    DuiSystem* system = DuiSystem::Instance();
+    CDlgBase* dialog = system != nullptr ? system->GetDuiDialog(L"dlg_window") : nullptr;
+    if (dialog == nullptr || !dialog->IsInitialised() || ++g_driver.ticks < 3) {
+        return;
+    }
+    KillTimer(nullptr, timer);
+    // Neither key ends a toolkit dialog; only the end message does.
+    dialog->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    dialog->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    dialog->PostMessage(CDlgBase::WM_DUI_ENDDIALOG, g_driver.endWith, 0);
+}
+
+TEST_F(DialogWindow, TheEndMessageEndsAModalDialogWithItsResult) {
+    for (WPARAM result : {WPARAM(1), WPARAM(2), WPARAM(6)}) {
+        g_driver = ModalDriver{result, 0};
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveModal);
+        EXPECT_EQ(DuiSystem::ShowDuiDialog(L"dlg_window", nullptr), int(result));
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(system_->GetDuiDialog(L"dlg_window"), nullptr) << "the dialog is gone";
+    }
+}
+
+TEST_F(DialogWindow, CloseHidesWithTheHideActionAndOtherwiseCancels) {
+    CDlgBase* dialog = Open(100, 720);
+    ASSERT_NE(dialog, nullptr);
+    CControlBase* close = dialog->FindFrameControl(L"button.close");
+    ASSERT_NE(close, nullptr);
+    close->SetAction(L"hide-window");
+    dialog->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog->IsWindowVisible(); }, 2000));
+    EXPECT_TRUE(dialog->IsWindow()) << "hidden, not ended";
+}
+
+// A dialog without a colour of its own keeps the colour the user chose.
+TEST_F(DialogWindow, TheSkinChoiceIsReadOnlyFromTheDialogsOwnRecord) {
+    CDlgBase* dialog = Open(400, 100, L"<?xml version=\"1.0\"?><dlg name=\"dlg_plain\" width=\"240\" height=\"160\"/>");
+    ASSERT_NE(dialog, nullptr);
+    COLORREF initial = dialog->GetBkColor();
+    CDlgBase::SkinChoice forged = {1, 0x0000FF, 0};
+    dialog->SendMessage(CDlgBase::WM_DUI_SKINCHOSEN, 1001, reinterpret_cast<LPARAM>(&forged));
+    dialog->SendMessage(CDlgBase::WM_DUI_SKINCHOSEN, 1001, 0x1234);
+    EXPECT_EQ(dialog->GetBkColor(), initial) << "a foreign record changes nothing";
+
+    *dialog->GetSkinChoice() = CDlgBase::SkinChoice{1, 0x0000FF, 0};
+    dialog->SendMessage(CDlgBase::WM_DUI_SKINCHOSEN, 1001,
+                        reinterpret_cast<LPARAM>(dialog->GetSkinChoice()));
+    EXPECT_EQ(dialog->GetBkColor(), RGB(0, 0, 0xFF)) << "the chooser's colour, bytes swapped";
+    PumpFor(200);
+    EXPECT_EQ(ClientPixel(dialog->GetSafeHwnd(), 200, 140), 0x0000FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// Constant alpha wins over the colour key; neither leaves the window unlayered.
+TEST_F(DialogWindow, TranslucencyAndColourKeyMakeTheWindowLayered) {
+    struct Case {
+        LPCWSTR attributes;
+        bool layered;
+        DWORD flags;
+        BYTE alpha;
+    } cases[] = {
+        {L"", false, 0, 0},
+        {L"translucent=\"200\"", true, LWA_ALPHA, 200},
+        {L"crtransparent=\"FF00FF\"", true, LWA_COLORKEY, 0},
+        {L"translucent=\"200\" crtransparent=\"FF00FF\"", true, LWA_ALPHA, 200},
+    };
+    for (const Case& c : cases) {
+        std::wstring xml = std::wstring(L"<?xml version=\"1.0\"?><dlg width=\"80\" height=\"60\" crbk=\"F0F0F0\" ") +
+                           c.attributes + L"/>";
+        CDlgBase* dialog = Open(400, 720, xml.c_str());
+        ASSERT_NE(dialog, nullptr);
+        HWND window = dialog->GetSafeHwnd();
+        EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0, c.layered) << c.attributes;
+        if (c.layered) {
+            COLORREF key = 0;
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            ASSERT_TRUE(GetLayeredWindowAttributes(window, &key, &alpha, &flags));
+            EXPECT_EQ(flags, c.flags) << c.attributes;
+            if (flags == LWA_ALPHA) {
+                EXPECT_EQ(alpha, c.alpha) << c.attributes;
+            } else {
+                EXPECT_EQ(key, RGB(0xFF, 0x00, 0xFF)) << c.attributes;
+            }
+        }
+        system_->RemoveDuiDialog(dialog);
+    }
+}
+
+// A background picture narrower than the dialog fades out to the right over at most 100 pixels,
+// never over a negative width; one that does not load leaves the background as it was.
+TEST_F(DialogWindow, BackgroundPicturesFadeIntoTheirAverageColour) {
+    CDlgBase* dialog = Open(400, 720);
+    ASSERT_NE(dialog, nullptr);
+    COLORREF before = dialog->GetBkColor();
+    EXPECT_FALSE(dialog->LoadBackgroundFromFile(L"skins\\missing.png"));
+    EXPECT_EQ(dialog->GetBkColor(), before);
+
+    ASSERT_TRUE(dialog->LoadBackgroundFromFile(L"skins\\narrow.png"));
+    EXPECT_EQ(dialog->GetBackgroundFade(), CSize(100, 0)) << "120 of 240 pixels wide, full height";
+    EXPECT_EQ(dialog->GetBkColor(), RGB(40, 200, 40));
+
+    ASSERT_TRUE(dialog->LoadBackgroundFromFile(L"skins\\dot.png"));
+    EXPECT_EQ(dialog->GetBackgroundFade(), CSize(0, 0)) << "a one-pixel picture has nothing to fade";
+    EXPECT_EQ(dialog->GetBkColor(), RGB(200, 40, 40));
+    PumpFor(200);
+    EXPECT_EQ(ClientPixel(dialog->GetSafeHwnd(), 120, 80), 0xC82828u) << "the average colour fills the rest";
+}
+
+}  // namespace
