@@ -6,6 +6,8 @@
 #include "ControlTask.h"
 #include "ControlTree.h"
 #include "DlgBase.h"
+#include "DlgPopup.h"
+#include "DuiMenu.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
 
@@ -30,12 +32,23 @@ void NoAction(CControlBase&, const CString&, UINT) {}
 
 // Menus open on the press alone: a press and release that follow each other (a click, a shortcut)
 // must not build a second menu over the first.
+// Opens the named menu at the control's anchor, closing the menu this control opened before.
+// With four "menupos" items, a from-end third or fourth item puts the menu left of or above the
+// anchor.
 void MenuAction(CControlBase& control, const CString& name, UINT msg) {
-    if (msg == MSG_BUTTON_DOWN) {
-        CPoint anchor = control.GetMenuAnchor();
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Open menu %s at %d,%d failed, no menu class",
-                            (LPCWSTR)name, int(anchor.x), int(anchor.y));
+    if (msg != MSG_BUTTON_DOWN) {
+        return;
     }
+    if (CDlgPopup* previous = control.GetOpenPopup()) {
+        ::PostMessageW(previous->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    }
+    CDlgBase* dialog = CDlgPopup::FindOwningDialog(&control);
+    BOOL fourItems = control.GetMenuPosCount() == 4;
+    BOOL leftOf = fourItems && control.GetMenuPosItem(2).bFromEnd;
+    BOOL above = fourItems && control.GetMenuPosItem(3).bFromEnd;
+    CDuiMenu* menu = CDuiMenu::Open(&control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr, name,
+                                    control.GetMenuAnchor(), leftOf, above);
+    control.SetOpenPopup(menu);
 }
 
 void LinkAction(CControlBase&, const CString& target, UINT msg) {

@@ -13,6 +13,7 @@
 #include "DuiButton.h"
 #include "DuiScroll.h"
 #include "FourLookButton.h"
+#include "MenuItem.h"
 #include "DuiSystem.h"
 
 #include <new>
@@ -47,7 +48,7 @@ const BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
     {L"selectbox", nullptr},                 {L"img", Make<CDuiPicture>},
     {L"progress", Make<CDuiProgress>},       {L"slider", nullptr},
     {L"tabctrl", nullptr},                   {L"text", Make<CDuiText>},
-    {L"menuitem", nullptr},                  {L"edit", nullptr},
+    {L"menuitem", Make<CMenuItem>},          {L"edit", nullptr},
     {L"richedit", nullptr},                  {L"combobox", nullptr},
     {L"activex", nullptr},                   {L"webbrowser", nullptr},
     {L"flash", nullptr},                     {L"mediaplayer", nullptr},

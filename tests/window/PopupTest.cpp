@@ -1,0 +1,193 @@
+// Popups under Wine: a background image with per-pixel alpha shows the window below through its
+// transparent part and covers it with its opaque part (read back from the screen, since layered
+// windows are not printed), and opening and closing many popups and menus gives everything back.
+#include "DlgPopup.h"
+#include "DuiMenu.h"
+#include "MenuTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+const COLORREF kBelow = RGB(0, 200, 0);
+
+LRESULT CALLBACK SolidWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ERASEBKGND) {
+        RECT rect;
+        GetClientRect(window, &rect);
+        HBRUSH brush = CreateSolidBrush(kBelow);
+        FillRect(reinterpret_cast<HDC>(wParam), &rect, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+// A plain green window, for what lies below the popup.
+HWND CreateSolidWindow(const CRect& rect) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = SolidWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PopupTestSolid";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"PopupTestSolid", L"", WS_POPUP | WS_VISIBLE, rect.left,
+                                  rect.top, rect.Width(), rect.Height(), nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    UpdateWindow(window);
+    return window;
+}
+
+// A 40 x 40 PNG: the left half fully transparent, the right half opaque red.
+std::wstring WriteHalfTransparentPng() {
+    std::wstring path = TestProgramDir() + L"half_alpha.png";
+    Gdiplus::Bitmap bitmap(40, 40, PixelFormat32bppARGB);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            bitmap.SetPixel(x, y, x < 20 ? Gdiplus::Color(0, 0, 0, 0) : Gdiplus::Color(255, 255, 0, 0));
+        }
+    }
+    const CLSID pngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    return bitmap.Save(path.c_str(), &pngEncoder, nullptr) == Gdiplus::Ok ? path : std::wstring();
+}
+
+COLORREF ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+    COLORREF colour = GetPixel(memory, 0, 0);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool Near(COLORREF a, COLORREF b) {
+    return abs(GetRValue(a) - GetRValue(b)) < 40 && abs(GetGValue(a) - GetGValue(b)) < 40 &&
+           abs(GetBValue(a) - GetBValue(b)) < 40;
+}
+
+class Popups : public ::testing::Test {
+protected:
+    WindowScope scope_;
+};
+
+TEST_F(Popups, ATransparentAreaOfTheImageIsAHoleAndAnOpaqueAreaIsDrawn) {
+    std::wstring png = WriteHalfTransparentPng();
+    ASSERT_FALSE(png.empty());
+    const CRect area(300, 300, 340, 340);
+    HWND below = CreateSolidWindow(CRect(area.left - 20, area.top - 20, area.right + 20, area.bottom + 20));
+    PumpFor(200);
+    ASSERT_TRUE(Near(ScreenPixel(area.left + 5, area.top + 20), kBelow)) << "the green window shows";
+
+    CDlgPopup* popup = new CDlgPopup;
+    CPopupRef ref;
+    ref.Set(popup);
+    std::wstring xml = L"<popup bkmode=\"image\" bkimg=\"" + png + L"\" autoclose=\"0\"/>";
+    popup->LoadXmlContent(xml.c_str());
+    ASSERT_TRUE(popup->Create(nullptr, area, 0));
+    popup->ShowWindow(SW_SHOWNOACTIVATE);
+    popup->DrawLayered();
+    PumpFor(300);
+    CRect rect;
+    popup->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 40) << "an image-mode popup takes its image's size";
+
+    COLORREF hole = ScreenPixel(area.left + 5, area.top + 20);
+    COLORREF drawn = ScreenPixel(area.left + 30, area.top + 20);
+    EXPECT_TRUE(Near(hole, kBelow)) << std::hex << hole;
+    EXPECT_TRUE(Near(drawn, RGB(255, 0, 0))) << std::hex << drawn;
+
+    HWND window = popup->GetSafeHwnd();
+    popup->PostCloseMessage();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window) && !ref; }));
+    DestroyWindow(below);
+    DeleteFileW(png.c_str());
+}
+
+struct Resources {
+    DWORD gdi;
+    DWORD user;
+    DWORD handles;
+};
+
+Resources Count() {
+    Resources r = {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+                   GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), 0};
+    GetProcessHandleCount(GetCurrentProcess(), &r.handles);
+    return r;
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+int CountThreadWindows() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Every round draws the popup into its layered window. Shown windows are fewer: without a window
+// manager, Wine waits two seconds for the X server each time a framed window that was shown goes.
+// Wine answers 0 for the GDI, user and handle counts, so there only the windows and the owner's
+// notices tell; on Windows the counts are checked as well.
+TEST_F(Popups, OpeningAndClosingManyPopupsAndMenusLeavesNothingBehind) {
+    OwnerDialog owner;
+    ASSERT_NE(owner.dialog, nullptr);
+    auto open = [&](int i, bool show) -> CDlgPopup* {
+        if (i % 2 == 0) {
+            CDlgPopup* popup = new CDlgPopup;
+            popup->LoadXmlContent(L"<popup width=\"60\" height=\"40\"/>");
+            if (!popup->Create(owner.Window(), CRect(50, 50, 110, 90), WM_USER + 20)) {
+                delete popup;
+                return nullptr;
+            }
+            if (show) {
+                popup->ShowWindow(SW_SHOW);
+            }
+            return popup;
+        }
+        if (show) {
+            return CDuiMenu::Open(owner.dialog, owner.Window(), L"menu_test", CPoint(60, 60));
+        }
+        CDuiMenu* menu = new CDuiMenu(L"", 12, 0);
+        menu->SetAutoCloseFlag(FALSE);
+        menu->SetParentObject(owner.dialog);
+        if (!menu->LoadXmlFile(L"menu_test", owner.Window(), 60, 60, WM_USER + 20)) {
+            CDuiMenu::Discard(menu);
+            return nullptr;
+        }
+        return menu;
+    };
+    auto cycle = [&](int rounds, bool show) {
+        for (int i = 0; i < rounds; ++i) {
+            CPopupRef ref;
+            ref.Set(open(i, show));
+            ASSERT_TRUE(ref) << i;
+            ref.Get()->DrawLayered();
+            PumpFor(2);
+            ref.Get()->PostCloseMessage();
+            ASSERT_TRUE(PumpUntil([&] { return !ref; }));
+        }
+        PumpFor(100);   // the last popups are deleted after their windows
+    };
+    cycle(4, true);   // warm-up: classes, fonts and caches made once
+    int windowsBefore = CountThreadWindows();
+    Resources before = Count();
+    cycle(200, false);
+    cycle(6, true);
+    Resources after = Count();
+    EXPECT_EQ(CountThreadWindows(), windowsBefore);
+    EXPECT_LE(after.gdi, before.gdi + 2) << before.gdi << " -> " << after.gdi;
+    EXPECT_LE(after.user, before.user + 2) << before.user << " -> " << after.user;
+    EXPECT_LE(after.handles, before.handles + 2) << before.handles << " -> " << after.handles;
+    EXPECT_EQ(OwnerDialog::closedNotices, 210) << "every popup and menu told its owner";
+}
+
+}  // namespace

@@ -1,0 +1,739 @@
+// The popup window: its XML description and attributes, the window's creation, layered drawing,
+// closing with the owner's notification, and self-deletion once the window is gone.
+#include "DlgPopup.h"
+
+#include "ControlBase.h"
+#include "DlgBase.h"
+#include "DuiDraw.h"
+#include "DuiHandler.h"
+#include "DuiSystem.h"
+#include "ImageLoader.h"
+
+#include <algorithm>
+#include <shlwapi.h>
+
+namespace {
+
+const wchar_t kPopupClass[] = L"RadIrurarPopup";
+const UINT kAnimationPeriodMs = 30;
+const DWORD kCreateStyleRemove = WS_CAPTION;
+const DWORD kCreateStyleAdd = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME;
+const COLORREF kDefaultBorder = 0xD19300;
+const COLORREF kDefaultFill = 0xFFFFFF;
+
+BOOL RegisterPopupClass() {
+    static ATOM atom = 0;
+    if (atom == 0) {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kPopupClass;
+        atom = ::RegisterClassExW(&wc);
+        if (atom == 0 && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
+            atom = 1;
+        }
+    }
+    return atom != 0;
+}
+
+BOOL IsBackgroundElement(CControlBase* control) {
+    return control->IsClass(L"area") || control->IsClass(L"frame");
+}
+
+// A skin picture read through the system object (skin folder, path or archive).
+Gdiplus::Image* LoadSkinPicture(const CString& file, BOOL useColourManagement) {
+    DuiSystem* system = DuiSystem::Instance();
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    if (system == nullptr || file.IsEmpty() || !system->LoadFileData(file, bytes, size)) {
+        return nullptr;
+    }
+    Gdiplus::Image* image = nullptr;
+    LoadImageFromMemory(bytes, size, useColourManagement, image);
+    delete[] bytes;
+    return image;
+}
+
+Gdiplus::Image* LoadResourcePicture(UINT id, BOOL useColourManagement) {
+    Gdiplus::Image* image = nullptr;
+    LoadImageFromResource(id, L"PNG", useColourManagement, image);
+    return image;
+}
+
+template <class Key>
+CControlBase* FindIn(const std::vector<CControlBase*>& controls, const Key& key) {
+    for (CControlBase* control : controls) {
+        if constexpr (std::is_same_v<Key, UINT>) {
+            if (control->GetID() == key) return control;
+            if (CControlBase* found = control->FindControlById(key)) return found;
+        } else {
+            if (control->GetName() == key) return control;
+            if (CControlBase* found = control->FindControl(key)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// Popups whose window is gone wait here to be deleted once no message of theirs is running: the
+// window procedure still uses the object after the last message returns.
+std::vector<CDlgPopup*>& PendingDeletes() {
+    static std::vector<CDlgPopup*> pending;
+    return pending;
+}
+
+UINT_PTR g_reapTimer = 0;
+
+void CALLBACK ReapPopups(HWND, UINT, UINT_PTR, DWORD) {
+    ::KillTimer(nullptr, g_reapTimer);
+    g_reapTimer = 0;
+    std::vector<CDlgPopup*> pending;
+    pending.swap(PendingDeletes());
+    for (CDlgPopup* popup : pending) {
+        delete popup;
+    }
+}
+
+}  // namespace
+
+// ---- weak references ----
+
+void CPopupRef::Set(CDlgPopup* popup) {
+    if (popup_ == popup) {
+        return;
+    }
+    if (popup_ != nullptr) {
+        auto& refs = popup_->refs_;
+        refs.erase(std::remove(refs.begin(), refs.end(), this), refs.end());
+    }
+    popup_ = popup;
+    if (popup_ != nullptr) {
+        popup_->refs_.push_back(this);
+    }
+}
+
+// ---- life ----
+
+CDlgPopup::CDlgPopup() = default;
+
+CDlgPopup::~CDlgPopup() {
+    DestroyBeforeDelete();
+    ForgetOpeners();
+    KillAllTimers();
+    SetTickWindow(nullptr);
+    DuiSystem::ForgetTaskObject(this);
+    auto& pending = PendingDeletes();
+    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    DeleteControls();
+    delete image_;
+}
+
+void CDlgPopup::DestroyBeforeDelete() {
+    deleting_ = TRUE;
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
+}
+
+// Everybody that kept this popup learns that it is gone: weak references, and the control or
+// dialog whose open popup this is.
+void CDlgPopup::ForgetOpeners() {
+    std::vector<CPopupRef*> refs;
+    refs.swap(refs_);
+    for (CPopupRef* ref : refs) {
+        ref->popup_ = nullptr;
+    }
+    if (CControlBase* opener = dynamic_cast<CControlBase*>(ownerObject_)) {
+        opener->PopupDestroyed(this);
+    } else if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(ownerObject_)) {
+        dialog->PopupDestroyed(this);
+    }
+}
+
+void CDlgPopup::PostNcDestroy() {
+    ForgetOpeners();
+    ownerObject_ = nullptr;
+    if (deleting_) {
+        return;
+    }
+    PendingDeletes().push_back(this);
+    if (g_reapTimer == 0) {
+        g_reapTimer = ::SetTimer(nullptr, 0, 0, ReapPopups);
+    }
+}
+
+void CDlgPopup::DeleteControls() {
+    hotControl_ = nullptr;
+    focusControl_ = nullptr;
+    for (auto* list : {&backgroundControls_, &controls_}) {
+        for (CControlBase* control : *list) {
+            delete control;
+        }
+        list->clear();
+    }
+}
+
+CDlgPopup* CDlgPopup::FromWindow(HWND window) {
+    return dynamic_cast<CDlgPopup*>(CWnd::FromHandlePermanent(window));
+}
+
+CDuiObject* CDlgPopup::GetParentObject() {
+    return ownerObject_;
+}
+
+CDlgBase* CDlgPopup::FindOwningDialog(CDuiObject* object) {
+    for (int steps = 0; object != nullptr && steps < 256; ++steps) {
+        if (object->IsClass(L"dlg")) {
+            return dynamic_cast<CDlgBase*>(object);
+        }
+        if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(object)) {
+            object = popup->GetParentObject();
+        } else if (CControlBase* control = dynamic_cast<CControlBase*>(object)) {
+            object = control->GetParent();
+        } else {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// ---- XML ----
+
+const AttributeTable& CDlgPopup::Attributes() {
+    using namespace Attr;
+    typedef CDlgPopup C;
+    static const AttributeTable table(CDuiObject::Attributes(), {
+        {L"bkmode",      Raw,    [](C& c, const CString& v, BOOL) { return c.SetBkModeText(v); }},
+        {L"bkimg",       Raw,    [](C& c, const CString& v, BOOL) { return c.SetBkImageText(v); }},
+        {L"bkalpha",     Number, [](C& c, int n) { c.bkAlpha_ = n; }, AnswerZero},
+        {L"translucent", Number, [](C& c, int n) { c.translucent_ = std::clamp(n, 0, 255); }, AnswerZero},
+        {L"width",       Number, [](C& c, int n) { c.width_ = n; }},
+        {L"height",      Number, [](C& c, int n) { c.height_ = n; }},
+        {L"framesize",   Number, [](C& c, int n) { c.frameSize_ = n; }},
+        {L"width-lt",    Number, [](C& c, int n) { c.cornerLeft_ = n; }},
+        {L"height-lt",   Number, [](C& c, int n) { c.cornerTop_ = n; }},
+        {L"width-rb",    Number, [](C& c, int n) { c.cornerRight_ = n; }},
+        {L"height-rb",   Number, [](C& c, int n) { c.cornerBottom_ = n; }},
+        {L"img-ecm",     Number, [](C& c, int n) { c.imageColourManagement_ = n; }, AnswerZero},
+        {L"autoclose",   Number, [](C& c, int n) { c.autoClose_ = n != 0; }},
+        {L"topmost",     Number, [](C& c, int n) { c.topmost_ = n != 0; }},
+    });
+    return table;
+}
+
+HRESULT CDlgPopup::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+HRESULT CDlgPopup::SetBkModeText(const CString& text) {
+    static const struct { LPCWSTR name; int mode; } kModes[] = {
+        {L"image", BKMODE_IMAGE}, {L"frame", BKMODE_FRAME}, {L"mid", BKMODE_MID}};
+    for (const auto& mode : kModes) {
+        if (text == mode.name) {
+            bkMode_ = mode.mode;
+            return 1;
+        }
+    }
+    return E_FAIL;
+}
+
+Gdiplus::Image* CDlgPopup::LoadImageRef(const CString& value, BOOL useColourManagement) {
+    CString file = value;
+    if (value.Left(5) == L"skin:") {
+        DuiSystem* system = DuiSystem::Instance();
+        file = system != nullptr ? system->GetImageFile(value.Mid(5)) : CString();
+    }
+    if (file.IsEmpty()) {
+        return nullptr;
+    }
+    Gdiplus::Image* image = file.Find(L'.') >= 0 ? LoadSkinPicture(file, FALSE)
+                                                 : LoadResourcePicture(UINT(StrToIntW(file)), useColourManagement);
+    if (image != nullptr && image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        image = nullptr;
+    }
+    return image;
+}
+
+HRESULT CDlgPopup::SetBkImageText(const CString& text) {
+    if (text.IsEmpty()) {
+        return E_FAIL;
+    }
+    if (text.Left(5) == L"skin:") {
+        DuiSystem* system = DuiSystem::Instance();
+        if (system == nullptr || system->GetImageFile(text.Mid(5)).IsEmpty()) {
+            return E_FAIL;
+        }
+    }
+    SetImage(LoadImageRef(text, imageColourManagement_));
+    return 1;
+}
+
+BOOL CDlgPopup::LoadDocument(DuiXmlDocument& document) {
+    DuiXmlNode root = document.Child(L"popup");
+    if (root.IsValid()) {
+        Load(root, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CDlgPopup::LoadXmlFile(const CString& name) {
+    DuiSystem* system = DuiSystem::Instance();
+    DuiXmlDocument document;
+    if (system == nullptr || !system->LoadXmlFile(document, name)) {
+        return TRUE;
+    }
+    xmlFile_ = name;
+    return LoadDocument(document);
+}
+
+BOOL CDlgPopup::LoadXmlContent(const CString& text) {
+    xmlContent_ = text;
+    DuiXmlDocument document;
+    if (!document.LoadFromString(text)) {
+        return TRUE;
+    }
+    return LoadDocument(document);
+}
+
+BOOL CDlgPopup::Load(DuiXmlNode element, BOOL loadSubControl) {
+    if (!element.IsValid() || !CDuiObject::Load(element, loadSubControl)) {
+        return FALSE;
+    }
+    if (loadSubControl) {
+        rect_ = CRect(0, 0, width_, height_);
+        InitUI(rect_, element);
+        if (handler_ != nullptr) {
+            handler_->OnInit();
+        }
+    }
+    return TRUE;
+}
+
+BOOL CDlgPopup::AddControlFromXml(DuiXmlNode element) {
+    CControlBase* control = DuiSystem::CreateControl(element.Name(), m_hWnd, this);
+    if (control == nullptr) {
+        return FALSE;
+    }
+    if (!control->Load(element, TRUE)) {
+        delete control;
+        return FALSE;
+    }
+    (IsBackgroundElement(control) ? backgroundControls_ : controls_).push_back(control);
+    return TRUE;
+}
+
+void CDlgPopup::InitUI(CRect, DuiXmlNode element) {
+    for (DuiXmlNode child = element.FirstChild(); child.IsValid(); child = child.NextSibling()) {
+        AddControlFromXml(child);
+    }
+    open_ = TRUE;
+}
+
+// ---- the background ----
+
+void CDlgPopup::SetImage(Gdiplus::Image* image) {
+    if (image == nullptr || image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        return;
+    }
+    delete image_;
+    image_ = image;
+    imageWidth_ = int(image_->GetWidth());
+    imageHeight_ = int(image_->GetHeight());
+    if (layered_) {
+        Invalidate(FALSE);
+    }
+}
+
+void CDlgPopup::SetBackgroundImage(const CString& file) {
+    SetImage(LoadSkinPicture(file, FALSE));
+}
+
+void CDlgPopup::SetBackgroundImageResource(UINT id) {
+    SetImage(LoadResourcePicture(id, imageColourManagement_));
+}
+
+void CDlgPopup::SetBkMode(int mode) {
+    if (mode == BKMODE_IMAGE && image_ != nullptr && m_hWnd != nullptr) {
+        width_ = imageWidth_;
+        height_ = imageHeight_;
+        SetWindowPos(nullptr, posX_, posY_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    bkMode_ = mode;
+    if (m_hWnd != nullptr) {
+        Invalidate(FALSE);
+    }
+}
+
+void CDlgPopup::SetFrameSize(int size) {
+    frameSize_ = size;
+    if (m_hWnd != nullptr) {
+        Invalidate(FALSE);
+    }
+}
+
+// ---- the window ----
+
+BOOL CDlgPopup::CreateWindowAt(HWND owner, CRect rect, UINT notifyMessage, BOOL useRectSize) {
+    if (!RegisterPopupClass()) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create popup failed, window class not registered");
+        return FALSE;
+    }
+    notifyMessage_ = notifyMessage;
+    ownerWindow_ = owner;
+    posX_ = rect.left;
+    posY_ = rect.top;
+    if (useRectSize || width_ == 0 || height_ == 0) {
+        width_ = rect.Width();
+        height_ = rect.Height();
+    }
+    DWORD exStyle = WS_EX_TOOLWINDOW | (topmost_ ? WS_EX_TOPMOST : 0);
+    CRect windowRect(posX_, posY_, posX_ + width_, posY_ + height_);
+    HookCreation();
+    HWND window = ::CreateWindowExW(exStyle, kPopupClass, L"", WS_POPUP, windowRect.left,
+                                    windowRect.top, windowRect.Width(), windowRect.Height(), owner,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+    UnhookCreation();
+    if (window == nullptr) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create popup %s failed, error %u",
+                            (LPCWSTR)xmlFile_, unsigned(GetLastError()));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDlgPopup::Create(HWND owner, CRect rect, UINT notifyMessage) {
+    return CreateWindowAt(owner, rect, notifyMessage, FALSE);
+}
+
+BOOL CDlgPopup::Create(HWND owner, CRect rect, UINT notifyMessage, int bkMode, int frameSize,
+                       const CString& imageFile) {
+    bkMode_ = bkMode;
+    frameSize_ = frameSize;
+    SetBackgroundImage(imageFile);
+    return CreateWindowAt(owner, rect, notifyMessage, TRUE);
+}
+
+BOOL CDlgPopup::Create(HWND owner, CRect rect, UINT notifyMessage, int bkMode, int frameSize,
+                       UINT imageResource) {
+    bkMode_ = bkMode;
+    frameSize_ = frameSize;
+    SetBackgroundImageResource(imageResource);
+    return CreateWindowAt(owner, rect, notifyMessage, TRUE);
+}
+
+BOOL CDlgPopup::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (HandleTickMessage(msg, wParam, lParam)) {
+        *result = 0;
+        return TRUE;
+    }
+    if (OnWindowMessage(msg, wParam, lParam, result)) {
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(msg, wParam, lParam, result);
+}
+
+BOOL CDlgPopup::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    static const struct {
+        UINT msg;
+        LRESULT (CDlgPopup::*handle)(WPARAM, LPARAM);
+    } kMessages[] = {
+        {WM_CREATE, &CDlgPopup::OnCreateMessage},
+        {WM_CLOSE, &CDlgPopup::OnCloseMessage},
+        {WM_DESTROY, &CDlgPopup::OnDestroyMessage},
+        {WM_PAINT, &CDlgPopup::OnPaintMessage},
+        {WM_NCACTIVATE, &CDlgPopup::OnNcActivateMessage},
+        {WM_MOUSELEAVE, &CDlgPopup::OnMouseLeaveMessage},
+    };
+    for (const auto& entry : kMessages) {
+        if (entry.msg == msg) {
+            *result = (this->*entry.handle)(wParam, lParam);
+            return TRUE;
+        }
+    }
+    switch (msg) {
+    case WM_NCCALCSIZE: *result = 0; return TRUE;          // no non-client area
+    case WM_NCHITTEST: *result = HTCLIENT; return TRUE;
+    case WM_ERASEBKGND: *result = TRUE; return TRUE;
+    case WM_MOUSEHOVER: *result = 0; return TRUE;
+    default: return FALSE;
+    }
+}
+
+LRESULT CDlgPopup::OnCreateMessage(WPARAM, LPARAM) {
+    SetTickWindow(m_hWnd);
+    ModifyStyle(kCreateStyleRemove, kCreateStyleAdd);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, LONG_PTR(WS_EX_TOOLWINDOW | (GetExStyle() & WS_EX_TOPMOST)));
+    SetBkMode(bkMode_);
+    layered_ = TRUE;
+    CRect client;
+    GetClientRect(&client);
+    OnInitWindow(client);
+    animationTimer_ = SetTimer(kAnimationPeriodMs);
+    open_ = TRUE;
+    return 0;
+}
+
+// A window closes once: a close that arrives while the window is already going (posted by a
+// deactivation during its destruction) is dropped, so the owner hears of it once.
+LRESULT CDlgPopup::OnCloseMessage(WPARAM, LPARAM) {
+    open_ = FALSE;
+    if (closing_) {
+        return 0;
+    }
+    closing_ = TRUE;
+    if (ownerWindow_ != nullptr && notifyMessage_ != 0) {
+        ::SendMessageW(ownerWindow_, notifyMessage_, 1, 0);
+    }
+    return Default();
+}
+
+LRESULT CDlgPopup::OnDestroyMessage(WPARAM, LPARAM) {
+    closing_ = TRUE;
+    KillAllTimers();
+    SetTickWindow(nullptr);
+    if (captured_) {
+        captured_ = FALSE;
+        ReleaseCapture();
+    }
+    return Default();
+}
+
+LRESULT CDlgPopup::OnPaintMessage(WPARAM, LPARAM) {
+    PAINTSTRUCT paint;
+    ::BeginPaint(m_hWnd, &paint);
+    ::EndPaint(m_hWnd, &paint);
+    DrawLayered();
+    return 0;
+}
+
+LRESULT CDlgPopup::OnNcActivateMessage(WPARAM wParam, LPARAM) {
+    active_ = BOOL(wParam);
+    if (!active_ && closing_) {
+        return TRUE;
+    }
+    if (!active_ && autoClose_) {
+        CloseWindow();
+        return TRUE;
+    }
+    if (!active_) {
+        ResetInput();
+    }
+    Invalidate(FALSE);
+    return TRUE;
+}
+
+BOOL CDlgPopup::CloseWindow() {
+    PostCloseMessage();
+    return TRUE;
+}
+
+void CDlgPopup::PostCloseMessage() {
+    if (m_hWnd != nullptr) {
+        PostMessage(WM_CLOSE);
+    }
+    open_ = FALSE;
+}
+
+void CDlgPopup::OnInitWindow(CRect) {}
+
+void CDlgPopup::OnTimer(UINT timerId) {
+    if (timerId != animationTimer_) {
+        return;
+    }
+    for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
+        control->OnTimer();
+    }
+}
+
+// ---- drawing ----
+
+void CDlgPopup::DrawWindow(CDC&, CRect) {}
+void CDlgPopup::DrawWindowEx(CDC&, CRect) {}
+
+// The background into the 32-bit bitmap, through a GDI+ bitmap over its pixels so that the
+// image's alpha reaches the layered window as it is (premultiplied).
+void CDlgPopup::DrawBackground(HDC dc, HBITMAP dib, const CRect& client) {
+    if (image_ == nullptr) {
+        CDC target;
+        target.Attach(dc);
+        target.FillSolidRect(&client, kDefaultBorder);
+        CRect inner = client;
+        inner.DeflateRect(1, 1);
+        target.FillSolidRect(&inner, kDefaultFill);
+        target.Detach();
+        return;
+    }
+    DIBSECTION section = {};
+    if (::GetObjectW(dib, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr) {
+        return;
+    }
+    // The DIB is bottom-up: the GDI+ bitmap starts at its last row with a negative stride.
+    int stride = section.dsBm.bmWidthBytes;
+    BYTE* top = static_cast<BYTE*>(section.dsBm.bmBits) + stride * (client.Height() - 1);
+    Gdiplus::Bitmap canvas(client.Width(), client.Height(), -stride, PixelFormat32bppPARGB, top);
+    Gdiplus::Graphics graphics(&canvas);
+    switch (bkMode_) {
+    case BKMODE_FRAME:
+        DrawNinePatch(graphics, image_, client, 0, 0, imageWidth_, imageHeight_, frameSize_);
+        break;
+    case BKMODE_MID:
+        DrawNinePatchEx(graphics, image_, client, 0, 0, imageWidth_, imageHeight_, cornerLeft_,
+                        cornerTop_, cornerRight_, cornerBottom_);
+        break;
+    default:
+        graphics.DrawImage(image_, Gdiplus::Rect(0, 0, imageWidth_, imageHeight_), 0, 0,
+                           imageWidth_, imageHeight_, Gdiplus::UnitPixel);
+        break;
+    }
+}
+
+void CDlgPopup::DrawLayered() {
+    if (!layered_ || m_hWnd == nullptr) {
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty()) {
+        return;
+    }
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDibSection32(client);
+    if (dib == nullptr) {
+        return;
+    }
+    HGDIOBJ replaced = memory.SelectObject(dib);
+    memory.SetBkMode(TRANSPARENT);
+    DrawBackground(memory, dib, client);
+    DrawWindow(memory, client);
+    DrawWindowEx(memory, client);
+    for (auto* list : {&backgroundControls_, &controls_}) {
+        for (CControlBase* control : *list) {
+            control->Draw(memory, client);
+        }
+    }
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    CRect window;
+    GetWindowRect(&window);
+    POINT destination = {window.left, window.top};
+    SIZE size = {client.Width(), client.Height()};
+    POINT source = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(translucent_), AC_SRC_ALPHA};
+    DWORD flags = bkAlpha_ != 0 ? (image_ != nullptr ? ULW_ALPHA : ULW_COLORKEY) : ULW_OPAQUE;
+    CClientDC screen(HWND(nullptr));
+    ::UpdateLayeredWindow(m_hWnd, screen, &destination, &size, memory, &source, 0, &blend, flags);
+    memory.SelectObject(replaced);
+    ::DeleteObject(dib);
+}
+
+void CDlgPopup::InvalidateAll() {
+    for (auto* list : {&backgroundControls_, &controls_}) {
+        for (CControlBase* control : *list) {
+            control->SetUpdate(FALSE, 0);
+        }
+    }
+    if (m_hWnd != nullptr) {
+        Invalidate(FALSE);
+    }
+}
+
+// ---- toolkit messages ----
+
+BOOL CDlgPopup::IsClass(LPCWSTR classTag) {
+    return lstrcmpW(classTag, L"popup") == 0;
+}
+
+LRESULT CDlgPopup::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    CControlBase* control = FindControl(id);
+    if (control == nullptr) {
+        return 0;
+    }
+    if (control->IsThisObject(902, L"button.close")) {
+        PostCloseMessage();
+        return 0;
+    }
+    return OnControlMessage(id, msg, wParam, lParam);
+}
+
+LRESULT CDlgPopup::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
+        if (control->GetID() == id) {
+            control->OnControlMessage(id, msg, wParam, lParam);
+        }
+    }
+    return 0;
+}
+
+LRESULT CDlgPopup::SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
+    CDuiObject* owner = GetParentObject();
+    if (owner == nullptr) {
+        return 0;
+    }
+    if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(owner)) {
+        return popup->OnControlMessage(GetID(), msg, wParam, lParam);
+    }
+    if (CControlBase* control = dynamic_cast<CControlBase*>(owner)) {
+        return control->OnControlMessage(GetID(), msg, wParam, lParam);
+    }
+    return owner->OnMessage(GetID(), msg, wParam, lParam);
+}
+
+BOOL CDlgPopup::OnUpdate(CRect rect, BOOL update, CDuiObject* object) {
+    CControlBase* asking = dynamic_cast<CControlBase*>(object);
+    if (asking == nullptr) {
+        return FALSE;
+    }
+    if (update) {
+        asking->SetUpdate(FALSE, 0);
+    }
+    CRect area = rect;
+    if (open_) {
+        auto it = std::find(controls_.begin(), controls_.end(), asking);
+        for (; it != controls_.end(); ++it) {
+            CControlBase* later = *it;
+            CRect laterRect = later->GetRect();
+            CRect overlap;
+            if (later != asking && later->GetVisible() && overlap.IntersectRect(&rect, &laterRect)) {
+                later->SetUpdate(FALSE, 0);
+                area.UnionRect(&area, &laterRect);
+            }
+        }
+    }
+    if (m_hWnd != nullptr) {
+        ::InvalidateRect(m_hWnd, &area, FALSE);
+    }
+    return TRUE;
+}
+
+// ---- finding controls ----
+
+CControlBase* CDlgPopup::FindControl(const CString& name) {
+    if (CControlBase* found = FindIn(controls_, name)) {
+        return found;
+    }
+    return FindIn(backgroundControls_, name);
+}
+
+CControlBase* CDlgPopup::FindControl(UINT id) {
+    if (CControlBase* found = FindIn(controls_, id)) {
+        return found;
+    }
+    return FindIn(backgroundControls_, id);
+}
+
+void CDlgPopup::SetFocusControl(CControlBase* control) {
+    if (control == focusControl_) {
+        return;
+    }
+    if (focusControl_ != nullptr) {
+        focusControl_->SetControlFocus(FALSE);
+    }
+    if (control != nullptr) {
+        control->SetControlFocus(TRUE);
+    }
+    focusControl_ = control;
+}

@@ -1,0 +1,195 @@
+// A floating, borderless tool window that draws itself with per-pixel alpha (a layered window),
+// holds controls from a "popup" XML description or from code, closes itself when it loses the
+// activation, tells its owner window when it closes and deletes itself once its window is gone.
+// Openers hold a CPopupRef (or, for a control, its open-popup pointer): both are cleared when the
+// window is destroyed, so nobody keeps a pointer to a popup that may already be freed.
+#pragma once
+
+#include "Platform.h"
+
+#include "DuiObject.h"
+#include "PopupRef.h"
+#include "Timer.h"
+
+#include <gdiplus.h>
+#include <vector>
+
+class CControlBase;
+class CDlgBase;
+
+class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
+public:
+    enum BkMode { BKMODE_IMAGE = 0, BKMODE_FRAME = 1, BKMODE_MID = 2 };
+
+    CDlgPopup();
+    ~CDlgPopup() override;
+
+    // Before Create. Both answer TRUE; a missing description leaves the popup as it was.
+    BOOL LoadXmlFile(const CString& name);
+    BOOL LoadXmlContent(const CString& text);
+    // Makes the window at rect (screen coordinates), owned by owner; the notification message
+    // goes to the owner window with wParam 1 when the popup closes. FALSE when no window exists.
+    BOOL Create(HWND owner, CRect rect, UINT notifyMessage);
+    // The same with a background (a file name, or a "PNG" resource id); the rectangle's size is used.
+    BOOL Create(HWND owner, CRect rect, UINT notifyMessage, int bkMode, int frameSize,
+                const CString& imageFile);
+    BOOL Create(HWND owner, CRect rect, UINT notifyMessage, int bkMode, int frameSize,
+                UINT imageResource);
+
+    void SetBackgroundImage(const CString& file);
+    void SetBackgroundImageResource(UINT id);
+    void SetBkMode(int mode);
+    void SetFrameSize(int size);
+    void SetParentObject(CDuiObject* object) { ownerObject_ = object; }
+    void SetAutoCloseFlag(BOOL autoClose) { autoClose_ = autoClose; }
+    BOOL GetAutoCloseFlag() const { return autoClose_; }
+    BOOL IsOpen() const { return open_; }
+    void PostCloseMessage();
+    const CString& GetXmlFile() const { return xmlFile_; }
+    HWND GetOwnerWindow() const { return ownerWindow_; }
+
+    // Controls: the input controls, then the background ones, each with its descendants.
+    CControlBase* FindControl(const CString& name);
+    CControlBase* FindControl(UINT id);
+    std::vector<CControlBase*>& GetControls() { return controls_; }
+    CControlBase* GetHotControl() const { return hotControl_; }
+    void SetFocusControl(CControlBase* control);
+    CControlBase* GetFocusControl() const { return focusControl_; }
+
+    // A toolkit message with the popup's id to the owner object (dialog, popup or control).
+    LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Draws the popup into its layered window.
+    void DrawLayered();
+
+    // The dialog that owns the chain of objects above start (controls, popups and their openers).
+    static CDlgBase* FindOwningDialog(CDuiObject* start);
+    // An image reference of the skin: "skin:" and an image-table name, a file name (with "."), or
+    // a "PNG" resource id. Null when it cannot be found or decoded; the caller owns the image.
+    static Gdiplus::Image* LoadImageRef(const CString& value, BOOL useColourManagement);
+    // The popup whose window this is, while it lives.
+    static CDlgPopup* FromWindow(HWND window);
+
+    // Operations each popup may refine, in this order.
+    virtual CDuiObject* GetParentObject();
+    virtual void OnInitWindow(CRect client);
+    virtual void InitUI(CRect rect, DuiXmlNode element);
+    virtual void DrawWindow(CDC& dc, CRect client);
+    virtual void DrawWindowEx(CDC& dc, CRect client);
+    virtual BOOL OnWindowMouseMove(CPoint point);
+    virtual BOOL OnWindowLButtonDown(CPoint point);
+    virtual BOOL OnWindowLButtonUp(CPoint point);
+    virtual BOOL OnWindowLButtonDblClk(CPoint point);
+    virtual BOOL OnWindowRButtonDown(CPoint point);
+    virtual BOOL OnWindowRButtonUp(CPoint point);
+    virtual BOOL OnWindowRButtonDblClk(CPoint point);
+    virtual BOOL OnWindowKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual BOOL CloseWindow();
+    virtual void SetControlRect(CControlBase* control, CRect rect);
+    virtual void SetControlRect(UINT id, CRect rect);
+    virtual void SetControlVisible(CControlBase* control, BOOL visible);
+    virtual void SetControlVisible(UINT id, BOOL visible);
+    virtual void SetControlDisable(CControlBase* control, BOOL disable);
+    virtual void SetControlDisable(UINT id, BOOL disable);
+    virtual void InvalidateAll();
+
+    // CDuiObject:
+    BOOL IsClass(LPCWSTR classTag) override;
+    LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnUpdate(CRect rect, BOOL update, CDuiObject* control) override;
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    BOOL Load(DuiXmlNode element, BOOL loadSubControl = TRUE) override;
+
+    // A popup's timers are the multimedia ones.
+    using CTimer::SetTimer;
+    using CTimer::KillTimer;
+
+    // CTimer:
+    void OnTimer(UINT timerId) override;
+    using CTimer::OnTimer;
+
+protected:
+    static const AttributeTable& Attributes();
+
+    // Makes the control for an element (through the factories), loads it and files it in the
+    // control or background list; a control that fails to load is deleted. TRUE when kept.
+    BOOL AddControlFromXml(DuiXmlNode element);
+    void DeleteControls();
+    // For destructors: the window (when it still exists) goes now, without a deletion of its own.
+    void DestroyBeforeDelete();
+
+    // CWnd:
+    BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void PostNcDestroy() override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+
+    int posX_ = 0;
+    int posY_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    BOOL open_ = FALSE;
+    BOOL autoClose_ = TRUE;
+    CString xmlFile_;
+    CString xmlContent_;
+    std::vector<CControlBase*> controls_;            // owned, take input
+    std::vector<CControlBase*> backgroundControls_;  // owned "area" and "frame", drawn first
+
+private:
+    friend class CPopupRef;
+
+    BOOL CreateWindowAt(HWND owner, CRect rect, UINT notifyMessage, BOOL useRectSize);
+    BOOL LoadDocument(DuiXmlDocument& document);
+    BOOL OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDestroyMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPaintMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNcActivateMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseLeaveMessage(WPARAM wParam, LPARAM lParam);
+    void DrawBackground(HDC dc, HBITMAP dib, const CRect& client);
+    void RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL invalidate);
+    BOOL HotControlTakes(UINT flags, CPoint point);
+    void RefreshHotControl();
+    void ResetInput();
+    void DropHiddenHotControl();
+    void ForgetOpeners();
+    void SetImage(Gdiplus::Image* image);
+    HRESULT SetBkModeText(const CString& text);
+    HRESULT SetBkImageText(const CString& text);
+
+    CDuiObject* ownerObject_ = nullptr;        // not owned; the opener
+    HWND ownerWindow_ = nullptr;
+    UINT notifyMessage_ = 0;
+    Gdiplus::Image* image_ = nullptr;          // owned background
+    int imageWidth_ = 0;
+    int imageHeight_ = 0;
+    int bkMode_ = BKMODE_FRAME;
+    int bkAlpha_ = 1;
+    int translucent_ = 255;
+    int frameSize_ = 4;
+    int cornerLeft_ = 0;
+    int cornerTop_ = 0;
+    int cornerRight_ = 0;
+    int cornerBottom_ = 0;
+    BOOL layered_ = FALSE;
+    BOOL topmost_ = TRUE;
+    int imageColourManagement_ = 0;
+    BOOL active_ = FALSE;
+    BOOL tracked_ = FALSE;
+    BOOL leftDownOnControl_ = FALSE;
+    BOOL captured_ = FALSE;
+    CControlBase* hotControl_ = nullptr;       // not owned; one of controls_
+    CControlBase* focusControl_ = nullptr;     // not owned
+    UINT animationTimer_ = 0;
+    std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
+    BOOL deleting_ = FALSE;                    // the object is being deleted by its owner
+    BOOL closing_ = FALSE;                     // the window is going; it closes once
+};

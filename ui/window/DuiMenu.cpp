@@ -1,0 +1,445 @@
+// Menus: loading a "menu" XML (whole, or one entry's inline sub-menu), entries made in code, the
+// vertical layout, included menu XML, choosing an entry and closing the chain of menus.
+#include "DuiMenu.h"
+
+#include "DlgBase.h"
+#include "DuiSystem.h"
+#include "MenuItem.h"
+#include "Area.h"
+#include "TextExtent.h"
+
+#include <algorithm>
+#include <shlwapi.h>
+
+namespace {
+
+const UINT kSeparatorId = UINT(-1);
+const DuiArgb kSeparatorColour = 0xFEE3E5E6;
+const int kDefaultEdge = 2;
+const int kSeparatorRow = 4;
+const int kTitleMargin = 4;
+
+// Depth-first, document order: the first element below root whose "name" is exactly name.
+DuiXmlNode FindNamedElement(DuiXmlNode root, const CString& name) {
+    for (DuiXmlNode child = root.FirstChild(); child.IsValid(); child = child.NextSibling()) {
+        if (name == child.Attribute(L"name").Value()) {
+            return child;
+        }
+        DuiXmlNode found = FindNamedElement(child, name);
+        if (found.IsValid()) {
+            return found;
+        }
+    }
+    return DuiXmlNode();
+}
+
+int EdgeOrDefault(int edge) {
+    return edge == 0 ? kDefaultEdge : edge;
+}
+
+}  // namespace
+
+CDuiMenu::CDuiMenu(const CString& fontFace, int fontSize, int fontStyle)
+    : fontFace_(fontFace), fontSize_(fontSize), fontStyle_(fontStyle) {}
+
+CDuiMenu::~CDuiMenu() {
+    DestroyBeforeDelete();
+    // The entries go first: they point at the images.
+    DeleteControls();
+    delete rowHoverImage_;
+    delete arrowImage_;
+}
+
+BOOL CDuiMenu::IsClass(LPCWSTR classTag) {
+    return lstrcmpW(classTag, L"menu") == 0 || CDlgPopup::IsClass(classTag);
+}
+
+// ---- attributes ----
+
+const AttributeTable& CDuiMenu::Attributes() {
+    using namespace Attr;
+    typedef CDuiMenu C;
+    static const AttributeTable table(CDlgPopup::Attributes(), {
+        {L"title",          StringRef, [](C& c, const CString& v) { c.title_ = v; }},
+        {L"font",           StringRef, [](C& c, const CString& v) { c.fontFace_ = v; }},
+        {L"fontwidth",      Number,    [](C& c, int n) { c.fontSize_ = n; }},
+        {L"item-height",    Number,    [](C& c, int n) { c.itemHeight_ = n; }},
+        {L"frame-width",    Number,    [](C& c, int n) { c.frameWidth_ = n; }},
+        {L"top-height",     Number,    [](C& c, int n) { c.topHeight_ = n; }},
+        {L"bottom-height",  Number,    [](C& c, int n) { c.bottomHeight_ = n; }},
+        {L"left",           Number,    [](C& c, int n) { c.left_ = n; }},
+        {L"sep-height",     Number,    [](C& c, int n) { c.separatorHeight_ = n; }},
+        {L"crrowhover",     Color,     [](C& c, DuiArgb colour) { c.rowHoverColour_ = colour; }},
+        {L"img-rowhover",   Text,      [](C& c, const CString& v) { return c.SetImageRef(v, c.rowHoverImage_) != FALSE; },
+                                       RefuseEmpty},
+        {L"img-popuparrow", Text,      [](C& c, const CString& v) { return c.SetImageRef(v, c.arrowImage_) != FALSE; },
+                                       RefuseEmpty},
+    });
+    return table;
+}
+
+HRESULT CDuiMenu::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    return Attributes().Apply(*this, name, value, loading);
+}
+
+BOOL CDuiMenu::SetImageRef(const CString& value, Gdiplus::Image*& image) {
+    Gdiplus::Image* loaded = LoadImageRef(value, FALSE);
+    if (loaded == nullptr) {
+        return FALSE;
+    }
+    delete image;
+    image = loaded;
+    return TRUE;
+}
+
+// ---- loading ----
+
+BOOL CDuiMenu::LoadXmlFile(const CString& xmlName, HWND ownerWindow, int x, int y,
+                           UINT notifyMessage, const CString& itemName) {
+    x_ = x;
+    y_ = y;
+    menuOwner_ = ownerWindow;
+    menuNotify_ = notifyMessage;
+    DuiSystem* system = DuiSystem::Instance();
+    DuiXmlDocument document;
+    if (system == nullptr || !system->LoadXmlFile(document, xmlName)) {
+        return FALSE;
+    }
+    xmlFile_ = xmlName;
+    DuiXmlNode root = document.Child(L"menu");
+    if (!root.IsValid()) {
+        return FALSE;
+    }
+    if (itemName.IsEmpty()) {
+        // The root's own entries may not include this XML again.
+        including_.assign(1, xmlName);
+        BOOL loaded = Load(root, TRUE);
+        including_.clear();
+        return loaded;
+    }
+    Load(root, FALSE);
+    DuiXmlNode element = FindNamedElement(root, itemName);
+    return element.IsValid() && Load(element, TRUE);
+}
+
+BOOL CDuiMenu::Load(DuiXmlNode element, BOOL loadSubControl) {
+    rect_ = CRect(0, 0, menuWidth_, itemHeight_);
+    if (!CDlgPopup::Load(element, loadSubControl)) {
+        return FALSE;
+    }
+    if (!loadSubControl) {
+        return TRUE;
+    }
+    menuWidth_ = width_;
+    if (!Create(menuOwner_, CRect(x_, y_, x_ + menuWidth_, y_ + menuWidth_), menuNotify_)) {
+        return FALSE;
+    }
+    ReadItemEntries(element);
+    Relayout();
+    open_ = TRUE;
+    return TRUE;
+}
+
+// From the first "item" child on, that element and every later sibling element is an entry.
+void CDuiMenu::ReadItemEntries(DuiXmlNode element) {
+    UINT nextId = FIRST_ITEM_ID;
+    for (DuiXmlNode item = element.Child(L"item"); item.IsValid(); item = item.NextSibling()) {
+        if (CString(item.Attribute(L"type").Value()) == L"separator") {
+            AddSeparator(-1);
+            continue;
+        }
+        CString image = item.Attribute(L"image").Value();
+        CString title = item.Attribute(L"title").Value();
+        if (image.Find(L'.') >= 0 || image.IsEmpty()) {
+            AddMenuItem(title, nextId++, image, FALSE, -1);
+        } else {
+            AddMenuItem(title, nextId++, StrToIntW(image), FALSE, -1);
+        }
+    }
+}
+
+void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
+    if (std::find(including_.begin(), including_.end(), xmlName) != including_.end()) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Include menu %s refused, the menu includes itself",
+                            (LPCWSTR)xmlName);
+        return;
+    }
+    DuiSystem* system = DuiSystem::Instance();
+    DuiXmlDocument document;
+    if (system == nullptr || !system->LoadXmlFile(document, xmlName)) {
+        return;
+    }
+    DuiXmlNode root = document.Child(L"menu");
+    if (!root.IsValid()) {
+        return;
+    }
+    including_.push_back(xmlName);
+    for (DuiXmlNode child = root.FirstChild(); child.IsValid(); child = child.NextSibling()) {
+        size_t before = controls_.size();
+        if (AddControlFromXml(child) && controls_.size() > before) {
+            if (CMenuItem* item = dynamic_cast<CMenuItem*>(controls_.back())) {
+                item->SetMenuName(xmlName);
+            }
+        }
+    }
+    including_.pop_back();
+}
+
+// ---- entries made in code ----
+
+CMenuItem* CDuiMenu::NewItem(const CString& title, UINT id, BOOL checkEntry) {
+    Gdiplus::FontFamily family(fontFace_);
+    Gdiplus::Font font(&family, Gdiplus::REAL(fontSize_), fontStyle_, Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    int titleWidth = GetTextExtent(font, &format, title).cx;
+    if (menuWidth_ - left_ - kTitleMargin < titleWidth) {
+        menuWidth_ = left_ + titleWidth + kTitleMargin;
+    }
+    CMenuItem* item = new CMenuItem(m_hWnd, this, id, CRect(), title, left_, checkEntry);
+    item->SetFont(fontFace_, fontSize_, fontStyle_);
+    return item;
+}
+
+int CDuiMenu::AddMenuItem(const CString& title, UINT id, int iconResource, BOOL checkEntry, int position) {
+    CMenuItem* item = NewItem(title, id, checkEntry);
+    if (iconResource != -1) {
+        item->SetImageFromResource(UINT(iconResource), L"PNG");
+    }
+    return InsertControl(item, position);
+}
+
+int CDuiMenu::AddMenuItem(const CString& title, UINT id, const CString& iconFile, BOOL checkEntry,
+                          int position) {
+    CMenuItem* item = NewItem(title, id, checkEntry);
+    if (!iconFile.IsEmpty()) {
+        item->SetImage(iconFile);
+    }
+    return InsertControl(item, position);
+}
+
+int CDuiMenu::AddSeparator(int position) {
+    return InsertControl(new CRectangle(m_hWnd, this, kSeparatorId, CRect(), kSeparatorColour, TRUE),
+                         position);
+}
+
+int CDuiMenu::InsertControl(CControlBase* control, int position) {
+    if (position < 0 || size_t(position) >= controls_.size()) {
+        controls_.push_back(control);
+    } else {
+        controls_.insert(controls_.begin() + position, control);
+    }
+    Relayout();
+    return int(controls_.size());
+}
+
+// ---- layout ----
+
+void CDuiMenu::Relayout() {
+    int y = EdgeOrDefault(topHeight_);
+    int arrowWidth = arrowImage_ != nullptr ? int(arrowImage_->GetWidth()) / 2 : 0;
+    int arrowHeight = arrowImage_ != nullptr ? int(arrowImage_->GetHeight()) : 0;
+    for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
+        if (CMenuItem* item = dynamic_cast<CMenuItem*>(control)) {
+            item->SetFrameWidth(frameWidth_);
+            if (!item->IsControlVisible()) {
+                SetControlRect(item, CRect());
+            } else if (item->IsSeparator()) {
+                SetControlRect(item, CRect(left_ + 1, y + 1, menuWidth_ - 1, y + 2));
+                y += kSeparatorRow;
+            } else {
+                SetControlRect(item, CRect(2, y, menuWidth_ - 2, y + itemHeight_));
+                y += itemHeight_;
+                item->SetLeft(left_);
+                if (rowHoverImage_ != nullptr) {
+                    item->SetRowHoverImage(rowHoverImage_, int(rowHoverImage_->GetWidth()),
+                                           int(rowHoverImage_->GetHeight()));
+                } else {
+                    item->SetRowHoverImage(nullptr, 0, 0);
+                    item->SetHoverColour(rowHoverColour_);
+                }
+                if (arrowImage_ != nullptr) {
+                    item->SetPopupArrowImage(arrowImage_, arrowWidth, arrowHeight);
+                }
+            }
+        } else if (control->GetID() == kSeparatorId) {
+            SetControlRect(control, CRect(left_ + 4, y + 1, menuWidth_ - 9, y + 2));
+            y += kSeparatorRow;
+        }
+    }
+    y += EdgeOrDefault(bottomHeight_);
+    if (m_hWnd != nullptr) {
+        SetWindowPos(nullptr, 0, 0, menuWidth_, y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    rect_ = CRect(0, 0, menuWidth_, y);
+    for (CControlBase* control : controls_) {
+        if (!control->IsClass(L"menuitem") && control->GetID() != kSeparatorId) {
+            control->SetPositionWithParent(rect_);
+        }
+    }
+    if (m_hWnd != nullptr) {
+        Invalidate(FALSE);
+    }
+}
+
+void CDuiMenu::OnInitWindow(CRect) {
+    Relayout();
+}
+
+void CDuiMenu::DrawWindowEx(CDC&, CRect) {}
+
+// ---- finding entries ----
+
+CDuiMenu* CDuiMenu::GetParentMenu() {
+    CDuiObject* object = GetParentObject();
+    for (int steps = 0; object != nullptr && steps < 256; ++steps) {
+        if (object->IsClass(L"menu")) {
+            return dynamic_cast<CDuiMenu*>(object);
+        }
+        if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(object)) {
+            object = popup->GetParentObject();
+        } else if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(object)) {
+            object = dialog->GetParentObject();
+        } else if (CControlBase* control = dynamic_cast<CControlBase*>(object)) {
+            object = control->GetParent();
+        } else {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+CMenuItem* CDuiMenu::GetHoverItem() {
+    for (CControlBase* control : controls_) {
+        CMenuItem* item = dynamic_cast<CMenuItem*>(control);
+        if (item != nullptr && item->GetState() == CMenuItem::HOVER) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+CMenuItem* CDuiMenu::GetItemAt(CPoint point) {
+    for (CControlBase* control : controls_) {
+        CMenuItem* item = dynamic_cast<CMenuItem*>(control);
+        if (item != nullptr && item->GetRect().PtInRect(point)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+// ---- choosing and closing ----
+
+LRESULT CDuiMenu::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != MSG_BUTTON_UP && msg != MSG_CHECK) {
+        return 0;
+    }
+    CControlBase* control = FindControl(id);
+    if (control == nullptr) {
+        return 0;
+    }
+    if (!control->GetAction().IsEmpty()) {
+        DuiSystem::QueueActionTask(id, msg, wParam, lParam, control->GetName(), control->GetAction(),
+                                   FindOwningDialog(this));
+    } else {
+        CDlgPopup::OnControlMessage(id, msg, wParam, lParam);
+    }
+    if (msg == MSG_CHECK) {
+        return 0;
+    }
+    CMenuItem* item = dynamic_cast<CMenuItem*>(control);
+    if (item != nullptr && item->HasSubMenu()) {
+        return 0;
+    }
+    CloseChain();
+    return 0;
+}
+
+// The chosen entry closes its menu and every menu above it.
+void CDuiMenu::CloseChain() {
+    for (CDuiMenu* menu = this; menu != nullptr; menu = menu->GetParentMenu()) {
+        menu->autoClose_ = FALSE;
+        menu->PostCloseMessage();
+    }
+}
+
+// The menu lost the activation with auto-close on. When the pointer did not go back to the menu
+// above, the user left the chain, and the menus above close as well.
+BOOL CDuiMenu::CloseWindow() {
+    CDuiMenu* parent = GetParentMenu();
+    if (parent != nullptr && !parent->GetAutoCloseFlag() && parent->GetHoverItem() == nullptr) {
+        parent->CloseChain();
+    }
+    if (CMenuItem* opener = dynamic_cast<CMenuItem*>(GetParentObject())) {
+        opener->ForgetSubMenu(this);
+    }
+    autoClose_ = FALSE;
+    PostCloseMessage();
+    return TRUE;
+}
+
+// Esc closes this menu alone; the menu above takes the activation back.
+BOOL CDuiMenu::OnWindowKeyDown(UINT key, UINT, UINT) {
+    if (key != VK_ESCAPE) {
+        return FALSE;
+    }
+    CDuiMenu* parent = GetParentMenu();
+    if (CMenuItem* opener = dynamic_cast<CMenuItem*>(GetParentObject())) {
+        opener->ForgetSubMenu(this);
+    }
+    autoClose_ = FALSE;
+    PostCloseMessage();
+    if (parent != nullptr && parent->GetSafeHwnd() != nullptr) {
+        parent->SetAutoCloseFlag(TRUE);
+        ::SetForegroundWindow(parent->GetSafeHwnd());
+    }
+    return TRUE;
+}
+
+// ---- opening ----
+
+void CDuiMenu::FlipIntoScreen(CRect& rect, int anchorWidth, int anchorHeight) {
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (rect.right > screenWidth) {
+        rect.OffsetRect(-(rect.Width() + anchorWidth), 0);
+    }
+    if (rect.bottom > screenHeight) {
+        rect.OffsetRect(0, -(rect.Height() - anchorHeight));
+    }
+}
+
+void CDuiMenu::Discard(CDuiMenu* menu) {
+    if (menu == nullptr) {
+        return;
+    }
+    if (menu->GetSafeHwnd() != nullptr) {
+        menu->DestroyWindow();   // deletes itself once the window is gone
+    } else {
+        delete menu;
+    }
+}
+
+CDuiMenu* CDuiMenu::Open(CDuiObject* opener, HWND ownerWindow, const CString& xmlName, CPoint point,
+                         BOOL leftOfPoint, BOOL abovePoint) {
+    DuiSystem* system = DuiSystem::Instance();
+    CDuiMenu* menu = new CDuiMenu(system != nullptr ? system->GetDefaultFontFace(L"") : CString(), 12, 0);
+    menu->SetAutoCloseFlag(FALSE);
+    menu->SetParentObject(opener);
+    if (!menu->LoadXmlFile(xmlName, ownerWindow, point.x, point.y, WM_MENU_CLOSED)) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Open menu %s failed", (LPCWSTR)xmlName);
+        Discard(menu);
+        return nullptr;
+    }
+    CRect placed;
+    menu->GetWindowRect(&placed);
+    placed.OffsetRect(leftOfPoint ? -placed.Width() : 0, abovePoint ? -placed.Height() : 0);
+    FlipIntoScreen(placed, 0, 0);
+    placed.OffsetRect(placed.left < 0 ? -placed.left : 0, placed.top < 0 ? -placed.top : 0);
+    menu->SetWindowPos(nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    menu->ShowWindow(SW_SHOW);
+    menu->SetAutoCloseFlag(TRUE);
+    return menu;
+}

@@ -1,0 +1,96 @@
+// One entry of a menu: a plain entry, a check entry (optionally one of a radio group) or a
+// separator line, with an icon in the menu's left column, its title, a highlight while hovered and
+// an arrow when it owns a sub-menu, which opens beside it when the pointer rests on it.
+#pragma once
+
+#include "ControlBaseFont.h"
+#include "PopupRef.h"
+
+class CDuiMenu;
+
+class CMenuItem : public CControlBaseFont {
+public:
+    // Cell shown: plain entry 0 normal, 1 hover, 2 pressed, 3 disabled; check entry 0 not
+    // checked, 1 hover, 2 checked, 3 disabled, 4 hover and checked, 5 disabled and checked.
+    enum State { NORMAL = 0, HOVER = 1, PRESSED = 2, CHECKED = 2, DISABLED = 3,
+                 HOVER_CHECKED = 4, DISABLED_CHECKED = 5 };
+
+    CMenuItem(HWND owner, CDuiObject* parent);
+    CMenuItem(HWND owner, CDuiObject* parent, UINT id, CRect rect, const CString& title,
+              int left, BOOL checkEntry, BOOL visible = TRUE);
+    ~CMenuItem() override;
+
+    BOOL SetCheck(BOOL check);
+    BOOL GetCheck() const { return checked_; }
+    void UncheckGroup();
+    CDuiMenu* GetParentMenu();
+    void ShowSubMenu();
+    // The open sub-menu, or null; cleared whichever road closed it.
+    CDuiMenu* GetSubMenu() const;
+    // The sub-menu is closing: the entry forgets it.
+    void ForgetSubMenu(CDuiMenu* menu);
+
+    int GetState() const { return state_; }
+    BOOL IsSeparator() const { return separator_; }
+    BOOL IsCheckEntry() const { return checkEntry_; }
+    BOOL HasSubMenu() const { return hasSubMenu_; }
+    const CString& GetMenuName() const { return menuName_; }
+    void SetMenuName(const CString& name) { menuName_ = name; }
+    const CString& GetGroup() const { return group_; }
+    DuiArgb GetHoverColour() const { return hoverColour_; }
+
+    // What the menu's layout gives every entry; the images belong to the menu.
+    void SetLeft(int left) { left_ = left; }
+    void SetFrameWidth(int width) { frameWidth_ = width; }
+    void SetHoverColour(DuiArgb colour) { hoverColour_ = colour; }
+    void SetRowHoverImage(Gdiplus::Image* image, int width, int height);
+    void SetPopupArrowImage(Gdiplus::Image* image, int frameWidth, int frameHeight);
+
+    // CDuiObject:
+    BOOL IsClass(LPCWSTR classTag) override;
+    LPCWSTR GetClassTag() override;
+    LPCWSTR GetBaseClassTag() override;
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    BOOL Load(DuiXmlNode element, BOOL loadSubControl = TRUE) override;
+
+    // CControlBase:
+    void DrawControl(CDC& dc, const CRect& update) override;
+    void SetControlDisable(BOOL disable) override;
+    BOOL OnControlMouseMove(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
+
+protected:
+    static const AttributeTable& Attributes();
+
+private:
+    int CellCount() const;
+    int RestingState() const { return checked_ ? CHECKED : NORMAL; }
+    int HoverState() const { return checked_ ? HOVER_CHECKED : HOVER; }
+    BOOL ShowState(int state);
+    void RenderCells(int cx, int cy);
+    void DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int cy);
+    void DrawCellTitle(Gdiplus::Graphics& graphics, int cell, int cx, int cy);
+    void GiveMenuAutoCloseBack();
+    BOOL SetCheckText(const CString& text);
+
+    int state_ = NORMAL;
+    BOOL checked_ = FALSE;
+    BOOL pressed_ = FALSE;
+    BOOL checkEntry_ = FALSE;       // "select"
+    BOOL separator_ = FALSE;        // "separator"
+    BOOL hasSubMenu_ = FALSE;       // the element has child nodes
+    CPopupRef subMenu_;             // the open sub-menu
+    CString menuName_;              // "menu": a menu XML name
+    int left_ = 30;
+    int frameWidth_ = 0;
+    CString group_;
+    CString value_;
+    DuiArgb hoverColour_ = 0xFE479CEB;
+    Gdiplus::Image* rowHoverImage_ = nullptr;   // not owned; the menu's
+    int rowHoverWidth_ = 0;
+    int rowHoverHeight_ = 0;
+    Gdiplus::Image* arrowImage_ = nullptr;      // not owned; the menu's
+    int arrowWidth_ = 0;
+    int arrowHeight_ = 0;
+};
