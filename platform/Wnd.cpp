@@ -166,6 +166,8 @@ LRESULT CALLBACK CWnd::StaticWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM 
     return wnd->Dispatch(msg, wParam, lParam);
 }
 
+thread_local const MSG* CWnd::current_ = nullptr;
+
 LRESULT CWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     MSG message = {m_hWnd, msg, wParam, lParam, 0, {0, 0}};
@@ -195,7 +197,7 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::Default()
 {
-    if (!current_) return 0;
+    if (!current_ || current_->hwnd != m_hWnd) return 0;
     return DefWindowProc(current_->message, current_->wParam, current_->lParam);
 }
 

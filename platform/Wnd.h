@@ -108,5 +108,7 @@ private:
     void Unbind();
 
     WNDPROC previousProc_ = nullptr;   // the procedure the window had before it was bound
-    const MSG* current_ = nullptr;     // the message being handled, for Default()
+    // The message this thread is handling, for Default(). Kept per thread, not in the object, so
+    // that nothing writes to a window object after PostNcDestroy may have deleted it.
+    static thread_local const MSG* current_;
 };
