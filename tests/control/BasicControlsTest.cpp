@@ -116,15 +116,10 @@ protected:
         dialog_->PostMessage(msg, wParam, MAKELPARAM(x, y));
     }
     void MoveTo(int x, int y) {
-        POINT screen = {x, y};
-        ::ClientToScreen(dialog_->GetSafeHwnd(), &screen);
-        SetCursorPos(screen.x, screen.y);
-        Post(WM_MOUSEMOVE, 0, x, y);
+        MoveMouse(dialog_->GetSafeHwnd(), x, y);
     }
     void Click(int x, int y) {
-        MoveTo(x, y);
-        Post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-        Post(WM_LBUTTONUP, 0, x, y);
+        ClickAt(dialog_->GetSafeHwnd(), x, y);
     }
     // Pumps while the pointer stays at (x, y): the move is posted again on every round, so that
     // a mouse event another program's window caused on the shared display is made good.

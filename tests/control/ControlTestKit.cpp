@@ -75,13 +75,6 @@ bool RecordingHandler::Got(const CString& name, UINT msg) const {
     return false;
 }
 
-std::wstring TestProgramDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path);
-    return dir.substr(0, dir.rfind(L'\\') + 1);
-}
-
 std::wstring SkinDir() {
     return TestProgramDir() + L"fixtures\\skin\\";
 }
@@ -95,26 +88,6 @@ SystemScope::SystemScope() {
 SystemScope::~SystemScope() {
     DuiSystem::Release();
     DuiSystem::SetRootPath(L"");
-}
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWnd::WalkPreTranslateTree(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (condition()) {
-            return true;
-        }
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        Sleep(10);
-    }
 }
 
 }  // namespace zt::test

@@ -1,11 +1,12 @@
 // What the control tests share: a small concrete control that records its input and reports
-// presses and clicks like a button, a handler that records and logs what reaches it, a system
-// object over the test skin, and a message pump with a time limit.
+// presses and clicks like a button, a handler that records and logs what reaches it, and a system
+// object over the test skin (the message pump and the mouse come from TestKit).
 #pragma once
 
 #include "ControlBaseFont.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
+#include "TestKit.h"
 
 #include <functional>
 #include <string>
@@ -58,8 +59,6 @@ public:
     bool Got(const CString& name, UINT msg) const;
 };
 
-// The folder of the test program, ending with a backslash.
-std::wstring TestProgramDir();
 std::wstring SkinDir();
 
 // A system object over the test skin for the length of a test.
@@ -75,9 +74,5 @@ public:
 private:
     DuiSystem* system_;
 };
-
-// Handles this thread's messages (as a dialog's loop does) until the condition holds or the time
-// is up; answers the condition.
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 
 }  // namespace zt::test

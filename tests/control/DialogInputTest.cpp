@@ -39,12 +39,7 @@ protected:
     // A click as the system sends it: the pointer moves there, then the button goes down and up.
     // The real pointer goes there too, so that moves the system makes up (on capture) agree.
     void Click(CDlgBase* dialog, int x, int y) {
-        POINT screen = {x, y};
-        ::ClientToScreen(dialog->GetSafeHwnd(), &screen);
-        SetCursorPos(screen.x, screen.y);
-        dialog->PostMessage(WM_MOUSEMOVE, 0, At(x, y));
-        dialog->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
-        dialog->PostMessage(WM_LBUTTONUP, 0, At(x, y));
+        ClickAt(dialog->GetSafeHwnd(), x, y);
     }
 
     SystemScope system_;

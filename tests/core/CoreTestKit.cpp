@@ -9,13 +9,6 @@
 
 namespace zt::test {
 
-std::wstring TestProgramDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path);
-    return dir.substr(0, dir.rfind(L'\\') + 1);
-}
-
 std::wstring FixtureDir(const std::wstring& name) {
     return TestProgramDir() + L"fixtures\\" + name + L"\\";
 }

@@ -13,8 +13,6 @@
 
 namespace zt::test {
 
-// The folder of the test program, ending with a backslash.
-std::wstring TestProgramDir();
 // A fixture folder copied beside the test program ("skin", "archive", "cycle", "plugin"),
 // ending with a backslash.
 std::wstring FixtureDir(const std::wstring& name);

@@ -1,6 +1,8 @@
 // Helpers for end-to-end tests under Wine; see TestKit.h.
 #include "TestKit.h"
 
+#include "Wnd.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -75,6 +77,14 @@ bool Matches(HWND window, const WindowQuery& query)
 }
 
 } // namespace
+
+std::wstring TestProgramDir()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir(path);
+    return dir.substr(0, dir.rfind(L'\\') + 1);
+}
 
 std::wstring InstallDir()
 {
@@ -216,6 +226,43 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD st
         }
         Sleep(stepMs);
     }
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!CWnd::WalkPreTranslateTree(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        if (condition()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(10);
+    }
+}
+
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+void MoveMouse(HWND window, int x, int y)
+{
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+void ClickAt(HWND window, int x, int y)
+{
+    MoveMouse(window, x, y);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 Pixels CaptureWindow(HWND window)

@@ -12,6 +12,9 @@
 
 namespace zt::test {
 
+// The folder of the test program, ending with a backslash.
+std::wstring TestProgramDir();
+
 // The build's install folder (ZTTray.exe, the skin, the stand-ins), as a Windows path.
 std::wstring InstallDir();
 
@@ -84,6 +87,17 @@ std::vector<HWND> FindWindows(const WindowQuery& query);
 
 // Polls `condition` until it holds or the time runs out; gives its last answer.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs = 50);
+
+// For tests whose toolkit windows live on the test's own thread: handles this thread's messages
+// as a dialog's loop does (pre-translation through the window tree first) until the condition
+// holds or the time is up; answers the condition.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+void PumpFor(DWORD ms);
+
+// The pointer goes to the client point of the window, and the window gets the move posted.
+void MoveMouse(HWND window, int x, int y);
+// A click there as the system sends it: move, press, release (posted).
+void ClickAt(HWND window, int x, int y);
 
 // A window's pixels as 0x00RRGGBB, row by row from the top.
 struct Pixels {

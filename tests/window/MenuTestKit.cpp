@@ -31,13 +31,6 @@ const HandledMessage* RecordingHandler::Find(const CString& name, UINT msg) cons
     return nullptr;
 }
 
-std::wstring TestProgramDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path);
-    return dir.substr(0, dir.rfind(L'\\') + 1);
-}
-
 std::wstring SkinDir() {
     return TestProgramDir() + L"menu_fixtures\\skin\\";
 }
@@ -85,41 +78,5 @@ LRESULT CALLBACK OwnerDialog::Record(HWND window, UINT msg, WPARAM wParam, LPARA
     return CallWindowProcW(previous_, window, msg, wParam, lParam);
 }
 
-void MoveMouse(HWND window, int x, int y) {
-    POINT screen = {x, y};
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-}
-
-void ClickAt(HWND window, int x, int y) {
-    MoveMouse(window, x, y);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWnd::WalkPreTranslateTree(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (condition()) {
-            return true;
-        }
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        Sleep(10);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
 
 }  // namespace zt::test

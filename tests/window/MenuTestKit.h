@@ -1,11 +1,12 @@
 // What the popup and menu tests share: a system object over the test skin with the menu entry
 // factory, a handler that records what reaches it, a toolkit dialog to open menus from (its
-// window records WM_USER+20), real mouse input and a bounded message pump.
+// window records WM_USER+20); the message pump and the mouse come from TestKit.
 #pragma once
 
 #include "DlgBase.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
+#include "TestKit.h"
 
 #include <functional>
 #include <string>
@@ -55,15 +56,6 @@ private:
     static WNDPROC previous_;
 };
 
-std::wstring TestProgramDir();
 std::wstring SkinDir();
-
-// The pointer goes to the client point of the window, and the window gets the move.
-void MoveMouse(HWND window, int x, int y);
-// A click there: move, press, release.
-void ClickAt(HWND window, int x, int y);
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
-void PumpFor(DWORD ms);
 
 }  // namespace zt::test

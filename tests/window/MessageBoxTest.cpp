@@ -50,12 +50,7 @@ void CALLBACK LookAndClickYes(HWND, UINT, UINT_PTR timer, DWORD) {
     g_look.noSpot = ClientPixel(window, 110, 120);
     g_look.iconSpot = ClientPixel(window, 14, 46);
     // A click on "button.yes" of group 4 (bottom strip at y 100, the button at 10..70, 8..32).
-    POINT screen = {40, 120};
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 120));
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 120));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 120));
+    ClickAt(window, 40, 120);
 }
 
 TEST(SkinnedMessageBox, YesNoQuestionShowsOnlyItsGroupAndAnswersYesForAClickOnYes) {

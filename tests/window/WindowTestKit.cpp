@@ -106,13 +106,6 @@ LRESULT KeepingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARA
 
 // ---- system, pump, input, pixels ----
 
-std::wstring TestProgramDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path);
-    return dir.substr(0, dir.rfind(L'\\') + 1);
-}
-
 std::wstring SkinDir() {
     return TestProgramDir() + L"fixtures\\skin\\";
 }
@@ -127,30 +120,6 @@ WindowSystem::WindowSystem() {
 WindowSystem::~WindowSystem() {
     DuiSystem::Release();
     DuiSystem::SetRootPath(L"");
-}
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWnd::WalkPreTranslateTree(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (condition()) {
-            return true;
-        }
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
 }
 
 namespace {

@@ -1,12 +1,13 @@
 // What the window tests share: a "swatch" control (a solid colour, optionally with its image,
 // that presses and clicks like a button and remembers its focus), a "group" container that loads
-// its children and hands their messages back to them, a system object over the test skin, a
-// message pump with a time limit, real mouse input, and screen pixels.
+// its children and hands their messages back to them, a system object over the test skin, real
+// mouse input, and screen pixels (the message pump comes from TestKit).
 #pragma once
 
 #include "ControlBaseFont.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
+#include "TestKit.h"
 
 #include <functional>
 #include <string>
@@ -70,7 +71,6 @@ public:
 // them by.
 const DWORD kTestAppId = 21160;
 
-std::wstring TestProgramDir();
 std::wstring SkinDir();
 
 // The system object over the test skin, with the two test controls, for the length of a test.
@@ -86,11 +86,6 @@ public:
 private:
     DuiSystem* system_;
 };
-
-// Handles this thread's messages as a dialog's loop does until the condition holds or the time
-// is up; answers the condition.
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
-void PumpFor(DWORD ms);
 
 // Real mouse input at a screen point (the system's own button state follows it).
 void MoveMouse(int x, int y);
