@@ -291,8 +291,7 @@ void CDuiMenu::DrawWindowEx(CDC&, CRect) {}
 
 // ---- finding entries ----
 
-CDuiMenu* CDuiMenu::GetParentMenu() {
-    CDuiObject* object = GetParentObject();
+CDuiMenu* CDuiMenu::MenuAbove(CDuiObject* object) {
     for (int steps = 0; object != nullptr && steps < 256; ++steps) {
         if (object->IsClass(L"menu")) {
             return dynamic_cast<CDuiMenu*>(object);
@@ -308,6 +307,10 @@ CDuiMenu* CDuiMenu::GetParentMenu() {
         }
     }
     return nullptr;
+}
+
+CDuiMenu* CDuiMenu::GetParentMenu() {
+    return MenuAbove(GetParentObject());
 }
 
 CMenuItem* CDuiMenu::GetHoverItem() {

@@ -37,6 +37,9 @@ public:
     // Moves a menu rectangle that passes the right or bottom edge of the primary screen to the
     // other side of its anchor (anchorWidth x anchorHeight at the rectangle's top-left corner).
     static void FlipIntoScreen(CRect& rect, int anchorWidth, int anchorHeight);
+    // The first menu met going up from `object` (itself included) through parent controls and
+    // the objects popups and dialogs belong to; null when there is none.
+    static CDuiMenu* MenuAbove(CDuiObject* object);
 
     int AddMenuItem(const CString& title, UINT id, int iconResource, BOOL checkEntry, int position);
     int AddMenuItem(const CString& title, UINT id, const CString& iconFile, BOOL checkEntry, int position);

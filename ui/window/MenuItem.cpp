@@ -139,22 +139,7 @@ void CMenuItem::SetControlDisable(BOOL disable) {
 // ---- the tree and the sub-menu ----
 
 CDuiMenu* CMenuItem::GetParentMenu() {
-    CDuiObject* object = GetParent();
-    for (int steps = 0; object != nullptr && steps < 256; ++steps) {
-        if (object->IsClass(L"menu")) {
-            return dynamic_cast<CDuiMenu*>(object);
-        }
-        if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(object)) {
-            object = popup->GetParentObject();
-        } else if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(object)) {
-            object = dialog->GetParentObject();
-        } else if (CControlBase* control = dynamic_cast<CControlBase*>(object)) {
-            object = control->GetParent();
-        } else {
-            return nullptr;
-        }
-    }
-    return nullptr;
+    return CDuiMenu::MenuAbove(GetParent());
 }
 
 CDuiMenu* CMenuItem::GetSubMenu() const {
