@@ -55,12 +55,7 @@ HRESULT CToggleButton::SetAttribute(const CString& name, const CString& value, B
 }
 
 BOOL CToggleButton::ShowState(int state) {
-    if (state == state_) {
-        return FALSE;
-    }
-    state_ = state;
-    UpdateControl(FALSE);
-    return TRUE;
+    return ChangeShownState(*this, state_, state);
 }
 
 void CToggleButton::DrawControl(CDC& dc, const CRect&) {
@@ -112,12 +107,7 @@ void CToggleButton::SetControlDisable(BOOL disable) {
 
 BOOL CToggleButton::SetControlFocus(BOOL focus) {
     CControlBaseFont::SetControlFocus(focus);
-    if (!IsControlVisible() || disabled_) {
-        return FALSE;
-    }
-    focus_ = focus;
-    UpdateControl(TRUE);
-    return TRUE;
+    return FollowFocus(*this, focus_, focus);
 }
 
 // ---- mouse and keys ----

@@ -164,6 +164,24 @@ void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int hei
     graphics.DrawRectangle(&pen, x, y, width, height);
 }
 
+BOOL FollowFocus(CControlBase& control, int& focusMark, BOOL focus) {
+    if (!control.IsControlVisible() || control.GetDisable()) {
+        return FALSE;
+    }
+    focusMark = focus;
+    control.UpdateControl(TRUE);
+    return TRUE;
+}
+
+BOOL ChangeShownState(CControlBase& control, int& shownState, int state) {
+    if (state == shownState) {
+        return FALSE;
+    }
+    shownState = state;
+    control.UpdateControl(FALSE);
+    return TRUE;
+}
+
 namespace {
 
 Gdiplus::Image* Decoded(Gdiplus::Image* image) {

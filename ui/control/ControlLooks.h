@@ -59,6 +59,13 @@ void DrawImageFaded(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CR
 // A dotted rectangle of 1 pixel in 0xFF808080, the focus mark of buttons and check boxes.
 void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int height);
 
+// The focus of a control that draws a focus mark, once its base has taken the focus: a hidden or
+// disabled control keeps its mark and answers FALSE; otherwise the mark follows and the control
+// is redrawn.
+BOOL FollowFocus(CControlBase& control, int& focusMark, BOOL focus);
+// Shows another state of a control: stores it and repaints; FALSE when it was shown already.
+BOOL ChangeShownState(CControlBase& control, int& shownState, int state);
+
 // An image reference ("skin:" name, file name with ".", or a resource id tried as "PNG" then
 // "BMP") loaded as an image of its own. Null when the value is empty, the name unknown or the
 // picture does not load.

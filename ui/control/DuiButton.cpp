@@ -148,12 +148,7 @@ void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx
 // ---- state ----
 
 BOOL CDuiButton::ChangeState(int state) {
-    if (state == state_) {
-        return FALSE;
-    }
-    state_ = state;
-    UpdateControl(FALSE);
-    return TRUE;
+    return ChangeShownState(*this, state_, state);
 }
 
 // A fade that was running stops with the button: the disabled cell shows at once.
@@ -170,12 +165,7 @@ void CDuiButton::SetControlDisable(BOOL disable) {
 
 BOOL CDuiButton::SetControlFocus(BOOL focus) {
     CControlBaseFont::SetControlFocus(focus);
-    if (!IsControlVisible() || disabled_) {
-        return FALSE;
-    }
-    focus_ = focus;
-    UpdateControl(TRUE);
-    return TRUE;
+    return FollowFocus(*this, focus_, focus);
 }
 
 // ---- mouse, keys and the fade ----
