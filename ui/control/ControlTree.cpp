@@ -1,6 +1,7 @@
-// The objects above a window object.
+// The objects above a window object, and the focus among its controls.
 #include "ControlTree.h"
 
+#include "ControlBase.h"
 #include "DlgBase.h"
 #include "DlgPopup.h"
 
@@ -12,4 +13,17 @@ CDuiObject* ParentOfWindowObject(CDuiObject* window) {
         return popup->GetParentObject();
     }
     return nullptr;
+}
+
+void MoveControlFocus(CControlBase*& focused, CControlBase* control) {
+    if (control == focused) {
+        return;
+    }
+    if (focused != nullptr) {
+        focused->SetControlFocus(FALSE);
+    }
+    if (control != nullptr) {
+        control->SetControlFocus(TRUE);
+    }
+    focused = control;
 }

@@ -4,6 +4,7 @@
 #include "DlgBase.h"
 
 #include "ControlBase.h"
+#include "ControlTree.h"
 #include "DuiSystem.h"
 
 #include <commctrl.h>
@@ -387,16 +388,7 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
 // ---- focus ----
 
 void CDlgBase::SetFocusControl(CControlBase* control) {
-    if (control == focusControl_) {
-        return;
-    }
-    if (focusControl_ != nullptr) {
-        focusControl_->SetControlFocus(FALSE);
-    }
-    if (control != nullptr) {
-        control->SetControlFocus(TRUE);
-    }
-    focusControl_ = control;
+    MoveControlFocus(focusControl_, control);
 }
 
 void CDlgBase::ForgetControl(CControlBase* removed) {

@@ -3,6 +3,7 @@
 #include "DlgPopup.h"
 
 #include "ControlBase.h"
+#include "ControlTree.h"
 #include "DlgBase.h"
 #include "DuiDraw.h"
 #include "DuiHandler.h"
@@ -726,14 +727,5 @@ CControlBase* CDlgPopup::FindControl(UINT id) {
 }
 
 void CDlgPopup::SetFocusControl(CControlBase* control) {
-    if (control == focusControl_) {
-        return;
-    }
-    if (focusControl_ != nullptr) {
-        focusControl_->SetControlFocus(FALSE);
-    }
-    if (control != nullptr) {
-        control->SetControlFocus(TRUE);
-    }
-    focusControl_ = control;
+    MoveControlFocus(focusControl_, control);
 }
