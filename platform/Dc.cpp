@@ -1,7 +1,7 @@
 // Device contexts owned or borrowed for a scope.
-#include "Dc.h"
+#include "platform/Dc.h"
 
-#include "Wnd.h"
+#include "platform/Wnd.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "GdiObject.h"
-#include "Geometry.h"
-#include "WideString.h"
+#include "platform/GdiObject.h"
+#include "platform/Geometry.h"
+#include "platform/WideString.h"
 
 class CWnd;
 

@@ -1,7 +1,7 @@
 // GDI objects owned by a C++ object.
-#include "GdiObject.h"
+#include "platform/GdiObject.h"
 
-#include "Dc.h"
+#include "platform/Dc.h"
 
 CGdiObject::~CGdiObject()
 {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "Geometry.h"
+#include "platform/Geometry.h"
 
 class CDC;
 

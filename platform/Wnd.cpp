@@ -1,5 +1,5 @@
 // CWnd: window objects, the process-wide handle map and the message routing (see Wnd.h).
-#include "Wnd.h"
+#include "platform/Wnd.h"
 
 #include <unordered_map>
 

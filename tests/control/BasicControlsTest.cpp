@@ -1,17 +1,17 @@
 // The basic controls in a toolkit dialog under Wine, driven by real window messages: each draws
 // its looks from solid-colour strips (read back as pixels), reports its messages to a recording
 // handler, keeps its group or range, scrolls, and starts programs without a browser.
-#include "CheckButton.h"
+#include "control/CheckButton.h"
 #include "ControlTestKit.h"
-#include "DlgBase.h"
-#include "DuiAnimateImage.h"
-#include "DuiButton.h"
-#include "DuiDraw.h"
-#include "DuiProgress.h"
-#include "DuiScroll.h"
-#include "DuiText.h"
-#include "FourLookButton.h"
-#include "ImageString.h"
+#include "window/DlgBase.h"
+#include "control/DuiAnimateImage.h"
+#include "control/DuiButton.h"
+#include "core/DuiDraw.h"
+#include "control/DuiProgress.h"
+#include "control/DuiScroll.h"
+#include "control/DuiText.h"
+#include "control/FourLookButton.h"
+#include "control/ImageString.h"
 #include "TestKit.h"
 
 #include <gtest/gtest.h>

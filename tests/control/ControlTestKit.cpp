@@ -1,7 +1,7 @@
 // Shared pieces of the control tests.
 #include "ControlTestKit.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace zt::test {
 

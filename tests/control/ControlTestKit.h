@@ -3,9 +3,9 @@
 // object over the test skin (the message pump and the mouse come from TestKit).
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
 #include "TestKit.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // the right control, a click runs the control's "run:" action, unclaimed messages travel up the
 // handler chain into the toolkit log, and removing a control leaves no pointer behind.
 #include "ControlTestKit.h"
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 #include "TestKit.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The control factories: the 34 built-in element names in their order, exact matching, the
 // application's own factories, registration and removal, and the control lookups.
 #include "ControlTestKit.h"
-#include "DlgBase.h"
+#include "control/BasicControls.h"
+#include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The "run:" syntax: elevation, waiting, string-table names, the root folder, parameters, and
 // where a relative program is looked for.
-#include "ActionCommand.h"
+#include "core/ActionCommand.h"
 #include "ControlTestKit.h"
 #include "TestKit.h"
 

@@ -2,7 +2,7 @@
 // reading, thread counting and a small writer of stored ZIP archives.
 #pragma once
 
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 #include "TestKit.h"
 
 #include <windows.h>

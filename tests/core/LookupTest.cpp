@@ -3,7 +3,7 @@
 // window-background exchange with the first handler.
 #include "CoreTestKit.h"
 
-#include "DuiHandler.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 

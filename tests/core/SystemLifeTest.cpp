@@ -2,8 +2,8 @@
 // in which order, and that nothing rebuilds the toolkit afterwards.
 #include "CoreTestKit.h"
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "CoreTestKit.h"
 #include "MessagePump.h"
 
-#include "DlgBase.h"
-#include "DuiActionTask.h"
-#include "DuiHandler.h"
+#include "window/DlgBase.h"
+#include "control/DuiActionTask.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "CoreTestKit.h"
 #include "MessagePump.h"
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
-#include "Timer.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
+#include "core/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "CoreTestKit.h"
 #include "MessagePump.h"
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Helpers for end-to-end tests under Wine; see TestKit.h.
 #include "TestKit.h"
 
-#include "Wnd.h"
+#include "platform/Wnd.h"
 
 #include <fstream>
 #include <sstream>

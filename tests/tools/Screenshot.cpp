@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestKit.h"
-#include "WideFormat.h"
+#include "platform/WideFormat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the close button, and the skin chooser's result taken only from the dialog's own record.
 #include "WindowTestKit.h"
 
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
 

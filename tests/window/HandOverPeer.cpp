@@ -2,10 +2,10 @@
 // writes "ready", then every message its handler receives with the handed-over command line, to
 // "handover.received.txt" beside it; a later copy hands its own command line over and ends
 // (exit code 0 when the hand-over was sent).
-#include "DlgBase.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
-#include "HandOverRecord.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "core/HandOverRecord.h"
 
 #include <fstream>
 #include <string>

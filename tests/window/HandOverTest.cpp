@@ -2,9 +2,9 @@
 // line to the first; and a forged record in the shared memory, read without running past it.
 #include "WindowTestKit.h"
 
-#include "DlgBase.h"
-#include "HandOverMapping.h"
-#include "HandOverRecord.h"
+#include "window/DlgBase.h"
+#include "core/HandOverMapping.h"
+#include "core/HandOverRecord.h"
 #include "TestKit.h"
 
 #include <gtest/gtest.h>

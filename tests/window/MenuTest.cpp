@@ -1,8 +1,8 @@
 // Menus opened from a toolkit dialog under Wine, driven by real mouse and key messages: where they
 // open, hot entries and sub-menus, choosing an entry, check and radio entries, Esc, menus that
 // include themselves, and the owner's close notices.
-#include "DuiMenu.h"
-#include "MenuItem.h"
+#include "window/DuiMenu.h"
+#include "window/MenuItem.h"
 #include "MenuTestKit.h"
 
 #include <gtest/gtest.h>

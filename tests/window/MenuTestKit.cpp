@@ -1,7 +1,7 @@
 // Shared pieces of the popup and menu tests.
 #include "MenuTestKit.h"
 
-#include "MenuItem.h"
+#include "window/MenuItem.h"
 
 namespace zt::test {
 

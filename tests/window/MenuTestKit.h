@@ -3,9 +3,9 @@
 // window records WM_USER+20); the message pump and the mouse come from TestKit.
 #pragma once
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
 #include "TestKit.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // Shared pieces of the window tests.
 #include "WindowTestKit.h"
 
-#include "AttributeTable.h"
-#include "HandOverRecord.h"
+#include "core/AttributeTable.h"
+#include "core/HandOverRecord.h"
 
 #include <gdiplus.h>
 

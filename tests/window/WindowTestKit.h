@@ -4,9 +4,9 @@
 // mouse input, and screen pixels (the message pump comes from TestKit).
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
 #include "TestKit.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 // The check box and the radio button: six looks in the paint cache, mouse and key toggles, and
 // the radio groups.
-#include "CheckButton.h"
+#include "control/CheckButton.h"
 
-#include "DuiDraw.h"
-#include "DuiLock.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "core/DuiLock.h"
+#include "core/TextExtent.h"
 
 #include <algorithm>
 #include <vector>

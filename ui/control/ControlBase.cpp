@@ -1,10 +1,10 @@
 // The control base: construction, attributes, position, visibility, drawing and the tree of
 // children. Input dispatch is in ControlInput.cpp, messages and actions in ControlMessage.cpp.
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
-#include "ControlTree.h"
-#include "DlgBase.h"
-#include "DuiSystem.h"
+#include "control/ControlTree.h"
+#include "control/ControlHost.h"
+#include "core/DuiSystem.h"
 
 #include <algorithm>
 
@@ -202,8 +202,8 @@ void CControlBase::SetUpdate(BOOL update, COLORREF colour) {
 void CControlBase::InvalidateRect(LPCRECT rect, BOOL erase) {
     HWND window = owner_;
     if (window == nullptr) {
-        CDlgBase* dialog = GetParentDialog(FALSE);
-        window = dialog != nullptr ? dialog->GetSafeHwnd() : nullptr;
+        CControlHost* dialog = GetParentDialog(FALSE);
+        window = dialog != nullptr ? dialog->GetHostWindow() : nullptr;
     }
     if (window != nullptr) {
         ::InvalidateRect(window, rect, erase);
@@ -325,11 +325,11 @@ void CControlBase::FreeCache() {
 
 // ---- the tree ----
 
-CDlgBase* CControlBase::GetParentDialog(BOOL throughPopup) {
+CControlHost* CControlBase::GetParentDialog(BOOL throughPopup) {
     CDuiObject* object = GetParent();
     while (object != nullptr) {
         if (object->IsClass(L"dlg")) {
-            return static_cast<CDlgBase*>(object);
+            return dynamic_cast<CControlHost*>(object);
         }
         if (object->IsClass(L"popup")) {
             if (!throughPopup) {
@@ -345,7 +345,7 @@ CDlgBase* CControlBase::GetParentDialog(BOOL throughPopup) {
 }
 
 BOOL CControlBase::IsFocusControl() {
-    CDlgBase* dialog = GetParentDialog(FALSE);
+    CControlHost* dialog = GetParentDialog(FALSE);
     return dialog != nullptr && dialog->GetFocusControl() == this;
 }
 
@@ -406,7 +406,7 @@ void CControlBase::ForgetRemoved(CControlBase* removed) {
     if (hotChild_ == removed) {
         hotChild_ = nullptr;
     }
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->ForgetControl(removed);
     }
 }
@@ -455,31 +455,31 @@ void CControlBase::RemoveAllControls() {
 
 void CControlBase::SetTooltip(CControlBase* control, const CString& text, CRect rect,
                               BOOL useControlWidth, int width) {
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->SetTooltip(control, text, rect, useControlWidth, width);
     }
 }
 
 void CControlBase::ClearTooltip() {
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->ClearTooltip();
     }
 }
 
 void CControlBase::SetTooltipCtrlID(UINT id) {
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->SetTooltipCtrlID(id);
     }
 }
 
 UINT CControlBase::GetTooltipCtrlID() {
-    CDlgBase* dialog = GetParentDialog(TRUE);
+    CControlHost* dialog = GetParentDialog(TRUE);
     return dialog != nullptr ? dialog->GetTooltipCtrlID() : 0;
 }
 
 HWND CControlBase::GetHWND() {
-    CDlgBase* dialog = GetParentDialog(TRUE);
-    return dialog != nullptr ? dialog->GetSafeHwnd() : nullptr;
+    CControlHost* dialog = GetParentDialog(TRUE);
+    return dialog != nullptr ? dialog->GetHostWindow() : nullptr;
 }
 
 BOOL CControlBase::ClientToScreen(CPoint& point) {

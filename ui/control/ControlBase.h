@@ -6,16 +6,16 @@
 // children a control draws and which controls take the focus.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "AttributeTable.h"
-#include "Dc.h"
-#include "DuiObject.h"
-#include "PositionText.h"
+#include "core/AttributeTable.h"
+#include "platform/Dc.h"
+#include "core/DuiObject.h"
+#include "control/PositionText.h"
 
 #include <vector>
 
-class CDlgBase;
+class CControlHost;
 class CDlgPopup;
 
 // Toolkit message numbers a control reports to its parent.
@@ -111,7 +111,7 @@ public:
     const DuiPositionItem& GetMenuPosItem(int index) const { return menuPos_[index]; }
 
     // The tree.
-    CDlgBase* GetParentDialog(BOOL throughPopup = TRUE);
+    CControlHost* GetParentDialog(BOOL throughPopup = TRUE);
     BOOL IsFocusControl();
     CControlBase* FindControl(const CString& name);
     CControlBase* FindControlById(UINT id);
@@ -232,6 +232,12 @@ protected:
     int mouseOutside_ = 1;
 
 private:
+    enum MouseButton { MOUSE_LEFT, MOUSE_RIGHT, MOUSE_BUTTON_COUNT };
+    enum MousePhase { MOUSE_DOWN, MOUSE_UP, MOUSE_DBLCLK, MOUSE_PHASE_COUNT };
+    // The one road of the six button entries (ControlInput.cpp).
+    BOOL RouteMouse(MouseButton button, MousePhase phase, UINT flags, CPoint point);
+    void PickHotChild(CPoint original, CPoint adjusted);
+
     struct MessageData {
         const void* data;
         size_t size;

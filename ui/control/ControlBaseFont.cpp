@@ -1,8 +1,8 @@
 // The font control base: title, font, alignment and the strip image.
-#include "ControlBaseFont.h"
+#include "control/ControlBaseFont.h"
 
-#include "DuiSystem.h"
-#include "ImageLoader.h"
+#include "core/DuiSystem.h"
+#include "core/ImageLoader.h"
 
 #include <shlwapi.h>
 

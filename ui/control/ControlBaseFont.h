@@ -2,7 +2,7 @@
 // face, size and style, the alignment, and an image of equal frames side by side.
 #pragma once
 
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
 #include <gdiplus.h>
 

@@ -1,14 +1,15 @@
 // Input dispatch of the control base: mouse, wheel, key and timer input carried down to the hot
 // child or the children under the point, the filter messages on the way, and the tab order walk.
 // All of it runs on the window's thread.
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
-#include "DlgBase.h"
+#include "control/ControlHost.h"
 
 namespace {
 
-// The scroll bars of a panel (ids 1 and 2) sit in the panel's own coordinates: they get the
-// point as it was before the panel added its scroll offsets.
+// The one place that knows a panel's own scroll bars: they have the ids 1 and 2 and sit in the
+// panel's own coordinates, which do not move when the panel scrolls, so they get the point as it
+// was before the panel added its scroll offsets. Every other child gets the adjusted point.
 CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
     UINT id = child->GetID();
     return (id == 1 || id == 2) ? original : adjusted;
@@ -83,125 +84,107 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     return (hadHotChild || hotChild_ != nullptr) ? TRUE : result;
 }
 
-BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
+// The six button entries share one road; a row of the table gives a button and phase its
+// filter, the message that filter sends, the entry a hot child takes and the control's own
+// handler. What differs by phase is written out: only a left press picks the hot child, takes
+// the focus and remembers where it pressed; a double click falls back on a press where the
+// double click is not wanted; a release sends its filter message even outside the control.
+BOOL CControlBase::RouteMouse(MouseButton button, MousePhase phase, UINT flags, CPoint point) {
+    typedef BOOL (CControlBase::*Handler)(UINT flags, CPoint point);
+    struct MouseRoad {
+        Filter filter;
+        UINT msg;
+        Handler child;   // the same entry, on the hot child
+        Handler own;     // the control's own handler
+    };
+    static const MouseRoad kRoads[MOUSE_BUTTON_COUNT][MOUSE_PHASE_COUNT] = {
+        {{FILTER_MOUSELDOWN, MSG_MOUSE_LDOWN, &CControlBase::OnLButtonDown,
+          &CControlBase::OnControlLButtonDown},
+         {FILTER_MOUSELUP, MSG_MOUSE_LUP, &CControlBase::OnLButtonUp,
+          &CControlBase::OnControlLButtonUp},
+         {FILTER_MOUSELDBLCLK, MSG_BUTTON_DBLCLK, &CControlBase::OnLButtonDblClk,
+          &CControlBase::OnControlLButtonDblClk}},
+        {{FILTER_MOUSERDOWN, MSG_MOUSE_RDOWN, &CControlBase::OnRButtonDown,
+          &CControlBase::OnControlRButtonDown},
+         {FILTER_MOUSERUP, MSG_MOUSE_RUP, &CControlBase::OnRButtonUp,
+          &CControlBase::OnControlRButtonUp},
+         {FILTER_MOUSERDBLCLK, MSG_MOUSE_RDBLCLK, &CControlBase::OnRButtonDblClk,
+          &CControlBase::OnControlRButtonDblClk}},
+    };
     if (!CanTakeInput()) {
         return FALSE;
     }
+    const MouseRoad& road = kRoads[button][phase];
+    const MouseRoad& press = kRoads[button][MOUSE_DOWN];
     CPoint original = point;
     AdjustPoint(point);
     BOOL inside = rect_.PtInRect(original);
-    pressedInside_ = inside;
-    if (inside) {
-        lastPressPoint_ = original;
-    }
-    for (size_t i = controls_.size(); i-- > 0;) {
-        CControlBase* child = controls_[i];
-        if (child->PtInControl(PointFor(child, original, point)) && child->IsControlVisible() &&
-            !child->GetDisable() && child->GetResponse()) {
-            hotChild_ = child;
-            break;
+    BOOL leftPress = button == MOUSE_LEFT && phase == MOUSE_DOWN;
+    pressedInside_ = leftPress ? inside : 0;
+    if (leftPress) {
+        if (inside) {
+            lastPressPoint_ = original;
         }
+        PickHotChild(original, point);
     }
     if (hotChild_ != nullptr) {
-        return hotChild_->OnLButtonDown(flags, PointFor(hotChild_, original, point));
+        CControlBase* child = hotChild_;
+        CPoint childPoint = PointFor(child, original, point);
+        BOOL taken = (child->*road.child)(flags, childPoint);
+        if (taken || phase != MOUSE_DBLCLK) {
+            return taken;
+        }
+        // A child that does not take double clicks takes the second click as a press.
+        return child->IsDblClk() ? FALSE : (child->*press.child)(flags, childPoint);
     }
-    if (CDlgBase* dialog = GetParentDialog(FALSE)) {
-        dialog->SetFocusControl(this);
+    if (phase == MOUSE_DBLCLK && !dblClk_) {
+        return (this->*press.own)(flags, point);   // the second click counts as a press
     }
-    if (inside) {
-        SendFilterMessage(FILTER_MOUSELDOWN, MSG_MOUSE_LDOWN, flags, point);
+    if (leftPress) {
+        if (CControlHost* dialog = GetParentDialog(FALSE)) {
+            dialog->SetFocusControl(this);
+        }
     }
-    return OnControlLButtonDown(flags, point);
+    if (inside || phase == MOUSE_UP) {
+        SendFilterMessage(road.filter, road.msg, flags, point);
+    }
+    return (this->*road.own)(flags, point);
+}
+
+// The topmost child under the point that takes input becomes the hot child; none found keeps it.
+void CControlBase::PickHotChild(CPoint original, CPoint adjusted) {
+    for (size_t i = controls_.size(); i-- > 0;) {
+        CControlBase* child = controls_[i];
+        if (child->PtInControl(PointFor(child, original, adjusted)) && child->IsControlVisible() &&
+            !child->GetDisable() && child->GetResponse()) {
+            hotChild_ = child;
+            return;
+        }
+    }
+}
+
+BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
+    return RouteMouse(MOUSE_LEFT, MOUSE_DOWN, flags, point);
 }
 
 BOOL CControlBase::OnLButtonUp(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ != nullptr) {
-        return hotChild_->OnLButtonUp(flags, PointFor(hotChild_, original, point));
-    }
-    SendFilterMessage(FILTER_MOUSELUP, MSG_MOUSE_LUP, flags, point);
-    return OnControlLButtonUp(flags, point);
+    return RouteMouse(MOUSE_LEFT, MOUSE_UP, flags, point);
 }
 
 BOOL CControlBase::OnLButtonDblClk(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ == nullptr) {
-        if (!dblClk_) {
-            return OnControlLButtonDown(flags, point);   // the second click counts as a press
-        }
-        if (rect_.PtInRect(original)) {
-            SendFilterMessage(FILTER_MOUSELDBLCLK, MSG_BUTTON_DBLCLK, flags, point);
-        }
-        return OnControlLButtonDblClk(flags, point);
-    }
-    CPoint childPoint = PointFor(hotChild_, original, point);
-    if (hotChild_->OnLButtonDblClk(flags, childPoint)) {
-        return TRUE;
-    }
-    return hotChild_->IsDblClk() ? FALSE : hotChild_->OnLButtonDown(flags, childPoint);
+    return RouteMouse(MOUSE_LEFT, MOUSE_DBLCLK, flags, point);
 }
 
 BOOL CControlBase::OnRButtonDown(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ != nullptr) {
-        return hotChild_->OnRButtonDown(flags, point);
-    }
-    if (rect_.PtInRect(original)) {
-        SendFilterMessage(FILTER_MOUSERDOWN, MSG_MOUSE_RDOWN, flags, point);
-    }
-    return OnControlRButtonDown(flags, point);
+    return RouteMouse(MOUSE_RIGHT, MOUSE_DOWN, flags, point);
 }
 
 BOOL CControlBase::OnRButtonUp(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ != nullptr) {
-        return hotChild_->OnRButtonUp(flags, hotChild_->GetID() == 1 ? original : point);
-    }
-    SendFilterMessage(FILTER_MOUSERUP, MSG_MOUSE_RUP, flags, point);
-    return OnControlRButtonUp(flags, point);
+    return RouteMouse(MOUSE_RIGHT, MOUSE_UP, flags, point);
 }
 
 BOOL CControlBase::OnRButtonDblClk(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ == nullptr) {
-        if (!dblClk_) {
-            return OnControlRButtonDown(flags, point);
-        }
-        if (rect_.PtInRect(original)) {
-            SendFilterMessage(FILTER_MOUSERDBLCLK, MSG_MOUSE_RDBLCLK, flags, point);
-        }
-        return OnControlRButtonDblClk(flags, point);
-    }
-    CPoint childPoint = PointFor(hotChild_, original, point);
-    if (hotChild_->OnRButtonDblClk(flags, childPoint)) {
-        return TRUE;
-    }
-    return hotChild_->IsDblClk() ? FALSE : hotChild_->OnRButtonDown(flags, childPoint);
+    return RouteMouse(MOUSE_RIGHT, MOUSE_DBLCLK, flags, point);
 }
 
 BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {

@@ -1,9 +1,9 @@
 // The shared pieces of the drawn controls: strip and cell geometry, paint caches of side-by-side
 // looks, fonts, text and faded images, extra image references.
-#include "ControlLooks.h"
+#include "control/ControlLooks.h"
 
-#include "DuiSystem.h"
-#include "ImageLoader.h"
+#include "core/DuiSystem.h"
+#include "core/ImageLoader.h"
 
 #include <shlwapi.h>
 

@@ -4,7 +4,7 @@
 // for a control that sends a message a handler may answer by deleting it.
 #pragma once
 
-#include "ControlBaseFont.h"
+#include "control/ControlBaseFont.h"
 
 #include <gdiplus.h>
 

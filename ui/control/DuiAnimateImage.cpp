@@ -1,8 +1,8 @@
 // The animated image: the frame count, the frames in the paint cache and the step.
-#include "DuiAnimateImage.h"
+#include "control/DuiAnimateImage.h"
 
-#include "ControlLooks.h"
-#include "DuiDraw.h"
+#include "control/ControlLooks.h"
+#include "core/DuiDraw.h"
 
 #include <shlwapi.h>
 

@@ -1,9 +1,9 @@
 // The push button and the image button: attributes, the cells of the paint cache, the hover fade
 // and the mouse and key handling.
-#include "DuiButton.h"
+#include "control/DuiButton.h"
 
-#include "DuiDraw.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "core/TextExtent.h"
 
 using namespace ControlLooks;
 

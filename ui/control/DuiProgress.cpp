@@ -1,9 +1,9 @@
 // The progress bar: attributes, the automatic step and the drawing.
-#include "DuiProgress.h"
+#include "control/DuiProgress.h"
 
-#include "DuiDraw.h"
-#include "DuiSystem.h"
-#include "WideFormat.h"
+#include "core/DuiDraw.h"
+#include "core/DuiSystem.h"
+#include "platform/WideFormat.h"
 
 #include <algorithm>
 

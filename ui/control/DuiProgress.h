@@ -3,8 +3,8 @@
 // the animation step as a busy indicator.
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "ControlLooks.h"
+#include "control/ControlBaseFont.h"
+#include "control/ControlLooks.h"
 
 class CDuiProgress : public CControlBaseFont {
 public:

@@ -1,10 +1,10 @@
 // Scroll bars: the thumb arithmetic, the containers' operations, mouse dragging, the arrow
 // buttons and the drawing from a grid of frames.
-#include "DuiScroll.h"
+#include "control/DuiScroll.h"
 
-#include "ControlLooks.h"
-#include "DuiButton.h"
-#include "DuiSystem.h"
+#include "control/ControlLooks.h"
+#include "control/DuiButton.h"
+#include "core/DuiSystem.h"
 
 #include <shlwapi.h>
 

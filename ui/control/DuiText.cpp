@@ -1,10 +1,10 @@
 // The text control: attributes, measuring, the scrolled drawing, the mark text, the mouse and the
 // wheel, and its scroll bar's messages.
-#include "DuiText.h"
+#include "control/DuiText.h"
 
-#include "DuiDraw.h"
-#include "DuiScroll.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "control/DuiScroll.h"
+#include "core/TextExtent.h"
 
 #include <algorithm>
 

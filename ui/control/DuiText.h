@@ -4,8 +4,8 @@
 // message 5 of the text itself.
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "ControlLooks.h"
+#include "control/ControlBaseFont.h"
+#include "control/ControlLooks.h"
 
 class CDuiScrollVertical;
 

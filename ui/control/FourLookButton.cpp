@@ -1,8 +1,8 @@
 // The text, link and hide buttons: their four looks, hot areas, and press and click handling.
-#include "FourLookButton.h"
+#include "control/FourLookButton.h"
 
-#include "DuiDraw.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "core/TextExtent.h"
 
 #include <shellapi.h>
 

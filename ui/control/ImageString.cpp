@@ -1,8 +1,8 @@
 // The image string: the mask, the glyph layout and the number display.
-#include "ImageString.h"
+#include "control/ImageString.h"
 
-#include "ControlLooks.h"
-#include "WideFormat.h"
+#include "control/ControlLooks.h"
+#include "platform/WideFormat.h"
 
 using namespace ControlLooks;
 

@@ -1,6 +1,6 @@
 // The system object's skin: choosing the source (folder, archive file or program resource),
 // reading the root resource file into the tables, and finding skin files by name.
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
 #include <shlwapi.h>
 

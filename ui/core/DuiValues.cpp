@@ -1,7 +1,7 @@
 // Colour, hot-key and string-reference parsing for skin attributes.
-#include "DuiValues.h"
+#include "core/DuiValues.h"
 
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
 #include <cwctype>
 

@@ -1,5 +1,5 @@
 // The XML layer's document loading over pugixml.
-#include "DuiXml.h"
+#include "core/DuiXml.h"
 
 #include <string>
 

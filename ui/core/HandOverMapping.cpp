@@ -1,8 +1,8 @@
 // The hand-over mapping with an access list that grants the current user alone, so that another
 // user's processes can neither read the command line nor plant one.
-#include "HandOverMapping.h"
+#include "core/HandOverMapping.h"
 
-#include "HandOverRecord.h"
+#include "core/HandOverRecord.h"
 
 #include <cstring>
 #include <vector>

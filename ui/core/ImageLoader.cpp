@@ -1,5 +1,5 @@
 // Pictures decoded through GDI+ from a private memory copy of a file, a memory block or a resource.
-#include "ImageLoader.h"
+#include "core/ImageLoader.h"
 
 #include <shellapi.h>
 

@@ -1,8 +1,8 @@
 // The toolkit log writer. The file is opened and closed for every entry; lines are converted to
 // UTF-8 here and written in binary mode, so Chinese text never depends on the C library's locale.
-#include "LogManager.h"
+#include "core/LogManager.h"
 
-#include "WideFormat.h"
+#include "platform/WideFormat.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "DuiLock.h"
+#include "core/DuiLock.h"
 
 enum {
     LOG_LEVEL_DEBUG = 1,

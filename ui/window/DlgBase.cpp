@@ -1,16 +1,18 @@
 // The toolkit dialog: its "dlg" attributes, building the window from the skin at creation, the
 // window styles, pending control values, and the window and toolkit messages it answers itself
 // (tasks from the worker, tray clicks, a new taskbar, the skin chooser, the hand-over, the end).
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
-#include "AttributeTable.h"
-#include "ControlBase.h"
-#include "ControlBaseFont.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
-#include "HandOverMapping.h"
-#include "HandOverRecord.h"
-#include "ImageLoader.h"
+#include "window/WindowLayer.h"
+
+#include "core/AttributeTable.h"
+#include "control/ControlBase.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "core/HandOverMapping.h"
+#include "core/HandOverRecord.h"
+#include "core/ImageLoader.h"
 
 #include <shlwapi.h>
 
@@ -28,6 +30,7 @@ const DWORD kDialogStyleAdded = 0x060F0008;   // clip siblings/children, system 
 CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
     : CDialog(templateId, parentDialog), parentDialog_(parentDialog),
       creatingThread_(GetCurrentThreadId()) {
+    AttachWindowLayer();   // links the window layer's start into every program that has dialogs
     SetIconFromSkin();
 }
 

@@ -1,12 +1,12 @@
 // Menus: loading a "menu" XML (whole, or one entry's inline sub-menu), entries made in code, the
 // vertical layout, included menu XML, choosing an entry and closing the chain of menus.
-#include "DuiMenu.h"
+#include "window/DuiMenu.h"
 
-#include "DlgBase.h"
-#include "DuiSystem.h"
-#include "MenuItem.h"
-#include "Area.h"
-#include "TextExtent.h"
+#include "window/DlgBase.h"
+#include "core/DuiSystem.h"
+#include "window/MenuItem.h"
+#include "control/Area.h"
+#include "core/TextExtent.h"
 
 #include <algorithm>
 #include <shlwapi.h>

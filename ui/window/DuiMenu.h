@@ -4,8 +4,8 @@
 // WM_USER+20 (wParam 1, lParam 0) to its owner window.
 #pragma once
 
-#include "DlgPopup.h"
-#include "DuiValues.h"
+#include "window/DlgPopup.h"
+#include "core/DuiValues.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 // Menu entries: attributes, the cells of their looks, the mouse, check and radio state, and the
 // sub-menu opened beside the entry.
-#include "MenuItem.h"
+#include "window/MenuItem.h"
 
-#include "ControlLooks.h"
-#include "DlgBase.h"
-#include "DuiMenu.h"
-#include "DuiSystem.h"
+#include "control/ControlLooks.h"
+#include "window/DlgBase.h"
+#include "window/DuiMenu.h"
+#include "core/DuiSystem.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main dialog's handler (see DuiHandlerMain.h).
 #include "DuiHandlerMain.h"
 
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
 void CDuiHandlerMain::OnInit()
 {

@@ -2,7 +2,7 @@
 // message of the main dialog and of the windows opened from it, and every named timer.
 #pragma once
 
-#include "DuiHandler.h"
+#include "core/DuiHandler.h"
 
 class CDlgBase;
 

@@ -1,10 +1,10 @@
 // The system object's boxes: the skinned message box run modally, and the notification box that
 // pops up at the bottom right of the screen and hides itself again.
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
-#include "ControlBase.h"
-#include "ControlBaseFont.h"
-#include "DlgBase.h"
+#include "control/ControlBase.h"
+#include "control/ControlBaseFont.h"
+#include "window/DlgBase.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The queued notification.
-#include "DuiNotifyMsgTask.h"
+#include "window/DuiNotifyMsgTask.h"
 
-#include "DlgBase.h"
-#include "DuiSystem.h"
+#include "window/DlgBase.h"
+#include "core/DuiSystem.h"
 
 CDuiNotifyMsgTask::CDuiNotifyMsgTask(const CString& text, UINT typeBits, const CString& title,
                                      int delayMs, int width, int height)

@@ -1,27 +1,27 @@
 // The toolkit's own control factories: one record per element name, asked in table order. An
-// element whose class the toolkit does not have builds nothing (its make function is null).
-#include "ControlFactory.h"
+// element whose class the toolkit does not have builds nothing (its make function is null). And
+// the factory lookup of the system object, which needs the controls.
+#include "control/BasicControls.h"
 
-#include "Area.h"
-#include "CheckButton.h"
-#include "ControlBase.h"
-#include "DuiAnimateImage.h"
-#include "DuiPicture.h"
-#include "DuiProgress.h"
-#include "DuiText.h"
-#include "ImageString.h"
-#include "DuiButton.h"
-#include "DuiScroll.h"
-#include "FourLookButton.h"
-#include "MenuItem.h"
-#include "DuiSystem.h"
+#include "core/ControlFactory.h"
+
+#include "control/Area.h"
+#include "control/CheckButton.h"
+#include "control/ControlBase.h"
+#include "control/DuiAnimateImage.h"
+#include "control/DuiPicture.h"
+#include "control/DuiProgress.h"
+#include "control/DuiText.h"
+#include "control/ImageString.h"
+#include "control/DuiButton.h"
+#include "control/DuiScroll.h"
+#include "control/FourLookButton.h"
+#include "core/DuiSystem.h"
 
 #include <new>
 #include <utility>
 
 namespace {
-
-typedef CControlBase* (*MakeControl)(HWND owner, CControlBase* parent);
 
 struct BuiltinControl {
     LPCWSTR tag;
@@ -34,7 +34,8 @@ CControlBase* Make(HWND owner, CControlBase* parent) {
     return new (std::nothrow) T(owner, parent);
 }
 
-const BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
+// Not const: a layer above fills in the makers of its classes when it starts.
+BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
     {L"div", nullptr},                       {L"layout", nullptr},
     {L"nativewnd", nullptr},                 {L"button", Make<CDuiButton>},
     {L"imgbtn", Make<CImageButton>},         {L"chkbtn", Make<CCheckButton>},
@@ -48,7 +49,7 @@ const BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
     {L"selectbox", nullptr},                 {L"img", Make<CDuiPicture>},
     {L"progress", Make<CDuiProgress>},       {L"slider", nullptr},
     {L"tabctrl", nullptr},                   {L"text", Make<CDuiText>},
-    {L"menuitem", Make<CMenuItem>},          {L"edit", nullptr},
+    {L"menuitem", nullptr},                 {L"edit", nullptr},
     {L"richedit", nullptr},                  {L"combobox", nullptr},
     {L"activex", nullptr},                   {L"webbrowser", nullptr},
     {L"flash", nullptr},                     {L"mediaplayer", nullptr},
@@ -90,10 +91,50 @@ LPCWSTR GetBuiltinControlTag(int index) {
     return (index >= 0 && index < BUILTIN_CONTROL_COUNT) ? kBuiltins[index].tag : nullptr;
 }
 
-BOOL RegisterBuiltinControlFactories(DuiSystem& system) {
+BOOL SetBuiltinControlMaker(LPCWSTR tag, MakeControl make) {
+    for (BuiltinControl& builtin : kBuiltins) {
+        if (tag != nullptr && lstrcmpW(tag, builtin.tag) == 0) {
+            builtin.make = make;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL RegisterBasicControls(DuiSystem& system) {
     if (!RegisterAll(system, std::make_index_sequence<BUILTIN_CONTROL_COUNT>())) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Register built-in controls failed, out of memory");
         return FALSE;
     }
     return TRUE;
+}
+
+namespace {
+
+// Every system object starts with the built-in factories registered.
+const bool g_started = (DuiSystem::AddLayerStart([](DuiSystem& system) { RegisterBasicControls(system); }),
+                        true);
+
+}  // namespace
+
+// A factory gets its parent as a control; a dialog or popup parent is set on the new control.
+CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObject* parent) {
+    DuiSystem* system = Instance();
+    if (system == nullptr) {
+        return nullptr;
+    }
+    CControlBase* parentControl = dynamic_cast<CControlBase*>(parent);
+    for (int i = 0; i < system->GetControlFactoryCount(); ++i) {
+        ControlFactoryInfo* factory = system->GetControlFactoryAt(i);
+        if (factory == nullptr || factory->Create == nullptr) {
+            continue;
+        }
+        if (CControlBase* control = factory->Create(tag, owner, parentControl)) {
+            if (parentControl == nullptr) {
+                control->SetParent(parent);
+            }
+            return control;
+        }
+    }
+    return nullptr;
 }

@@ -1,8 +1,8 @@
 // The system object's tray icon: added to the first dialog's window with its icon, tip and
 // callback message, changed, removed, and added again when a new taskbar appears.
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
 #include <memory>
 

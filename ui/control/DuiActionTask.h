@@ -1,11 +1,10 @@
 // A toolkit event deferred through the task queue: on the UI thread it performs its action text
-// ("dlg:", "link:", "run:", "close-window:", "show-window:") or, without one, hands the message
-// to the handlers.
+// (the task's table in ActionTables.cpp) or, without one, hands the message to the handlers.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "TaskQueue.h"
+#include "core/TaskQueue.h"
 
 class CDuiObject;
 
@@ -30,9 +29,6 @@ public:
 
 private:
     void DeliverMessage(CDuiObject* object);
-    void ShowDialog(CDuiObject* object, const CString& name);
-    void CloseWindow(const CString& name);
-    void ShowWindowForward(const CString& name);
 
     CDuiObject* object_;   // not owned; cleared when the object goes (ForgetObject)
     UINT controlId_;

@@ -2,9 +2,9 @@
 // sure the box exists, fills it with the text, title, kind and icon, and shows it.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "TaskQueue.h"
+#include "core/TaskQueue.h"
 
 class CDlgBase;
 

@@ -1,14 +1,13 @@
 // The system object's windows: the dialog list, handler registration, the notification box,
 // tasks and named timers on the first dialog, and the hand-over's sender.
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
-#include "ControlBase.h"
-#include "DlgBase.h"
-#include "DuiActionTask.h"
-#include "DuiNotifyMsgTask.h"
-#include "DuiHandler.h"
-#include "HandOverMapping.h"
-#include "HandOverRecord.h"
+#include "control/ControlBase.h"
+#include "window/DlgBase.h"
+#include "window/DuiNotifyMsgTask.h"
+#include "core/DuiHandler.h"
+#include "core/HandOverMapping.h"
+#include "core/HandOverRecord.h"
 
 #include <algorithm>
 #include <memory>
@@ -181,6 +180,58 @@ void DuiSystem::DeleteDialogs() {
     }
 }
 
+// ---- controls ----
+
+CControlBase* DuiSystem::GetControl(CDuiObject* start, UINT id) {
+    if (start == nullptr) {
+        return nullptr;
+    }
+    CControlBase* control = dynamic_cast<CControlBase*>(start);
+    if (control != nullptr && control->GetID() == id) {
+        return control;
+    }
+    CControlBase* found = nullptr;
+    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
+        found = dialog->FindControlById(id);
+    } else if (control != nullptr) {
+        found = control->FindControlById(id);
+    }
+    DuiSystem* system = Instance();
+    for (int i = 0; found == nullptr && system != nullptr; ++i) {
+        CDlgBase* dialog = system->GetDuiDialogAt(i);
+        if (dialog == nullptr) {
+            break;
+        }
+        found = dialog->FindBodyControlById(id);
+    }
+    return found;
+}
+
+CControlBase* DuiSystem::GetControl(CDuiObject* start, const CString& name) {
+    if (start == nullptr) {
+        return nullptr;
+    }
+    CControlBase* control = dynamic_cast<CControlBase*>(start);
+    if (control != nullptr) {
+        return control->GetName() == name ? control : control->FindControl(name);
+    }
+    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
+        CControlBase* found = dialog->FindControl(name);
+        return found != nullptr ? found : dialog->FindFrameControl(name);
+    }
+    return nullptr;
+}
+
+CControlBase* DuiSystem::GetControl(const CString& dialogName, const CString& controlName) {
+    DuiSystem* system = Instance();
+    CDlgBase* dialog = system != nullptr ? system->GetDuiDialog(dialogName) : nullptr;
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    CControlBase* found = dialog->FindControl(controlName);
+    return found != nullptr ? found : dialog->FindFrameControl(controlName);
+}
+
 // ---- handlers ----
 
 BOOL DuiSystem::RegisterHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName,
@@ -207,51 +258,9 @@ BOOL DuiSystem::RegisterHandler(CDuiObject* object, CDuiHandler* handler, const 
 
 // ---- tasks and timers on the first dialog ----
 
-// On the worker thread; blocks until the first dialog's thread has run the task.
-LRESULT DuiSystem::SendTaskToMainWindow(RadIrurar::IBaseTask* task, TaskQueue* queue) {
-    DuiSystem* system = Instance();
-    HWND window = system != nullptr ? system->FirstDialogWindow() : nullptr;
-    if (window == nullptr) {
-        return 0;
-    }
-    return ::SendMessageW(window, CDlgBase::WM_DUI_RUNTASK, reinterpret_cast<WPARAM>(task),
-                          reinterpret_cast<LPARAM>(queue));
-}
-
-namespace {
-
-void QueueTask(RadIrurar::IBaseTask* task) {
-    DuiSystem* system = DuiSystem::Instance();
-    if (system == nullptr) {
-        delete task;
-        return;
-    }
-    TaskQueue& queue = system->GetTaskQueue();
-    queue.AddTaskLocked(task);
-    queue.Signal();
-}
-
-}  // namespace
-
-void DuiSystem::QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam,
-                                const CString& name, const CString& action, CDuiObject* object) {
-    QueueTask(new CDuiActionTask(object, id, name, msg, wParam, lParam, action));
-}
-
 void DuiSystem::QueueNotifyTask(const CString& text, UINT typeBits, const CString& title,
                                 int delayMs, int width, int height) {
-    QueueTask(new CDuiNotifyMsgTask(text, typeBits, title, delayMs, width, height));
-}
-
-void DuiSystem::ForgetTaskObject(CDuiObject* object) {
-    if (!IsCreated() || object == nullptr) {
-        return;
-    }
-    Instance()->GetTaskQueue().VisitPendingTasks([](RadIrurar::IBaseTask* task, void* context) {
-        if (CDuiActionTask* action = dynamic_cast<CDuiActionTask*>(task)) {
-            action->ForgetObject(static_cast<CDuiObject*>(context));
-        }
-    }, object);
+    DuiSystem::QueueTask(new CDuiNotifyMsgTask(text, typeBits, title, delayMs, width, height));
 }
 
 UINT DuiSystem::AddDuiTimer(UINT period, const CString& name, BOOL nameFlag) {

@@ -3,7 +3,7 @@
 // with a few operations to find and change controls under the object it is attached to.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 class CControlBase;
 class CDlgBase;
@@ -22,7 +22,8 @@ public:
     void SetDuiObject(CDuiObject* object);
     CDuiObject* GetDuiObject() const { return object_; }
 
-    // Controls under the owner object. Each does nothing (or answers null or an empty text) when
+    // Controls under the owner object (defined with the dialogs they search, in the window
+    // layer). Each does nothing (or answers null or an empty text) when
     // the control is missing, or when the owner lay in a dialog of the system object that is gone.
     CControlBase* GetControl(UINT id);
     CControlBase* GetControl(const CString& name);
