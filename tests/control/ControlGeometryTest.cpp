@@ -4,6 +4,8 @@
 #include "DuiButton.h"
 #include "DuiProgress.h"
 #include "DuiScroll.h"
+#include "ImageStrip.h"
+#include "LookCells.h"
 
 #include <gtest/gtest.h>
 

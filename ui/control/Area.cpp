@@ -2,8 +2,9 @@
 // skin changes at run time repaints at once.
 #include "Area.h"
 
-#include "ControlLooks.h"
 #include "DuiDraw.h"
+#include "ImageStrip.h"
+#include "LookCells.h"
 
 #include <gdiplus.h>
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "ControlBaseFont.h"
-#include "ControlLooks.h"
 
 class CToggleButton : public CControlBaseFont {
 public:

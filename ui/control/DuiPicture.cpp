@@ -1,8 +1,8 @@
 // The picture: the five fitting modes through the paint cache.
 #include "DuiPicture.h"
 
-#include "ControlLooks.h"
 #include "DuiDraw.h"
+#include "LookCells.h"
 
 #include <algorithm>
 

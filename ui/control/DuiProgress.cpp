@@ -1,8 +1,12 @@
 // The progress bar: attributes, the automatic step and the drawing.
 #include "DuiProgress.h"
 
+#include "ColorEntry.h"
 #include "DuiDraw.h"
 #include "DuiSystem.h"
+#include "LookCells.h"
+#include "SkinImage.h"
+#include "TextDrawing.h"
 #include "WideFormat.h"
 
 #include <algorithm>
@@ -57,17 +61,11 @@ HRESULT CDuiProgress::SetRunText(const CString& value, BOOL loading) {
 }
 
 HRESULT CDuiProgress::SetBarImage(Gdiplus::Image*& image, const CString& value, BOOL loading) {
-    if (value.IsEmpty()) {
+    if (ResolveSkinImage(value).IsEmpty()) {   // also an empty value
         return E_FAIL;
     }
-    if (value.Left(5) == L"skin:") {
-        DuiSystem* system = DuiSystem::Instance();
-        if (system == nullptr || system->GetImageFile(value).IsEmpty()) {
-            return E_FAIL;
-        }
-    }
     delete image;
-    image = LoadImageReference(value, useColourManagement_);
+    image = LoadSkinImage(value, useColourManagement_);
     UpdateControl(TRUE);
     if (image == nullptr) {
         return E_FAIL;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ControlBaseFont.h"
-#include "ControlLooks.h"
 
 class CDuiProgress : public CControlBaseFont {
 public:

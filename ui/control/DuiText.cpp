@@ -2,8 +2,13 @@
 // wheel, and its scroll bar's messages.
 #include "DuiText.h"
 
+#include "ColorEntry.h"
 #include "DuiDraw.h"
 #include "DuiScroll.h"
+#include "ImageStrip.h"
+#include "LookCells.h"
+#include "LookState.h"
+#include "TextDrawing.h"
 #include "TextExtent.h"
 
 #include <algorithm>
@@ -181,12 +186,7 @@ BOOL CDuiText::DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font
 // ---- mouse, wheel, messages ----
 
 BOOL CDuiText::ChangeMouseState(int state) {
-    if (state == mouseState_) {
-        return FALSE;
-    }
-    mouseState_ = state;
-    UpdateControl(TRUE);
-    return TRUE;
+    return ChangeShownState(*this, mouseState_, state, TRUE);
 }
 
 BOOL CDuiText::OnControlMouseMove(UINT, CPoint point) {

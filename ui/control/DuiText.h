@@ -5,7 +5,6 @@
 #pragma once
 
 #include "ControlBaseFont.h"
-#include "ControlLooks.h"
 
 class CDuiScrollVertical;
 

@@ -1,7 +1,11 @@
 // The text, link and hide buttons: their four looks, hot areas, and press and click handling.
 #include "FourLookButton.h"
 
+#include "ColorEntry.h"
 #include "DuiDraw.h"
+#include "LookCells.h"
+#include "LookState.h"
+#include "TextDrawing.h"
 #include "TextExtent.h"
 
 #include <shellapi.h>
@@ -60,12 +64,7 @@ void CFourLookButton::DrawControl(CDC& dc, const CRect&) {
 }
 
 BOOL CFourLookButton::ChangeState(int state) {
-    if (state == state_) {
-        return FALSE;
-    }
-    state_ = state;
-    UpdateControl(FALSE);
-    return TRUE;
+    return ChangeShownState(*this, state_, state);
 }
 
 // A disabled text button shows its disabled colour; a disabled hide button only its label.

@@ -1,7 +1,8 @@
 // The image string: the mask, the glyph layout and the number display.
 #include "ImageString.h"
 
-#include "ControlLooks.h"
+#include "ImageStrip.h"
+#include "LookCells.h"
 #include "WideFormat.h"
 
 using namespace ControlLooks;

@@ -2,10 +2,11 @@
 // sub-menu opened beside the entry.
 #include "MenuItem.h"
 
-#include "ControlLooks.h"
 #include "DlgBase.h"
 #include "DuiMenu.h"
 #include "DuiSystem.h"
+#include "LookCells.h"
+#include "LookState.h"
 
 namespace {
 
@@ -199,12 +200,7 @@ void CMenuItem::ShowSubMenu() {
 // ---- mouse ----
 
 BOOL CMenuItem::ShowState(int state) {
-    if (state == state_) {
-        return FALSE;
-    }
-    state_ = state;
-    UpdateControl(FALSE);
-    return TRUE;
+    return ControlLooks::ChangeShownState(*this, state_, state);
 }
 
 BOOL CMenuItem::OnControlMouseMove(UINT, CPoint point) {
