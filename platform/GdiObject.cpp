@@ -8,37 +8,6 @@ CGdiObject::~CGdiObject()
     DeleteObject();
 }
 
-BOOL CGdiObject::Attach(HGDIOBJ handle)
-{
-    if (handle == nullptr || m_hObject != nullptr)
-        return FALSE;
-    m_hObject = handle;
-    return TRUE;
-}
-
-HGDIOBJ CGdiObject::Detach()
-{
-    HGDIOBJ handle = m_hObject;
-    m_hObject = nullptr;
-    return handle;
-}
-
-BOOL CGdiObject::DeleteObject()
-{
-    if (m_hObject == nullptr)
-        return FALSE;
-    return ::DeleteObject(Detach());
-}
-
-BOOL CGdiObject::AttachCreated(HGDIOBJ handle)
-{
-    if (Attach(handle))
-        return TRUE;
-    if (handle != nullptr)
-        ::DeleteObject(handle);
-    return FALSE;
-}
-
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
     return AttachCreated(::CreateBitmap(width, height, planes, bitsPerPixel, bits));

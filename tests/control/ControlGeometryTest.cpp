@@ -4,6 +4,8 @@
 #include "control/DuiButton.h"
 #include "control/DuiProgress.h"
 #include "control/DuiScroll.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
 
 #include <gtest/gtest.h>
 

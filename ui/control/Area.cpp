@@ -2,8 +2,9 @@
 // skin changes at run time repaints at once.
 #include "control/Area.h"
 
-#include "control/ControlLooks.h"
 #include "core/DuiDraw.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
 
 #include <gdiplus.h>
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "control/ControlBaseFont.h"
-#include "control/ControlLooks.h"
 
 class CToggleButton : public CControlBaseFont {
 public:

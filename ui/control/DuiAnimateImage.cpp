@@ -1,8 +1,9 @@
 // The animated image: the frame count, the frames in the paint cache and the step.
 #include "control/DuiAnimateImage.h"
 
-#include "control/ControlLooks.h"
 #include "core/DuiDraw.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
 
 #include <shlwapi.h>
 

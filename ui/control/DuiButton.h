@@ -5,7 +5,7 @@
 #pragma once
 
 #include "control/ControlBaseFont.h"
-#include "control/ControlLooks.h"
+#include "control/AliveToken.h"
 
 class CDuiButton : public CControlBaseFont {
 public:

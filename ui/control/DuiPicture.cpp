@@ -1,8 +1,8 @@
 // The picture: the five fitting modes through the paint cache.
 #include "control/DuiPicture.h"
 
-#include "control/ControlLooks.h"
 #include "core/DuiDraw.h"
+#include "control/LookCells.h"
 
 #include <algorithm>
 

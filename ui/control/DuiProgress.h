@@ -4,7 +4,6 @@
 #pragma once
 
 #include "control/ControlBaseFont.h"
-#include "control/ControlLooks.h"
 
 class CDuiProgress : public CControlBaseFont {
 public:

@@ -5,6 +5,11 @@
 #include "core/DuiDraw.h"
 #include "control/DuiScroll.h"
 #include "core/TextExtent.h"
+#include "control/ColorEntry.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
+#include "control/LookState.h"
+#include "control/TextDrawing.h"
 
 #include <algorithm>
 
@@ -181,12 +186,7 @@ BOOL CDuiText::DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font
 // ---- mouse, wheel, messages ----
 
 BOOL CDuiText::ChangeMouseState(int state) {
-    if (state == mouseState_) {
-        return FALSE;
-    }
-    mouseState_ = state;
-    UpdateControl(TRUE);
-    return TRUE;
+    return ChangeShownState(*this, mouseState_, state, TRUE);
 }
 
 BOOL CDuiText::OnControlMouseMove(UINT, CPoint point) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "control/ControlBaseFont.h"
-#include "control/ControlLooks.h"
 
 class CDuiScrollVertical;
 

@@ -1,8 +1,9 @@
 // The image string: the mask, the glyph layout and the number display.
 #include "control/ImageString.h"
 
-#include "control/ControlLooks.h"
 #include "platform/WideFormat.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
 
 using namespace ControlLooks;
 

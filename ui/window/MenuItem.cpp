@@ -2,10 +2,11 @@
 // sub-menu opened beside the entry.
 #include "window/MenuItem.h"
 
-#include "control/ControlLooks.h"
 #include "window/DlgBase.h"
 #include "window/DuiMenu.h"
 #include "core/DuiSystem.h"
+#include "control/LookCells.h"
+#include "control/LookState.h"
 
 namespace {
 
@@ -199,12 +200,7 @@ void CMenuItem::ShowSubMenu() {
 // ---- mouse ----
 
 BOOL CMenuItem::ShowState(int state) {
-    if (state == state_) {
-        return FALSE;
-    }
-    state_ = state;
-    UpdateControl(FALSE);
-    return TRUE;
+    return ControlLooks::ChangeShownState(*this, state_, state);
 }
 
 BOOL CMenuItem::OnControlMouseMove(UINT, CPoint point) {
