@@ -237,3 +237,114 @@ TEST(JournalCodec, SavepointAndTransactionRollbacksRestoreTheDatabase)
     EXPECT_EQ(original, ReadBytes(path));
     ExpectOriginalRows(path, kPassword, layout);
 }
+
+namespace {
+
+void PutBe32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// A plain rollback journal of a 1024-byte-page database: a header padded to a 512-byte sector
+// and three records whose count is written, then a second header at the next sector boundary
+// and two records still being counted (0).
+Bytes TwoSegmentJournal()
+{
+    const uint32_t sector = 512, pageSize = 1024;
+    Bytes journal;
+    auto segment = [&](uint32_t count, std::vector<uint32_t> pages) {
+        journal.resize((journal.size() + sector - 1) / sector * sector);
+        size_t header = journal.size();
+        journal.resize(header + sector);
+        const uint8_t magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        std::copy(magic, magic + 8, journal.begin() + long(header));
+        PutBe32(journal, header + 8, count);
+        PutBe32(journal, header + 12, 0x1234567);  // checksum seed
+        PutBe32(journal, header + 16, 50);         // pages in the database
+        PutBe32(journal, header + 20, sector);
+        PutBe32(journal, header + 24, pageSize);
+        for (uint32_t page : pages) {
+            Bytes record(pageSize + 8);
+            PutBe32(record, 0, page);
+            for (uint32_t i = 0; i < pageSize; ++i)
+                record[4 + i] = uint8_t(page * 31 + i * 7);
+            if (page == 1) {
+                memcpy(&record[4], "SQLite format 3", 16);
+                const uint8_t fields[8] = {4, 0, 1, 1, 0, 64, 32, 32};
+                std::copy(fields, fields + 8, record.begin() + 4 + 16);
+            }
+            std::copy(kMarker.begin(), kMarker.end(), record.begin() + 4 + 200);
+            PutBe32(record, 4 + pageSize, 0xC0FFEE00 + page);  // the checksum, left alone
+            journal.insert(journal.end(), record.begin(), record.end());
+        }
+    };
+    segment(3, {1, 7, 3});
+    segment(0, {12, 5});
+    return journal;
+}
+
+// A file of the codec's VFS opened as the rollback journal of a connection's main database.
+class JournalFile {
+public:
+    explicit JournalFile(sqlite3* db) : vfs_(sqlite3_vfs_find(nullptr)), file_(vfs_->szOsFile)
+    {
+        const char* name = sqlite3_filename_journal(sqlite3_db_filename(db, "main"));
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MAIN_JOURNAL;
+        opened_ = vfs_->xOpen(vfs_, name, File(), flags, &flags) == SQLITE_OK;
+    }
+    ~JournalFile()
+    {
+        if (opened_)
+            File()->pMethods->xClose(File());
+    }
+
+    bool Opened() const { return opened_; }
+    sqlite3_file* File() { return reinterpret_cast<sqlite3_file*>(file_.data()); }
+
+private:
+    sqlite3_vfs* vfs_;
+    std::vector<uint64_t> file_;  // szOsFile bytes, 8-aligned
+    bool opened_ = false;
+};
+
+} // namespace
+
+// Records written and read back in pieces that start and end anywhere (page numbers and page
+// images split between writes, reads of a few bytes from the middle of an image): the file is
+// exactly what the reference makes of the plain journal, and every read gives the plain bytes.
+TEST(JournalCodec, JournalInPiecesOfAnyLengthMatchesTheReference)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    MakeDatabase(path, kPassword, Layout{1024, 50});
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, kPassword);
+    ASSERT_EQ(50, db.execScalar("select count(*) from rules"));
+    const Bytes plain = TwoSegmentJournal();
+    {
+        JournalFile journal(db.handle());
+        ASSERT_TRUE(journal.Opened());
+        sqlite3_file* file = journal.File();
+        for (size_t at = 0, piece = 100; at < plain.size(); at += piece) {
+            piece = std::min<size_t>(100 + at % 77, plain.size() - at);
+            ASSERT_EQ(SQLITE_OK, file->pMethods->xWrite(file, &plain[at], int(piece), sqlite3_int64(at))) << at;
+        }
+        const Bytes onDisk = ReadBytes(path + L"-journal");
+        EXPECT_EQ(ref::CipherJournal(ref::DatabaseKey(kPassword), plain, true), onDisk);
+        EXPECT_FALSE(Contains(onDisk, kMarker));
+
+        for (size_t piece : {size_t(7), size_t(333), size_t(1032), plain.size()}) {
+            for (size_t at = 0; at < plain.size(); at += piece) {
+                size_t length = std::min(piece, plain.size() - at);
+                Bytes read(length);
+                ASSERT_EQ(SQLITE_OK, file->pMethods->xRead(file, read.data(), int(length), sqlite3_int64(at)));
+                ASSERT_EQ(Bytes(plain.begin() + long(at), plain.begin() + long(at + length)), read)
+                    << length << " bytes at " << at;
+            }
+        }
+        file->pMethods->xTruncate(file, 0);
+    }
+    DeleteFileW((path + L"-journal").c_str());
+}

@@ -63,9 +63,19 @@ void LookupCosts(const TempFolder& temp)
     std::wstring encrypted = temp.Path(L"notifyc.bin"), plain = temp.Path(L"plain.bin");
     MakeRules(encrypted, kPassword);
     MakeRules(plain, "");
-    const int count = 300;
-    double withCodec = Microseconds(count, [&](int i) { RulesData(encrypted, kPassword).GetRuleDesc(i % kRules); });
-    double withoutCodec = Microseconds(count, [&](int i) { RulesData(plain, "").GetRuleDesc(i % kRules); });
+    // Both once first (the file cache, the process's first connection), then turn about, the
+    // best of five rounds each.
+    const int count = 100;
+    auto lookups = [&](const std::wstring& path, const std::string& password) {
+        return Microseconds(count, [&](int i) { RulesData(path, password).GetRuleDesc(i % kRules); });
+    };
+    lookups(encrypted, kPassword);
+    lookups(plain, "");
+    double withCodec = 1e9, withoutCodec = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        withCodec = std::min(withCodec, lookups(encrypted, kPassword));
+        withoutCodec = std::min(withoutCodec, lookups(plain, ""));
+    }
     printf("rule lookup (open, key, table test, query, close), %d rules per table:\n", kRules);
     printf("  through the codec:   %8.1f us\n", withCodec);
     printf("  unencrypted copy:    %8.1f us\n", withoutCodec);

@@ -37,6 +37,7 @@ struct Keys {
 
     ZT_AES_TARGET explicit Keys(const uint8_t* schedule)
     {
+#pragma GCC unroll 11
         for (int i = 0; i < 11; ++i)
             k[i] = Load(schedule + 16 * i);
     }
@@ -45,6 +46,7 @@ struct Keys {
 ZT_AES_TARGET inline __m128i Encrypt(const Keys& keys, __m128i b)
 {
     b = _mm_xor_si128(b, keys.k[0]);
+#pragma GCC unroll 9
     for (int round = 1; round < 10; ++round)
         b = _mm_aesenc_si128(b, keys.k[round]);
     return _mm_aesenclast_si128(b, keys.k[10]);
@@ -53,20 +55,26 @@ ZT_AES_TARGET inline __m128i Encrypt(const Keys& keys, __m128i b)
 ZT_AES_TARGET inline __m128i Decrypt(const Keys& keys, __m128i b)
 {
     b = _mm_xor_si128(b, keys.k[0]);
+#pragma GCC unroll 9
     for (int round = 1; round < 10; ++round)
         b = _mm_aesdec_si128(b, keys.k[round]);
     return _mm_aesdeclast_si128(b, keys.k[10]);
 }
 
 // Eight independent blocks through the decryption rounds together, so the instructions overlap.
+// The loops are unrolled so that the blocks stay in registers.
 ZT_AES_TARGET inline void Decrypt8(const Keys& keys, __m128i b[8])
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         b[i] = _mm_xor_si128(b[i], keys.k[0]);
+#pragma GCC unroll 9
     for (int round = 1; round < 10; ++round) {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             b[i] = _mm_aesdec_si128(b[i], keys.k[round]);
     }
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         b[i] = _mm_aesdeclast_si128(b[i], keys.k[10]);
 }
@@ -133,14 +141,21 @@ ZT_AES_TARGET void CbcDecrypt(const uint8_t inverse[176], uint8_t chain[16], con
     __m128i last = Load(chain);
     size_t b = 0;
     for (; b + 8 <= blocks; b += 8, in += 128, out += 128) {
-        __m128i cipherText[8], plain[8];
+        __m128i plain[8];
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
-            plain[i] = cipherText[i] = Load(in + 16 * i);
+            plain[i] = Load(in + 16 * i);
         Decrypt8(keys, plain);
-        for (int i = 0; i < 8; ++i) {
-            Store(out + 16 * i, _mm_xor_si128(plain[i], last));
-            last = cipherText[i];
-        }
+        // Each block is chained with the cipher text before it, read before any output is
+        // stored (the output may overwrite the input).
+        plain[0] = _mm_xor_si128(plain[0], last);
+#pragma GCC unroll 7
+        for (int i = 1; i < 8; ++i)
+            plain[i] = _mm_xor_si128(plain[i], Load(in + 16 * (i - 1)));
+        last = Load(in + 16 * 7);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            Store(out + 16 * i, plain[i]);
     }
     for (; b < blocks; ++b, in += 16, out += 16) {
         __m128i cipherText = Load(in);

@@ -28,7 +28,12 @@ uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
     return uint32_t(b0) << 24 | uint32_t(b1) << 16 | uint32_t(b2) << 8 | b3;
 }
 
-uint32_t LoadBe32(const uint8_t* p) { return Word(p[0], p[1], p[2], p[3]); }
+uint32_t LoadBe32(const uint8_t* p)
+{
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
 
 void StoreBe32(uint32_t v, uint8_t* p)
 {
@@ -81,18 +86,27 @@ void LoadSchedule(const uint8_t bytes[kScheduleSize], Schedule words)
         words[i] = LoadBe32(bytes + 4 * i);
 }
 
-// One round over the state: for output column c, row r comes from input column c + a_r
-// (ShiftRows forwards or backwards).
-inline void Round(const uint32_t tab[4][256], const uint32_t in[4], const uint32_t* k, int a1, int a2, int a3,
-                  uint32_t out[4])
+// One round: SubBytes, ShiftRows, MixColumns and the round key through the four tables. Output
+// column c takes row r from input column c + r.
+inline void EncryptRound(const uint32_t (&tab)[4][256], const uint32_t s[4], const uint32_t* k, uint32_t out[4])
 {
-    for (int c = 0; c < 4; ++c) {
-        out[c] = tab[0][in[c] >> 24] ^ tab[1][(in[(c + a1) & 3] >> 16) & 255] ^
-                 tab[2][(in[(c + a2) & 3] >> 8) & 255] ^ tab[3][in[(c + a3) & 3] & 255] ^ k[c];
-    }
+    out[0] = tab[0][s[0] >> 24] ^ tab[1][(s[1] >> 16) & 255] ^ tab[2][(s[2] >> 8) & 255] ^ tab[3][s[3] & 255] ^ k[0];
+    out[1] = tab[0][s[1] >> 24] ^ tab[1][(s[2] >> 16) & 255] ^ tab[2][(s[3] >> 8) & 255] ^ tab[3][s[0] & 255] ^ k[1];
+    out[2] = tab[0][s[2] >> 24] ^ tab[1][(s[3] >> 16) & 255] ^ tab[2][(s[0] >> 8) & 255] ^ tab[3][s[1] & 255] ^ k[2];
+    out[3] = tab[0][s[3] >> 24] ^ tab[1][(s[0] >> 16) & 255] ^ tab[2][(s[1] >> 8) & 255] ^ tab[3][s[2] & 255] ^ k[3];
 }
 
-// The last round: S-box bytes only, no column mixing.
+// The inverse round of the equivalent inverse cipher: output column c takes row r from input
+// column c - r.
+inline void DecryptRound(const uint32_t (&tab)[4][256], const uint32_t s[4], const uint32_t* k, uint32_t out[4])
+{
+    out[0] = tab[0][s[0] >> 24] ^ tab[1][(s[3] >> 16) & 255] ^ tab[2][(s[2] >> 8) & 255] ^ tab[3][s[1] & 255] ^ k[0];
+    out[1] = tab[0][s[1] >> 24] ^ tab[1][(s[0] >> 16) & 255] ^ tab[2][(s[3] >> 8) & 255] ^ tab[3][s[2] & 255] ^ k[1];
+    out[2] = tab[0][s[2] >> 24] ^ tab[1][(s[1] >> 16) & 255] ^ tab[2][(s[0] >> 8) & 255] ^ tab[3][s[3] & 255] ^ k[2];
+    out[3] = tab[0][s[3] >> 24] ^ tab[1][(s[2] >> 16) & 255] ^ tab[2][(s[1] >> 8) & 255] ^ tab[3][s[0] & 255] ^ k[3];
+}
+
+// The last round: S-box bytes only, no column mixing; `a1`..`a3` as in the rounds above.
 void LastRound(const uint8_t box[256], const uint32_t in[4], const uint32_t* k, int a1, int a2, int a3,
                uint8_t out[16])
 {
@@ -108,12 +122,12 @@ void Encrypt(const Tables& t, const Schedule k, const uint8_t in[16], uint8_t ou
     uint32_t s[4], u[4];
     for (int c = 0; c < 4; ++c)
         s[c] = LoadBe32(in + 4 * c) ^ k[c];
-    for (int round = 1; round < 10; round += 2) {
-        Round(t.encrypt, s, k + 4 * round, 1, 2, 3, u);
-        if (round == 9)
-            return LastRound(t.sbox, u, k + 40, 1, 2, 3, out);
-        Round(t.encrypt, u, k + 4 * (round + 1), 1, 2, 3, s);
+    for (int round = 1; round < 9; round += 2) {
+        EncryptRound(t.encrypt, s, k + 4 * round, u);
+        EncryptRound(t.encrypt, u, k + 4 * (round + 1), s);
     }
+    EncryptRound(t.encrypt, s, k + 36, u);
+    LastRound(t.sbox, u, k + 40, 1, 2, 3, out);
 }
 
 void Decrypt(const Tables& t, const Schedule k, const uint8_t in[16], uint8_t out[16])
@@ -121,12 +135,12 @@ void Decrypt(const Tables& t, const Schedule k, const uint8_t in[16], uint8_t ou
     uint32_t s[4], u[4];
     for (int c = 0; c < 4; ++c)
         s[c] = LoadBe32(in + 4 * c) ^ k[c];
-    for (int round = 1; round < 10; round += 2) {
-        Round(t.decrypt, s, k + 4 * round, 3, 2, 1, u);
-        if (round == 9)
-            return LastRound(t.inverseSbox, u, k + 40, 3, 2, 1, out);
-        Round(t.decrypt, u, k + 4 * (round + 1), 3, 2, 1, s);
+    for (int round = 1; round < 9; round += 2) {
+        DecryptRound(t.decrypt, s, k + 4 * round, u);
+        DecryptRound(t.decrypt, u, k + 4 * (round + 1), s);
     }
+    DecryptRound(t.decrypt, s, k + 36, u);
+    LastRound(t.inverseSbox, u, k + 40, 3, 2, 1, out);
 }
 
 void Xor16(uint8_t* out, const uint8_t* a, const uint8_t* b)
