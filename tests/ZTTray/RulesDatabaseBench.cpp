@@ -86,6 +86,25 @@ void LookupCosts(const TempFolder& temp)
     });
     printf("  of which key derivation: %5.1f us\n", keyOnly);
 
+    // Where the time of a lookup goes: opening and keying alone, then the first statement.
+    for (const std::wstring* path : {&encrypted, &plain}) {
+        const std::string& password = path == &encrypted ? kPassword : std::string();
+        auto open = [&](bool firstStatement) {
+            CppSQLite3DB db;
+            db.open(Utf8(*path), SQLITE_OPEN_READONLY);
+            if (!password.empty())
+                db.key(password.data(), int(password.size()));
+            if (firstStatement)
+                db.tableExists("rule_desc");
+        };
+        double openOnly = 1e9, withStatement = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            openOnly = std::min(openOnly, Microseconds(count, [&](int) { open(false); }));
+            withStatement = std::min(withStatement, Microseconds(count, [&](int) { open(true); }));
+        }
+        printf("  %s: open, key, close %7.1f us; with a first statement %7.1f us\n",
+               path == &encrypted ? "codec" : "plain", openOnly, withStatement);
+    }
     for (const std::wstring* path : {&encrypted, &plain}) {
         CppSQLite3DB db;
         db.open(Utf8(*path), SQLITE_OPEN_READONLY);
@@ -162,6 +181,15 @@ void Throughput()
                r.pageEncrypt, r.pageDecrypt);
     }
     AesCipher::SelectEngine(AesCipher::kAuto);
+    const uint8_t key[16] = {};
+    double derivation = BestSeconds([&] {
+        for (size_t p = 0; p < pages; ++p) {
+            uint8_t pageKey[16], iv[16];
+            PageCipher::PageKey(key, uint32_t(p + 2), pageKey);
+            PageCipher::PageInitVector(uint32_t(p + 2), iv);
+        }
+    });
+    printf("  page key and initial vector (two MD5 digests): %6.1f ns per page\n", derivation * 1e9 / double(pages));
     if (instructions.rawDecrypt > 0) {
         printf("  page decryption / raw instruction decryption: %5.1f%% (goal >= 50%%)\n",
                100.0 * instructions.pageDecrypt / instructions.rawDecrypt);
