@@ -5,7 +5,13 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
+// A 32-bit Windows caller may hand over a stack aligned to 4 bytes only; the 128-bit values
+// spilled here need 16.
+#if defined(__i386__)
+#define ZT_AES_TARGET __attribute__((target("aes,sse2"), force_align_arg_pointer))
+#else
 #define ZT_AES_TARGET __attribute__((target("aes,sse2")))
+#endif
 
 namespace AesInstructions {
 
