@@ -33,6 +33,26 @@ private:
     HANDLE mutex_;
 };
 
+std::wstring PeerProgram() {
+    return TestProgramDir() + L"handover_peer.exe";
+}
+
+std::wstring ReceivedFile() {
+    return TestProgramDir() + L"handover.received.txt";
+}
+
+std::wstring PeerLog() {
+    return TestProgramDir() + L"fixtures\\skin\\peer.log";
+}
+
+size_t LinesWith(const std::vector<std::string>& lines, const std::string& text) {
+    size_t count = 0;
+    for (const std::string& line : lines) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
 TEST(HandOver, ASecondCopyHandsItsCommandLineToTheFirstAndEnds) {
     HandOverTurn turn;
     std::wstring peer = PeerProgram();
@@ -53,26 +73,6 @@ TEST(HandOver, ASecondCopyHandsItsCommandLineToTheFirstAndEnds) {
     EXPECT_NE(lines[1].find("-ball 0 -upgrade"), std::string::npos) << lines[1];
     EXPECT_EQ(first.Wait(0), DWORD(STILL_ACTIVE)) << "the first copy goes on";
     first.Kill();
-}
-
-std::wstring PeerProgram() {
-    return TestProgramDir() + L"handover_peer.exe";
-}
-
-std::wstring ReceivedFile() {
-    return TestProgramDir() + L"handover.received.txt";
-}
-
-std::wstring PeerLog() {
-    return TestProgramDir() + L"fixtures\\skin\\peer.log";
-}
-
-size_t LinesWith(const std::vector<std::string>& lines, const std::string& text) {
-    size_t count = 0;
-    for (const std::string& line : lines) {
-        count += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
 }
 
 // An access list that grants the current user alone, as the program gives its mapping.
