@@ -153,9 +153,10 @@ TEST(SystemLife, HandOverReachesHandlersOnlyFromTheSameApplication) {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, L"", FALSE);
     ASSERT_NE(nullptr, dialog);
     system->AddHandler(new JournalHandler(journal, L"main"));
-    // The broadcast is sent to this thread's own window too, and handled at once.
-    EXPECT_TRUE(system->BroadcastToInstances(0, 11160, 1, L"OtherKey", L"prog.exe -ball 0"));
-    EXPECT_TRUE(system->BroadcastToInstances(0, 4242, 1, L"HandOverTest", L"prog.exe -ball 0"));
+    // The offer reaches this thread's own window too, and is handled at once; a hand-over that
+    // no copy takes is a failure, after a few seconds of offering it.
+    EXPECT_FALSE(system->BroadcastToInstances(0, 11160, 1, L"OtherKey", L"prog.exe -ball 0"));
+    EXPECT_FALSE(system->BroadcastToInstances(0, 4242, 1, L"HandOverTest", L"prog.exe -ball 0"));
     EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(system->BroadcastToInstances(0, 11160, 1, L"HandOverTest", L"prog.exe -ball 0"));
     std::vector<std::wstring> expected = {L"main got 100  0"};

@@ -285,8 +285,52 @@ void DuiSystem::RemoveDuiTimer(const CString& name) {
 
 // ---- second-instance hand-over ----
 
+namespace {
+
+const DWORD kHandOverPatience = 5000;      // a running copy that is still starting gets this long
+const DWORD kHandOverRetryPause = 100;
+const UINT kHandOverAnswerTime = 200;      // the longest wait for one window's answer
+
+struct HandOverOffer {
+    UINT message;
+    WPARAM appId;
+    BOOL taken;
+};
+
+BOOL CALLBACK OfferToWindow(HWND window, LPARAM param) {
+    HandOverOffer* offer = reinterpret_cast<HandOverOffer*>(param);
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, offer->message, offer->appId, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                            kHandOverAnswerTime, &answer) != 0 &&
+        answer == kHandOverTaken) {
+        offer->taken = TRUE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Offers the hand-over to every top-level window, again and again for a few seconds, until one
+// answers that it took it: a running copy may not have its first dialog yet.
+BOOL OfferUntilTaken(UINT message, WPARAM appId) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        HandOverOffer offer = {message, appId, FALSE};
+        EnumWindows(OfferToWindow, reinterpret_cast<LPARAM>(&offer));
+        if (offer.taken) {
+            return TRUE;
+        }
+        if (GetTickCount() - start >= kHandOverPatience) {
+            return FALSE;
+        }
+        Sleep(kHandOverRetryPause);
+    }
+}
+
+}  // namespace
+
 // Texts that do not fit their fields are refused rather than cut: a cut command line could mean
-// something else. The mapping stays open until every window has answered the broadcast.
+// something else. The mapping stays open until a running copy has taken the record, or until
+// none did in time; TRUE only in the first case.
 BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
                                      const CString& data) {
     std::unique_ptr<HandOverRecord> record(new (std::nothrow) HandOverRecord);
@@ -295,22 +339,16 @@ BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, con
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, command line too long");
         return FALSE;
     }
-    HANDLE mapping = OpenHandOverMapping();
-    if (mapping == nullptr) {
-        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no shared memory");
+    HandOverView view;
+    if (!view.Open(L"Broadcast to instances")) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no usable shared memory");
         return FALSE;
     }
-    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    if (view == nullptr) {
-        CloseHandle(mapping);
-        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no view of shared memory");
+    memcpy(view.Record(), record.get(), sizeof(HandOverRecord));
+    if (!OfferUntilTaken(GetAppMessage(), wParam)) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no running copy took the command line within %u ms",
+                 unsigned(kHandOverPatience));
         return FALSE;
     }
-    memcpy(view, record.get(), sizeof(HandOverRecord));
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(HWND_BROADCAST, GetAppMessage(), wParam, 0,
-                        SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer);
-    UnmapViewOfFile(view);
-    CloseHandle(mapping);
     return TRUE;
 }
