@@ -354,7 +354,12 @@ TEST_F(BasicControls, ShapesStringsAnimationsPicturesAndProgressDrawTheirColours
         }
         return control;
     };
-    // First as the dialog's window shows them all.
+    // The frame keeps what lies below its interior from its first drawing: here the canvas.
+    draw(L"frame.red");
+    EXPECT_TRUE(ColourNear(canvas_.At(90, 125), kRed)) << "the outline";
+    EXPECT_TRUE(ColourNear(canvas_.At(110, 125), Rgb(kBackground))) << "the interior shows the background";
+
+    // As the dialog's window shows them all.
     const struct {
         int x, y;
         uint32_t colour;
@@ -378,10 +383,6 @@ TEST_F(BasicControls, ShapesStringsAnimationsPicturesAndProgressDrawTheirColours
     area->SetAttribute(L"end-transparent", L"100", FALSE);
     draw(L"area.blue");
     EXPECT_TRUE(ColourNear(canvas_.At(65, 120), Rgb(kBackground)));
-
-    draw(L"frame.red");
-    EXPECT_TRUE(ColourNear(canvas_.At(90, 125), kRed)) << "the outline";
-    EXPECT_TRUE(ColourNear(canvas_.At(110, 125), Rgb(kBackground))) << "the interior shows the background";
 
     CImageString* year = Find<CImageString>(L"imgstr.year");
     ASSERT_NE(year, nullptr);
