@@ -252,7 +252,7 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
         PumpWaiting();
         if (condition()) return true;
         if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Sleep(10);
     }
 }
 

@@ -29,6 +29,11 @@ protected:
             return nullptr;
         }
         dialog->SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        // The test dialog is on the display (where real input finds it) once its background
+        // shows there.
+        HWND window = dialog->GetSafeHwnd();
+        bool testDialog = lstrcmpW(skin, L"dlg_window") == 0;
+        PumpUntil([&] { return !testDialog || ClientPixel(window, 200, 140) == kBackground; }, 5000);
         PumpFor(300);
         return dialog;
     }
