@@ -42,6 +42,18 @@ private:
     std::wstring label_;
 };
 
+// A dialog (no window) that records in the journal when it is deleted.
+class JournalDialog : public CDlgBase {
+public:
+    JournalDialog(std::vector<std::wstring>& journal, std::wstring label)
+        : CDlgBase(DuiSystem::GetDefaultDialogTemplate()), journal_(journal), label_(std::move(label)) {}
+    ~JournalDialog() override { journal_.push_back(label_ + L" deleted"); }
+
+private:
+    std::vector<std::wstring>& journal_;
+    std::wstring label_;
+};
+
 class JournalTask : public RadIrurar::IBaseTask {
 public:
     JournalTask(std::vector<std::wstring>& journal, BOOL onUIThread)
@@ -102,13 +114,17 @@ TEST(SystemLife, ReleaseDropsQueuedTasksThenDeletesHandlersThenDialogs) {
     std::vector<std::wstring> journal;
     {
         SystemScope system(dir.Path(), L"xml\\resource.xml");
+        // Listed in another order than their kinds are deleted in.
+        system->AddDuiDialog(new JournalDialog(journal, L"dialog one"));
         system->AddHandler(new JournalHandler(journal, L"first"));
+        system->AddDuiDialog(new JournalDialog(journal, L"dialog two"));
         system->AddHandler(new JournalHandler(journal, L"second"));
         // A task queued without waking the worker stays queued until the release drops it.
         JournalTask* task = new JournalTask(journal, FALSE);
         system->GetTaskQueue().AddTaskLocked(task);
     }
-    std::vector<std::wstring> expected = {L"completed 2", L"first deleted", L"second deleted"};
+    std::vector<std::wstring> expected = {L"completed 2", L"first deleted", L"second deleted",
+                                          L"dialog one deleted", L"dialog two deleted"};
     EXPECT_EQ(expected, journal);
 }
 
