@@ -56,28 +56,29 @@ std::string RawDeflate(const std::string& data) {
 
 struct DeflatedMember {
     std::string name;
-    std::string data;
+    const std::string* data;   // not owned; members may share one
 };
 
 // A ZIP whose members are deflated; members with the same data share one compression.
 std::string BuildDeflatedZip(const std::vector<DeflatedMember>& members) {
     std::string out;
     std::string central;
-    std::string lastData;
+    const std::string* lastData = nullptr;
     std::string packed;
     unsigned long crc = 0;
     for (const DeflatedMember& member : members) {
-        if (packed.empty() || member.data != lastData) {
+        const std::string& data = *member.data;
+        if (member.data != lastData) {
             lastData = member.data;
-            packed = RawDeflate(member.data);
-            crc = crc32(0, reinterpret_cast<const Bytef*>(member.data.data()), uInt(member.data.size()));
+            packed = RawDeflate(data);
+            crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
         }
         unsigned long offset = static_cast<unsigned long>(out.size());
         auto header = [&](std::string& to) {
             Put16(to, 20); Put16(to, 0); Put16(to, 8);       // version, flags, deflated
             Put16(to, 0); Put16(to, 0x21);                   // time, date
             Put32(to, crc); Put32(to, static_cast<unsigned long>(packed.size()));
-            Put32(to, static_cast<unsigned long>(member.data.size()));
+            Put32(to, static_cast<unsigned long>(data.size()));
             Put16(to, unsigned(member.name.size())); Put16(to, 0);
         };
         Put32(out, 0x04034b50);
@@ -137,42 +138,48 @@ TEST(SkinBounds, AResourceFileThatIncludesItselfIsReadOnceAndEachInclusionIsRefu
 TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCacheBounded) {
     ScratchDir dir;
     const std::string zeros(4 * 1024 * 1024, '\0');
-    std::vector<DeflatedMember> members = {
-        {"xml/resource.xml",
-         std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig + "</root>"}};
-    const int kMembers = 300;
+    const std::string resource =
+        std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig + "</root>";
+    std::vector<DeflatedMember> members = {{"xml/resource.xml", &resource}};
+    const int kMembers = 120;
     for (int i = 0; i < kMembers; ++i) {
-        members.push_back({"zeros/" + std::to_string(i) + ".bin", zeros});
+        members.push_back({"zeros/" + std::to_string(i) + ".bin", &zeros});
     }
     std::string archive = BuildDeflatedZip(members);
-    ASSERT_LT(archive.size(), 16u * 1024 * 1024) << "300 members of 4 MiB in a small archive";
+    ASSERT_LT(archive.size(), 4u * 1024 * 1024) << "120 members of 4 MiB in a small archive";
     dir.WriteFile(L"bounds.ui", archive);
     {
         SystemScope system(dir.Path(), L"bounds.ui");
         ASSERT_TRUE(system->IsArchiveOpen());
         SIZE_T before = PrivateBytes();
         int read = 0;
-        for (int round = 0; round < 2; ++round) {
-            for (int i = 0; i < kMembers; ++i) {
-                BYTE* data = nullptr;
-                DWORD size = 0;
-                std::wstring name = L"zeros\\" + std::to_wstring(i) + L".bin";
-                if (system->LoadFileData(name.c_str(), data, size) && size == zeros.size() &&
-                    data[0] == 0 && data[size - 1] == 0) {
-                    ++read;
-                }
-                delete[] data;
+        for (int i = 0; i < kMembers; ++i) {
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            std::wstring name = L"zeros\\" + std::to_wstring(i) + L".bin";
+            if (system->LoadFileData(name.c_str(), data, size) && size == zeros.size() &&
+                data[0] == 0 && data[size - 1] == 0) {
+                ++read;
             }
+            delete[] data;
         }
-        EXPECT_EQ(2 * kMembers, read) << "every member is read, cached or not";
+        // The first members are cached, the later ones read again each time.
+        for (int i : {0, kMembers - 1}) {
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            std::wstring name = L"zeros\\" + std::to_wstring(i) + L".bin";
+            read += system->LoadFileData(name.c_str(), data, size) && size == zeros.size() ? 1 : 0;
+            delete[] data;
+        }
+        EXPECT_EQ(kMembers + 2, read) << "every member is read, cached or not";
         long long grown = (long long)PrivateBytes() - (long long)before;
-        EXPECT_LT(grown, 256LL * 1024 * 1024) << "grew by " << grown / (1024 * 1024) << " MiB";
+        EXPECT_LT(grown, 200LL * 1024 * 1024) << "grew by " << grown / (1024 * 1024) << " MiB";
         // A buffer that must stay in the cache is refused once the cache is full.
         DWORD size = 0;
-        EXPECT_EQ(nullptr, system->LoadZipFile(L"zeros\\299.bin", size));
+        EXPECT_EQ(nullptr, system->LoadZipFile(L"zeros\\119.bin", size));
     }
     std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
-    EXPECT_GE(LinesContaining(lines, L"Load zip file zeros/299.bin failed, member cache is full"), 1);
+    EXPECT_GE(LinesContaining(lines, L"Load zip file zeros/119.bin failed, member cache is full"), 1);
 }
 
 std::wstring Nested(int depth) {

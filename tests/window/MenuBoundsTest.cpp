@@ -91,12 +91,9 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
     }
 
-    std::string LogSince(size_t start) {
-        std::string log = ReadFileBytes(SkinDir() + L"window.log");
-        return log.size() > start ? log.substr(start) : std::string();
-    }
-
-    size_t LogSize() { return ReadFileBytes(SkinDir() + L"window.log").size(); }
+    // The log starts afresh for the test: the writer opens it for every line.
+    void ClearLog() { DeleteFileW((SkinDir() + L"window.log").c_str()); }
+    std::string Log() { return ReadFileBytes(SkinDir() + L"window.log"); }
 
     WindowScope scope_;
     OwnerDialog owner_;
@@ -120,12 +117,12 @@ TEST_F(MenuBounds, AMenuThatIncludesItselfUnderOtherSpellingsIsRefusedOnce) {
     scratch_.WriteFile(L"self.xml", Narrow(xml));
     CreateDirectoryW(scratch_.Path(L"sub").c_str(), nullptr);
 
-    size_t start = LogSize();
+    ClearLog();
     CDuiMenu* menu = Open(L"self.xml", CPoint(100, 100), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(1u, menu->GetControls().size()) << "only the menu's own entry, never its copies";
     EXPECT_EQ(menu->GetControls().front()->GetName(), CString(L"self.one"));
-    EXPECT_EQ(1, Occurrences(LogSince(start), "refused, the menu includes itself"));
+    EXPECT_EQ(1, Occurrences(Log(), "refused, the menu includes itself"));
     Close(menu);
 }
 
@@ -193,12 +190,12 @@ TEST_F(MenuBounds, ASubMenuIsFoundWithoutRecursionAndTooDeepANestingIsRefused) {
 
     // 26,000 levels: one stack frame per level would end the process.
     scratch_.WriteFile(L"deep.xml", Narrow(NestedMenu(26000, L"deep.target")));
-    size_t start = LogSize();
+    ClearLog();
     CDuiMenu* deep = new CDuiMenu(L"Arial", 12, 0);
     EXPECT_FALSE(deep->LoadXmlFile(scratch_.Path(L"deep.xml").c_str(), owner_.Window(), 10, 10,
                                    CDuiMenu::WM_MENU_CLOSED, L"deep.target"));
     CDuiMenu::Discard(deep);
-    EXPECT_EQ(1, Occurrences(LogSince(start), "failed, elements nested deeper than 256"));
+    EXPECT_EQ(1, Occurrences(Log(), "failed, elements nested deeper than 256"));
 }
 
 }  // namespace

@@ -87,13 +87,20 @@ void CDuiText::AlignedFormat(Gdiplus::StringFormat& format) const {
 }
 
 // A title far longer than the control can show (a string reference that grew to its bound) is
-// measured and drawn only as far as it can be seen.
+// measured and drawn only as far as it can be seen: as many characters as fill the shown lines,
+// and no more line breaks than there are shown lines.
 CString CDuiText::ShownText() const {
     long long fontSize = std::max(GetFontSize() > 0 ? GetFontSize() : 12, 3);
     long long perLine = GetTextWidth() / (fontSize / 3) + 1;
     long long lines = std::max(rect_.Height(), 1) * kMaxShownPages / fontSize + 1;
-    long long shown = perLine * lines;
-    return title_.GetLength() > shown ? title_.Left(int(shown)) : title_;
+    int shown = int(std::min<long long>(title_.GetLength(), perLine * lines));
+    long long breaks = 0;
+    for (int i = 0; i < shown; ++i) {
+        if (title_[i] == L'\n' && ++breaks >= lines) {
+            shown = i;
+        }
+    }
+    return shown < title_.GetLength() ? title_.Left(shown) : title_;
 }
 
 int CDuiText::CalcContentHeight() {

@@ -104,14 +104,17 @@ bool LookUpReference(Expansion& expansion, const std::wstring& name, std::wstrin
     return true;
 }
 
-// One pass over text, appending to out; each value is expanded the same way before it is
-// appended. The first "]" after a "[" is kept in a position that only moves forward, and a name
-// is looked up only when no other "[" stands in it (no entry's name holds one), so that every
-// character is read a bounded number of times.
-void ExpandInto(Expansion& expansion, const std::wstring& text, std::wstring& out) {
+// One pass over text from position from, appending to out. A value found is expanded the same
+// way before it is appended, from its second character on: the search goes on after the "[" just
+// replaced, so a reference at the very start of a value stays as written, and after an empty
+// value the character that follows the reference is passed over. The first "]" after a "[" is
+// kept in a position that only moves forward, and a name is looked up only when no other "["
+// stands in it (no entry's name holds one), so that every character is read a bounded number of
+// times.
+void ExpandInto(Expansion& expansion, const std::wstring& text, size_t from, std::wstring& out) {
     size_t close = 0;
     size_t copied = 0;
-    for (size_t at = text.find(L'['); at != std::wstring::npos; at = text.find(L'[', at + 1)) {
+    for (size_t at = text.find(L'[', from); at != std::wstring::npos; at = text.find(L'[', at + 1)) {
         if (close <= at && (close = text.find(L']', at + 1)) == std::wstring::npos) {
             break;
         }
@@ -119,22 +122,23 @@ void ExpandInto(Expansion& expansion, const std::wstring& text, std::wstring& ou
         if (nextOpen < close) {
             continue;
         }
-        std::wstring name = text.substr(at + 1, close - at - 1);
         std::wstring value;
-        if (!LookUpReference(expansion, name, value)) {
+        if (!LookUpReference(expansion, text.substr(at + 1, close - at - 1), value)) {
             continue;
         }
         std::wstring expanded;
         ++expansion.depth;
-        ExpandInto(expansion, value, expanded);
+        ExpandInto(expansion, value, 1, expanded);
         --expansion.depth;
-        if (out.size() + (at - copied) + expanded.size() + (text.size() - close - 1) > kMaxExpandedLength) {
+        size_t reference = close - at + 1;
+        size_t length = out.size() + (at - copied) + expanded.size() + (text.size() - close - 1);
+        if (expanded.size() > reference && length > kMaxExpandedLength) {
             continue;
         }
         out.append(text, copied, at - copied);
         out += expanded;
         copied = close + 1;
-        at = close;
+        at = expanded.empty() ? close + 1 : close;
     }
     out.append(text, copied, std::wstring::npos);
 }
@@ -219,6 +223,6 @@ void SubstituteString(CString& text) {
 void ExpandStringReferences(CString& text, const StringLookup& lookup) {
     Expansion expansion{lookup, 0, 0};
     std::wstring out;
-    ExpandInto(expansion, std::wstring(text.GetString()), out);
+    ExpandInto(expansion, std::wstring(text.GetString()), 0, out);
     text = out.c_str();
 }
