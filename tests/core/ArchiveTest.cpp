@@ -130,7 +130,7 @@ TEST(SkinFallback, ResourceFilesThatIncludeEachOtherStopWithALogLine) {
         EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
     }
     std::vector<std::wstring> lines = ReadUtf8Lines(root + L"cycle.log");
-    EXPECT_TRUE(AnyLineContains(lines, L"failed, includes nested too deeply"));
+    EXPECT_TRUE(AnyLineContains(lines, L"Load resource file xml\\resource.xml failed, the file includes itself"));
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ public:
     BOOL LoadResource();
     BOOL LoadResourceXml(const CString& file, const CString& style);
     BOOL LoadXmlFile(DuiXmlDocument& document, const CString& name);
+    CString ResolveXmlFile(const CString& name) const;
     BOOL LoadFileData(const CString& file, BYTE*& buffer, DWORD& size);
     BYTE* LoadZipFile(const CString& name, DWORD& size);
     BOOL LookupMemFile(const CString& name, MemFileInfo& info);
@@ -243,10 +244,15 @@ private:
     void CloseArchive();
     BOOL OpenArchiveFile(const CString& path);
     BOOL OpenArchiveResource(UINT id);
+    CString ResourceFilePath(const CString& file, BOOL& onDisk) const;
     BOOL LoadResourceDocument(DuiXmlDocument& document, const CString& file);
     BOOL ReadResourceXml(const CString& file, int depth);
     void ApplyResourceEntry(DuiXmlNode entry, int depth);
-    BOOL FindZipMember(const CString& file, BYTE*& data, DWORD& size);
+    BOOL FindZipMember(const CString& file, std::vector<BYTE>& data);
+    BYTE* ExtractZipMember(const CString& member, DWORD& size);
+    BOOL ReadZipFile(const CString& name, std::vector<BYTE>& data);
+    CString XmlFileOf(const CString& name) const;
+    CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     std::vector<CDuiHandler*> HandlerSnapshot();
     BOOL IsHandlerListed(CDuiHandler* handler);
@@ -266,6 +272,8 @@ private:
     StringTable strings_;
     std::unordered_map<CString, DuiFontInfo> fonts_;
     std::unordered_map<CString, MemFileInfo> memFiles_;
+    size_t memFilesBytes_ = 0;          // the cached members' total size
+    std::vector<CString> readingResources_;   // resource files being read, against include loops
     DuiLock archiveLock_;               // the archive and its member cache
     HINSTANCE instance_ = nullptr;
     DWORD appId_ = 0;

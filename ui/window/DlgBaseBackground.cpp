@@ -279,9 +279,10 @@ void CDlgBase::OnSize(UINT type, int, int) {
         for (auto* list : {&backgroundControls_, &frameControls_, &bodyBackgroundControls_, &bodyControls_}) {
             for (CControlBase* control : *list) {
                 control->UpdatePosition();
-                RefreshHotControl();
             }
         }
+        // Once for the whole layout: each refresh looks through every control.
+        RefreshHotControl();
     }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }

@@ -148,6 +148,9 @@ protected:
     std::vector<CControlBase*> controls_;            // owned, take input
     std::vector<CControlBase*> backgroundControls_;  // owned "area" and "frame", drawn first
 
+    // The control under the pointer, found again after controls moved, showed or hid.
+    void RefreshHotControl();
+
 private:
     friend class CPopupRef;
 
@@ -163,7 +166,6 @@ private:
     void DrawBackground(HDC dc, HBITMAP dib, const CRect& client);
     void RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL invalidate);
     BOOL HotControlTakes(UINT flags, CPoint point);
-    void RefreshHotControl();
     void ResetInput();
     void DropHiddenHotControl();
     void ForgetOpeners();

@@ -93,5 +93,7 @@ private:
     DuiArgb rowHoverColour_ = 0xFE479CEB;
     Gdiplus::Image* rowHoverImage_ = nullptr;   // owned
     Gdiplus::Image* arrowImage_ = nullptr;      // owned
-    std::vector<CString> including_;            // menu XML names being loaded, against loops
+    std::vector<CString> including_;            // menu XML files being loaded (resolved), against loops
+    BOOL refusalLogged_ = FALSE;                // a self-include was refused in this load
+    BOOL readingEntries_ = FALSE;               // "item" entries being read; laid out after
 };
