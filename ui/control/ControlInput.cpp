@@ -14,11 +14,23 @@ CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
     return (id == 1 || id == 2) ? original : adjusted;
 }
 
+// Where a point outside the part of a control that shows its children reaches them: nowhere, as
+// when the pointer leaves the window.
+const CPoint kNowhere(-1, -1);
+
 BOOL IsTabCandidate(CControlBase* control) {
     return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
 }
 
 }  // namespace
+
+CPoint CControlBase::ChildPoint(const CControlBase* child, CPoint original, CPoint adjusted) {
+    UINT id = child->GetID();
+    if (id == 1 || id == 2) {
+        return original;
+    }
+    return ShowsChildrenAt(original) ? adjusted : kNowhere;
+}
 
 void CControlBase::SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point) {
     if (filters_[filter]) {
@@ -35,9 +47,12 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     CPoint original = point;
     AdjustPoint(point);
     if (hotChild_ != nullptr) {
-        CPoint childPoint = PointFor(hotChild_, original, point);
-        if ((hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) ||
-            pressedInside_) {
+        // A drag stays with the hot child wherever the pointer goes.
+        if (pressedInside_) {
+            return hotChild_->OnMouseMove(flags, PointFor(hotChild_, original, point));
+        }
+        CPoint childPoint = ChildPoint(hotChild_, original, point);
+        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) {
             return hotChild_->OnMouseMove(flags, childPoint);
         }
     }
@@ -72,7 +87,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
         return result;
     }
     for (CControlBase* child : controls_) {
-        CPoint childPoint = PointFor(child, original, point);
+        CPoint childPoint = ChildPoint(child, original, point);
         if (child->OnMouseMove(flags, childPoint)) {
             result = TRUE;
             if (child->PtInControl(childPoint)) {
@@ -96,7 +111,7 @@ BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
     }
     for (size_t i = controls_.size(); i-- > 0;) {
         CControlBase* child = controls_[i];
-        if (child->PtInControl(PointFor(child, original, point)) && child->IsControlVisible() &&
+        if (child->PtInControl(ChildPoint(child, original, point)) && child->IsControlVisible() &&
             !child->GetDisable() && child->GetResponse()) {
             hotChild_ = child;
             break;
@@ -208,9 +223,13 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
     }
-    if (hotChild_ != nullptr && hotChild_->PtInControl(point) &&
-        hotChild_->OnCheckMouseResponse(down, point)) {
-        return hotChild_->OnScroll(vertical, down, point);
+    CPoint adjusted = point;
+    AdjustPoint(adjusted);
+    if (hotChild_ != nullptr) {
+        CPoint childPoint = ChildPoint(hotChild_, point, adjusted);
+        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(down, childPoint)) {
+            return hotChild_->OnScroll(vertical, down, childPoint);
+        }
     }
     if (!PtInControl(point)) {
         return FALSE;
@@ -219,7 +238,8 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
         return TRUE;
     }
     for (CControlBase* child : controls_) {
-        if (child->PtInControl(point) && child->OnScroll(vertical, down, point)) {
+        CPoint childPoint = ChildPoint(child, point, adjusted);
+        if (child->PtInControl(childPoint) && child->OnScroll(vertical, down, childPoint)) {
             return TRUE;
         }
     }

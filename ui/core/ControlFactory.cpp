@@ -11,6 +11,9 @@
 #include "DuiText.h"
 #include "ImageString.h"
 #include "DuiButton.h"
+#include "DuiLayout.h"
+#include "DuiNativeWnd.h"
+#include "DuiPanel.h"
 #include "DuiScroll.h"
 #include "FourLookButton.h"
 #include "MenuItem.h"
@@ -35,8 +38,8 @@ CControlBase* Make(HWND owner, CControlBase* parent) {
 }
 
 const BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
-    {L"div", nullptr},                       {L"layout", nullptr},
-    {L"nativewnd", nullptr},                 {L"button", Make<CDuiButton>},
+    {L"div", Make<CDuiPanel>},               {L"layout", Make<CDuiLayout>},
+    {L"nativewnd", Make<CDuiNativeWnd>},    {L"button", Make<CDuiButton>},
     {L"imgbtn", Make<CImageButton>},         {L"chkbtn", Make<CCheckButton>},
     {L"radiobtn", Make<CDuiRadioButton>},    {L"hidebtn", Make<CHideButton>},
     {L"linkbtn", Make<CLinkButton>},         {L"textbtn", Make<CTextButton>},
