@@ -105,7 +105,7 @@ protected:
 // ---- scrolling panel ----
 
 TEST_F(Containers, APanelTallerThanItsBoxScrollsByWheelAndByItsBarAndOnlyChildrenInViewTakeInput) {
-    ASSERT_NE(Open(L"<rect name=\"rect.back\" pos=\"0,0,-0,-0\" color=\"0,0,255\"/>"
+    ASSERT_NE(Open(L"<rect name=\"rect.back\" pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
                    L"<div name=\"div.scroll\" pos=\"10,10,210,110\" img-scroll=\"image\\scrollv.png\" scroll-width=\"12\">"
                    L"  <testctl name=\"ctl.top\" pos=\"0,0,150,40\"/>"
                    L"  <rect name=\"rect.low\" pos=\"0,150,150,190\" color=\"255,0,0\"/>"
@@ -150,7 +150,7 @@ TEST_F(Containers, APanelTallerThanItsBoxScrollsByWheelAndByItsBarAndOnlyChildre
     MoveTo(204, 85);
     Post(WM_LBUTTONDOWN, MK_LBUTTON, 204, 85);
     for (int y : {70, 50, 30, 5}) {
-        Post(WM_MOUSEMOVE, MK_LBUTTON, 204, y);
+        MoveTo(204, y);
     }
     Post(WM_LBUTTONUP, 0, 204, 5);
     ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 0; }));
@@ -223,7 +223,7 @@ TEST_F(Containers, ALayoutsSplitBarDraggedResizesBothPanesAndTheHostedWindowFoll
     MoveTo(300, 128);
     Post(WM_LBUTTONDOWN, MK_LBUTTON, 300, 128);
     for (int y : {150, 175, 200}) {
-        Post(WM_MOUSEMOVE, MK_LBUTTON, 300, y);
+        MoveTo(300, y);
     }
     Post(WM_LBUTTONUP, 0, 300, 200);
     ASSERT_TRUE(PumpUntil([&] { return layout->GetDraggedPane() == -1 && layout->GetPane(1)->GetRect().top == 210; }));
@@ -257,8 +257,8 @@ TEST_P(LayoutDrag, TheSecondOfThreePanesTakesThePointersDistanceFromTheLayoutsTo
 
     MoveTo(100, 117);
     Post(WM_LBUTTONDOWN, MK_LBUTTON, 100, 117);
-    Post(WM_MOUSEMOVE, MK_LBUTTON, 100, 160);
-    Post(WM_MOUSEMOVE, MK_LBUTTON, 100, 200);
+    MoveTo(100, 160);
+    MoveTo(100, 200);
     ASSERT_TRUE(PumpUntil([&] { return layout->GetSplitState() == CDuiLayout::SPLIT_DRAGGING; }));
     Settle();
     EXPECT_EQ(layout->GetPane(1)->GetRect().bottom, GetParam().bottomWhileHeld);
@@ -299,7 +299,7 @@ TEST_F(Containers, APanesSizeIsLimitedByTheLayoutAndItsMinimumAndMaximum) {
 // ---- plug-in panel ----
 
 TEST_F(Containers, APluginPanelFromTheFixtureModuleDrawsAndTakesAClick) {
-    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\"/>"
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
                    L"<div name=\"div.plugin\" pos=\"10,200,110,260\" plugin=\"plugin\\PanelPlugin.dll\"/>"),
               nullptr);
     CDuiPanel* panel = Find<CDuiPanel>(L"div.plugin");
@@ -415,7 +415,9 @@ TEST_F(Containers, ASubFilesPanelLoadsIntoThePanelAndAFileWithoutOneLoadsNothing
 }
 
 TEST_F(Containers, ASubFileThatIncludesItselfThroughAnotherIsRefusedWithALogLine) {
-    ASSERT_NE(Open(L"<div name=\"div.loop\" pos=\"10,10,110,110\" xml=\"loop_a.xml\"/>"), nullptr);
+    ASSERT_NE(Open(L"<div name=\"div.loop\" pos=\"10,10,110,110\" xml=\"loop_a.xml\"/>"
+                   L"<div name=\"div.plain\" pos=\"120,10,220,110\"/>"),
+              nullptr);
     CDuiPanel* panel = Find<CDuiPanel>(L"div.loop_a");
     ASSERT_NE(panel, nullptr);
     CDuiPanel* second = dynamic_cast<CDuiPanel*>(panel->FindControl(L"div.loop_b"));
@@ -424,6 +426,10 @@ TEST_F(Containers, ASubFileThatIncludesItselfThroughAnotherIsRefusedWithALogLine
     ASSERT_NE(back, nullptr) << "the way back into the first file stays an empty panel";
     EXPECT_TRUE(back->GetXmlFile().IsEmpty());
     EXPECT_EQ(back->FindControl(L"div.from_a"), nullptr);
+    // The skin's log keeps its last lines only: the refusal is read right after a load.
+    CDuiPanel* plain = Find<CDuiPanel>(L"div.plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->LoadXmlFile(L"loop_a.xml"));
     EXPECT_TRUE(WaitForLine(SkinDir() + L"control.log", "loop_a.xml failed, the file includes itself", 5000));
 }
 
