@@ -17,6 +17,9 @@
 #include "control/DuiScroll.h"
 #include "control/FourLookButton.h"
 #include "core/DuiSystem.h"
+#include "control/DuiLayout.h"
+#include "control/DuiNativeWnd.h"
+#include "control/DuiPanel.h"
 
 #include <new>
 #include <utility>
@@ -36,8 +39,8 @@ CControlBase* Make(HWND owner, CControlBase* parent) {
 
 // Not const: a layer above fills in the makers of its classes when it starts.
 BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
-    {L"div", nullptr},                       {L"layout", nullptr},
-    {L"nativewnd", nullptr},                 {L"button", Make<CDuiButton>},
+    {L"div", Make<CDuiPanel>},               {L"layout", Make<CDuiLayout>},
+    {L"nativewnd", Make<CDuiNativeWnd>},     {L"button", Make<CDuiButton>},
     {L"imgbtn", Make<CImageButton>},         {L"chkbtn", Make<CCheckButton>},
     {L"radiobtn", Make<CDuiRadioButton>},    {L"hidebtn", Make<CHideButton>},
     {L"linkbtn", Make<CLinkButton>},         {L"textbtn", Make<CTextButton>},

@@ -5,6 +5,7 @@
 #include "control/ControlTree.h"
 #include "control/ControlHost.h"
 #include "core/DuiSystem.h"
+#include "control/DuiPanel.h"
 
 #include <algorithm>
 
@@ -258,6 +259,10 @@ BOOL CControlBase::AdjustPoint(CPoint&) {
     return FALSE;
 }
 
+BOOL CControlBase::ShowsChildrenAt(CPoint) {
+    return TRUE;
+}
+
 void CControlBase::UpdateControl(BOOL update, BOOL force) {
     if ((visible_ || force) && GetParent() != nullptr) {
         GetParent()->OnUpdate(rect_, update, this);
@@ -457,34 +462,74 @@ void CControlBase::SetTooltip(CControlBase* control, const CString& text, CRect 
                               BOOL useControlWidth, int width) {
     if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->SetTooltip(control, text, rect, useControlWidth, width);
+    } else if (IDuiHostWnd* host = GetDuiHostWnd()) {
+        int tipWidth = useControlWidth && control != nullptr ? control->GetRect().Width() : width;
+        host->SetTooltip(control != nullptr ? control->GetID() : GetID(), text, &rect, tipWidth);
     }
 }
 
 void CControlBase::ClearTooltip() {
     if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->ClearTooltip();
+    } else if (IDuiHostWnd* host = GetDuiHostWnd()) {
+        host->ClearTooltip();
     }
 }
 
 void CControlBase::SetTooltipCtrlID(UINT id) {
     if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->SetTooltipCtrlID(id);
+    } else if (IDuiHostWnd* host = GetDuiHostWnd()) {
+        host->SetTooltipCtrlID(id);
     }
 }
 
 UINT CControlBase::GetTooltipCtrlID() {
-    CControlHost* dialog = GetParentDialog(TRUE);
-    return dialog != nullptr ? dialog->GetTooltipCtrlID() : 0;
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+        return dialog->GetTooltipCtrlID();
+    }
+    IDuiHostWnd* host = GetDuiHostWnd();
+    return host != nullptr ? host->GetTooltipCtrlID() : 0;
 }
 
 HWND CControlBase::GetHWND() {
-    CControlHost* dialog = GetParentDialog(TRUE);
-    return dialog != nullptr ? dialog->GetHostWindow() : nullptr;
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+        return dialog->GetHostWindow();
+    }
+    IDuiHostWnd* host = GetDuiHostWnd();
+    return host != nullptr ? host->GetHWND() : nullptr;
 }
 
 BOOL CControlBase::ClientToScreen(CPoint& point) {
-    HWND window = GetHWND();
-    return window != nullptr && ::ClientToScreen(window, &point);
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+        HWND window = dialog->GetHostWindow();
+        return window != nullptr && ::ClientToScreen(window, &point);
+    }
+    IDuiHostWnd* host = GetDuiHostWnd();
+    return host != nullptr && host->ClientToScreen(&point);
+}
+
+// Up through the parents, from a dialog or popup on to the object that opened it.
+IDuiHostWnd* CControlBase::GetDuiHostWnd() {
+    CDuiObject* object = GetParent();
+    while (object != nullptr) {
+        CDuiPanel* panel = dynamic_cast<CDuiPanel*>(object);
+        if (panel != nullptr && panel->GetOuterHostWnd() != nullptr) {
+            return panel->GetOuterHostWnd();
+        }
+        if (object->IsClass(L"dlg") || object->IsClass(L"popup")) {
+            object = ParentOfWindowObject(object);
+        } else {
+            CControlBase* control = dynamic_cast<CControlBase*>(object);
+            object = control != nullptr ? control->GetParent() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+UINT CControlBase::GetParentDialogTemplate() {
+    CControlHost* dialog = GetParentDialog(TRUE);
+    return dialog != nullptr ? dialog->GetHostTemplate() : 0;
 }
 
 void CControlBase::PopupDestroyed(CDlgPopup* popup) {

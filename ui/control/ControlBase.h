@@ -17,6 +17,7 @@
 
 class CControlHost;
 class CDlgPopup;
+struct IDuiHostWnd;
 
 // Toolkit message numbers a control reports to its parent.
 enum {
@@ -72,6 +73,9 @@ public:
     virtual BOOL SetWindowFocus();
     virtual BOOL SetControlFocus(BOOL focus);
     virtual BOOL AdjustPoint(CPoint& point);
+    // Whether a point (in the parent's coordinates) lies where this control shows its children;
+    // a scrolled panel shows them only in its view.
+    virtual BOOL ShowsChildrenAt(CPoint point);
     virtual BOOL OnCheckMouseResponse(UINT flags, CPoint point);
     virtual BOOL OnControlMouseMove(UINT flags, CPoint point);
     virtual BOOL OnControlSetCursor(UINT flags, CPoint point);
@@ -135,8 +139,13 @@ public:
     void ClearTooltip();
     void SetTooltipCtrlID(UINT id);
     UINT GetTooltipCtrlID();
+    // Without an owning dialog, tooltips, the window and point conversion go to the host
+    // interface of the nearest panel that lives in another program's window.
     HWND GetHWND();
     BOOL ClientToScreen(CPoint& point);
+    IDuiHostWnd* GetDuiHostWnd();
+    // The template id of the owning dialog (through popups), 0 without one.
+    UINT GetParentDialogTemplate();
 
     // The popup this control opened; the popup calls PopupDestroyed when it goes.
     CDlgPopup* GetOpenPopup() const { return openPopup_; }
@@ -191,6 +200,10 @@ protected:
     // Sends a filter message with the point's address when the filter is on.
     void SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point);
     BOOL CanTakeInput() const { return visible_ && responsive_; }
+    // How a child sees a point this control got: the scroll bars of a panel (ids 1 and 2) as it
+    // came, every other child through AdjustPoint, or nowhere when the point lies outside the
+    // part of this control that shows its children.
+    CPoint ChildPoint(const CControlBase* child, CPoint original, CPoint adjusted);
 
     CDuiObject* parent_;                 // not owned
     HWND owner_;                         // the window to paint on and convert points with

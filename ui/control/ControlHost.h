@@ -13,6 +13,8 @@ public:
     virtual ~CControlHost() = default;
 
     virtual HWND GetHostWindow() = 0;
+    // The dialog template the host's window was made from; 0 for a host not made from one.
+    virtual UINT GetHostTemplate() const { return 0; }
     // The host as a toolkit object (the parent its controls have), and the object that opened it.
     virtual CDuiObject* GetHostObject() = 0;
     virtual CDuiObject* GetHostParent() = 0;

@@ -10,16 +10,33 @@ namespace {
 // The one place that knows a panel's own scroll bars: they have the ids 1 and 2 and sit in the
 // panel's own coordinates, which do not move when the panel scrolls, so they get the point as it
 // was before the panel added its scroll offsets. Every other child gets the adjusted point.
-CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
+BOOL IsOwnScrollBar(const CControlBase* child) {
     UINT id = child->GetID();
-    return (id == 1 || id == 2) ? original : adjusted;
+    return id == 1 || id == 2;
 }
+
+CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
+    return IsOwnScrollBar(child) ? original : adjusted;
+}
+
+// Where a point outside the part of a control that shows its children reaches them: nowhere, as
+// when the pointer leaves the window.
+const CPoint kNowhere(-1, -1);
 
 BOOL IsTabCandidate(CControlBase* control) {
     return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
 }
 
 }  // namespace
+
+// The point a child is hit-tested with: PointFor's, or nowhere outside the part of this control
+// that shows its children.
+CPoint CControlBase::ChildPoint(const CControlBase* child, CPoint original, CPoint adjusted) {
+    if (IsOwnScrollBar(child)) {
+        return original;
+    }
+    return ShowsChildrenAt(original) ? adjusted : kNowhere;
+}
 
 void CControlBase::SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point) {
     if (filters_[filter]) {
@@ -36,9 +53,12 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     CPoint original = point;
     AdjustPoint(point);
     if (hotChild_ != nullptr) {
-        CPoint childPoint = PointFor(hotChild_, original, point);
-        if ((hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) ||
-            pressedInside_) {
+        // A drag stays with the hot child wherever the pointer goes.
+        if (pressedInside_) {
+            return hotChild_->OnMouseMove(flags, PointFor(hotChild_, original, point));
+        }
+        CPoint childPoint = ChildPoint(hotChild_, original, point);
+        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) {
             return hotChild_->OnMouseMove(flags, childPoint);
         }
     }
@@ -73,7 +93,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
         return result;
     }
     for (CControlBase* child : controls_) {
-        CPoint childPoint = PointFor(child, original, point);
+        CPoint childPoint = ChildPoint(child, original, point);
         if (child->OnMouseMove(flags, childPoint)) {
             result = TRUE;
             if (child->PtInControl(childPoint)) {
@@ -155,7 +175,7 @@ BOOL CControlBase::RouteMouse(MouseButton button, MousePhase phase, UINT flags, 
 void CControlBase::PickHotChild(CPoint original, CPoint adjusted) {
     for (size_t i = controls_.size(); i-- > 0;) {
         CControlBase* child = controls_[i];
-        if (child->PtInControl(PointFor(child, original, adjusted)) && child->IsControlVisible() &&
+        if (child->PtInControl(ChildPoint(child, original, adjusted)) && child->IsControlVisible() &&
             !child->GetDisable() && child->GetResponse()) {
             hotChild_ = child;
             return;
@@ -191,9 +211,13 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
     }
-    if (hotChild_ != nullptr && hotChild_->PtInControl(point) &&
-        hotChild_->OnCheckMouseResponse(down, point)) {
-        return hotChild_->OnScroll(vertical, down, point);
+    CPoint adjusted = point;
+    AdjustPoint(adjusted);
+    if (hotChild_ != nullptr) {
+        CPoint childPoint = ChildPoint(hotChild_, point, adjusted);
+        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(down, childPoint)) {
+            return hotChild_->OnScroll(vertical, down, childPoint);
+        }
     }
     if (!PtInControl(point)) {
         return FALSE;
@@ -202,7 +226,8 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
         return TRUE;
     }
     for (CControlBase* child : controls_) {
-        if (child->PtInControl(point) && child->OnScroll(vertical, down, point)) {
+        CPoint childPoint = ChildPoint(child, point, adjusted);
+        if (child->PtInControl(childPoint) && child->OnScroll(vertical, down, childPoint)) {
             return TRUE;
         }
     }

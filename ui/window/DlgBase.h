@@ -119,6 +119,7 @@ public:
 
     // CControlHost:
     HWND GetHostWindow() override { return GetSafeHwnd(); }
+    UINT GetHostTemplate() const override { return GetIDTemplate(); }
     CDuiObject* GetHostObject() override { return this; }
     CDuiObject* GetHostParent() override { return GetParentObject(); }
 
