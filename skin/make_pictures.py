@@ -320,20 +320,17 @@ def button_strip(width, height, looks):
     return strip(frames)
 
 
-def menu_background():
-    c = Canvas(24, 24)
-    c.fill(rounded_rect(0, 0, 24, 24, 6), BORDER)
-    c.fill(rounded_rect(1, 1, 23, 23, 5), WHITE)
-    return c
-
-
-def menu_header(width, height):
+def menu_background(width, height, header, footer):
+    """The tray menu at its full size: a white card with a blue head and a ruled foot."""
     c = Canvas(width, height)
-    top = rounded_rect(1, 1, width - 1, height + 8, 5)
-    c.fill(lambda x, y: max(top(x, y), y - height), diagonal((0x3C, 0x8C, 0xFF), BLUE_DARK, width))
+    c.fill(rounded_rect(0, 0, width, height, 6), BORDER)
+    c.fill(rounded_rect(1, 1, width - 1, height - 1, 5), WHITE)
+    top = rounded_rect(1, 1, width - 1, header + 8, 5)
+    c.fill(lambda x, y: max(top(x, y), y - header), diagonal((0x3C, 0x8C, 0xFF), BLUE_DARK, width))
     # Soft circles for depth.
-    c.fill(circle(width - 30, 4, 34), WHITE, 0.08)
-    c.fill(circle(width - 4, height, 26), WHITE, 0.06)
+    c.fill(circle(width - 30, 4, 34), WHITE, 0.08, box=(0, 0, width, header))
+    c.fill(circle(width - 4, header, 26), WHITE, 0.06, box=(0, 0, width, header))
+    c.fill(lambda x, y: max(abs(y - (height - footer + 0.5)) - 0.5, 1 - x, x - width + 1), (0xE3, 0xE8, 0xF0))
     return c
 
 
@@ -402,8 +399,8 @@ def main():
         save_png("boottime_%d.png" % i, digit(i))
     for kind in ("home", "checkup", "shield", "speed", "apps", "repair"):
         save_png("menu_%s.png" % kind, menu_icon(kind))
-    save_png("menu_bg.png", menu_background())
-    save_png("menu_header.png", menu_header(220, 64))
+    # 6 entries of 34 pixels between a head of 70 and a foot of 50 (menu_tray.xml).
+    save_png("menu_bg.png", menu_background(220, 70 + 6 * 34 + 50, 64, 50))
     save_png("btn_setting.png", icon_strip(gear))
     save_png("btn_exit.png", icon_strip(power))
     save_png("btn_close.png", close_strip())

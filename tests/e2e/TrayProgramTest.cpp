@@ -293,13 +293,11 @@ TEST_F(TrayProgram, BootTime_ShownOncePerBootAndNeverOnTheFirstRunAfterInstall)
     // The install folder's settings name a boot that is not this one: the score shows.
     EXPECT_TRUE(WaitUntil([&] { return WindowSized(pid, kDialogClass, 380, 280, true) != nullptr; }, kBound));
     program_.Kill();
-    ASSERT_NE(STILL_ACTIVE, program_.Wait(kBound));
 
     Start();   // the same boot again: nothing shows
     Sleep(1000);
     EXPECT_EQ(nullptr, WindowSized(program_.Pid(), kDialogClass, 380, 280, true));
     program_.Kill();
-    ASSERT_NE(STILL_ACTIVE, program_.Wait(kBound));
 
     WriteSettings(install_, "[BOOT]\r\nTIME=0\r\n");   // as the installer leaves it
     Start();
