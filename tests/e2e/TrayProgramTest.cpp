@@ -101,6 +101,19 @@ void WriteSettings(const InstallCopy& install, const std::string& text)
     std::ofstream(ToUtf8(install.Path(L"Settings.ini")).c_str(), std::ios::binary | std::ios::trunc) << text;
 }
 
+// A value of the [BOOT] section, read from the file's text as it is now.
+std::string BootSetting(const InstallCopy& install, const std::string& key)
+{
+    std::istringstream text(ReadFileBytes(install.Path(L"Settings.ini")));
+    bool inBoot = false;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') inBoot = line == "[BOOT]";
+        else if (inBoot && line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
+    }
+    return "<none>";
+}
+
 // The calls of the suite's stand-in libraries in the order they were made ("<call> <arguments>").
 std::vector<std::string> SuiteCalls(const InstallCopy& install)
 {
@@ -141,14 +154,22 @@ protected:
         if (program_.Started() && program_.Wait(0) == STILL_ACTIVE) program_.Kill();
     }
 
-    // The tray icon's right click with the pointer at (x, y); the menu window or null.
+    // The tray icon's right click with the pointer at (x, y); the menu window or null. Another
+    // program on the display may move the pointer meanwhile: the click is then made again.
     HWND RightClickTray(int x, int y)
     {
-        SetCursorPos(x, y);
-        PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
-        HWND menu = nullptr;
-        WaitUntil([&] { return (menu = OpenMenu(program_.Pid())) != nullptr; }, kBound);
-        return menu;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            SetCursorPos(x, y);
+            PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
+            HWND menu = nullptr;
+            WaitUntil([&] { return (menu = OpenMenu(program_.Pid())) != nullptr; }, kBound);
+            POINT cursor = {};
+            GetCursorPos(&cursor);
+            if (!menu || (cursor.x == x && cursor.y == y)) return menu;
+            PostMessageW(menu, WM_CLOSE, 0, 0);
+            WaitUntil([&] { return OpenMenu(program_.Pid()) == nullptr; }, kBound);
+        }
+        return nullptr;
     }
 
     // Opens the menu and clicks at a client point of it; TRUE when the menu then closed.
@@ -289,23 +310,28 @@ TEST_F(TrayProgram, Exit_AsksFirstThenEndsTheProgramAndItsLibrariesInOrder)
 
 TEST_F(TrayProgram, BootTime_ShownOncePerBootAndNeverOnTheFirstRunAfterInstall)
 {
-    DWORD pid = program_.Pid();
+    // The boot-time dialog shows from its creation until the measurement decides.
+    auto scoreShown = [&] { return WindowSized(program_.Pid(), kDialogClass, 380, 280, true) != nullptr; };
     // The install folder's settings name a boot that is not this one: the score shows.
-    EXPECT_TRUE(WaitUntil([&] { return WindowSized(pid, kDialogClass, 380, 280, true) != nullptr; }, kBound));
+    ASSERT_TRUE(WaitUntil([&] { return BootSetting(install_, "TIME") != "0"; }, kBound));
+    std::string stamp = BootSetting(install_, "TIME");
+    EXPECT_FALSE(stamp.empty());
+    Sleep(500);
+    EXPECT_TRUE(scoreShown());
     program_.Kill();
 
     Start();   // the same boot again: nothing shows
-    Sleep(1000);
-    EXPECT_EQ(nullptr, WindowSized(program_.Pid(), kDialogClass, 380, 280, true));
+    EXPECT_TRUE(WaitUntil([&] { return !scoreShown(); }, kBound));
+    Sleep(500);
+    EXPECT_FALSE(scoreShown());
+    EXPECT_EQ(stamp, BootSetting(install_, "TIME"));
     program_.Kill();
 
     WriteSettings(install_, "[BOOT]\r\nTIME=0\r\n");   // as the installer leaves it
     Start();
-    Sleep(1000);
-    EXPECT_EQ(nullptr, WindowSized(program_.Pid(), kDialogClass, 380, 280, true));
-    wchar_t value[64] = L"";
-    GetPrivateProfileStringW(L"BOOT", L"INSTALL", L"", value, 64, install_.Path(L"Settings.ini").c_str());
-    EXPECT_STREQ(L"0", value);
-    GetPrivateProfileStringW(L"BOOT", L"TIME", L"", value, 64, install_.Path(L"Settings.ini").c_str());
-    EXPECT_STRNE(L"0", value);
+    EXPECT_TRUE(WaitUntil([&] { return BootSetting(install_, "INSTALL") == "0"; }, kBound));
+    EXPECT_TRUE(WaitUntil([&] { return !scoreShown(); }, kBound));
+    Sleep(500);
+    EXPECT_FALSE(scoreShown());
+    EXPECT_EQ(stamp, BootSetting(install_, "TIME"));
 }
