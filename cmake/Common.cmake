@@ -40,3 +40,20 @@ function(zt_library name)
   target_include_directories(${name} ${scope} ${ARG_DIRS})
   target_link_libraries(${name} ${scope} zt_common ${ARG_LIBS})
 endfunction()
+
+# zt_layer(name FOLDER dir AS prefix [EXCLUDE regex...] LIBS lib...): a static library of every
+# .cpp under the folder whose headers are included as "prefix/Header.h". Its include root, in the
+# build tree, holds only a link prefix -> folder: what the folder's neighbours hold is not seen.
+function(zt_layer name)
+  cmake_parse_arguments(ARG "" "FOLDER;AS" "EXCLUDE;LIBS" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/layers/${ARG_AS})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${ARG_FOLDER} ${root}/${ARG_AS} SYMBOLIC)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_FOLDER}/*.cpp")
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ex}")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC zt_common ${ARG_LIBS})
+endfunction()

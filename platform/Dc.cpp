@@ -1,7 +1,7 @@
 // Device contexts owned or borrowed for a scope.
-#include "Dc.h"
+#include "platform/Dc.h"
 
-#include "Wnd.h"
+#include "platform/Wnd.h"
 
 namespace {
 
@@ -17,36 +17,10 @@ CDC::~CDC()
     DeleteDC();
 }
 
-BOOL CDC::Attach(HDC dc)
-{
-    if (dc == nullptr || m_hDC != nullptr)
-        return FALSE;
-    m_hDC = dc;
-    return TRUE;
-}
-
-HDC CDC::Detach()
-{
-    HDC dc = m_hDC;
-    m_hDC = nullptr;
-    return dc;
-}
-
 BOOL CDC::CreateCompatibleDC(CDC* dc)
 {
     HDC created = ::CreateCompatibleDC(dc != nullptr ? dc->m_hDC : nullptr);
-    if (Attach(created))
-        return TRUE;
-    if (created != nullptr)
-        ::DeleteDC(created);
-    return FALSE;
-}
-
-BOOL CDC::DeleteDC()
-{
-    if (m_hDC == nullptr)
-        return FALSE;
-    return ::DeleteDC(Detach());
+    return OwnedHandle::AttachCreated(m_hDC, created, ::DeleteDC);
 }
 
 int CDC::IntersectClipRect(LPCRECT rect)

@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
-#include "GdiObject.h"
-#include "Geometry.h"
-#include "WideString.h"
+#include "platform/GdiObject.h"
+#include "platform/Geometry.h"
+#include "platform/WideString.h"
+#include "platform/OwnedHandle.h"
 
 class CWnd;
 
@@ -17,10 +18,12 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
-    BOOL Attach(HDC dc);
-    HDC Detach();
+    // Takes ownership of a DC; FALSE when this object already holds one or the DC is null.
+    BOOL Attach(HDC dc) { return OwnedHandle::Attach(m_hDC, dc); }
+    // Gives the DC up without deleting it.
+    HDC Detach() { return OwnedHandle::Detach(m_hDC); }
     BOOL CreateCompatibleDC(CDC* dc);   // dc null: compatible with the screen
-    BOOL DeleteDC();
+    BOOL DeleteDC() { return OwnedHandle::Delete(m_hDC, ::DeleteDC); }
 
     HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }

@@ -1,5 +1,5 @@
 // CDialog: dialog windows from template resources and their modal loop (see Dialog.h).
-#include "Dialog.h"
+#include "platform/Dialog.h"
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent)
 {

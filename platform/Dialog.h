@@ -4,7 +4,7 @@
 // (the loop ends with -1 and the quit message is posted again for the loop outside).
 #pragma once
 
-#include "Wnd.h"
+#include "platform/Wnd.h"
 
 class CDialog : public CWnd {
 public:

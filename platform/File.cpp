@@ -1,5 +1,5 @@
 // CFile: a file on disk opened with MFC's mode flags (see File.h).
-#include "File.h"
+#include "platform/File.h"
 
 namespace {
 

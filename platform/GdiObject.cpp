@@ -1,42 +1,11 @@
 // GDI objects owned by a C++ object.
-#include "GdiObject.h"
+#include "platform/GdiObject.h"
 
-#include "Dc.h"
+#include "platform/Dc.h"
 
 CGdiObject::~CGdiObject()
 {
     DeleteObject();
-}
-
-BOOL CGdiObject::Attach(HGDIOBJ handle)
-{
-    if (handle == nullptr || m_hObject != nullptr)
-        return FALSE;
-    m_hObject = handle;
-    return TRUE;
-}
-
-HGDIOBJ CGdiObject::Detach()
-{
-    HGDIOBJ handle = m_hObject;
-    m_hObject = nullptr;
-    return handle;
-}
-
-BOOL CGdiObject::DeleteObject()
-{
-    if (m_hObject == nullptr)
-        return FALSE;
-    return ::DeleteObject(Detach());
-}
-
-BOOL CGdiObject::AttachCreated(HGDIOBJ handle)
-{
-    if (Attach(handle))
-        return TRUE;
-    if (handle != nullptr)
-        ::DeleteObject(handle);
-    return FALSE;
 }
 
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-#include "Geometry.h"
+#include "platform/Geometry.h"
+#include "platform/OwnedHandle.h"
 
 class CDC;
 
@@ -16,10 +17,10 @@ public:
     CGdiObject& operator=(const CGdiObject&) = delete;
 
     // Takes ownership of a handle; FALSE when this object already holds one or the handle is null.
-    BOOL Attach(HGDIOBJ handle);
+    BOOL Attach(HGDIOBJ handle) { return OwnedHandle::Attach(m_hObject, handle); }
     // Gives the handle up without deleting it.
-    HGDIOBJ Detach();
-    BOOL DeleteObject();
+    HGDIOBJ Detach() { return OwnedHandle::Detach(m_hObject); }
+    BOOL DeleteObject() { return OwnedHandle::Delete(m_hObject, ::DeleteObject); }
 
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
     operator HGDIOBJ() const { return m_hObject; }
@@ -29,7 +30,7 @@ public:
 
 protected:
     // Attaches a handle a Create call just made; deletes it again when it cannot be attached.
-    BOOL AttachCreated(HGDIOBJ handle);
+    BOOL AttachCreated(HGDIOBJ handle) { return OwnedHandle::AttachCreated(m_hObject, handle, ::DeleteObject); }
 };
 
 class CBitmap : public CGdiObject {

@@ -4,12 +4,12 @@
 
 #include <windows.h>
 
-#include "WideFormat.h"
-#include "WideString.h"
-#include "Geometry.h"
-#include "File.h"
-#include "GdiObject.h"
-#include "Dc.h"
-#include "Wnd.h"
-#include "Dialog.h"
-#include "WinApp.h"
+#include "platform/WideFormat.h"
+#include "platform/WideString.h"
+#include "platform/Geometry.h"
+#include "platform/File.h"
+#include "platform/GdiObject.h"
+#include "platform/Dc.h"
+#include "platform/Wnd.h"
+#include "platform/Dialog.h"
+#include "platform/WinApp.h"

@@ -1,5 +1,5 @@
 // Wide printf formatting through the C run-time's _vsnwprintf (Microsoft semantics).
-#include "WideFormat.h"
+#include "platform/WideFormat.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,11 +1,11 @@
 // CString: the program's wide text (see WideString.h).
-#include "WideString.h"
+#include "platform/WideString.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
-#include "WideFormat.h"
+#include "platform/WideFormat.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CWinApp: the application object and the program's life (see WinApp.h).
-#include "WinApp.h"
+#include "platform/WinApp.h"
 
-#include "Wnd.h"
+#include "platform/Wnd.h"
 
 namespace {
 CWinApp* g_app = nullptr;

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "WideString.h"
+#include "platform/WideString.h"
 
 class CWnd;
 

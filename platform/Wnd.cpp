@@ -1,5 +1,7 @@
 // CWnd: window objects, the process-wide handle map and the message routing (see Wnd.h).
-#include "Wnd.h"
+#include "platform/Wnd.h"
+
+#include "platform/SectionLock.h"
 
 #include <unordered_map>
 
@@ -8,32 +10,25 @@ namespace {
 // The one map from window handle to window object, shared by every thread.
 class HandleMap {
 public:
-    HandleMap() { InitializeCriticalSection(&lock_); }
-    ~HandleMap() { DeleteCriticalSection(&lock_); }
-
     void Set(HWND hWnd, CWnd* wnd)
     {
-        EnterCriticalSection(&lock_);
+        SectionLockGuard guard(lock_);
         map_[hWnd] = wnd;
-        LeaveCriticalSection(&lock_);
     }
     void Erase(HWND hWnd)
     {
-        EnterCriticalSection(&lock_);
+        SectionLockGuard guard(lock_);
         map_.erase(hWnd);
-        LeaveCriticalSection(&lock_);
     }
     CWnd* Get(HWND hWnd)
     {
-        EnterCriticalSection(&lock_);
+        SectionLockGuard guard(lock_);
         auto it = map_.find(hWnd);
-        CWnd* wnd = it == map_.end() ? nullptr : it->second;
-        LeaveCriticalSection(&lock_);
-        return wnd;
+        return it == map_.end() ? nullptr : it->second;
     }
 
 private:
-    CRITICAL_SECTION lock_;
+    SectionLock lock_;
     std::unordered_map<HWND, CWnd*> map_;
 };
 

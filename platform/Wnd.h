@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "Geometry.h"
-#include "WideString.h"
+#include "platform/Geometry.h"
+#include "platform/WideString.h"
 
 class CWnd {
 public:

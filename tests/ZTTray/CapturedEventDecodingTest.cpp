@@ -3,6 +3,11 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -119,4 +124,59 @@ TEST(CapturedEventDecoding, ProcessPaths)
         EXPECT_EQ(c.expected, RulesData::DecodeProcessPath(c.bytes, c.path)) << c.bytes;
     // Within the longest path, the text still ends at its terminator.
     EXPECT_EQ(L"C:\\Windows\\程序.exe", RulesData::DecodeProcessPath(65534, path));
+}
+
+namespace {
+
+// The most memory this process ever had resident, in bytes.
+size_t PeakResident()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakWorkingSetSize;
+}
+
+const size_t kShownLimit = 1024;        // what the alert has room for, and a little more
+const wchar_t kCutMark = L'\u2026';
+
+} // namespace
+
+TEST(CapturedEventDecoding, HugePayloadsShowACutTextInBoundedMemory)
+{
+    const size_t kHuge = 128u << 20;
+    struct HugeCase {
+        const char* name;
+        Payload head;       // before the huge run of bytes
+        uint8_t filler;
+        std::wstring CapturedEventText::*cut;
+    } cases[] = {
+        {"binary value", Cat({{7}, U16(L"k"), U16(L"n")}), 0xAB, &CapturedEventText::valueText},
+        {"text value", Cat({{1}, U16(L"k"), U16(L"n")}), 0x41, &CapturedEventText::valueText},
+        {"first string", {2}, 0x41, &CapturedEventText::firstString},
+    };
+    for (const HugeCase& c : cases) {
+        Payload payload(c.head.size() + kHuge, c.filler);
+        std::copy(c.head.begin(), c.head.end(), payload.begin());
+        size_t before = PeakResident();
+        CapturedEventText text;
+        RulesData::DecodePayload(text, int(payload.size()), payload.data());
+        const std::wstring& shown = text.*c.cut;
+        EXPECT_LE(shown.size(), kShownLimit + 16) << c.name;
+        EXPECT_GE(shown.size(), 512u) << c.name << ": a few lines are still shown";
+        ASSERT_FALSE(shown.empty()) << c.name;
+        EXPECT_EQ(kCutMark, shown.back()) << c.name << ": the cut is marked";
+        EXPECT_LT(PeakResident() - before, size_t(64) << 20) << c.name << ": memory stays bounded";
+    }
+}
+
+TEST(CapturedEventDecoding, TextsThatFitAreNotMarked)
+{
+    Payload bytes(100, 0x10);
+    CapturedEventText text;
+    Payload payload = Cat({{7}, U16(std::wstring(1000, L'x')), U16(L"n"), bytes});
+    RulesData::DecodePayload(text, int(payload.size()), payload.data());
+    EXPECT_EQ(std::wstring(1000, L'x'), text.firstString);
+    EXPECT_EQ(299u, text.valueText.size());
+    EXPECT_EQ(L'0', text.valueText.back());
 }

@@ -41,7 +41,25 @@ TEST(Md5, Rfc1321TestSuite)
     }
 }
 
-TEST(AesCipher, Fips197BlockVectors)
+// Every AES case runs on both implementations: the processor's AES instructions and the tables.
+class AesCipherEngine : public testing::TestWithParam<AesCipher::Engine> {
+protected:
+    void SetUp() override
+    {
+        AesCipher::SelectEngine(GetParam());
+        if (GetParam() == AesCipher::kInstructions && !AesCipher::UsesInstructions())
+            GTEST_SKIP() << "this processor has no AES instructions";
+        ASSERT_EQ(GetParam() == AesCipher::kInstructions, AesCipher::UsesInstructions());
+    }
+    void TearDown() override { AesCipher::SelectEngine(AesCipher::kAuto); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, AesCipherEngine, testing::Values(AesCipher::kInstructions, AesCipher::kTables),
+                         [](const testing::TestParamInfo<AesCipher::Engine>& info) {
+                             return info.param == AesCipher::kInstructions ? "Instructions" : "Tables";
+                         });
+
+TEST_P(AesCipherEngine, Fips197BlockVectors)
 {
     struct Case {
         const char *key, *plain, *cipher;
@@ -60,7 +78,7 @@ TEST(AesCipher, Fips197BlockVectors)
     }
 }
 
-TEST(AesCipher, Sp80038aCbcExampleBothWaysAndInPlace)
+TEST_P(AesCipherEngine, Sp80038aCbcExampleBothWaysAndInPlace)
 {
     const Bytes key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
     const Bytes iv = FromHex("000102030405060708090a0b0c0d0e0f");
@@ -75,8 +93,49 @@ TEST(AesCipher, Sp80038aCbcExampleBothWaysAndInPlace)
     EXPECT_EQ(48u, aes.Process(data.data() + 16, data.data() + 16, 48 + 5));
     EXPECT_EQ(cipher, ToHex(data));
     aes.Init(AesCipher::kCbc, AesCipher::kDecrypt, key.data(), iv.data());
-    EXPECT_EQ(64u, aes.Process(data.data(), data.data(), data.size()));
+    EXPECT_EQ(16u, aes.Process(data.data(), data.data(), 16));
+    EXPECT_EQ(48u, aes.Process(data.data() + 16, data.data() + 16, 48));
     EXPECT_EQ(plain, data);
+    // Restart begins a new run from the initial vector with the same key.
+    aes.Restart(iv.data());
+    Bytes again = FromHex(cipher);
+    aes.Process(again.data(), again.data(), again.size());
+    EXPECT_EQ(plain, again);
+}
+
+// Runs of every length from 1 to 40 blocks (several blocks are decrypted at once, with a tail):
+// CBC through the cipher equals CBC chained by hand over single blocks of the other
+// implementation, in place and between buffers.
+TEST_P(AesCipherEngine, CbcRunsOfEveryLengthAgreeWithTheOtherImplementation)
+{
+    Bytes key(16), iv(16), plain(40 * 16);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t(i * 131 + 17);
+    for (size_t i = 0; i < 16; ++i) {
+        key[i] = uint8_t(i * 29 + 5);
+        iv[i] = uint8_t(255 - i * 3);
+    }
+    AesCipher::Engine other = GetParam() == AesCipher::kTables ? AesCipher::kAuto : AesCipher::kTables;
+    for (size_t blocks = 1; blocks <= 40; ++blocks) {
+        Bytes input(plain.begin(), plain.begin() + 16 * blocks);
+        AesCipher::SelectEngine(other);
+        Bytes expected = ref::CbcEncrypt(key, iv, input);
+        AesCipher::SelectEngine(GetParam());
+
+        AesCipher aes;
+        aes.Init(AesCipher::kCbc, AesCipher::kEncrypt, key.data(), iv.data());
+        Bytes data = input;
+        aes.Process(data.data(), data.data(), data.size());
+        EXPECT_EQ(ToHex(expected), ToHex(data)) << blocks << " blocks";
+
+        aes.Init(AesCipher::kCbc, AesCipher::kDecrypt, key.data(), iv.data());
+        Bytes out(data.size());
+        aes.Process(data.data(), out.data(), data.size());
+        EXPECT_EQ(input, out) << blocks << " blocks";
+        aes.Init(AesCipher::kCbc, AesCipher::kDecrypt, key.data(), iv.data());
+        aes.Process(data.data(), data.data(), data.size());
+        EXPECT_EQ(input, data) << blocks << " blocks, in place";
+    }
 }
 
 TEST(Rc4, PublishedVectors)

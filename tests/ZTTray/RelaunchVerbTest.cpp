@@ -2,7 +2,7 @@
 // default verb on XP and older; the version is the one the system reports at run time.
 #include <gtest/gtest.h>
 
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 #include "ZTTray.h"
 
 TEST(RelaunchVerb, RunasAboveMajorVersionFive)

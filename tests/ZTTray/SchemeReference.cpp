@@ -1,6 +1,7 @@
 // The independent second implementation of the page encryption (see SchemeReference.h).
 #include "SchemeReference.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "AesCipher.h"
@@ -180,6 +181,38 @@ Bytes DecryptWholeFile(const Bytes& key, const Bytes& cipherFile, uint32_t pageS
     Bytes out;
     for (size_t at = 0; at < cipherFile.size(); at += pageSize)
         out = Cat(out, DecryptPage(key, uint32_t(at / pageSize + 1), Slice(cipherFile, at, at + pageSize)));
+    return out;
+}
+
+namespace {
+
+uint32_t Be32(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+} // namespace
+
+Bytes CipherJournal(const Bytes& key, const Bytes& journal, bool encrypt)
+{
+    Bytes out = journal;
+    size_t header = 0;
+    while (header + 28 <= journal.size()) {
+        uint32_t records = Be32(journal, header + 8), sector = Be32(journal, header + 20);
+        uint32_t pageSize = Be32(journal, header + 24);
+        if (sector < 32 || pageSize < 512 || pageSize > 65536)
+            break;
+        size_t at = header + sector;
+        bool toTheEnd = records == 0 || records == 0xFFFFFFFFu;
+        for (uint32_t n = 0; (toTheEnd || n < records) && at + pageSize + 8 <= journal.size(); ++n) {
+            uint32_t page = Be32(journal, at);
+            Bytes image = Slice(journal, at + 4, at + 4 + pageSize);
+            Bytes done = encrypt ? EncryptPage(key, page, image) : DecryptPage(key, page, image);
+            std::copy(done.begin(), done.end(), out.begin() + long(at + 4));
+            at += pageSize + 8;
+        }
+        header = (at + sector - 1) / sector * sector;
+    }
     return out;
 }
 

@@ -34,4 +34,9 @@ Bytes DecryptPage(const Bytes& key, uint32_t page, const Bytes& cipher);
 Bytes EncryptWholeFile(const Bytes& key, const Bytes& plainFile, uint32_t pageSize, bool legacy = false);
 Bytes DecryptWholeFile(const Bytes& key, const Bytes& cipherFile, uint32_t pageSize);
 
+// A rollback journal with its page images encrypted or decrypted: every segment (a header
+// padded to the sector size it names, then records of a 4-byte page number, the page image and
+// a 4-byte checksum) keeps its headers, page numbers and checksums as they are.
+Bytes CipherJournal(const Bytes& key, const Bytes& journal, bool encrypt);
+
 } // namespace ref

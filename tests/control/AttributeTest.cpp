@@ -68,7 +68,7 @@ const AnswerCase kAnswers[] = {
 class AnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AnswerTest, AnswersAsTheConventionSays) {
-    zt::test::SystemScope system;
+    zt::test::ControlSystem system;
     const AnswerCase& c = GetParam();
     TestControl control(nullptr, nullptr, 500, CRect());
     EXPECT_EQ(control.SetAttribute(c.attribute, c.value, TRUE), c.loading);
@@ -78,7 +78,7 @@ TEST_P(AnswerTest, AnswersAsTheConventionSays) {
 INSTANTIATE_TEST_SUITE_P(Table, AnswerTest, ::testing::ValuesIn(kAnswers));
 
 TEST(Attributes, ShortcutCursorFiltersAndStringReferences) {
-    zt::test::SystemScope system;
+    zt::test::ControlSystem system;
     TestControl control(nullptr, nullptr, 500, CRect());
     control.SetAttribute(L"shortcut", L"Ctrl + S", TRUE);
     EXPECT_EQ(control.GetShortcutKey(), UINT('S'));

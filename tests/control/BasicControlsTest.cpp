@@ -1,109 +1,60 @@
 // The basic controls in a toolkit dialog under Wine, driven by real window messages: each draws
-// its looks from solid-colour strips (read back as pixels), reports its messages to a recording
-// handler, keeps its group or range, scrolls, and starts programs without a browser.
-#include "CheckButton.h"
+// its looks from solid-colour strips (drawn alone into a canvas, and read back from the dialog's
+// window on the display), reports its messages to a recording handler, keeps its group or range,
+// scrolls, and starts programs without a browser.
+#include "control/CheckButton.h"
 #include "ControlTestKit.h"
-#include "DlgBase.h"
-#include "DuiAnimateImage.h"
-#include "DuiButton.h"
-#include "DuiDraw.h"
-#include "DuiProgress.h"
-#include "DuiScroll.h"
-#include "DuiText.h"
-#include "FourLookButton.h"
-#include "ImageString.h"
+#include "window/DlgBase.h"
+#include "control/DuiAnimateImage.h"
+#include "control/DuiButton.h"
+#include "core/DuiDraw.h"
+#include "control/DuiProgress.h"
+#include "control/DuiScroll.h"
+#include "control/DuiText.h"
+#include "control/FourLookButton.h"
+#include "control/ImageString.h"
+#include "Canvas.h"
 #include "TestKit.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 using namespace zt::test;
 
 namespace {
 
-// The colours of make_strips.py.
-const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
-const COLORREF kGrey = RGB(128, 128, 128), kYellow = RGB(255, 255, 0), kCyan = RGB(0, 255, 255);
-const COLORREF kMagenta = RGB(255, 0, 255), kWhite = RGB(240, 240, 240), kDark = RGB(0, 128, 0);
+// The colours of make_strips.py, as 0x00RRGGBB.
+const uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kGrey = 0x808080;
+const uint32_t kYellow = 0xFFFF00, kCyan = 0x00FFFF, kMagenta = 0xFF00FF, kWhite = 0xF0F0F0;
+const uint32_t kDark = 0x008000;
 const COLORREF kBackground = RGB(10, 20, 30);
 
-COLORREF Digit(int i) {
-    return RGB(20 * i + 10, 255 - 20 * i, (97 * i) % 256);
+uint32_t Digit(int i) {
+    return uint32_t(20 * i + 10) << 16 | uint32_t(255 - 20 * i) << 8 | uint32_t((97 * i) % 256);
 }
 
-bool Near(COLORREF a, COLORREF b, int tolerance = 12) {
-    return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= tolerance &&
-           std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= tolerance &&
-           std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
+bool Near(uint32_t a, uint32_t b) {
+    return bool(ColourNear(a, b));
 }
 
-::testing::AssertionResult ColourIs(COLORREF actual, COLORREF expected) {
-    if (Near(actual, expected)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "pixel " << int(GetRValue(actual)) << "," << int(GetGValue(actual)) << ","
-           << int(GetBValue(actual)) << " instead of " << int(GetRValue(expected)) << ","
-           << int(GetGValue(expected)) << "," << int(GetBValue(expected));
-}
-
-// A 32-bit drawing surface the size of the dialog, filled with the background colour: the
-// controls draw into it as they draw into their window.
-class Canvas {
-public:
-    Canvas(int width, int height) : width_(width), height_(height) {
-        bitmap_ = CreateDibSection32(CRect(0, 0, width, height));
-        dc_.CreateCompatibleDC(nullptr);
-        replaced_ = dc_.SelectObject(bitmap_);
-    }
-    ~Canvas() {
-        dc_.SelectObject(replaced_);
-        dc_.DeleteDC();
-        DeleteObject(bitmap_);
-    }
-    void Draw(CControlBase* control) {
-        dc_.FillSolidRect(0, 0, width_, height_, kBackground);
-        control->Draw(dc_, CRect(0, 0, width_, height_));
-    }
-    COLORREF At(int x, int y) const { return dc_.GetPixel(x, y); }
-    // A sum of the pixels of a rectangle, to tell two drawings apart.
-    unsigned long long Sum(const CRect& rect) const {
-        unsigned long long sum = 0;
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            for (int x = rect.left; x < rect.right; ++x) {
-                sum = sum * 31 + At(x, y);
-            }
+// A sum of the pixels of a rectangle, to tell two drawings apart.
+unsigned long long Sum(const Canvas& canvas, const CRect& rect) {
+    unsigned long long sum = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            sum = sum * 31 + canvas.At(x, y);
         }
-        return sum;
     }
+    return sum;
+}
 
-private:
-    int width_;
-    int height_;
-    HBITMAP bitmap_;
-    CDC dc_;
-    HGDIOBJ replaced_ = nullptr;
-};
-
-class BasicControls : public ::testing::Test {
+class BasicControls : public ControlDialogTest {
 protected:
-    void SetUp() override {
-        handler_ = new RecordingHandler;
-        system_->AddHandler(handler_);   // the system object deletes it
-    }
-
     CDlgBase* Open(const std::wstring& body) {
         // The pointer rests away from the dialog, so that no control starts under it.
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-        std::wstring xml = L"<?xml version=\"1.0\"?><dlg><body>" + body + L"</body></dlg>";
-        dialog_ = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", FALSE);
-        if (dialog_ != nullptr) {
-            // Away from the corner where other dialog tests open theirs.
-            dialog_->SetWindowPos(nullptr, 520, 300, 480, 400, SWP_NOZORDER | SWP_NOACTIVATE);
-            dialog_->ShowWindow(SW_SHOWNOACTIVATE);
-        }
+        dialog_ = OpenDialog(body, CRect(520, 300, 1000, 700));
         return dialog_;
     }
 
@@ -132,18 +83,26 @@ protected:
     void Key(UINT key) { dialog_->PostMessage(WM_KEYDOWN, key, 0); }
     void Settle() { PumpUntil([] { return false; }, 150); }
 
-    int Count(const CString& name, UINT msg) const {
-        int count = 0;
-        for (const ReceivedMessage& message : handler_->received) {
-            count += (message.name == name && message.msg == msg) ? 1 : 0;
-        }
-        return count;
+    int Count(const CString& name, UINT msg) const { return handler_->Count(name, msg); }
+
+    // The control drawn alone into the canvas (the size of the dialog) over the background, as
+    // it draws into its window.
+    void Draw(CControlBase* control) {
+        canvas_.Fill(RECT{0, 0, canvas_.Width(), canvas_.Height()}, kBackground);
+        CDC dc;
+        dc.Attach(canvas_.Dc());
+        control->Draw(dc, CRect(0, 0, canvas_.Width(), canvas_.Height()));
+        dc.Detach();
+    }
+    // What the dialog's window shows at a client point on its display, once the paint the last
+    // change asked for is done.
+    uint32_t Shown(int x, int y) {
+        Settle();
+        return ClientPixel(dialog_->GetSafeHwnd(), x, y);
     }
 
-    SystemScope system_;
-    RecordingHandler* handler_ = nullptr;
     CDlgBase* dialog_ = nullptr;
-    Canvas canvas_{480, 400};
+    Canvas canvas_{480, 400, kBackground};
 };
 
 TEST_F(BasicControls, AButtonShowsEachLookAndReportsPressClickAndSpace) {
@@ -151,18 +110,21 @@ TEST_F(BasicControls, AButtonShowsEachLookAndReportsPressClickAndSpace) {
               nullptr);
     CDuiButton* button = Find<CDuiButton>(L"button.plain");
     ASSERT_NE(button, nullptr);
-    canvas_.Draw(button);
-    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kRed)) << "normal";
+    Draw(button);
+    EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kRed)) << "normal";
+    EXPECT_TRUE(ColourNear(Shown(40, 25), kRed)) << "normal, in the window";
 
     MoveTo(40, 25);
     ASSERT_TRUE(PumpAt(40, 25, [&] { return button->GetState() == CDuiButton::STATE_HOVER; }));
-    canvas_.Draw(button);
-    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGreen)) << "hover";
+    Draw(button);
+    EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kGreen)) << "hover";
+    EXPECT_TRUE(ColourNear(Shown(40, 25), kGreen)) << "hover, in the window";
 
     Post(WM_LBUTTONDOWN, MK_LBUTTON, 40, 25);
     ASSERT_TRUE(PumpUntil([&] { return button->GetState() == CDuiButton::STATE_PRESSED; }));
-    canvas_.Draw(button);
-    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kBlue)) << "pressed";
+    Draw(button);
+    EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kBlue)) << "pressed";
+    EXPECT_TRUE(ColourNear(Shown(40, 25), kBlue)) << "pressed, in the window";
     EXPECT_EQ(Count(L"button.plain", 1), 1);
     EXPECT_EQ(Count(L"button.plain", 2), 0);
 
@@ -183,8 +145,9 @@ TEST_F(BasicControls, AButtonShowsEachLookAndReportsPressClickAndSpace) {
     EXPECT_EQ(Count(L"button.plain", 2), 2);
 
     button->SetDisable(TRUE);
-    canvas_.Draw(button);
-    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGrey)) << "disabled";
+    Draw(button);
+    EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kGrey)) << "disabled";
+    EXPECT_TRUE(ColourNear(Shown(40, 25), kGrey)) << "disabled, in the window";
     Click(40, 25);
     Key(VK_SPACE);
     Settle();
@@ -197,20 +160,21 @@ TEST_F(BasicControls, AnImageButtonFadesOnTheAnimationStepAndDisablingStopsTheFa
               nullptr);
     CImageButton* button = Find<CImageButton>(L"imgbtn.fade");
     ASSERT_NE(button, nullptr);
-    canvas_.Draw(button);
+    Draw(button);
 
     MoveTo(40, 25);
     ASSERT_TRUE(PumpUntil([&] { return button->GetState() == CDuiButton::STATE_HOVER; }));
     EXPECT_TRUE(button->IsFading());
     EXPECT_GE(button->GetShownCell(), 4) << "a fade cell";
-    canvas_.Draw(button);
-    COLORREF mixed = canvas_.At(40, 25);
+    Draw(button);
+    uint32_t mixed = canvas_.At(40, 25);
     EXPECT_FALSE(Near(mixed, kRed) || Near(mixed, kGreen)) << "a fade cell mixes normal and hover";
 
     ASSERT_TRUE(PumpAt(40, 25, [&] { return !button->IsFading() && button->GetState() == 1; }, 3000));
     EXPECT_EQ(button->GetShownCell(), 1);
-    canvas_.Draw(button);
-    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGreen));
+    Draw(button);
+    EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kGreen));
+    EXPECT_TRUE(ColourNear(Shown(40, 25), kGreen)) << "in the window";
 
     // Leaving fades out from the hover look; disabling half-way shows the disabled look at once.
     MoveTo(300, 300);
@@ -221,8 +185,8 @@ TEST_F(BasicControls, AnImageButtonFadesOnTheAnimationStepAndDisablingStopsTheFa
     EXPECT_EQ(button->GetFadePosition(), 0);
     EXPECT_EQ(button->GetShownCell(), 3);
     Settle();
-    canvas_.Draw(button);
-    EXPECT_TRUE(ColourIs(canvas_.At(40, 25), kGrey));
+    Draw(button);
+    EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kGrey));
 }
 
 TEST_F(BasicControls, ACheckBoxTogglesByClickAndSpaceAndReportsEachChange) {
@@ -231,24 +195,25 @@ TEST_F(BasicControls, ACheckBoxTogglesByClickAndSpaceAndReportsEachChange) {
     CCheckButton* box = Find<CCheckButton>(L"chkbtn.one");
     ASSERT_NE(box, nullptr);
     const int x = 18, y = 60;   // inside the state image at the left
-    canvas_.Draw(box);
-    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kRed)) << "not checked";
+    Draw(box);
+    EXPECT_TRUE(ColourNear(canvas_.At(x, y), kRed)) << "not checked";
 
     MoveTo(60, 60);
     ASSERT_TRUE(PumpAt(60, 60, [&] { return box->GetState() == 1; }));
-    canvas_.Draw(box);
-    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kGreen)) << "hover";
+    Draw(box);
+    EXPECT_TRUE(ColourNear(canvas_.At(x, y), kGreen)) << "hover";
 
     Click(60, 60);
     ASSERT_TRUE(PumpAt(60, 60, [&] { return Count(L"chkbtn.one", 2) == 1 && box->GetState() == 4; }));
     EXPECT_TRUE(box->GetCheck());
-    canvas_.Draw(box);
-    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kYellow)) << "hover and checked";
+    Draw(box);
+    EXPECT_TRUE(ColourNear(canvas_.At(x, y), kYellow)) << "hover and checked";
 
     MoveTo(300, 300);
     ASSERT_TRUE(PumpUntil([&] { return box->GetState() == 2; }));
-    canvas_.Draw(box);
-    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kBlue)) << "checked";
+    Draw(box);
+    EXPECT_TRUE(ColourNear(canvas_.At(x, y), kBlue)) << "checked";
+    EXPECT_TRUE(ColourNear(Shown(x, y), kBlue)) << "checked, in the window";
 
     // Space reports like a click, so that a handler keeping the state sees the screen's state.
     Key(VK_SPACE);
@@ -259,8 +224,8 @@ TEST_F(BasicControls, ACheckBoxTogglesByClickAndSpaceAndReportsEachChange) {
     EXPECT_TRUE(box->GetCheck());
 
     box->SetDisable(TRUE);
-    canvas_.Draw(box);
-    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kCyan)) << "disabled and checked";
+    Draw(box);
+    EXPECT_TRUE(ColourNear(canvas_.At(x, y), kCyan)) << "disabled and checked";
     Key(VK_SPACE);
     Click(60, 60);
     Settle();
@@ -269,8 +234,8 @@ TEST_F(BasicControls, ACheckBoxTogglesByClickAndSpaceAndReportsEachChange) {
     box->SetDisable(FALSE);
     box->SetCheck(FALSE);
     box->SetDisable(TRUE);
-    canvas_.Draw(box);
-    EXPECT_TRUE(ColourIs(canvas_.At(x, y), kGrey)) << "disabled";
+    Draw(box);
+    EXPECT_TRUE(ColourNear(canvas_.At(x, y), kGrey)) << "disabled";
 }
 
 TEST_F(BasicControls, ARadioGroupKeepsExactlyOneMemberChecked) {
@@ -307,10 +272,12 @@ TEST_F(BasicControls, ARadioGroupKeepsExactlyOneMemberChecked) {
     Key(VK_SPACE);
     ASSERT_TRUE(PumpUntil([&] { return Count(L"radio.c", 2) == 1; }));
     EXPECT_EQ(checked(), 2);
-    canvas_.Draw(radios[2]);
-    EXPECT_TRUE(ColourIs(canvas_.At(98, 90), kBlue)) << "the checked look";
-    canvas_.Draw(radios[1]);
-    EXPECT_TRUE(ColourIs(canvas_.At(58, 90), kRed)) << "the unchecked look";
+    Draw(radios[2]);
+    EXPECT_TRUE(ColourNear(canvas_.At(98, 90), kBlue)) << "the checked look";
+    Draw(radios[1]);
+    EXPECT_TRUE(ColourNear(canvas_.At(58, 90), kRed)) << "the unchecked look";
+    EXPECT_TRUE(ColourNear(Shown(98, 90), kBlue)) << "the checked look, in the window";
+    EXPECT_TRUE(ColourNear(Shown(58, 90), kRed)) << "the unchecked look, in the window";
 
     radios[0]->SetCheck(TRUE);
     EXPECT_EQ(checked(), 0);
@@ -332,9 +299,10 @@ TEST_F(BasicControls, TextButtonsReportAndALinkAndARunActionStartTheProgram) {
     CTextButton* text = Find<CTextButton>(L"textbtn.one");
     ASSERT_TRUE(link && hide && text);
     for (const wchar_t* name : {L"linkbtn.open", L"button.run", L"textbtn.one", L"hidebtn.one"}) {
-        canvas_.Draw(dialog_->FindControl(name));   // the hot areas of the texts exist from the first paint
+        Draw(dialog_->FindControl(name));   // the hot areas of the texts exist from the first paint
     }
     ASSERT_FALSE(link->GetHotArea().IsRectEmpty());
+    EXPECT_TRUE(ColourNear(Shown(370, 55), kRed)) << "the run button, in the window";
     CPoint onLink = link->GetHotArea().CenterPoint();
     Click(onLink.x, onLink.y);
     EXPECT_TRUE(WaitUntil([&] {
@@ -382,24 +350,39 @@ TEST_F(BasicControls, ShapesStringsAnimationsPicturesAndProgressDrawTheirColours
         CControlBase* control = dialog_->FindControl(name);
         EXPECT_NE(control, nullptr) << name;
         if (control != nullptr) {
-            canvas_.Draw(control);
+            Draw(control);
         }
         return control;
     };
+    // The frame keeps what lies below its interior from its first drawing: here the canvas.
+    draw(L"frame.red");
+    EXPECT_TRUE(ColourNear(canvas_.At(90, 125), kRed)) << "the outline";
+    EXPECT_TRUE(ColourNear(canvas_.At(110, 125), Rgb(kBackground))) << "the interior shows the background";
+
+    // As the dialog's window shows them all.
+    const struct {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    } shown[] = {
+        {25, 120, kGreen, "rectangle"}, {65, 120, kBlue, "area"}, {90, 125, kRed, "frame outline"},
+        {245, 115, kMagenta, "tiled picture"}, {300, 120, kDark, "filled progress"},
+        {360, 120, kWhite, "empty progress"},
+    };
+    for (const auto& spot : shown) {
+        EXPECT_TRUE(ColourNear(Shown(spot.x, spot.y), spot.colour)) << spot.what << ", in the window";
+    }
+
     draw(L"rect.green");
-    EXPECT_TRUE(ColourIs(canvas_.At(25, 120), kGreen));
+    EXPECT_TRUE(ColourNear(canvas_.At(25, 120), kGreen));
 
     CControlBase* area = draw(L"area.blue");
-    EXPECT_TRUE(ColourIs(canvas_.At(65, 120), kBlue));
+    EXPECT_TRUE(ColourNear(canvas_.At(65, 120), kBlue));
     // Changed at run time (as the boot-time score does): the wash repaints at once.
     area->SetAttribute(L"begin-transparent", L"100", FALSE);
     area->SetAttribute(L"end-transparent", L"100", FALSE);
     draw(L"area.blue");
-    EXPECT_TRUE(ColourIs(canvas_.At(65, 120), kBackground));
-
-    draw(L"frame.red");
-    EXPECT_TRUE(ColourIs(canvas_.At(90, 125), kRed)) << "the outline";
-    EXPECT_TRUE(ColourIs(canvas_.At(110, 125), kBackground)) << "the interior shows the background";
+    EXPECT_TRUE(ColourNear(canvas_.At(65, 120), Rgb(kBackground)));
 
     CImageString* year = Find<CImageString>(L"imgstr.year");
     ASSERT_NE(year, nullptr);
@@ -407,7 +390,8 @@ TEST_F(BasicControls, ShapesStringsAnimationsPicturesAndProgressDrawTheirColours
     draw(L"imgstr.year");
     const int digits[] = {2, 0, 1, 6};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(ColourIs(canvas_.At(140 + 6 * i + 3, 114), Digit(digits[i]))) << "glyph " << i;
+        EXPECT_TRUE(ColourNear(canvas_.At(140 + 6 * i + 3, 114), Digit(digits[i]))) << "glyph " << i;
+        EXPECT_TRUE(ColourNear(Shown(140 + 6 * i + 3, 114), Digit(digits[i]))) << "glyph " << i << ", in the window";
     }
 
     CDuiAnimateImage* anim = Find<CDuiAnimateImage>(L"anim.one");
@@ -424,25 +408,25 @@ TEST_F(BasicControls, ShapesStringsAnimationsPicturesAndProgressDrawTheirColours
         return seen == 0xF;
     }, 3000)) << "every frame of four comes, and the count wraps";
     draw(L"anim.one");
-    const COLORREF frames[] = {kRed, kGreen, kBlue, kYellow};
-    EXPECT_TRUE(ColourIs(canvas_.At(215, 115), frames[anim->GetCurrentFrame()]));
+    const uint32_t frames[] = {kRed, kGreen, kBlue, kYellow};
+    EXPECT_TRUE(ColourNear(canvas_.At(215, 115), frames[anim->GetCurrentFrame()]));
 
     draw(L"img.tile");
     for (CPoint point : {CPoint(245, 115), CPoint(255, 125), CPoint(262, 132)}) {
-        EXPECT_TRUE(ColourIs(canvas_.At(point.x, point.y), kMagenta)) << point.x << "," << point.y;
+        EXPECT_TRUE(ColourNear(canvas_.At(point.x, point.y), kMagenta)) << point.x << "," << point.y;
     }
 
     CDuiProgress* progress = Find<CDuiProgress>(L"progress.half");
     ASSERT_NE(progress, nullptr);
     draw(L"progress.half");
-    EXPECT_TRUE(ColourIs(canvas_.At(300, 120), kDark)) << "the filled half";
-    EXPECT_TRUE(ColourIs(canvas_.At(360, 120), kWhite)) << "the empty half";
+    EXPECT_TRUE(ColourNear(canvas_.At(300, 120), kDark)) << "the filled half";
+    EXPECT_TRUE(ColourNear(canvas_.At(360, 120), kWhite)) << "the empty half";
     EXPECT_EQ(progress->SetProgress(150), 100);
     EXPECT_EQ(progress->SetProgress(-1), 100);
     progress->SetAttribute(L"max-value", L"0", FALSE);
     progress->SetUpdate(FALSE);
     draw(L"progress.half");
-    EXPECT_TRUE(ColourIs(canvas_.At(300, 120), kWhite)) << "no maximum: the empty bar";
+    EXPECT_TRUE(ColourNear(canvas_.At(300, 120), kWhite)) << "no maximum: the empty bar";
 }
 
 TEST_F(BasicControls, ALongTextScrollsByWheelAndItsBarDraggedByTheMouseReportsPositionsInRange) {
@@ -453,22 +437,23 @@ TEST_F(BasicControls, ALongTextScrollsByWheelAndItsBarDraggedByTheMouseReportsPo
               nullptr);
     CDuiText* text = Find<CDuiText>(L"text.long");
     ASSERT_NE(text, nullptr);
-    canvas_.Draw(text);
+    Draw(text);
     CDuiScrollVertical* bar = text->GetScrollBar();
     ASSERT_TRUE(bar->GetVisible()) << "the text is taller than its box";
     ASSERT_GT(text->GetContentHeight(), 200);
     EXPECT_EQ(bar->GetRect(), CRect(458, 150, 470, 350));
     EXPECT_EQ(bar->GetScrollRange(), text->GetContentHeight());
-    EXPECT_TRUE(ColourIs(canvas_.At(464, 200), kRed)) << "the thumb at the top";
-    unsigned long long before = canvas_.Sum(CRect(10, 150, 400, 250));
+    EXPECT_TRUE(ColourNear(canvas_.At(464, 200), kRed)) << "the thumb at the top";
+    EXPECT_TRUE(ColourNear(Shown(464, 200), kRed)) << "the thumb at the top, in the window";
+    unsigned long long before = Sum(canvas_, CRect(10, 150, 400, 250));
 
     MoveTo(50, 200);
     POINT screen = {50, 200};
     ::ClientToScreen(dialog_->GetSafeHwnd(), &screen);
     dialog_->PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
     ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == bar->GetRowStep(); }));
-    canvas_.Draw(text);
-    EXPECT_NE(canvas_.Sum(CRect(10, 150, 400, 250)), before) << "the text moved up";
+    Draw(text);
+    EXPECT_NE(Sum(canvas_, CRect(10, 150, 400, 250)), before) << "the text moved up";
 
     // Drag the thumb past the end with the button held.
     MoveTo(464, 200);
@@ -490,10 +475,10 @@ TEST_F(BasicControls, ALongTextScrollsByWheelAndItsBarDraggedByTheMouseReportsPo
         }
     }
     EXPECT_EQ(last, range) << "dragged to the end: exactly the range";
-    canvas_.Draw(text);
-    COLORREF bottom = canvas_.At(464, 330);
+    Draw(text);
+    uint32_t bottom = canvas_.At(464, 330);
     EXPECT_TRUE(Near(bottom, kRed) || Near(bottom, kGreen) || Near(bottom, kBlue)) << "the thumb at the bottom";
-    EXPECT_NE(canvas_.Sum(CRect(10, 150, 400, 250)), before);
+    EXPECT_NE(Sum(canvas_, CRect(10, 150, 400, 250)), before);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The arithmetic of the drawn controls, as tables: scroll-bar thumbs and positions (ranges of 0,
 // short tracks, products beyond 32 bits), strip frames and cache cells, the progress fill, and
 // the bounds that skin values are held to; then a scroll bar's model driven in code.
-#include "DuiButton.h"
-#include "DuiProgress.h"
-#include "DuiScroll.h"
+#include "control/DuiButton.h"
+#include "control/DuiProgress.h"
+#include "control/DuiScroll.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
 
 #include <gtest/gtest.h>
 

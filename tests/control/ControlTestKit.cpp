@@ -1,21 +1,15 @@
 // Shared pieces of the control tests.
 #include "ControlTestKit.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "TestFactory.h"
 
 namespace zt::test {
 
 namespace {
 
-const UINT kMouseFilterFirst = 7;
-const UINT kMouseFilterLast = 12;
-
 LPCWSTR TestControlTag() {
     return L"testctl";
-}
-
-CControlBase* CreateTestControl(LPCWSTR tag, HWND owner, CControlBase* parent) {
-    return lstrcmpW(tag, L"testctl") == 0 ? new TestControl(owner, parent) : nullptr;
 }
 
 }  // namespace
@@ -52,42 +46,31 @@ BOOL TestControl::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
 }
 
 ControlFactoryInfo* NewTestControlFactory() {
-    return new ControlFactoryInfo{TestControlTag, CreateTestControl, nullptr};
-}
-
-LRESULT RecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam,
-                                       LPARAM lParam) {
-    LogMessage(L"RecordingHandler", uID, strName, uMsg, wParam, lParam);
-    ReceivedMessage message{uID, strName, uMsg, wParam, lParam, CPoint()};
-    if (uMsg >= kMouseFilterFirst && uMsg <= kMouseFilterLast && lParam != 0) {
-        message.point = *reinterpret_cast<const CPoint*>(lParam);
-    }
-    received.push_back(message);
-    return 0;
-}
-
-bool RecordingHandler::Got(const CString& name, UINT msg) const {
-    for (const ReceivedMessage& message : received) {
-        if (message.name == name && message.msg == msg) {
-            return true;
-        }
-    }
-    return false;
+    return NewFactory<TestControl, TestControlTag>();
 }
 
 std::wstring SkinDir() {
-    return TestProgramDir() + L"fixtures\\skin\\";
+    return FixtureDir(L"fixtures\\skin");
 }
 
-SystemScope::SystemScope() {
-    DuiSystem::SetRootPath(SkinDir().c_str());
-    system_ = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", 11160, 102);
-    system_->RegisterControlFactory(NewTestControlFactory());
+ControlSystem::ControlSystem() : SystemScope(SkinDir()) {
+    (*this)->RegisterControlFactory(NewTestControlFactory());
 }
 
-SystemScope::~SystemScope() {
-    DuiSystem::Release();
-    DuiSystem::SetRootPath(L"");
+void ControlDialogTest::SetUp() {
+    handler_ = new RecordingHandler;
+    system_->AddHandler(handler_);
+}
+
+CDlgBase* ControlDialogTest::OpenDialog(const std::wstring& body, const CRect& place) {
+    std::wstring xml = L"<?xml version=\"1.0\"?><dlg><body>" + body + L"</body></dlg>";
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", FALSE);
+    if (dialog != nullptr) {
+        dialog->SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(),
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+        dialog->ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    return dialog;
 }
 
 }  // namespace zt::test

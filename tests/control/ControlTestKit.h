@@ -1,16 +1,20 @@
 // What the control tests share: a small concrete control that records its input and reports
-// presses and clicks like a button, a handler that records and logs what reaches it, and a system
-// object over the test skin (the message pump and the mouse come from TestKit).
+// presses and clicks like a button, the system object over the test skin with it, and a test
+// that opens dialogs of controls (the recording handler, the pump and the mouse come from the
+// test kit).
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "window/DlgBase.h"
+#include "RecordingHandler.h"
+#include "SystemScope.h"
 #include "TestKit.h"
 
-#include <functional>
+#include <gtest/gtest.h>
+
 #include <string>
-#include <vector>
 
 namespace zt::test {
 
@@ -41,38 +45,25 @@ public:
 // The factory record of "testctl", made with new (the system object deletes it).
 ControlFactoryInfo* NewTestControlFactory();
 
-struct ReceivedMessage {
-    UINT id;
-    CString name;
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-    CPoint point;   // read through lParam for the mouse filter messages, while it is valid
-};
-
-class RecordingHandler : public CDuiHandler {
-public:
-    // CDuiHandler:
-    LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-
-    std::vector<ReceivedMessage> received;
-    bool Got(const CString& name, UINT msg) const;
-};
-
+// The control tests' skin folder (beside the test program).
 std::wstring SkinDir();
 
-// A system object over the test skin for the length of a test.
-class SystemScope {
+// The system object over the control tests' skin, with the test control's factory.
+class ControlSystem : public SystemScope {
 public:
-    SystemScope();
-    ~SystemScope();
-    SystemScope(const SystemScope&) = delete;
-    SystemScope& operator=(const SystemScope&) = delete;
+    ControlSystem();
+};
 
-    DuiSystem* operator->() const { return system_; }
+// A test with a recording handler on the system object over the control tests' skin, that
+// opens toolkit dialogs made of a body of controls.
+class ControlDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // The dialog shown, without activation, at that place of the screen; null when not made.
+    CDlgBase* OpenDialog(const std::wstring& body, const CRect& place);
 
-private:
-    DuiSystem* system_;
+    ControlSystem system_;
+    RecordingHandler* handler_ = nullptr;   // the system object deletes it
 };
 
 }  // namespace zt::test

@@ -2,7 +2,7 @@
 // the right control, a click runs the control's "run:" action, unclaimed messages travel up the
 // handler chain into the toolkit log, and removing a control leaves no pointer behind.
 #include "ControlTestKit.h"
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 #include "TestKit.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +15,10 @@ LPARAM At(int x, int y) {
     return MAKELPARAM(x, y);
 }
 
-class DialogInput : public ::testing::Test {
+class DialogInput : public ControlDialogTest {
 protected:
-    void SetUp() override {
-        handler_ = new RecordingHandler;
-        system_->AddHandler(handler_);   // the system object deletes it
-    }
-
     CDlgBase* Open(const std::wstring& body) {
-        std::wstring xml = L"<?xml version=\"1.0\"?><dlg><body>" + body + L"</body></dlg>";
-        CDlgBase* dialog = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", FALSE);
-        if (dialog != nullptr) {
-            dialog->SetWindowPos(nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
-            dialog->ShowWindow(SW_SHOWNOACTIVATE);
-        }
-        return dialog;
+        return OpenDialog(body, CRect(0, 0, 320, 240));
     }
 
     TestControl* Find(CDlgBase* dialog, const wchar_t* name) {
@@ -41,9 +30,6 @@ protected:
     void Click(CDlgBase* dialog, int x, int y) {
         ClickAt(dialog->GetSafeHwnd(), x, y);
     }
-
-    SystemScope system_;
-    RecordingHandler* handler_ = nullptr;
 };
 
 TEST_F(DialogInput, MouseAndKeysReachTheRightControl) {

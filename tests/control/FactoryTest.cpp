@@ -1,7 +1,8 @@
 // The control factories: the 34 built-in element names in their order, exact matching, the
 // application's own factories, registration and removal, and the control lookups.
 #include "ControlTestKit.h"
-#include "DlgBase.h"
+#include "control/BasicControls.h"
+#include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ const wchar_t* const kBuiltinNames[] = {
 };
 
 TEST(Factories, TheBuiltinsAreRegisteredFirstInTheirOrder) {
-    zt::test::SystemScope system;
+    zt::test::ControlSystem system;
     ASSERT_EQ(sizeof(kBuiltinNames) / sizeof(kBuiltinNames[0]), size_t(BUILTIN_CONTROL_COUNT));
     ASSERT_EQ(system->GetControlFactoryCount(), BUILTIN_CONTROL_COUNT + 1);   // and "testctl"
     for (int i = 0; i < BUILTIN_CONTROL_COUNT; ++i) {
@@ -31,7 +32,7 @@ TEST(Factories, TheBuiltinsAreRegisteredFirstInTheirOrder) {
 }
 
 TEST(Factories, NamesMatchExactlyAndApplicationFactoriesComeAfterTheBuiltins) {
-    zt::test::SystemScope system;
+    zt::test::ControlSystem system;
     CControlBase* control = DuiSystem::CreateControl(L"testctl", nullptr, nullptr);
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(control->IsClass(L"testctl"));
@@ -42,7 +43,7 @@ TEST(Factories, NamesMatchExactlyAndApplicationFactoriesComeAfterTheBuiltins) {
 }
 
 TEST(Factories, RegisteringARecordTwiceKeepsOneAndUnknownNamesAreNotRemoved) {
-    zt::test::SystemScope system;
+    zt::test::ControlSystem system;
     int count = system->GetControlFactoryCount();
     ControlFactoryInfo* record = zt::test::NewTestControlFactory();
     system->RegisterControlFactory(record);
@@ -55,7 +56,7 @@ TEST(Factories, RegisteringARecordTwiceKeepsOneAndUnknownNamesAreNotRemoved) {
 }
 
 TEST(Factories, ADialogParentIsSetOnTheNewControl) {
-    zt::test::SystemScope system;
+    zt::test::ControlSystem system;
     CDlgBase dialog(102);
     CControlBase* control = DuiSystem::CreateControl(L"testctl", nullptr, &dialog);
     ASSERT_NE(control, nullptr);
@@ -65,7 +66,7 @@ TEST(Factories, ADialogParentIsSetOnTheNewControl) {
 }
 
 TEST(Lookups, ByIdFallsBackOnOtherDialogsByNameDoesNot) {
-    zt::test::SystemScope system;
+    zt::test::ControlSystem system;
     CDlgBase* first = DuiSystem::CreateDuiDialog(
         L"<?xml version=\"1.0\"?><dlg><body><testctl name=\"a\" id=\"4001\" pos=\"0,0,10,10\"/>"
         L"</body></dlg>", nullptr, L"first", FALSE);

@@ -1,6 +1,6 @@
 // The "run:" syntax: elevation, waiting, string-table names, the root folder, parameters, and
 // where a relative program is looked for.
-#include "ActionCommand.h"
+#include "core/ActionCommand.h"
 #include "ControlTestKit.h"
 #include "TestKit.h"
 
@@ -43,12 +43,12 @@ std::wstring Expand(const std::wstring& path) {
 
 class RunCommandTest : public ::testing::TestWithParam<RunCase> {
 protected:
-    static void SetUpTestSuite() { system_ = new zt::test::SystemScope; }
+    static void SetUpTestSuite() { system_ = new zt::test::ControlSystem; }
     static void TearDownTestSuite() { delete system_; }
-    static zt::test::SystemScope* system_;
+    static zt::test::ControlSystem* system_;
 };
 
-zt::test::SystemScope* RunCommandTest::system_ = nullptr;
+zt::test::ControlSystem* RunCommandTest::system_ = nullptr;
 
 TEST_P(RunCommandTest, TakesTheCommandApart) {
     const RunCase& c = GetParam();

@@ -46,6 +46,9 @@ def main():
     # A vertical bar: 4 columns (track, thumb normal, under the pointer, dragged) x 3 rows.
     columns = [YELLOW, RED, GREEN, BLUE]
     png("scrollv.png", 40, 30, lambda x, y: columns[x // 10])
+    # A splitter's bar, stretched over each bar, and its grip.
+    strip("split.png", [CYAN], 4, 4)
+    strip("grip.png", [ORANGE], 20, 6)
 
 
 if __name__ == "__main__":

@@ -120,7 +120,7 @@ TEST(SkinFallback, ResourceFilesThatIncludeEachOtherStopWithALogLine) {
     std::wstring root = dir.Path();
     CreateDirectoryW((root + L"xml").c_str(), nullptr);
     for (const wchar_t* file : {L"xml\\resource.xml", L"xml\\a.xml"}) {
-        ASSERT_TRUE(CopyFileW((FixtureDir(L"cycle") + file).c_str(), (root + file).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((FixtureDir(L"fixtures\\cycle") + file).c_str(), (root + file).c_str(), FALSE));
     }
     {
         SystemScope system(root, L"xml\\resource.xml");
@@ -130,7 +130,7 @@ TEST(SkinFallback, ResourceFilesThatIncludeEachOtherStopWithALogLine) {
         EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
     }
     std::vector<std::wstring> lines = ReadUtf8Lines(root + L"cycle.log");
-    EXPECT_TRUE(AnyLineContains(lines, L"failed, includes nested too deeply"));
+    EXPECT_TRUE(AnyLineContains(lines, L"Load resource file xml\\resource.xml failed, the file includes itself"));
 }
 
 }  // namespace

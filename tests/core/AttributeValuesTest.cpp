@@ -1,7 +1,7 @@
 // The value syntaxes of skin attributes: colours, hot keys, string references and the switch
 // readings that attribute tables use.
-#include "AttributeTable.h"
-#include "DuiValues.h"
+#include "core/AttributeTable.h"
+#include "core/DuiValues.h"
 
 #include <gtest/gtest.h>
 

@@ -4,29 +4,13 @@
 #include <tlhelp32.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace zt::test {
 
-std::wstring FixtureDir(const std::wstring& name) {
-    return TestProgramDir() + L"fixtures\\" + name + L"\\";
-}
-
 std::vector<std::wstring> ReadUtf8Lines(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
     std::vector<std::wstring> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        int length = MultiByteToWideChar(CP_UTF8, 0, line.data(), int(line.size()), nullptr, 0);
-        std::wstring wide(size_t(length), L'\0');
-        if (length > 0) {
-            MultiByteToWideChar(CP_UTF8, 0, line.data(), int(line.size()), &wide[0], length);
-        }
-        lines.push_back(wide);
+    for (const std::string& line : ReadLines(path)) {
+        lines.push_back(FromUtf8(line));
     }
     return lines;
 }
@@ -108,16 +92,6 @@ std::string BuildStoredZip(const std::vector<ZipMember>& members) {
     Put32(out, static_cast<unsigned long>(central.size())); Put32(out, centralOffset);
     Put16(out, 0);
     return out;
-}
-
-SystemScope::SystemScope(const std::wstring& root, const std::wstring& resourceFile, DWORD langId) {
-    DuiSystem::SetRootPath(root.c_str());
-    system_ = new DuiSystem(GetModuleHandleW(nullptr), langId, resourceFile.c_str(), 11160, 102);
-}
-
-SystemScope::~SystemScope() {
-    DuiSystem::Release();
-    DuiSystem::SetRootPath(L"");
 }
 
 }  // namespace zt::test

@@ -1,8 +1,9 @@
-// What the core tests share: the fixture folders beside the test program, scratch folders, log
-// reading, thread counting and a small writer of stored ZIP archives.
+// What the core tests share: log reading, thread counting and a small writer of stored ZIP
+// archives (fixture folders, scratch folders and the system object's scope come from the test kit).
 #pragma once
 
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
+#include "SystemScope.h"
 #include "TestKit.h"
 
 #include <windows.h>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace zt::test {
-
-// A fixture folder copied beside the test program ("skin", "archive", "cycle", "plugin"),
-// ending with a backslash.
-std::wstring FixtureDir(const std::wstring& name);
 
 // A UTF-8 text file's lines; empty when it cannot be read.
 std::vector<std::wstring> ReadUtf8Lines(const std::wstring& path);
@@ -32,20 +29,5 @@ struct ZipMember {
     bool corrupt = false;
 };
 std::string BuildStoredZip(const std::vector<ZipMember>& members);
-
-// A system object over a skin root for the length of a test, released at the end.
-class SystemScope {
-public:
-    SystemScope(const std::wstring& root, const std::wstring& resourceFile, DWORD langId = 2052);
-    ~SystemScope();
-    SystemScope(const SystemScope&) = delete;
-    SystemScope& operator=(const SystemScope&) = delete;
-
-    DuiSystem& operator*() const { return *system_; }
-    DuiSystem* operator->() const { return system_; }
-
-private:
-    DuiSystem* system_;
-};
 
 }  // namespace zt::test

@@ -1,4 +1,4 @@
-// GDI+ start-up, readable canvases and fixture bytes for the drawing tests.
+// GDI+ start-up and fixture bytes for the drawing tests.
 #include "DrawTestKit.h"
 
 ULONG_PTR GdiplusTest::token_ = 0;
@@ -12,43 +12,6 @@ void GdiplusTest::SetUpTestSuite()
 void GdiplusTest::TearDownTestSuite()
 {
     Gdiplus::GdiplusShutdown(token_);
-}
-
-Canvas::Canvas(int width, int height, COLORREF fill) : width_(width)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;   // top-down: row 0 first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    dc_ = ::CreateCompatibleDC(nullptr);
-    bitmap_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<uint32_t*>(bits);
-    old_ = ::SelectObject(dc_, bitmap_);
-    Fill(RECT{0, 0, width, height}, fill);
-}
-
-Canvas::~Canvas()
-{
-    ::SelectObject(dc_, old_);
-    ::DeleteObject(bitmap_);
-    ::DeleteDC(dc_);
-}
-
-void Canvas::Fill(const RECT& rect, COLORREF color)
-{
-    HBRUSH brush = ::CreateSolidBrush(color);
-    ::FillRect(dc_, &rect, brush);
-    ::DeleteObject(brush);
-}
-
-uint32_t Canvas::At(int x, int y) const
-{
-    ::GdiFlush();
-    return bits_[size_t(y) * width_ + x] & 0xFFFFFF;
 }
 
 std::string FixtureBytes(UINT id, LPCWSTR type)

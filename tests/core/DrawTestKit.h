@@ -1,13 +1,14 @@
-// What the drawing tests share: GDI+ started for a test suite, a 32-bit canvas whose pixels can
-// be read, and the bytes of the picture fixtures.
+// What the drawing tests share: GDI+ started for a test suite and the bytes of the picture
+// fixtures (the canvas comes from the test kit).
 #pragma once
 
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "Canvas.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 // A test suite whose cases may use GDI+.
@@ -20,31 +21,8 @@ private:
     static ULONG_PTR token_;
 };
 
-// A top-down 32-bit DIB section selected into a memory DC, filled with one colour.
-class Canvas {
-public:
-    Canvas(int width, int height, COLORREF fill);
-    ~Canvas();
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC Dc() const { return dc_; }
-    void Fill(const RECT& rect, COLORREF color);
-    // The pixel as 0xRRGGBB.
-    uint32_t At(int x, int y) const;
-
-private:
-    int width_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
-};
-
-inline uint32_t Rgb(COLORREF color)
-{
-    return uint32_t(GetRValue(color)) << 16 | uint32_t(GetGValue(color)) << 8 | GetBValue(color);
-}
+using zt::test::Canvas;
+using zt::test::Rgb;
 
 // The bytes of a fixture resource of this test program.
 std::string FixtureBytes(UINT id, LPCWSTR type);

@@ -1,7 +1,7 @@
 // Nine-part drawing, alpha fades, DIB sections, average colours and alignment, checked by pixels.
-#include "DuiDraw.h"
+#include "core/DuiDraw.h"
 
-#include "Dc.h"
+#include "platform/Dc.h"
 #include "DrawTestKit.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The object model's root: ids from the counters, identity matching, handlers, loading from an
 // element with "pos" last, and the attribute chain of a class over its base class's table.
-#include "AttributeTable.h"
+#include "core/AttributeTable.h"
 #include "CoreTestKit.h"
-#include "DuiHandler.h"
-#include "DuiObject.h"
+#include "core/DuiHandler.h"
+#include "core/DuiObject.h"
 
 #include <gtest/gtest.h>
 

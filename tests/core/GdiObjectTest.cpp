@@ -1,7 +1,7 @@
 // GDI object and device context wrappers: ownership of the handles and the drawing calls.
-#include "Dc.h"
-#include "GdiObject.h"
-#include "Wnd.h"
+#include "platform/Dc.h"
+#include "platform/GdiObject.h"
+#include "platform/Wnd.h"
 
 #include <gtest/gtest.h>
 

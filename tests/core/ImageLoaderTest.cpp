@@ -1,5 +1,5 @@
 // Pictures loaded from a file, a memory block and a resource, checked by their pixels.
-#include "ImageLoader.h"
+#include "core/ImageLoader.h"
 
 #include "DrawTestKit.h"
 #include "fixtures/DrawFixtures.h"

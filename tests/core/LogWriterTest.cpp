@@ -117,15 +117,40 @@ TEST_F(LogWriter, LevelsBelowTheThresholdAreDropped) {
     EXPECT_EQ(0u, lines[1].find(L"CRITICAL "));
 }
 
-TEST_F(LogWriter, LinesEndWithCrLfAndMessagesWithAFeedGetNoSecond) {
+TEST_F(LogWriter, LinesEndWithCrLfAndAMessagesOwnLineEndIsTheLinesEnd) {
     Log()->Log(1, L"end\n");
-    Log()->Log(1, L"mid\nrest");
+    Log()->Log(1, L"crlf\r\n");
     Log()->Log(1, L"next");
     std::string bytes = ReadBytes(path_);
     EXPECT_NE(std::string::npos, bytes.find(" : end\r\nDEBUG "));
-    EXPECT_NE(std::string::npos, bytes.find(" : mid\r\nrestDEBUG "));
+    EXPECT_NE(std::string::npos, bytes.find(" : crlf\r\nDEBUG "));
     EXPECT_EQ(" : next\r\n", bytes.substr(bytes.size() - 9));
     EXPECT_EQ(std::string::npos, bytes.find("\r\r"));
+}
+
+// A name from outside (a hand-over record, a skin, a payload) cannot plant a line of its own:
+// every control character inside a message is shown escaped, and one entry is one line.
+TEST_F(LogWriter, ControlCharactersInsideAMessageAreShownEscapedOnOneLine) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"x\nERROR 2026-01-01 00:00:00[1] : forged", L"x\\nERROR 2026-01-01 00:00:00[1] : forged"},
+        {L"a\r\nb", L"a\\r\\nb"},
+        {L"tab\there", L"tab\\there"},
+        {L"esc\x1B[2Jbell\x07" L"del\x7F", L"esc\\x1B[2Jbell\\x07del\\x7F"},
+        {L"two\n\n", L"two\\n\\n"},
+        {L"\n", L"\\n"},
+        {L"C:\\new\\路径", L"C:\\new\\路径"},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW(path_.c_str());
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", c.name);
+        std::vector<std::wstring> lines = ReadUtf8Lines(path_);
+        ASSERT_EQ(1u, lines.size()) << ReadBytes(path_);
+        EXPECT_EQ(std::wstring(L" : Create dialog ") + c.shown + L" failed",
+                  lines[0].substr(lines[0].find(L" : "))) << ReadBytes(path_);
+    }
 }
 
 TEST_F(LogWriter, ChineseTextIsWrittenAsUtf8AndLongMessagesAreCut) {

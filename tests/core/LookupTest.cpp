@@ -3,7 +3,7 @@
 // window-background exchange with the first handler.
 #include "CoreTestKit.h"
 
-#include "DuiHandler.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using zt::test::SystemScope;
 
 class LookupTest : public testing::Test {
 protected:
-    SystemScope system_{FixtureDir(L"skin"), L"xml\\resource.xml", 2052};
+    SystemScope system_{FixtureDir(L"fixtures\\skin"), L"xml\\resource.xml", 2052};
 };
 
 TEST_F(LookupTest, MissingNamesGiveEmptyTexts) {
@@ -120,20 +120,23 @@ public:
     UINT lastMsg = 0;
 };
 
-// Removes itself from the system object while a dispatch runs.
+// Removes itself from the system object while a dispatch runs, and notes whether it was already
+// deleted when the removal came back (read through the caller's flags: it may be gone by then).
 class LeavingHandler : public CDuiHandler {
 public:
-    explicit LeavingHandler(bool& deleted) : deleted_(deleted) {}
+    LeavingHandler(bool& deleted, bool& deletedInside) : deleted_(deleted), deletedInside_(deletedInside) {}
     ~LeavingHandler() override { deleted_ = true; }
     LRESULT OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) override {
+        bool& deleted = deleted_;
+        bool& deletedInside = deletedInside_;
         DuiSystem::Instance()->RemoveHandler(this);
-        seenDeletedInside = deleted_;
+        deletedInside = deleted;
         return 0;
     }
-    bool seenDeletedInside = true;
 
 private:
     bool& deleted_;
+    bool& deletedInside_;
 };
 
 TEST_F(LookupTest, HandlersAreListedOnceAndAllHearADispatch) {
@@ -158,11 +161,13 @@ TEST_F(LookupTest, HandlersAreListedOnceAndAllHearADispatch) {
 
 TEST_F(LookupTest, AHandlerRemovedDuringADispatchIsDeletedAfterIt) {
     bool deleted = false;
-    LeavingHandler* leaving = new LeavingHandler(deleted);
+    bool deletedInside = true;
+    LeavingHandler* leaving = new LeavingHandler(deleted, deletedInside);
     CountingHandler* after = new CountingHandler;
     system_->AddHandler(leaving);
     system_->AddHandler(after);
     system_->DispatchToHandlers(1, L"x", 2, 0, 0);
+    EXPECT_FALSE(deletedInside) << "still alive while its own call runs";
     EXPECT_TRUE(deleted);
     EXPECT_EQ(1, after->calls);
     EXPECT_EQ(1, system_->GetHandlerCount());

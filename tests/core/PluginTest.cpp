@@ -16,7 +16,7 @@ using zt::test::SystemScope;
 class PluginTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::wstring fixture = FixtureDir(L"plugin");
+        std::wstring fixture = FixtureDir(L"fixtures\\plugin");
         CreateDirectoryW((Root() + L"xml").c_str(), nullptr);
         ASSERT_TRUE(CopyFileW((fixture + L"xml\\resource.xml").c_str(),
                               (Root() + L"xml\\resource.xml").c_str(), FALSE));

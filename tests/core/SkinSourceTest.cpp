@@ -20,9 +20,9 @@ struct Source {
 
 std::vector<Source> Sources() {
     return {
-        {"folder", FixtureDir(L"skin"), L"xml\\resource.xml"},
-        {"archive", FixtureDir(L"archive"), L"skin.ui"},
-        {"resource", FixtureDir(L"archive"), L"res:101"},
+        {"folder", FixtureDir(L"fixtures\\skin"), L"xml\\resource.xml"},
+        {"archive", FixtureDir(L"fixtures\\archive"), L"skin.ui"},
+        {"resource", FixtureDir(L"fixtures\\archive"), L"res:101"},
     };
 }
 

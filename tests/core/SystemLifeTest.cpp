@@ -2,8 +2,8 @@
 // in which order, and that nothing rebuilds the toolkit afterwards.
 #include "CoreTestKit.h"
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,18 @@ public:
                            L" " + std::to_wstring(msg));
         return 1;
     }
+
+private:
+    std::vector<std::wstring>& journal_;
+    std::wstring label_;
+};
+
+// A dialog (no window) that records in the journal when it is deleted.
+class JournalDialog : public CDlgBase {
+public:
+    JournalDialog(std::vector<std::wstring>& journal, std::wstring label)
+        : CDlgBase(DuiSystem::GetDefaultDialogTemplate()), journal_(journal), label_(std::move(label)) {}
+    ~JournalDialog() override { journal_.push_back(label_ + L" deleted"); }
 
 private:
     std::vector<std::wstring>& journal_;
@@ -102,13 +114,17 @@ TEST(SystemLife, ReleaseDropsQueuedTasksThenDeletesHandlersThenDialogs) {
     std::vector<std::wstring> journal;
     {
         SystemScope system(dir.Path(), L"xml\\resource.xml");
+        // Listed in another order than their kinds are deleted in.
+        system->AddDuiDialog(new JournalDialog(journal, L"dialog one"));
         system->AddHandler(new JournalHandler(journal, L"first"));
+        system->AddDuiDialog(new JournalDialog(journal, L"dialog two"));
         system->AddHandler(new JournalHandler(journal, L"second"));
         // A task queued without waking the worker stays queued until the release drops it.
         JournalTask* task = new JournalTask(journal, FALSE);
         system->GetTaskQueue().AddTaskLocked(task);
     }
-    std::vector<std::wstring> expected = {L"completed 2", L"first deleted", L"second deleted"};
+    std::vector<std::wstring> expected = {L"completed 2", L"first deleted", L"second deleted",
+                                          L"dialog one deleted", L"dialog two deleted"};
     EXPECT_EQ(expected, journal);
 }
 
@@ -153,9 +169,10 @@ TEST(SystemLife, HandOverReachesHandlersOnlyFromTheSameApplication) {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, L"", FALSE);
     ASSERT_NE(nullptr, dialog);
     system->AddHandler(new JournalHandler(journal, L"main"));
-    // The broadcast is sent to this thread's own window too, and handled at once.
-    EXPECT_TRUE(system->BroadcastToInstances(0, 11160, 1, L"OtherKey", L"prog.exe -ball 0"));
-    EXPECT_TRUE(system->BroadcastToInstances(0, 4242, 1, L"HandOverTest", L"prog.exe -ball 0"));
+    // The offer reaches this thread's own window too, and is handled at once; a hand-over that
+    // no copy takes is a failure, after a few seconds of offering it.
+    EXPECT_FALSE(system->BroadcastToInstances(0, 11160, 1, L"OtherKey", L"prog.exe -ball 0"));
+    EXPECT_FALSE(system->BroadcastToInstances(0, 4242, 1, L"HandOverTest", L"prog.exe -ball 0"));
     EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(system->BroadcastToInstances(0, 11160, 1, L"HandOverTest", L"prog.exe -ball 0"));
     std::vector<std::wstring> expected = {L"main got 100  0"};

@@ -1,11 +1,10 @@
 // The task queue and its worker: priority order, the stop with tasks still queued, tasks handed
 // to the first dialog's thread (and only the one in flight), and the queued action texts.
 #include "CoreTestKit.h"
-#include "MessagePump.h"
 
-#include "DlgBase.h"
-#include "DuiActionTask.h"
-#include "DuiHandler.h"
+#include "window/DlgBase.h"
+#include "control/DuiActionTask.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Code-page conversions and digit grouping.
-#include "TextConvert.h"
+#include "core/TextConvert.h"
 
 #include <gtest/gtest.h>
 

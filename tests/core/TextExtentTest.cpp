@@ -1,5 +1,5 @@
 // Text sizes measured through GDI+: never compared to exact pixel counts, only to each other.
-#include "TextExtent.h"
+#include "core/TextExtent.h"
 
 #include "DrawTestKit.h"
 

@@ -1,11 +1,10 @@
 // Multimedia timers: ticks reach OnTimer on the window's own thread, stop with the kill (a tick
 // already on its way included), named timers reach the handlers, and the timer list's rules.
 #include "CoreTestKit.h"
-#include "MessagePump.h"
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
-#include "Timer.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
+#include "core/Timer.h"
 
 #include <gtest/gtest.h>
 

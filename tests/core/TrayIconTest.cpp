@@ -2,10 +2,9 @@
 // changed, removed and added again on a new taskbar, seen through the notification data handed
 // to the shell (the test bed has no tray host); and its clicks turned into handler messages.
 #include "CoreTestKit.h"
-#include "MessagePump.h"
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -226,3 +226,20 @@ TEST(StartupRoad, SecondCopyHandsItsCommandLineOverAndEnds)
     EXPECT_EQ(STILL_ACTIVE, first.Wait(0)) << "the first copy goes on";
     EXPECT_TRUE(QuitCopy(first.Pid()));
 }
+
+// Two copies started together: the one that holds the mutex may still be starting when the
+// other hands over; the other's command line reaches its main handler all the same.
+TEST(StartupRoad, TwoCopiesStartedAtOnceHandTheCommandLineToTheOne)
+{
+    InstallCopy install;
+    UseOwnAppMutex(install);
+    Process a = StartProgram(install.Path(L"ZTTray.exe"), L"show");
+    Process b = StartProgram(install.Path(L"ZTTray.exe"), L"-ball 0");
+    std::wstring toolkitLog = install.Path(L"ZTTray\\RadIrurar.log");
+    EXPECT_TRUE(WaitForLine(toolkitLog, "OnDuiMessage:uID=100,", kBound)) << "the command line was lost";
+    std::vector<DWORD> running;
+    EXPECT_TRUE(WaitUntil([&] { return (running = RunningCopies(install)).size() == 1; }, kBound));
+    for (DWORD pid : running) EXPECT_TRUE(QuitCopy(pid));
+    EXPECT_EQ(0u, a.Wait(kBound));
+    EXPECT_EQ(0u, b.Wait(kBound));
+}

@@ -3,7 +3,7 @@
 // with -1 on WM_QUIT, which is then posted again for the loop outside.
 #include <gtest/gtest.h>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace {
 

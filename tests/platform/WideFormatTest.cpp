@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "WideFormat.h"
+#include "platform/WideFormat.h"
 
 TEST(WideFormat, PercentSTakesWideStrings)
 {

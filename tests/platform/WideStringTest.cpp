@@ -5,7 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 struct TextCase {
     const wchar_t* name;

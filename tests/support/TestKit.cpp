@@ -1,7 +1,7 @@
 // Helpers for end-to-end tests under Wine; see TestKit.h.
 #include "TestKit.h"
 
-#include "Wnd.h"
+#include "platform/Wnd.h"
 
 #include <fstream>
 #include <sstream>
@@ -84,6 +84,11 @@ std::wstring TestProgramDir()
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring dir(path);
     return dir.substr(0, dir.rfind(L'\\') + 1);
+}
+
+std::wstring FixtureDir(const std::wstring& relative)
+{
+    return TestProgramDir() + relative + L"\\";
 }
 
 std::wstring InstallDir()
@@ -212,6 +217,22 @@ HWND WaitForWindow(const WindowQuery& query, DWORD timeoutMs)
     return found;
 }
 
+namespace {
+
+// Handles the messages waiting for this thread as a dialog's loop does.
+void PumpWaiting()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!CWnd::WalkPreTranslateTree(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+} // namespace
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs)
 {
     DWORD start = GetTickCount();
@@ -219,11 +240,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD st
         if (condition()) return true;
         if (GetTickCount() - start >= timeoutMs) return condition();
         // Serve this thread's messages while waiting, in case a tested window lives on it.
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpWaiting();
         Sleep(stepMs);
     }
 }
@@ -232,13 +249,7 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();
     for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWnd::WalkPreTranslateTree(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
+        PumpWaiting();
         if (condition()) return true;
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(10);
@@ -297,6 +308,21 @@ Pixels CaptureWindow(HWND window)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+uint32_t ScreenPixel(int x, int y)
+{
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+uint32_t ClientPixel(HWND window, int x, int y)
+{
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    return ScreenPixel(point.x, point.y);
 }
 
 bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path)

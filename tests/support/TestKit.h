@@ -15,6 +15,9 @@ namespace zt::test {
 // The folder of the test program, ending with a backslash.
 std::wstring TestProgramDir();
 
+// A folder copied beside the test program (e.g. L"fixtures\\skin"), ending with a backslash.
+std::wstring FixtureDir(const std::wstring& relative);
+
 // The build's install folder (ZTTray.exe, the skin, the stand-ins), as a Windows path.
 std::wstring InstallDir();
 
@@ -90,7 +93,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD st
 
 // For tests whose toolkit windows live on the test's own thread: handles this thread's messages
 // as a dialog's loop does (pre-translation through the window tree first) until the condition
-// holds or the time is up; answers the condition.
+// holds or the time is up; answers the condition. WaitUntil serves the messages the same way.
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 void PumpFor(DWORD ms);
 
@@ -107,6 +110,9 @@ struct Pixels {
     uint32_t At(int x, int y) const { return data[size_t(y) * width + x]; }
 };
 Pixels CaptureWindow(HWND window);
+// The colour the display shows at a screen point, or at a client point of a window, as 0x00RRGGBB.
+uint32_t ScreenPixel(int x, int y);
+uint32_t ClientPixel(HWND window, int x, int y);
 bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path);
 
 // Files.

@@ -5,43 +5,10 @@
 #include <gdiplus.h>
 
 #include <string>
-#include <vector>
 
+#include "PngFile.h"
 #include "TestKit.h"
-#include "WideFormat.h"
-
-namespace {
-
-bool EncoderClsid(const wchar_t* mime, CLSID* clsid)
-{
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    if (size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, mime) == 0) {
-            *clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool SavePng(const zt::test::Pixels& pixels, const std::wstring& path)
-{
-    if (pixels.width <= 0 || pixels.height <= 0) return false;
-    CLSID png;
-    if (!EncoderClsid(L"image/png", &png)) return false;
-    std::vector<uint32_t> opaque(pixels.data);
-    for (auto& px : opaque) px |= 0xFF000000u;
-    Gdiplus::Bitmap bitmap(pixels.width, pixels.height, pixels.width * 4, PixelFormat32bppARGB,
-                           reinterpret_cast<BYTE*>(opaque.data()));
-    return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-}
-
-} // namespace
+#include "platform/WideFormat.h"
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -54,7 +21,7 @@ int wmain(int argc, wchar_t** argv)
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
 
-    int saved = SavePng(zt::test::CaptureWindow(GetDesktopWindow()), folder + L"\\screen.png") ? 1 : 0;
+    int saved = SavePixelsAsPng(zt::test::CaptureWindow(GetDesktopWindow()), folder + L"\\screen.png") ? 1 : 0;
     zt::test::WindowQuery query;
     query.pid = pid;
     query.visibleOnly = true;
@@ -64,7 +31,7 @@ int wmain(int argc, wchar_t** argv)
         GetClassNameW(window, className, 128);
         std::wstring name = FormatWide(L"%s\\window-%02d-%s.png", folder.c_str(), ++index, className);
         for (auto& c : name.replace(0, folder.size() + 1, L"")) if (c == L'#' || c == L':') c = L'_';
-        saved += SavePng(zt::test::CaptureWindow(window), folder + L"\\" + name) ? 1 : 0;
+        saved += SavePixelsAsPng(zt::test::CaptureWindow(window), folder + L"\\" + name) ? 1 : 0;
     }
     Gdiplus::GdiplusShutdown(token);
     return saved > 0 ? 0 : 1;

@@ -3,7 +3,7 @@
 // the close button, and the skin chooser's result taken only from the dialog's own record.
 #include "WindowTestKit.h"
 
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,11 @@ protected:
             return nullptr;
         }
         dialog->SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        // The test dialog is on the display (where real input finds it) once its background
+        // shows there.
+        HWND window = dialog->GetSafeHwnd();
+        bool testDialog = lstrcmpW(skin, L"dlg_window") == 0;
+        PumpUntil([&] { return !testDialog || ClientPixel(window, 200, 140) == kBackground; }, 5000);
         PumpFor(300);
         return dialog;
     }
@@ -158,29 +163,39 @@ TEST_F(DialogWindow, TabMovesTheFocusOverVisibleTabStopsAndWraps) {
     EXPECT_EQ(dialog->GetFocusControl(), three) << "a hidden control is skipped";
 }
 
-// The modal runs below are driven from a thread timer, which fires inside the dialog's own loop.
+// The modal runs below are driven from a thread timer, which fires inside the dialog's own loop:
+// it posts the end message with the result, or WM_CLOSE; a dialog that has not ended a second
+// later is ended with 99, so that a wrong road fails instead of waiting for ever.
 struct ModalDriver {
     WPARAM endWith = 0;
     int ticks = 0;
+    bool close = false;
 };
 ModalDriver g_driver;
 
 void CALLBACK DriveModal(HWND, UINT, UINT_PTR timer, DWORD) {
     DuiSystem* system = DuiSystem::Instance();
     CDlgBase* dialog = system != nullptr ? system->GetDuiDialog(L"dlg_window") : nullptr;
-    if (dialog == nullptr || !dialog->IsInitialised() || ++g_driver.ticks < 3) {
+    if (dialog == nullptr || !dialog->IsInitialised()) {
         return;
     }
-    KillTimer(nullptr, timer);
-    // Neither key ends a toolkit dialog; only the end message does.
-    dialog->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-    dialog->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
-    dialog->PostMessage(CDlgBase::WM_DUI_ENDDIALOG, g_driver.endWith, 0);
+    ++g_driver.ticks;
+    if (g_driver.ticks == 3 && g_driver.close) {
+        dialog->PostMessage(WM_CLOSE);
+    } else if (g_driver.ticks == 3) {
+        // Neither key ends a toolkit dialog; only the end message does.
+        dialog->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        dialog->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+        dialog->PostMessage(CDlgBase::WM_DUI_ENDDIALOG, g_driver.endWith, 0);
+    } else if (g_driver.ticks == 23) {
+        KillTimer(nullptr, timer);
+        dialog->PostMessage(CDlgBase::WM_DUI_ENDDIALOG, 99, 0);
+    }
 }
 
 TEST_F(DialogWindow, TheEndMessageEndsAModalDialogWithItsResult) {
     for (WPARAM result : {WPARAM(1), WPARAM(2), WPARAM(6)}) {
-        g_driver = ModalDriver{result, 0};
+        g_driver = ModalDriver{result, 0, false};
         UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveModal);
         EXPECT_EQ(DuiSystem::ShowDuiDialog(L"dlg_window", nullptr), int(result));
         KillTimer(nullptr, timer);
@@ -189,6 +204,12 @@ TEST_F(DialogWindow, TheEndMessageEndsAModalDialogWithItsResult) {
 }
 
 TEST_F(DialogWindow, CloseHidesWithTheHideActionAndOtherwiseCancels) {
+    g_driver = ModalDriver{0, 0, true};
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveModal);
+    EXPECT_EQ(DuiSystem::ShowDuiDialog(L"dlg_window", nullptr), 2) << "no action: the dialog is cancelled";
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(system_->GetDuiDialog(L"dlg_window"), nullptr) << "the cancelled dialog is gone";
+
     CDlgBase* dialog = Open(100, 720);
     ASSERT_NE(dialog, nullptr);
     CControlBase* close = dialog->FindFrameControl(L"button.close");

@@ -1,12 +1,15 @@
 // A small toolkit program for the hand-over tests. The first copy keeps a hidden first dialog and
 // writes "ready", then every message its handler receives with the handed-over command line, to
 // "handover.received.txt" beside it; a later copy hands its own command line over and ends
-// (exit code 0 when the hand-over was sent).
-#include "DlgBase.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
-#include "HandOverRecord.h"
+// (exit code 0 when the running copy took it, 3 when it did not). A first copy started with
+// "-late" writes "starting" once it holds the mutex and takes a while before its dialog exists,
+// as a program that is still starting does.
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "core/HandOverRecord.h"
 
+#include <cwchar>
 #include <fstream>
 #include <string>
 
@@ -58,6 +61,10 @@ int main() {
         return sent ? 0 : 3;
     }
     std::wstring received = dir + L"handover.received.txt";
+    if (wcsstr(GetCommandLineW(), L" -late") != nullptr) {
+        AppendLine(received, L"starting");
+        Sleep(1500);
+    }
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(
         L"<?xml version=\"1.0\"?><dlg name=\"dlg_main\" width=\"1\" height=\"1\" crbk=\"F0F0F0\"/>",
         nullptr, L"", FALSE);

@@ -1,8 +1,8 @@
 // Menus opened from a toolkit dialog under Wine, driven by real mouse and key messages: where they
 // open, hot entries and sub-menus, choosing an entry, check and radio entries, Esc, menus that
 // include themselves, and the owner's close notices.
-#include "DuiMenu.h"
-#include "MenuItem.h"
+#include "window/DuiMenu.h"
+#include "window/MenuItem.h"
 #include "MenuTestKit.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST_F(Menus, AClickReachesTheHandlerClosesTheWholeChainAndNotifiesTheOwner) {
     ClickAt(subWindow, 40, RowMiddle(0));
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(subWindow) && !IsWindow(window); }))
         << "both menus of the chain closed";
-    const HandledMessage* click = scope_.handler->Find(L"m.sub1", 2);
+    const ReceivedMessage* click = scope_.handler->Find(L"m.sub1", 2);
     ASSERT_NE(click, nullptr);
     EXPECT_EQ(click->id, sub1Id);
     EXPECT_FALSE(ref_) << "the weak reference was cleared";
@@ -161,7 +161,7 @@ TEST_F(Menus, CheckAndRadioEntriesChangeStateAndTheMenuStaysOpen) {
 
     ClickAt(window, 40, RowMiddle(1));
     ASSERT_TRUE(PumpUntil([&] { return check->GetCheck() != FALSE; }));
-    const HandledMessage* toggled = scope_.handler->Find(L"m.check", 4);
+    const ReceivedMessage* toggled = scope_.handler->Find(L"m.check", 4);
     ASSERT_NE(toggled, nullptr);
     EXPECT_EQ(toggled->wParam, 0u) << "the state before the click";
     EXPECT_TRUE(check->GetState() == CMenuItem::HOVER_CHECKED || check->GetState() == CMenuItem::CHECKED)

@@ -1,7 +1,8 @@
 // Shared pieces of the popup and menu tests.
 #include "MenuTestKit.h"
 
-#include "MenuItem.h"
+#include "window/MenuItem.h"
+#include "TestFactory.h"
 
 namespace zt::test {
 
@@ -11,42 +12,17 @@ LPCWSTR MenuItemTag() {
     return L"menuitem";
 }
 
-CControlBase* CreateMenuItem(LPCWSTR tag, HWND owner, CControlBase* parent) {
-    return lstrcmpW(tag, L"menuitem") == 0 ? new CMenuItem(owner, parent) : nullptr;
-}
-
 }  // namespace
 
-LRESULT RecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM) {
-    received.push_back(HandledMessage{uID, strName, uMsg, wParam});
-    return 0;
-}
-
-const HandledMessage* RecordingHandler::Find(const CString& name, UINT msg) const {
-    for (const HandledMessage& message : received) {
-        if (message.name == name && message.msg == msg) {
-            return &message;
-        }
-    }
-    return nullptr;
-}
-
 std::wstring SkinDir() {
-    return TestProgramDir() + L"menu_fixtures\\skin\\";
+    return FixtureDir(L"menu_fixtures\\skin");
 }
 
-WindowScope::WindowScope() {
-    DuiSystem::SetRootPath(SkinDir().c_str());
-    DuiSystem* system = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", 11161, 102);
+WindowScope::WindowScope() : SystemScope(SkinDir(), L"xml\\resource.xml", 2052, 11161) {
     // Entries are built by a factory registered after the built-in table.
-    system->RegisterControlFactory(new ControlFactoryInfo{MenuItemTag, CreateMenuItem, nullptr});
+    (*this)->RegisterControlFactory(NewFactory<CMenuItem, MenuItemTag>());
     handler = new RecordingHandler;
-    system->AddHandler(handler);
-}
-
-WindowScope::~WindowScope() {
-    DuiSystem::Release();
-    DuiSystem::SetRootPath(L"");
+    (*this)->AddHandler(handler);
 }
 
 int OwnerDialog::closedNotices = 0;

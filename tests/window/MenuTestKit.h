@@ -1,42 +1,24 @@
 // What the popup and menu tests share: a system object over the test skin with the menu entry
-// factory, a handler that records what reaches it, a toolkit dialog to open menus from (its
-// window records WM_USER+20); the message pump and the mouse come from TestKit.
+// factory and a recording handler, a toolkit dialog to open menus from (its window records
+// WM_USER+20); the message pump and the mouse come from the test kit.
 #pragma once
 
-#include "DlgBase.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "window/DlgBase.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "RecordingHandler.h"
+#include "SystemScope.h"
 #include "TestKit.h"
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace zt::test {
 
-struct HandledMessage {
-    UINT id;
-    CString name;
-    UINT msg;
-    WPARAM wParam;
-};
-
-class RecordingHandler : public CDuiHandler {
-public:
-    // CDuiHandler:
-    LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-
-    const HandledMessage* Find(const CString& name, UINT msg) const;
-    std::vector<HandledMessage> received;
-};
-
-// A system object over the test skin for the length of a test, with a recording handler.
-class WindowScope {
+// The system object over the menu tests' skin with the menu entry factory, and a recording
+// handler, for the length of a test.
+class WindowScope : public SystemScope {
 public:
     WindowScope();
-    ~WindowScope();
-    WindowScope(const WindowScope&) = delete;
-    WindowScope& operator=(const WindowScope&) = delete;
 
     RecordingHandler* handler = nullptr;   // the system object owns it
 };

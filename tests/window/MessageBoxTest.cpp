@@ -2,7 +2,7 @@
 // type's icon, and a click on a reserved button ends it with that button's answer.
 #include "WindowTestKit.h"
 
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
 

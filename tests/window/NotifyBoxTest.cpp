@@ -2,7 +2,7 @@
 // with its bottom-right corner at the full-screen client area's corner, and hides after its delay.
 #include "WindowTestKit.h"
 
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
 

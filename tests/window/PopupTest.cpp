@@ -1,8 +1,8 @@
 // Popups under Wine: a background image with per-pixel alpha shows the window below through its
 // transparent part and covers it with its opaque part (read back from the screen, since layered
 // windows are not printed), and opening and closing many popups and menus gives everything back.
-#include "DlgPopup.h"
-#include "DuiMenu.h"
+#include "window/DlgPopup.h"
+#include "window/DuiMenu.h"
 #include "MenuTestKit.h"
 
 #include <gtest/gtest.h>

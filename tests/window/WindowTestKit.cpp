@@ -1,8 +1,9 @@
 // Shared pieces of the window tests.
 #include "WindowTestKit.h"
 
-#include "AttributeTable.h"
-#include "HandOverRecord.h"
+#include "core/AttributeTable.h"
+#include "core/HandOverRecord.h"
+#include "TestFactory.h"
 
 #include <gdiplus.h>
 
@@ -10,19 +11,12 @@ namespace zt::test {
 
 namespace {
 
-template <class T>
-struct TestFactory {
-    static LPCWSTR Tag();
-    static CControlBase* Create(LPCWSTR tag, HWND owner, CControlBase* parent) {
-        return lstrcmpW(tag, Tag()) == 0 ? new T(owner, parent) : nullptr;
-    }
-};
-template <> LPCWSTR TestFactory<SwatchControl>::Tag() { return L"swatch"; }
-template <> LPCWSTR TestFactory<GroupControl>::Tag() { return L"group"; }
+LPCWSTR SwatchTag() {
+    return L"swatch";
+}
 
-template <class T>
-ControlFactoryInfo* NewFactory() {
-    return new ControlFactoryInfo{&TestFactory<T>::Tag, &TestFactory<T>::Create, nullptr};
+LPCWSTR GroupTag() {
+    return L"group";
 }
 
 }  // namespace
@@ -104,22 +98,15 @@ LRESULT KeepingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARA
     return 0;
 }
 
-// ---- system, pump, input, pixels ----
+// ---- system, input ----
 
 std::wstring SkinDir() {
-    return TestProgramDir() + L"fixtures\\skin\\";
+    return FixtureDir(L"fixtures\\skin");
 }
 
-WindowSystem::WindowSystem() {
-    DuiSystem::SetRootPath(SkinDir().c_str());
-    system_ = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
-    system_->RegisterControlFactory(NewFactory<SwatchControl>());
-    system_->RegisterControlFactory(NewFactory<GroupControl>());
-}
-
-WindowSystem::~WindowSystem() {
-    DuiSystem::Release();
-    DuiSystem::SetRootPath(L"");
+WindowSystem::WindowSystem() : SystemScope(SkinDir(), L"xml\\resource.xml", 2052, kTestAppId) {
+    (*this)->RegisterControlFactory(NewFactory<SwatchControl, SwatchTag>());
+    (*this)->RegisterControlFactory(NewFactory<GroupControl, GroupTag>());
 }
 
 namespace {
@@ -145,19 +132,6 @@ void PressLeft(int x, int y) {
 
 void ReleaseLeft(int x, int y) {
     SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y);
-}
-
-uint32_t ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) | GetBValue(colour);
-}
-
-uint32_t ClientPixel(HWND window, int x, int y) {
-    POINT point = {x, y};
-    ClientToScreen(window, &point);
-    return ScreenPixel(point.x, point.y);
 }
 
 }  // namespace zt::test

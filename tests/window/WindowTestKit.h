@@ -1,12 +1,13 @@
 // What the window tests share: a "swatch" control (a solid colour, optionally with its image,
 // that presses and clicks like a button and remembers its focus), a "group" container that loads
-// its children and hands their messages back to them, a system object over the test skin, real
-// mouse input, and screen pixels (the message pump comes from TestKit).
+// its children and hands their messages back to them, a system object over the test skin with
+// both, and real mouse input (the message pump and screen pixels come from the test kit).
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "SystemScope.h"
 #include "TestKit.h"
 
 #include <functional>
@@ -74,27 +75,14 @@ const DWORD kTestAppId = 21160;
 std::wstring SkinDir();
 
 // The system object over the test skin, with the two test controls, for the length of a test.
-class WindowSystem {
+class WindowSystem : public SystemScope {
 public:
     WindowSystem();
-    ~WindowSystem();
-    WindowSystem(const WindowSystem&) = delete;
-    WindowSystem& operator=(const WindowSystem&) = delete;
-
-    DuiSystem* operator->() const { return system_; }
-
-private:
-    DuiSystem* system_;
 };
 
 // Real mouse input at a screen point (the system's own button state follows it).
 void MoveMouse(int x, int y);
 void PressLeft(int x, int y);
 void ReleaseLeft(int x, int y);
-
-// The colour at a screen point as 0x00RRGGBB.
-uint32_t ScreenPixel(int x, int y);
-// The colour at a client point of a window.
-uint32_t ClientPixel(HWND window, int x, int y);
 
 }  // namespace zt::test

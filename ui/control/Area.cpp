@@ -1,9 +1,10 @@
 // The area, frame and rectangle: attributes and drawing through the paint cache. A look that a
 // skin changes at run time repaints at once.
-#include "Area.h"
+#include "control/Area.h"
 
-#include "ControlLooks.h"
-#include "DuiDraw.h"
+#include "core/DuiDraw.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
 
 #include <gdiplus.h>
 

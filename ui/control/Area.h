@@ -4,8 +4,8 @@
 // the mouse beyond the control base.
 #pragma once
 
-#include "ControlBase.h"
-#include "DuiValues.h"
+#include "control/ControlBase.h"
+#include "core/DuiValues.h"
 
 class CArea : public CControlBase {
 public:

@@ -1,10 +1,15 @@
 // The check box and the radio button: six looks in the paint cache, mouse and key toggles, and
 // the radio groups.
-#include "CheckButton.h"
+#include "control/CheckButton.h"
 
-#include "DuiDraw.h"
-#include "DuiLock.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "core/DuiLock.h"
+#include "core/TextExtent.h"
+#include "control/ColorEntry.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
+#include "control/LookState.h"
+#include "control/TextDrawing.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,8 +17,6 @@
 using namespace ControlLooks;
 
 namespace {
-
-const DuiArgb kGrey = 0xFF808080;
 
 // Every live radio button, so that a button finds the others under its parent whatever kind of
 // object the parent is (dialog, popup or container). Radio buttons of different windows may
@@ -76,23 +79,21 @@ void CToggleButton::DrawCells(Gdiplus::Graphics& graphics, int cx, int cy) {
                                source.left, source.top, frame.cx, frame.cy, Gdiplus::UnitPixel);
         }
     }
-    if (title_.IsEmpty()) {
+    TitleCells cells;
+    cells.count = CELL_COUNT;
+    cells.cx = cx;
+    cells.cy = cy;
+    cells.left = frame.cx + 3;
+    cells.greyCells = 1u << 3 | 1u << 5;   // disabled, disabled and checked
+    cells.colour = textColour_;
+    CRect title = DrawTitleCells(graphics, *this, title_, cells);
+    if (title_.IsEmpty() || !focus_ || !showFocus_) {
         return;
     }
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
-    Gdiplus::StringFormat format;
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    CSize extent = GetTextExtent(*font, &format, title_);
-    int textLeft = frame.cx + 3;
-    CPoint offset = CalcAlignOffset(cx - textLeft, cy, extent.cx, extent.cy, GetGDIHAlign(), GetGDIVAlign());
+    // The mark surrounds the box image and the title.
     for (int i = 0; i < CELL_COUNT; ++i) {
-        DuiArgb colour = (i == 3 || i == 5) ? kGrey : textColour_;
-        DrawString(graphics, title_, *font,
-                   ToRectF(i * cx + offset.x + textLeft, offset.y, cx - offset.x - textLeft, extent.cy),
-                   colour, &format);
-        if (focus_ && showFocus_) {
-            DrawFocusRect(graphics, i * cx + offset.x, offset.y, frame.cx + extent.cx + 6, extent.cy);
-        }
+        DrawFocusRect(graphics, i * cx + title.left - cells.left, title.top, cells.left + title.Width() + 3,
+                      title.Height());
     }
 }
 

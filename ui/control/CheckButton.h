@@ -5,8 +5,7 @@
 // once into the paint cache and handles the mouse and keys.
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "ControlLooks.h"
+#include "control/ControlBaseFont.h"
 
 class CToggleButton : public CControlBaseFont {
 public:

@@ -1,10 +1,11 @@
 // The control base: construction, attributes, position, visibility, drawing and the tree of
 // children. Input dispatch is in ControlInput.cpp, messages and actions in ControlMessage.cpp.
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
-#include "ControlTree.h"
-#include "DlgBase.h"
-#include "DuiSystem.h"
+#include "control/ControlTree.h"
+#include "control/ControlHost.h"
+#include "core/DuiSystem.h"
+#include "control/DuiPanel.h"
 
 #include <algorithm>
 
@@ -202,8 +203,8 @@ void CControlBase::SetUpdate(BOOL update, COLORREF colour) {
 void CControlBase::InvalidateRect(LPCRECT rect, BOOL erase) {
     HWND window = owner_;
     if (window == nullptr) {
-        CDlgBase* dialog = GetParentDialog(FALSE);
-        window = dialog != nullptr ? dialog->GetSafeHwnd() : nullptr;
+        CControlHost* dialog = GetParentDialog(FALSE);
+        window = dialog != nullptr ? dialog->GetHostWindow() : nullptr;
     }
     if (window != nullptr) {
         ::InvalidateRect(window, rect, erase);
@@ -256,6 +257,10 @@ BOOL CControlBase::SetControlFocus(BOOL focus) {
 
 BOOL CControlBase::AdjustPoint(CPoint&) {
     return FALSE;
+}
+
+BOOL CControlBase::ShowsChildrenAt(CPoint) {
+    return TRUE;
 }
 
 void CControlBase::UpdateControl(BOOL update, BOOL force) {
@@ -325,11 +330,11 @@ void CControlBase::FreeCache() {
 
 // ---- the tree ----
 
-CDlgBase* CControlBase::GetParentDialog(BOOL throughPopup) {
+CControlHost* CControlBase::GetParentDialog(BOOL throughPopup) {
     CDuiObject* object = GetParent();
     while (object != nullptr) {
         if (object->IsClass(L"dlg")) {
-            return static_cast<CDlgBase*>(object);
+            return dynamic_cast<CControlHost*>(object);
         }
         if (object->IsClass(L"popup")) {
             if (!throughPopup) {
@@ -345,7 +350,7 @@ CDlgBase* CControlBase::GetParentDialog(BOOL throughPopup) {
 }
 
 BOOL CControlBase::IsFocusControl() {
-    CDlgBase* dialog = GetParentDialog(FALSE);
+    CControlHost* dialog = GetParentDialog(FALSE);
     return dialog != nullptr && dialog->GetFocusControl() == this;
 }
 
@@ -406,7 +411,7 @@ void CControlBase::ForgetRemoved(CControlBase* removed) {
     if (hotChild_ == removed) {
         hotChild_ = nullptr;
     }
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->ForgetControl(removed);
     }
 }
@@ -455,36 +460,76 @@ void CControlBase::RemoveAllControls() {
 
 void CControlBase::SetTooltip(CControlBase* control, const CString& text, CRect rect,
                               BOOL useControlWidth, int width) {
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->SetTooltip(control, text, rect, useControlWidth, width);
+    } else if (IDuiHostWnd* host = GetDuiHostWnd()) {
+        int tipWidth = useControlWidth && control != nullptr ? control->GetRect().Width() : width;
+        host->SetTooltip(control != nullptr ? control->GetID() : GetID(), text, &rect, tipWidth);
     }
 }
 
 void CControlBase::ClearTooltip() {
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->ClearTooltip();
+    } else if (IDuiHostWnd* host = GetDuiHostWnd()) {
+        host->ClearTooltip();
     }
 }
 
 void CControlBase::SetTooltipCtrlID(UINT id) {
-    if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
         dialog->SetTooltipCtrlID(id);
+    } else if (IDuiHostWnd* host = GetDuiHostWnd()) {
+        host->SetTooltipCtrlID(id);
     }
 }
 
 UINT CControlBase::GetTooltipCtrlID() {
-    CDlgBase* dialog = GetParentDialog(TRUE);
-    return dialog != nullptr ? dialog->GetTooltipCtrlID() : 0;
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+        return dialog->GetTooltipCtrlID();
+    }
+    IDuiHostWnd* host = GetDuiHostWnd();
+    return host != nullptr ? host->GetTooltipCtrlID() : 0;
 }
 
 HWND CControlBase::GetHWND() {
-    CDlgBase* dialog = GetParentDialog(TRUE);
-    return dialog != nullptr ? dialog->GetSafeHwnd() : nullptr;
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+        return dialog->GetHostWindow();
+    }
+    IDuiHostWnd* host = GetDuiHostWnd();
+    return host != nullptr ? host->GetHWND() : nullptr;
 }
 
 BOOL CControlBase::ClientToScreen(CPoint& point) {
-    HWND window = GetHWND();
-    return window != nullptr && ::ClientToScreen(window, &point);
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+        HWND window = dialog->GetHostWindow();
+        return window != nullptr && ::ClientToScreen(window, &point);
+    }
+    IDuiHostWnd* host = GetDuiHostWnd();
+    return host != nullptr && host->ClientToScreen(&point);
+}
+
+// Up through the parents, from a dialog or popup on to the object that opened it.
+IDuiHostWnd* CControlBase::GetDuiHostWnd() {
+    CDuiObject* object = GetParent();
+    while (object != nullptr) {
+        CDuiPanel* panel = dynamic_cast<CDuiPanel*>(object);
+        if (panel != nullptr && panel->GetOuterHostWnd() != nullptr) {
+            return panel->GetOuterHostWnd();
+        }
+        if (object->IsClass(L"dlg") || object->IsClass(L"popup")) {
+            object = ParentOfWindowObject(object);
+        } else {
+            CControlBase* control = dynamic_cast<CControlBase*>(object);
+            object = control != nullptr ? control->GetParent() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+UINT CControlBase::GetParentDialogTemplate() {
+    CControlHost* dialog = GetParentDialog(TRUE);
+    return dialog != nullptr ? dialog->GetHostTemplate() : 0;
 }
 
 void CControlBase::PopupDestroyed(CDlgPopup* popup) {

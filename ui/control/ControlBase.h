@@ -6,17 +6,18 @@
 // children a control draws and which controls take the focus.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "AttributeTable.h"
-#include "Dc.h"
-#include "DuiObject.h"
-#include "PositionText.h"
+#include "core/AttributeTable.h"
+#include "platform/Dc.h"
+#include "core/DuiObject.h"
+#include "control/PositionText.h"
 
 #include <vector>
 
-class CDlgBase;
+class CControlHost;
 class CDlgPopup;
+struct IDuiHostWnd;
 
 // Toolkit message numbers a control reports to its parent.
 enum {
@@ -72,6 +73,9 @@ public:
     virtual BOOL SetWindowFocus();
     virtual BOOL SetControlFocus(BOOL focus);
     virtual BOOL AdjustPoint(CPoint& point);
+    // Whether a point (in the parent's coordinates) lies where this control shows its children;
+    // a scrolled panel shows them only in its view.
+    virtual BOOL ShowsChildrenAt(CPoint point);
     virtual BOOL OnCheckMouseResponse(UINT flags, CPoint point);
     virtual BOOL OnControlMouseMove(UINT flags, CPoint point);
     virtual BOOL OnControlSetCursor(UINT flags, CPoint point);
@@ -111,7 +115,7 @@ public:
     const DuiPositionItem& GetMenuPosItem(int index) const { return menuPos_[index]; }
 
     // The tree.
-    CDlgBase* GetParentDialog(BOOL throughPopup = TRUE);
+    CControlHost* GetParentDialog(BOOL throughPopup = TRUE);
     BOOL IsFocusControl();
     CControlBase* FindControl(const CString& name);
     CControlBase* FindControlById(UINT id);
@@ -135,8 +139,13 @@ public:
     void ClearTooltip();
     void SetTooltipCtrlID(UINT id);
     UINT GetTooltipCtrlID();
+    // Without an owning dialog, tooltips, the window and point conversion go to the host
+    // interface of the nearest panel that lives in another program's window.
     HWND GetHWND();
     BOOL ClientToScreen(CPoint& point);
+    IDuiHostWnd* GetDuiHostWnd();
+    // The template id of the owning dialog (through popups), 0 without one.
+    UINT GetParentDialogTemplate();
 
     // The popup this control opened; the popup calls PopupDestroyed when it goes.
     CDlgPopup* GetOpenPopup() const { return openPopup_; }
@@ -191,6 +200,10 @@ protected:
     // Sends a filter message with the point's address when the filter is on.
     void SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point);
     BOOL CanTakeInput() const { return visible_ && responsive_; }
+    // How a child sees a point this control got: the scroll bars of a panel (ids 1 and 2) as it
+    // came, every other child through AdjustPoint, or nowhere when the point lies outside the
+    // part of this control that shows its children.
+    CPoint ChildPoint(const CControlBase* child, CPoint original, CPoint adjusted);
 
     CDuiObject* parent_;                 // not owned
     HWND owner_;                         // the window to paint on and convert points with
@@ -232,6 +245,12 @@ protected:
     int mouseOutside_ = 1;
 
 private:
+    enum MouseButton { MOUSE_LEFT, MOUSE_RIGHT, MOUSE_BUTTON_COUNT };
+    enum MousePhase { MOUSE_DOWN, MOUSE_UP, MOUSE_DBLCLK, MOUSE_PHASE_COUNT };
+    // The one road of the six button entries (ControlInput.cpp).
+    BOOL RouteMouse(MouseButton button, MousePhase phase, UINT flags, CPoint point);
+    void PickHotChild(CPoint original, CPoint adjusted);
+
     struct MessageData {
         const void* data;
         size_t size;

@@ -1,30 +1,17 @@
 // The font control base: title, font, alignment and the strip image.
-#include "ControlBaseFont.h"
+#include "control/ControlBaseFont.h"
 
-#include "DuiSystem.h"
-#include "ImageLoader.h"
+#include "core/DuiSystem.h"
+#include "core/ImageLoader.h"
 
 #include <shlwapi.h>
+#include "core/SkinImage.h"
 
 namespace {
 
 CString DefaultFace(const CString& face) {
     DuiSystem* system = DuiSystem::Instance();
     return system != nullptr ? system->GetDefaultFontFace(face) : face;
-}
-
-// A skin picture: from the skin folder, a path, or the skin archive.
-Gdiplus::Image* LoadSkinImage(const CString& file, BOOL useColourManagement) {
-    DuiSystem* system = DuiSystem::Instance();
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    if (system == nullptr || !system->LoadFileData(file, bytes, size)) {
-        return nullptr;
-    }
-    Gdiplus::Image* image = nullptr;
-    LoadImageFromMemory(bytes, size, useColourManagement, image);
-    delete[] bytes;
-    return image;
 }
 
 }  // namespace
@@ -69,18 +56,11 @@ const AttributeTable& CControlBaseFont::Attributes() {
              }
              return false;
          }, AnswerZero},
-        {L"image",     Text,      [](C& c, const CString& v) {
-             CString value = v;
-             if (value.Left(5) == L"skin:") {
-                 DuiSystem* system = DuiSystem::Instance();
-                 value = system != nullptr ? system->GetImageFile(value) : CString();
-             }
-             return !value.IsEmpty() && c.SetImageFromValue(value);
-         }, AnswerLoading | RefuseEmpty},
+        {L"image",     Text,      [](C& c, const CString& v) { return c.SetImageReference(v) != FALSE; },
+                                  AnswerLoading | RefuseEmpty},
         {L"skin",      Text,      [](C& c, const CString& v) {
              DuiSystem* system = DuiSystem::Instance();
-             CString value = system != nullptr ? system->GetImageFile(v) : CString();
-             return !value.IsEmpty() && c.SetImageFromValue(value);
+             return system != nullptr && c.SetImageReference(system->GetImageFile(v));
          }, AnswerLoading},
         {L"img-count", Number,    [](C& c, int n) { c.SetImageCount(n); }},
     });
@@ -178,7 +158,7 @@ BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
 
 BOOL CControlBaseFont::SetImage(const CString& file) {
     FreeImage();
-    return TakeImage(LoadSkinImage(file, useColourManagement_));
+    return TakeImage(LoadSkinImageFile(file, useColourManagement_));
 }
 
 BOOL CControlBaseFont::SetImageFromResource(UINT id, LPCWSTR type) {
@@ -188,11 +168,7 @@ BOOL CControlBaseFont::SetImageFromResource(UINT id, LPCWSTR type) {
     return TakeImage(image);
 }
 
-// A value with "." is a file, anything else a resource id, tried as "PNG" and then as "BMP".
-BOOL CControlBaseFont::SetImageFromValue(const CString& value) {
-    if (value.Find(L'.') >= 0) {
-        return SetImage(value);
-    }
-    UINT id = UINT(StrToIntW(value));
-    return SetImageFromResource(id, L"PNG") || SetImageFromResource(id, L"BMP");
+BOOL CControlBaseFont::SetImageReference(const CString& reference) {
+    CString resolved = ResolveSkinImage(reference);
+    return !resolved.IsEmpty() && TakeImage(LoadSkinImage(resolved, useColourManagement_));
 }

@@ -2,7 +2,7 @@
 // face, size and style, the alignment, and an image of equal frames side by side.
 #pragma once
 
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
 #include <gdiplus.h>
 
@@ -36,6 +36,10 @@ public:
     virtual BOOL SetImage(const CString& file);
     virtual BOOL SetImageFromResource(UINT id, LPCWSTR type);
 
+    // The strip image a skin reference names ("skin:" name, file, or resource id as "PNG" then
+    // "BMP"). FALSE, with the image kept, when the reference names nothing; FALSE, with no image,
+    // when the picture does not load.
+    BOOL SetImageReference(const CString& reference);
     // SetTitle, then a repaint when visible.
     void SetControlTitle(const CString& title);
     // The number of frames the next image is cut into; a count below 1 counts as 1.
@@ -68,6 +72,5 @@ protected:
 private:
     void FreeImage();
     BOOL TakeImage(Gdiplus::Image* image);
-    BOOL SetImageFromValue(const CString& value);
     BOOL SetFontEntry(const CString& name);
 };

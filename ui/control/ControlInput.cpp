@@ -1,24 +1,42 @@
 // Input dispatch of the control base: mouse, wheel, key and timer input carried down to the hot
 // child or the children under the point, the filter messages on the way, and the tab order walk.
 // All of it runs on the window's thread.
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
-#include "DlgBase.h"
+#include "control/ControlHost.h"
 
 namespace {
 
-// The scroll bars of a panel (ids 1 and 2) sit in the panel's own coordinates: they get the
-// point as it was before the panel added its scroll offsets.
-CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
+// The one place that knows a panel's own scroll bars: they have the ids 1 and 2 and sit in the
+// panel's own coordinates, which do not move when the panel scrolls, so they get the point as it
+// was before the panel added its scroll offsets. Every other child gets the adjusted point.
+BOOL IsOwnScrollBar(const CControlBase* child) {
     UINT id = child->GetID();
-    return (id == 1 || id == 2) ? original : adjusted;
+    return id == 1 || id == 2;
 }
+
+CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
+    return IsOwnScrollBar(child) ? original : adjusted;
+}
+
+// Where a point outside the part of a control that shows its children reaches them: nowhere, as
+// when the pointer leaves the window.
+const CPoint kNowhere(-1, -1);
 
 BOOL IsTabCandidate(CControlBase* control) {
     return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
 }
 
 }  // namespace
+
+// The point a child is hit-tested with: PointFor's, or nowhere outside the part of this control
+// that shows its children.
+CPoint CControlBase::ChildPoint(const CControlBase* child, CPoint original, CPoint adjusted) {
+    if (IsOwnScrollBar(child)) {
+        return original;
+    }
+    return ShowsChildrenAt(original) ? adjusted : kNowhere;
+}
 
 void CControlBase::SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint& point) {
     if (filters_[filter]) {
@@ -35,9 +53,12 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     CPoint original = point;
     AdjustPoint(point);
     if (hotChild_ != nullptr) {
-        CPoint childPoint = PointFor(hotChild_, original, point);
-        if ((hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) ||
-            pressedInside_) {
+        // A drag stays with the hot child wherever the pointer goes.
+        if (pressedInside_) {
+            return hotChild_->OnMouseMove(flags, PointFor(hotChild_, original, point));
+        }
+        CPoint childPoint = ChildPoint(hotChild_, original, point);
+        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) {
             return hotChild_->OnMouseMove(flags, childPoint);
         }
     }
@@ -72,7 +93,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
         return result;
     }
     for (CControlBase* child : controls_) {
-        CPoint childPoint = PointFor(child, original, point);
+        CPoint childPoint = ChildPoint(child, original, point);
         if (child->OnMouseMove(flags, childPoint)) {
             result = TRUE;
             if (child->PtInControl(childPoint)) {
@@ -83,134 +104,120 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     return (hadHotChild || hotChild_ != nullptr) ? TRUE : result;
 }
 
-BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
+// The six button entries share one road; a row of the table gives a button and phase its
+// filter, the message that filter sends, the entry a hot child takes and the control's own
+// handler. What differs by phase is written out: only a left press picks the hot child, takes
+// the focus and remembers where it pressed; a double click falls back on a press where the
+// double click is not wanted; a release sends its filter message even outside the control.
+BOOL CControlBase::RouteMouse(MouseButton button, MousePhase phase, UINT flags, CPoint point) {
+    typedef BOOL (CControlBase::*Handler)(UINT flags, CPoint point);
+    struct MouseRoad {
+        Filter filter;
+        UINT msg;
+        Handler child;   // the same entry, on the hot child
+        Handler own;     // the control's own handler
+    };
+    static const MouseRoad kRoads[MOUSE_BUTTON_COUNT][MOUSE_PHASE_COUNT] = {
+        {{FILTER_MOUSELDOWN, MSG_MOUSE_LDOWN, &CControlBase::OnLButtonDown,
+          &CControlBase::OnControlLButtonDown},
+         {FILTER_MOUSELUP, MSG_MOUSE_LUP, &CControlBase::OnLButtonUp,
+          &CControlBase::OnControlLButtonUp},
+         {FILTER_MOUSELDBLCLK, MSG_BUTTON_DBLCLK, &CControlBase::OnLButtonDblClk,
+          &CControlBase::OnControlLButtonDblClk}},
+        {{FILTER_MOUSERDOWN, MSG_MOUSE_RDOWN, &CControlBase::OnRButtonDown,
+          &CControlBase::OnControlRButtonDown},
+         {FILTER_MOUSERUP, MSG_MOUSE_RUP, &CControlBase::OnRButtonUp,
+          &CControlBase::OnControlRButtonUp},
+         {FILTER_MOUSERDBLCLK, MSG_MOUSE_RDBLCLK, &CControlBase::OnRButtonDblClk,
+          &CControlBase::OnControlRButtonDblClk}},
+    };
     if (!CanTakeInput()) {
         return FALSE;
     }
+    const MouseRoad& road = kRoads[button][phase];
+    const MouseRoad& press = kRoads[button][MOUSE_DOWN];
     CPoint original = point;
     AdjustPoint(point);
     BOOL inside = rect_.PtInRect(original);
-    pressedInside_ = inside;
-    if (inside) {
-        lastPressPoint_ = original;
-    }
-    for (size_t i = controls_.size(); i-- > 0;) {
-        CControlBase* child = controls_[i];
-        if (child->PtInControl(PointFor(child, original, point)) && child->IsControlVisible() &&
-            !child->GetDisable() && child->GetResponse()) {
-            hotChild_ = child;
-            break;
+    BOOL leftPress = button == MOUSE_LEFT && phase == MOUSE_DOWN;
+    pressedInside_ = leftPress ? inside : 0;
+    if (leftPress) {
+        if (inside) {
+            lastPressPoint_ = original;
         }
+        PickHotChild(original, point);
     }
     if (hotChild_ != nullptr) {
-        return hotChild_->OnLButtonDown(flags, PointFor(hotChild_, original, point));
+        CControlBase* child = hotChild_;
+        CPoint childPoint = PointFor(child, original, point);
+        BOOL taken = (child->*road.child)(flags, childPoint);
+        if (taken || phase != MOUSE_DBLCLK) {
+            return taken;
+        }
+        // A child that does not take double clicks takes the second click as a press.
+        return child->IsDblClk() ? FALSE : (child->*press.child)(flags, childPoint);
     }
-    if (CDlgBase* dialog = GetParentDialog(FALSE)) {
-        dialog->SetFocusControl(this);
+    if (phase == MOUSE_DBLCLK && !dblClk_) {
+        return (this->*press.own)(flags, point);   // the second click counts as a press
     }
-    if (inside) {
-        SendFilterMessage(FILTER_MOUSELDOWN, MSG_MOUSE_LDOWN, flags, point);
+    if (leftPress) {
+        if (CControlHost* dialog = GetParentDialog(FALSE)) {
+            dialog->SetFocusControl(this);
+        }
     }
-    return OnControlLButtonDown(flags, point);
+    if (inside || phase == MOUSE_UP) {
+        SendFilterMessage(road.filter, road.msg, flags, point);
+    }
+    return (this->*road.own)(flags, point);
+}
+
+// The topmost child under the point that takes input becomes the hot child; none found keeps it.
+void CControlBase::PickHotChild(CPoint original, CPoint adjusted) {
+    for (size_t i = controls_.size(); i-- > 0;) {
+        CControlBase* child = controls_[i];
+        if (child->PtInControl(ChildPoint(child, original, adjusted)) && child->IsControlVisible() &&
+            !child->GetDisable() && child->GetResponse()) {
+            hotChild_ = child;
+            return;
+        }
+    }
+}
+
+BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
+    return RouteMouse(MOUSE_LEFT, MOUSE_DOWN, flags, point);
 }
 
 BOOL CControlBase::OnLButtonUp(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ != nullptr) {
-        return hotChild_->OnLButtonUp(flags, PointFor(hotChild_, original, point));
-    }
-    SendFilterMessage(FILTER_MOUSELUP, MSG_MOUSE_LUP, flags, point);
-    return OnControlLButtonUp(flags, point);
+    return RouteMouse(MOUSE_LEFT, MOUSE_UP, flags, point);
 }
 
 BOOL CControlBase::OnLButtonDblClk(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ == nullptr) {
-        if (!dblClk_) {
-            return OnControlLButtonDown(flags, point);   // the second click counts as a press
-        }
-        if (rect_.PtInRect(original)) {
-            SendFilterMessage(FILTER_MOUSELDBLCLK, MSG_BUTTON_DBLCLK, flags, point);
-        }
-        return OnControlLButtonDblClk(flags, point);
-    }
-    CPoint childPoint = PointFor(hotChild_, original, point);
-    if (hotChild_->OnLButtonDblClk(flags, childPoint)) {
-        return TRUE;
-    }
-    return hotChild_->IsDblClk() ? FALSE : hotChild_->OnLButtonDown(flags, childPoint);
+    return RouteMouse(MOUSE_LEFT, MOUSE_DBLCLK, flags, point);
 }
 
 BOOL CControlBase::OnRButtonDown(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ != nullptr) {
-        return hotChild_->OnRButtonDown(flags, point);
-    }
-    if (rect_.PtInRect(original)) {
-        SendFilterMessage(FILTER_MOUSERDOWN, MSG_MOUSE_RDOWN, flags, point);
-    }
-    return OnControlRButtonDown(flags, point);
+    return RouteMouse(MOUSE_RIGHT, MOUSE_DOWN, flags, point);
 }
 
 BOOL CControlBase::OnRButtonUp(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ != nullptr) {
-        return hotChild_->OnRButtonUp(flags, hotChild_->GetID() == 1 ? original : point);
-    }
-    SendFilterMessage(FILTER_MOUSERUP, MSG_MOUSE_RUP, flags, point);
-    return OnControlRButtonUp(flags, point);
+    return RouteMouse(MOUSE_RIGHT, MOUSE_UP, flags, point);
 }
 
 BOOL CControlBase::OnRButtonDblClk(UINT flags, CPoint point) {
-    if (!CanTakeInput()) {
-        return FALSE;
-    }
-    CPoint original = point;
-    AdjustPoint(point);
-    pressedInside_ = 0;
-    if (hotChild_ == nullptr) {
-        if (!dblClk_) {
-            return OnControlRButtonDown(flags, point);
-        }
-        if (rect_.PtInRect(original)) {
-            SendFilterMessage(FILTER_MOUSERDBLCLK, MSG_MOUSE_RDBLCLK, flags, point);
-        }
-        return OnControlRButtonDblClk(flags, point);
-    }
-    CPoint childPoint = PointFor(hotChild_, original, point);
-    if (hotChild_->OnRButtonDblClk(flags, childPoint)) {
-        return TRUE;
-    }
-    return hotChild_->IsDblClk() ? FALSE : hotChild_->OnRButtonDown(flags, childPoint);
+    return RouteMouse(MOUSE_RIGHT, MOUSE_DBLCLK, flags, point);
 }
 
 BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
     }
-    if (hotChild_ != nullptr && hotChild_->PtInControl(point) &&
-        hotChild_->OnCheckMouseResponse(down, point)) {
-        return hotChild_->OnScroll(vertical, down, point);
+    CPoint adjusted = point;
+    AdjustPoint(adjusted);
+    if (hotChild_ != nullptr) {
+        CPoint childPoint = ChildPoint(hotChild_, point, adjusted);
+        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(down, childPoint)) {
+            return hotChild_->OnScroll(vertical, down, childPoint);
+        }
     }
     if (!PtInControl(point)) {
         return FALSE;
@@ -219,7 +226,8 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
         return TRUE;
     }
     for (CControlBase* child : controls_) {
-        if (child->PtInControl(point) && child->OnScroll(vertical, down, point)) {
+        CPoint childPoint = ChildPoint(child, point, adjusted);
+        if (child->PtInControl(childPoint) && child->OnScroll(vertical, down, childPoint)) {
             return TRUE;
         }
     }

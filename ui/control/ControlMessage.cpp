@@ -1,87 +1,20 @@
 // The road of a control's toolkit messages: to the parent, back to the control's action executor
 // (queue it, run the action string, end the dialog), and up the handler chain.
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
-#include "ActionCommand.h"
-#include "ControlTask.h"
-#include "ControlTree.h"
-#include "DlgBase.h"
-#include "DlgPopup.h"
-#include "DuiMenu.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "control/ActionTables.h"
+#include "control/ControlTask.h"
+#include "control/ControlTree.h"
+#include "control/ControlHost.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "core/DuiWindowLayer.h"
 
 namespace {
 
 const LPCWSTR kFilterNames[] = {
     L"mousemove", L"mouseldown", L"mouselup", L"mouseldblclk",
     L"mouserdown", L"mouserup", L"mouserdblclk", L"keydown",
-};
-
-CDuiObject* OwningDialogObject(CControlBase& control) {
-    return control.GetParentDialog(TRUE);
-}
-
-void ShowDialogAction(CControlBase& control, const CString& name, UINT msg) {
-    if (msg == MSG_BUTTON_UP) {
-        DuiSystem::ShowDuiDialog(name, OwningDialogObject(control), L"", TRUE);
-    }
-}
-
-void NoAction(CControlBase&, const CString&, UINT) {}
-
-// Menus open on the press alone: a press and release that follow each other (a click, a shortcut)
-// must not build a second menu over the first.
-// Opens the named menu at the control's anchor, closing the menu this control opened before.
-// With four "menupos" items, a from-end third or fourth item puts the menu left of or above the
-// anchor.
-void MenuAction(CControlBase& control, const CString& name, UINT msg) {
-    if (msg != MSG_BUTTON_DOWN) {
-        return;
-    }
-    if (CDlgPopup* previous = control.GetOpenPopup()) {
-        ::PostMessageW(previous->GetSafeHwnd(), WM_CLOSE, 0, 0);
-    }
-    CDlgBase* dialog = CDlgPopup::FindOwningDialog(&control);
-    BOOL fourItems = control.GetMenuPosCount() == 4;
-    BOOL leftOf = fourItems && control.GetMenuPosItem(2).bFromEnd;
-    BOOL above = fourItems && control.GetMenuPosItem(3).bFromEnd;
-    CDuiMenu* menu = CDuiMenu::Open(&control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr, name,
-                                    control.GetMenuAnchor(), leftOf, above);
-    control.SetOpenPopup(menu);
-}
-
-void LinkAction(CControlBase&, const CString& target, UINT msg) {
-    if (msg == MSG_BUTTON_UP) {
-        OpenActionLink(target);
-    }
-}
-
-void RunAction(CControlBase&, const CString& command, UINT msg) {
-    if (msg == MSG_BUTTON_UP) {
-        RunActionCommand(command);
-    }
-}
-
-void CloseWindowAction(CControlBase&, const CString& name, UINT msg) {
-    if (msg != MSG_BUTTON_UP || name.IsEmpty()) {
-        return;
-    }
-    DuiSystem* system = DuiSystem::Instance();
-    HWND window = system != nullptr ? system->GetDuiDialogWindow(name) : nullptr;
-    if (window != nullptr) {
-        ::PostMessageW(window, WM_QUIT, 0, 0);
-    }
-}
-
-struct ActionPrefix {
-    LPCWSTR prefix;
-    void (*run)(CControlBase& control, const CString& argument, UINT msg);
-};
-
-const ActionPrefix kActions[] = {
-    {L"dlg:", ShowDialogAction},   {L"popup:", NoAction}, {L"menu:", MenuAction},
-    {L"link:", LinkAction},        {L"run:", RunAction},  {L"close-window:", CloseWindowAction},
 };
 
 // The reserved buttons that end their dialog on a click, with the dialog's result.
@@ -140,18 +73,15 @@ LRESULT CControlBase::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM 
                          data != nullptr ? data->size : 0);
         return 0;
     }
-    for (const ActionPrefix& action : kActions) {
-        int length = lstrlenW(action.prefix);
-        if (action_.Left(length) == action.prefix) {
-            action.run(*this, action_.Mid(length), msg);
-            return 0;
-        }
+    if (RunControlAction(*this, action_, msg)) {
+        return 0;
     }
     for (const EndButton& button : kEndButtons) {
         if (IsThisObject(button.id, button.name)) {
-            CDlgBase* dialog = GetParentDialog(TRUE);
-            if (msg == MSG_BUTTON_UP && dialog != nullptr && dialog->GetSafeHwnd() != nullptr) {
-                ::PostMessageW(dialog->GetSafeHwnd(), CDlgBase::WM_DUI_ENDDIALOG, button.result, 0);
+            CControlHost* dialog = GetParentDialog(TRUE);
+            if (msg == MSG_BUTTON_UP && dialog != nullptr && dialog->GetHostWindow() != nullptr) {
+                ::PostMessageW(dialog->GetHostWindow(), IDuiWindowLayer::WM_DUI_ENDDIALOG,
+                               button.result, 0);
             }
             return 0;
         }

@@ -1,10 +1,10 @@
 // Queuing a control's message with a copy of the data it points at.
-#include "ControlTask.h"
+#include "control/ControlTask.h"
 
-#include "ControlBase.h"
-#include "DlgBase.h"
-#include "DuiActionTask.h"
-#include "DuiSystem.h"
+#include "control/ControlBase.h"
+#include "control/ControlHost.h"
+#include "control/DuiActionTask.h"
+#include "core/DuiSystem.h"
 
 #include <new>
 #include <vector>
@@ -31,7 +31,8 @@ public:
 
 void QueueControlTask(CControlBase& control, UINT id, UINT msg, WPARAM wParam, LPARAM lParam,
                       const void* data, size_t size) {
-    CDuiObject* dialog = control.GetParentDialog(TRUE);
+    CControlHost* host = control.GetParentDialog(TRUE);
+    CDuiObject* dialog = host != nullptr ? host->GetHostObject() : nullptr;
     if (data == nullptr || size == 0) {
         DuiSystem::QueueActionTask(id, msg, wParam, lParam, control.GetName(), control.GetAction(),
                                    dialog);

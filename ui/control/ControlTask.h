@@ -2,7 +2,7 @@
 // later on the UI thread as an action task.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 class CControlBase;
 

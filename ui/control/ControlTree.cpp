@@ -1,18 +1,12 @@
 // The objects above a window object, and the focus among its controls.
-#include "ControlTree.h"
+#include "control/ControlTree.h"
 
-#include "ControlBase.h"
-#include "DlgBase.h"
-#include "DlgPopup.h"
+#include "control/ControlBase.h"
+#include "control/ControlHost.h"
 
 CDuiObject* ParentOfWindowObject(CDuiObject* window) {
-    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(window)) {
-        return dialog->GetParentObject();
-    }
-    if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(window)) {
-        return popup->GetParentObject();
-    }
-    return nullptr;
+    CControlHost* host = dynamic_cast<CControlHost*>(window);
+    return host != nullptr ? host->GetHostParent() : nullptr;
 }
 
 void MoveControlFocus(CControlBase*& focused, CControlBase* control) {

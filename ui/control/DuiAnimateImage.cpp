@@ -1,8 +1,9 @@
 // The animated image: the frame count, the frames in the paint cache and the step.
-#include "DuiAnimateImage.h"
+#include "control/DuiAnimateImage.h"
 
-#include "ControlLooks.h"
-#include "DuiDraw.h"
+#include "core/DuiDraw.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
 
 #include <shlwapi.h>
 

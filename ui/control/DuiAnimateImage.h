@@ -2,7 +2,7 @@
 // is drawn once into the paint cache, side by side, and each step shows the next one.
 #pragma once
 
-#include "ControlBaseFont.h"
+#include "control/ControlBaseFont.h"
 
 class CDuiAnimateImage : public CControlBaseFont {
 public:

@@ -1,15 +1,20 @@
 // The push button and the image button: attributes, the cells of the paint cache, the hover fade
 // and the mouse and key handling.
-#include "DuiButton.h"
+#include "control/DuiButton.h"
 
-#include "DuiDraw.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "core/TextExtent.h"
+#include "control/ColorEntry.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
+#include "control/LookState.h"
+#include "core/SkinImage.h"
+#include "control/TextDrawing.h"
 
 using namespace ControlLooks;
 
 namespace {
 
-const DuiArgb kGrey = 0xFF808080;
 const int kCornerSize = 4;
 const int kStateCells = 4;
 
@@ -67,7 +72,7 @@ void CDuiButton::SetFadeSteps(int steps) {
 
 BOOL CDuiButton::SetIcon(const CString& reference) {
     delete icon_;
-    icon_ = LoadImageReference(reference, useColourManagement_);
+    icon_ = LoadSkinImage(reference, useColourManagement_);
     UpdateControl(TRUE);
     return icon_ != nullptr;
 }
@@ -127,22 +132,15 @@ void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx
             graphics.DrawImage(icon_, c * cx + x + shift, y + shift, iconWidth, iconHeight);
         }
     }
-    if (title_.IsEmpty()) {
-        return;
-    }
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
-    Gdiplus::StringFormat format;
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    CSize extent = GetTextExtent(*font, &format, title_);
-    CPoint offset = CalcAlignOffset(cx, cy, extent.cx, extent.cy, GetGDIHAlign(), GetGDIVAlign());
-    offset.y += iconHeight / 2;
-    for (int c = 0; c < cells; ++c) {
-        int shift = c == STATE_PRESSED ? 1 : 0;
-        DuiArgb colour = c == STATE_DISABLED ? kGrey : textColour_;
-        DrawString(graphics, title_, *font,
-                   ToRectF(c * cx + offset.x + shift, offset.y + shift, cx - offset.x, extent.cy),
-                   colour, &format);
-    }
+    TitleCells title;
+    title.count = cells;
+    title.cx = cx;
+    title.cy = cy;
+    title.lower = iconHeight / 2;
+    title.pressedCell = STATE_PRESSED;
+    title.greyCells = 1u << STATE_DISABLED;
+    title.colour = textColour_;
+    DrawTitleCells(graphics, *this, title_, title);
 }
 
 // ---- state ----

@@ -4,8 +4,8 @@
 // CImageButton is the same button with the fade on, also made in code for the scroll bars' arrows.
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "ControlLooks.h"
+#include "control/ControlBaseFont.h"
+#include "control/AliveToken.h"
 
 class CDuiButton : public CControlBaseFont {
 public:

@@ -1,10 +1,8 @@
 // The picture: the five fitting modes through the paint cache.
-#include "DuiPicture.h"
+#include "control/DuiPicture.h"
 
-#include "ControlLooks.h"
-#include "DuiDraw.h"
-
-#include <algorithm>
+#include "core/DuiDraw.h"
+#include "control/LookCells.h"
 
 using namespace ControlLooks;
 
@@ -100,18 +98,12 @@ void CDuiPicture::DrawPicture(Gdiplus::Graphics& graphics, int cx, int cy) {
     }
 }
 
-// Whole tiles, and cropped ones at the right and bottom edges; the frame size is never 0 here.
+// The first frame repeated from the top-left corner, cropped at the right and bottom edges: one
+// fill with a brush of that frame, whatever the number of tiles.
 void CDuiPicture::DrawTiles(Gdiplus::Graphics& graphics, int cx, int cy) {
-    const int fw = frameWidth_;
-    const int fh = frameHeight_;
-    for (int j = 0; j <= cx / fw; ++j) {
-        for (int i = 0; i <= cy / fh; ++i) {
-            int width = std::min(fw, cx - j * fw);
-            int height = std::min(fh, cy - i * fh);
-            if (width > 0 && height > 0) {
-                graphics.DrawImage(image_, Gdiplus::Rect(j * fw, i * fh, width, height), 0, 0, width,
-                                   height, Gdiplus::UnitPixel);
-            }
-        }
+    Gdiplus::TextureBrush brush(image_, Gdiplus::WrapModeTile, 0, 0, frameWidth_, frameHeight_);
+    if (brush.GetLastStatus() != Gdiplus::Ok) {
+        return;
     }
+    graphics.FillRectangle(&brush, 0, 0, cx, cy);
 }

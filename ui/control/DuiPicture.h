@@ -3,7 +3,7 @@
 // background picture is one.
 #pragma once
 
-#include "ControlBaseFont.h"
+#include "control/ControlBaseFont.h"
 
 class CDuiPicture : public CControlBaseFont {
 public:

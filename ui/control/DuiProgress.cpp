@@ -1,9 +1,13 @@
 // The progress bar: attributes, the automatic step and the drawing.
-#include "DuiProgress.h"
+#include "control/DuiProgress.h"
 
-#include "DuiDraw.h"
-#include "DuiSystem.h"
-#include "WideFormat.h"
+#include "core/DuiDraw.h"
+#include "core/DuiSystem.h"
+#include "platform/WideFormat.h"
+#include "control/ColorEntry.h"
+#include "control/LookCells.h"
+#include "core/SkinImage.h"
+#include "control/TextDrawing.h"
 
 #include <algorithm>
 
@@ -57,17 +61,11 @@ HRESULT CDuiProgress::SetRunText(const CString& value, BOOL loading) {
 }
 
 HRESULT CDuiProgress::SetBarImage(Gdiplus::Image*& image, const CString& value, BOOL loading) {
-    if (value.IsEmpty()) {
+    if (ResolveSkinImage(value).IsEmpty()) {   // also an empty value
         return E_FAIL;
     }
-    if (value.Left(5) == L"skin:") {
-        DuiSystem* system = DuiSystem::Instance();
-        if (system == nullptr || system->GetImageFile(value).IsEmpty()) {
-            return E_FAIL;
-        }
-    }
     delete image;
-    image = LoadImageReference(value, useColourManagement_);
+    image = LoadSkinImage(value, useColourManagement_);
     UpdateControl(TRUE);
     if (image == nullptr) {
         return E_FAIL;

@@ -3,8 +3,7 @@
 // the animation step as a busy indicator.
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "ControlLooks.h"
+#include "control/ControlBaseFont.h"
 
 class CDuiProgress : public CControlBaseFont {
 public:

@@ -1,12 +1,13 @@
 // Scroll bars: the thumb arithmetic, the containers' operations, mouse dragging, the arrow
 // buttons and the drawing from a grid of frames.
-#include "DuiScroll.h"
+#include "control/DuiScroll.h"
 
-#include "ControlLooks.h"
-#include "DuiButton.h"
-#include "DuiSystem.h"
+#include "control/DuiButton.h"
+#include "core/DuiSystem.h"
 
 #include <shlwapi.h>
+#include "control/LookCells.h"
+#include "control/LookState.h"
 
 #include <algorithm>
 #include <climits>
@@ -132,23 +133,8 @@ HRESULT CDuiScroll::SetAttribute(const CString& name, const CString& value, BOOL
 }
 
 BOOL CDuiScroll::SetArrowImage(UINT arrowId, const CString& value) {
-    CString reference = value;
-    if (reference.Left(5) == L"skin:") {
-        DuiSystem* system = DuiSystem::Instance();
-        reference = system != nullptr ? system->GetImageFile(reference) : CString();
-    }
     CImageButton* arrow = Arrow(arrowId);
-    if (reference.IsEmpty() || arrow == nullptr) {
-        return FALSE;
-    }
-    BOOL loaded = FALSE;
-    if (reference.Find(L'.') >= 0) {
-        loaded = arrow->SetImage(reference);
-    } else {
-        UINT id = UINT(StrToIntW(reference));
-        loaded = arrow->SetImageFromResource(id, L"PNG") || arrow->SetImageFromResource(id, L"BMP");
-    }
-    if (!loaded) {
+    if (arrow == nullptr || !arrow->SetImageReference(value)) {
         return FALSE;
     }
     arrowSize_ = kArrowLength;
@@ -292,12 +278,7 @@ LRESULT CDuiScroll::OnMessage(UINT id, UINT msg, WPARAM, LPARAM) {
 // ---- mouse ----
 
 BOOL CDuiScroll::SetThumbState(int state) {
-    if (state == thumbState_) {
-        return FALSE;
-    }
-    thumbState_ = state;
-    UpdateControl(TRUE);
-    return TRUE;
+    return ChangeShownState(*this, thumbState_, state, TRUE);
 }
 
 BOOL CDuiScroll::OnControlLButtonDown(UINT, CPoint point) {

@@ -5,7 +5,7 @@
 // ("scrollh") give it a direction, a look from a grid of frames and two arrow buttons.
 #pragma once
 
-#include "ControlBaseFont.h"
+#include "control/ControlBaseFont.h"
 
 class CImageButton;
 

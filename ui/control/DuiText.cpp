@@ -1,10 +1,15 @@
 // The text control: attributes, measuring, the scrolled drawing, the mark text, the mouse and the
 // wheel, and its scroll bar's messages.
-#include "DuiText.h"
+#include "control/DuiText.h"
 
-#include "DuiDraw.h"
-#include "DuiScroll.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "control/DuiScroll.h"
+#include "core/TextExtent.h"
+#include "control/ColorEntry.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
+#include "control/LookState.h"
+#include "control/TextDrawing.h"
 
 #include <algorithm>
 
@@ -13,6 +18,9 @@ using namespace ControlLooks;
 namespace {
 
 const UINT kScrollBarId = 1;
+// The text shown is cut at what the control could show when scrolled through this many of its
+// own heights, every glyph at least a third of the font size wide.
+const long long kMaxShownPages = 16;
 
 }  // namespace
 
@@ -83,11 +91,28 @@ void CDuiText::AlignedFormat(Gdiplus::StringFormat& format) const {
     format.SetLineAlignment(Gdiplus::StringAlignment(v == kAlignVCenter ? 1 : v == kAlignBottom ? 2 : 0));
 }
 
+// A title far longer than the control can show (a string reference that grew to its bound) is
+// measured and drawn only as far as it can be seen: as many characters as fill the shown lines,
+// and no more line breaks than there are shown lines.
+CString CDuiText::ShownText() const {
+    long long fontSize = std::max(GetFontSize() > 0 ? GetFontSize() : 12, 3);
+    long long perLine = GetTextWidth() / (fontSize / 3) + 1;
+    long long lines = std::max(rect_.Height(), 1) * kMaxShownPages / fontSize + 1;
+    int shown = int(std::min<long long>(title_.GetLength(), perLine * lines));
+    long long breaks = 0;
+    for (int i = 0; i < shown; ++i) {
+        if (title_[i] == L'\n' && ++breaks >= lines) {
+            shown = i;
+        }
+    }
+    return shown < title_.GetLength() ? title_.Left(shown) : title_;
+}
+
 int CDuiText::CalcContentHeight() {
     std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);
-    int measured = GetTextExtentWrapped(*font, &format, GetTextWidth(), title_).cy;
+    int measured = GetTextExtentWrapped(*font, &format, GetTextWidth(), ShownText()).cy;
     BOOL overflows = measured > rect_.Height();
     if (scroll_->GetVisible() != overflows) {
         scroll_->SetVisible(overflows);
@@ -148,23 +173,25 @@ void CDuiText::DrawContent(Gdiplus::Graphics& graphics, int, int cy) {
     // Laid out over the whole content height: a text taller than the control, aligned to the
     // middle or the bottom, then starts at the top of the cache instead of above it.
     int width = GetTextWidth();
+    CString shown = ShownText();
     if (shadowSet_) {
-        DrawString(graphics, title_, *font, ToRectF(x + 1, 1, width, contentHeight_), shadowColour_, &format);
+        DrawString(graphics, shown, *font, ToRectF(x + 1, 1, width, contentHeight_), shadowColour_, &format);
     }
     DuiArgb colour = (mouseState_ == 1 && hoverSet_) ? hoverColour_ : textColour_;
-    DrawString(graphics, title_, *font, ToRectF(x, 0, width, contentHeight_), colour, &format);
+    DrawString(graphics, shown, *font, ToRectF(x, 0, width, contentHeight_), colour, &format);
 }
 
 BOOL CDuiText::DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
                           const Gdiplus::StringFormat& format, int x) {
-    if (mark_.IsEmpty() || markStart_ < 0 || markStart_ > title_.GetLength()) {
+    CString text = ShownText();
+    if (mark_.IsEmpty() || markStart_ < 0 || markStart_ > text.GetLength()) {
         return FALSE;
     }
-    int at = title_.Find(mark_, markStart_);
+    int at = text.Find(mark_, markStart_);
     if (at < 0) {
         return FALSE;
     }
-    const CString parts[3] = {title_.Left(at), mark_, title_.Mid(at + mark_.GetLength())};
+    const CString parts[3] = {text.Left(at), mark_, text.Mid(at + mark_.GetLength())};
     const DuiArgb colours[3] = {textColour_, markColour_, textColour_};
     int w1 = GetTextExtent(font, &format, parts[0]).cx;
     int w2 = GetTextExtent(font, &format, parts[1]).cx;
@@ -181,12 +208,7 @@ BOOL CDuiText::DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font
 // ---- mouse, wheel, messages ----
 
 BOOL CDuiText::ChangeMouseState(int state) {
-    if (state == mouseState_) {
-        return FALSE;
-    }
-    mouseState_ = state;
-    UpdateControl(TRUE);
-    return TRUE;
+    return ChangeShownState(*this, mouseState_, state, TRUE);
 }
 
 BOOL CDuiText::OnControlMouseMove(UINT, CPoint point) {

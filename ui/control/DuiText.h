@@ -4,8 +4,7 @@
 // message 5 of the text itself.
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "ControlLooks.h"
+#include "control/ControlBaseFont.h"
 
 class CDuiScrollVertical;
 
@@ -39,6 +38,7 @@ protected:
     HRESULT SetScrollImage(const CString& value, BOOL loading);
     // Measures the title, shows the bar when it is taller than the control and gives the bar
     // the height as its range; answers the larger of the height and the control's.
+    CString ShownText() const;
     int CalcContentHeight();
     int TextLeft() const;
     void AlignedFormat(Gdiplus::StringFormat& format) const;

@@ -1,8 +1,12 @@
 // The text, link and hide buttons: their four looks, hot areas, and press and click handling.
-#include "FourLookButton.h"
+#include "control/FourLookButton.h"
 
-#include "DuiDraw.h"
-#include "TextExtent.h"
+#include "core/DuiDraw.h"
+#include "core/TextExtent.h"
+#include "control/ColorEntry.h"
+#include "control/LookCells.h"
+#include "control/LookState.h"
+#include "control/TextDrawing.h"
 
 #include <shellapi.h>
 
@@ -60,12 +64,7 @@ void CFourLookButton::DrawControl(CDC& dc, const CRect&) {
 }
 
 BOOL CFourLookButton::ChangeState(int state) {
-    if (state == state_) {
-        return FALSE;
-    }
-    state_ = state;
-    UpdateControl(FALSE);
-    return TRUE;
+    return ChangeShownState(*this, state_, state);
 }
 
 // A disabled text button shows its disabled colour; a disabled hide button only its label.

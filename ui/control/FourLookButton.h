@@ -4,8 +4,8 @@
 // drawn once into the paint cache, a hot area, a press (message 1) and a click (message 2).
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "ControlLooks.h"
+#include "control/ControlBaseFont.h"
+#include "control/AliveToken.h"
 
 class CFourLookButton : public CControlBaseFont {
 public:

@@ -1,8 +1,11 @@
 // The image string: the mask, the glyph layout and the number display.
-#include "ImageString.h"
+#include "control/ImageString.h"
 
-#include "ControlLooks.h"
-#include "WideFormat.h"
+#include "platform/WideFormat.h"
+#include "control/ImageStrip.h"
+#include "control/LookCells.h"
+
+#include <algorithm>
 
 using namespace ControlLooks;
 
@@ -48,10 +51,16 @@ void CImageString::DrawControl(CDC& dc, const CRect&) {
         Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
         int cx = rect_.Width();
         int cy = rect_.Height();
-        int total = frameWidth_ * title_.GetLength();
-        int x = hAlign_ == HALIGN_CENTER ? (cx - total) / 2 : hAlign_ == HALIGN_RIGHT ? cx - total : 0;
+        long long total = (long long)frameWidth_ * title_.GetLength();
+        long long left = hAlign_ == HALIGN_CENTER ? (cx - total) / 2 : hAlign_ == HALIGN_RIGHT ? cx - total : 0;
         int y = vAlign_ == VALIGN_MIDDLE ? (cy - frameHeight_) / 2 : vAlign_ == VALIGN_BOTTOM ? cy - frameHeight_ : 0;
-        for (int i = 0; i < title_.GetLength(); ++i, x += frameWidth_) {
+        // Only the glyphs that fall inside the control are drawn.
+        int first = left >= 0 ? 0 : int(std::min<long long>((-left) / frameWidth_, title_.GetLength()));
+        for (int i = first; i < title_.GetLength(); ++i) {
+            int x = int(left + (long long)i * frameWidth_);
+            if (x >= cx) {
+                break;
+            }
             int frame = mask_.Find(title_[i]);
             if (frame >= 0 && frame < frameCount_) {
                 graphics.DrawImage(image_, Gdiplus::Rect(x, y, frameWidth_, frameHeight_),

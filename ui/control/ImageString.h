@@ -2,7 +2,7 @@
 // frame k of the strip shows the k-th character of the "mask".
 #pragma once
 
-#include "ControlBaseFont.h"
+#include "control/ControlBaseFont.h"
 
 class CImageString : public CControlBaseFont {
 public:

@@ -1,5 +1,5 @@
 // Parsing and evaluating position texts.
-#include "PositionText.h"
+#include "control/PositionText.h"
 
 #include <cwchar>
 

@@ -2,7 +2,7 @@
 // an offset from an edge, from the centre ("|") or a percentage ("%"), measured from the end with "-".
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 enum {
     POSITION_EDGE = 0,      // an offset from the start edge, or from the end edge

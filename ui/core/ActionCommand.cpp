@@ -1,7 +1,7 @@
 // The "link:" and "run:" actions.
-#include "ActionCommand.h"
+#include "core/ActionCommand.h"
 
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>

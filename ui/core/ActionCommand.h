@@ -2,7 +2,7 @@
 // controls' action executor and the queued action task, so both start programs alike.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 // Opens the target with the shell's "open" verb; an empty target does nothing (FALSE).
 BOOL OpenActionLink(const CString& target);

@@ -1,5 +1,5 @@
 // The attribute chain walk and the readings of the shared value kinds.
-#include "AttributeTable.h"
+#include "core/AttributeTable.h"
 
 #include <shlwapi.h>
 

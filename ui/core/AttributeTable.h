@@ -19,10 +19,10 @@
 // setter gets the text and the loading flag and gives the answer itself.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "DuiObject.h"
-#include "DuiValues.h"
+#include "core/DuiObject.h"
+#include "core/DuiValues.h"
 
 #include <functional>
 #include <initializer_list>

@@ -1,5 +1,5 @@
 // Nine-part image drawing, alpha fades, DIB sections, average colour and alignment.
-#include "DuiDraw.h"
+#include "core/DuiDraw.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "Geometry.h"
+#include "platform/Geometry.h"
 
 // Horizontal alignment codes: 1 centre, 2 right, anything else left.
 // Vertical alignment codes: 4 centre, 8 bottom, anything else top.

@@ -1,9 +1,9 @@
 // The object model's root: identity, handler and attribute loading.
-#include "DuiObject.h"
+#include "core/DuiObject.h"
 
-#include "AttributeTable.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
+#include "core/AttributeTable.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
 
 #include <climits>
 

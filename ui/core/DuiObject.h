@@ -2,9 +2,9 @@
 // an attached handler, and configuration from its XML element through SetAttribute.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "DuiXml.h"
+#include "core/DuiXml.h"
 
 #include <atomic>
 

@@ -1,11 +1,10 @@
 // The system object's life cycle, identity, lookups, factories, handlers, programs and plug-ins.
 // Skin loading is in DuiSystemSkin.cpp, dialogs and the hand-over in DuiSystemWindows.cpp.
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
-#include "ControlBase.h"
-#include "DlgBase.h"
-#include "DuiHandler.h"
-#include "DuiValues.h"
+#include "core/DuiHandler.h"
+#include "core/DuiValues.h"
+#include "core/DuiWindowLayer.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
@@ -21,6 +20,8 @@ CString g_rootPathOverride;
 DuiSystem* g_system = nullptr;
 bool g_released = false;    // once released, the toolkit is never rebuilt behind the caller's back
 UINT g_defaultTemplate = 0;
+DuiSystem::LayerStart g_layerStarts[DuiSystem::kMaxLayerStarts] = {};
+int g_layerStartCount = 0;
 
 // How long the release waits for dispatches still running on other threads.
 const DWORD kDispatchDrainMs = 2000;
@@ -95,23 +96,37 @@ DuiSystem::DuiSystem(HINSTANCE instance, DWORD langId, const CString& resourceFi
     if (!comInitialized_) {
         WriteLog(LOG_LEVEL_ERROR, L"CoInitialize failed");
     }
-    RegisterBuiltinControls();
+    for (int i = 0; i < g_layerStartCount; ++i) {
+        g_layerStarts[i](*this);
+    }
+}
+
+void DuiSystem::AddLayerStart(LayerStart start) {
+    if (g_layerStartCount < kMaxLayerStarts) {
+        g_layerStarts[g_layerStartCount++] = start;
+    }
 }
 
 DuiSystem::~DuiSystem() {
     // Nothing may call into a handler or a dialog while they are deleted: the worker and every
     // dialog's timers stop first.
     taskQueue_.StopThread(INFINITE);
-    StopDialogTimers();
+    if (windowLayer_ != nullptr) {
+        windowLayer_->StopDialogTimers();
+    }
     DeleteHandlers();
-    DeleteDialogs();
+    if (windowLayer_ != nullptr) {
+        windowLayer_->DeleteDialogs();
+    }
     ClearTables();
     {
         DuiLockGuard guard(archiveLock_);
         ClearMemFiles();
         CloseArchive();
     }
-    RemoveTrayIcon();
+    if (windowLayer_ != nullptr) {
+        windowLayer_->RemoveTrayIcon();
+    }
     if (comInitialized_) {
         CoUninitialize();
     }
@@ -323,83 +338,8 @@ BOOL DuiSystem::UnregisterControlFactory(const CString& tag) {
     return FALSE;
 }
 
-void DuiSystem::RegisterBuiltinControls() {
-    RegisterBuiltinControlFactories(*this);
-}
-
 ControlFactoryInfo* DuiSystem::GetControlFactoryAt(int index) const {
     return (index >= 0 && index < int(factories_.size())) ? factories_[size_t(index)] : nullptr;
-}
-
-// A factory gets its parent as a control; a dialog or popup parent is set on the new control.
-CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObject* parent) {
-    DuiSystem* system = Instance();
-    if (system == nullptr) {
-        return nullptr;
-    }
-    CControlBase* parentControl = dynamic_cast<CControlBase*>(parent);
-    for (ControlFactoryInfo* factory : system->factories_) {
-        if (factory == nullptr || factory->Create == nullptr) {
-            continue;
-        }
-        if (CControlBase* control = factory->Create(tag, owner, parentControl)) {
-            if (parentControl == nullptr) {
-                control->SetParent(parent);
-            }
-            return control;
-        }
-    }
-    return nullptr;
-}
-
-CControlBase* DuiSystem::GetControl(CDuiObject* start, UINT id) {
-    if (start == nullptr) {
-        return nullptr;
-    }
-    CControlBase* control = dynamic_cast<CControlBase*>(start);
-    if (control != nullptr && control->GetID() == id) {
-        return control;
-    }
-    CControlBase* found = nullptr;
-    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
-        found = dialog->FindControlById(id);
-    } else if (control != nullptr) {
-        found = control->FindControlById(id);
-    }
-    DuiSystem* system = Instance();
-    for (int i = 0; found == nullptr && system != nullptr; ++i) {
-        CDlgBase* dialog = system->GetDuiDialogAt(i);
-        if (dialog == nullptr) {
-            break;
-        }
-        found = dialog->FindBodyControlById(id);
-    }
-    return found;
-}
-
-CControlBase* DuiSystem::GetControl(CDuiObject* start, const CString& name) {
-    if (start == nullptr) {
-        return nullptr;
-    }
-    CControlBase* control = dynamic_cast<CControlBase*>(start);
-    if (control != nullptr) {
-        return control->GetName() == name ? control : control->FindControl(name);
-    }
-    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
-        CControlBase* found = dialog->FindControl(name);
-        return found != nullptr ? found : dialog->FindFrameControl(name);
-    }
-    return nullptr;
-}
-
-CControlBase* DuiSystem::GetControl(const CString& dialogName, const CString& controlName) {
-    DuiSystem* system = Instance();
-    CDlgBase* dialog = system != nullptr ? system->GetDuiDialog(dialogName) : nullptr;
-    if (dialog == nullptr) {
-        return nullptr;
-    }
-    CControlBase* found = dialog->FindControl(controlName);
-    return found != nullptr ? found : dialog->FindFrameControl(controlName);
 }
 
 void DuiSystem::ReleaseFactories() {
@@ -553,6 +493,26 @@ BOOL DuiSystem::SetWindowBkSkin(int type, UINT resourceId, COLORREF colour, cons
     case 2: return BOOL(AskBkSkin(3, 2, reinterpret_cast<LPARAM>(&file)));
     default: return TRUE;
     }
+}
+
+// ---- tasks ----
+
+// On the worker thread; blocks until the first dialog's thread has run the task.
+LRESULT DuiSystem::SendTaskToMainWindow(RadIrurar::IBaseTask* task, TaskQueue* queue) {
+    DuiSystem* system = Instance();
+    IDuiWindowLayer* windows = system != nullptr ? system->GetWindowLayer() : nullptr;
+    return windows != nullptr ? windows->SendTaskToFirstDialog(task, queue) : 0;
+}
+
+void DuiSystem::QueueTask(RadIrurar::IBaseTask* task) {
+    DuiSystem* system = Instance();
+    if (system == nullptr) {
+        delete task;
+        return;
+    }
+    TaskQueue& queue = system->GetTaskQueue();
+    queue.AddTaskLocked(task);
+    queue.Signal();
 }
 
 // ---- programs and plug-ins ----

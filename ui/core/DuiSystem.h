@@ -1,27 +1,31 @@
 // The toolkit's process-wide system object: the skin and its tables, the application's identity,
 // the dialogs and handlers, the control factories, the task queue, the tray icon and the log.
 // The application builds it once before any other toolkit use and releases it after its loop.
+// The layers above the core define what needs their classes: the control lookups and factories
+// (ui/control), the dialogs, boxes, timers, tray icon and hand-over (ui/window); the core reaches
+// them only through the window layer's interface (DuiWindowLayer.h).
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <shellapi.h>
 
 #include <unordered_map>
 #include <vector>
 
-#include "ControlFactory.h"
-#include "DuiLock.h"
-#include "DuiXml.h"
-#include "LogManager.h"
-#include "Singleton.h"
-#include "TaskQueue.h"
-#include "ZipArchive.h"
+#include "core/ControlFactory.h"
+#include "core/DuiLock.h"
+#include "core/DuiXml.h"
+#include "core/LogManager.h"
+#include "core/Singleton.h"
+#include "core/TaskQueue.h"
+#include "core/ZipArchive.h"
 
 class CControlBase;
 class CDlgBase;
 class CDuiHandler;
 class CDuiObject;
+class IDuiWindowLayer;
 
 // One "font" entry of the skin. Style bits: 1 bold, 2 italic, 4 underline, 8 strikeout.
 struct DuiFontInfo {
@@ -56,6 +60,16 @@ public:
     static BOOL IsCreated();
     void Reload();
 
+    // Every layer above the core hands over what it offers (its controls, its windows) from a
+    // start function that each system object runs when it is built, in the order they were added.
+    // Added from the layers' static initialisers; at most kMaxLayerStarts.
+    typedef void (*LayerStart)(DuiSystem& system);
+    enum { kMaxLayerStarts = 8 };
+    static void AddLayerStart(LayerStart start);
+    // The window layer (not owned; it lives as long as the program); null before it started.
+    void SetWindowLayer(IDuiWindowLayer* layer) { windowLayer_ = layer; }
+    IDuiWindowLayer* GetWindowLayer() const { return windowLayer_; }
+
     // Identity and environment.
     HINSTANCE GetInstance() const { return instance_; }
     DWORD GetAppID() const { return appId_; }
@@ -87,6 +101,7 @@ public:
     BOOL LoadResource();
     BOOL LoadResourceXml(const CString& file, const CString& style);
     BOOL LoadXmlFile(DuiXmlDocument& document, const CString& name);
+    CString ResolveXmlFile(const CString& name) const;
     BOOL LoadFileData(const CString& file, BYTE*& buffer, DWORD& size);
     BYTE* LoadZipFile(const CString& name, DWORD& size);
     BOOL LookupMemFile(const CString& name, MemFileInfo& info);
@@ -95,16 +110,16 @@ public:
     // Where a skin file is found on disk: root folder + file, or an absolute file name.
     CString FindSkinFile(const CString& file) const;
 
-    // Control factories.
+    // Control factories. The control layer registers the built-in ones when the object starts.
     void RegisterControlFactory(ControlFactoryInfo* factory);
     BOOL UnregisterControlFactory(const CString& tag);
-    void RegisterBuiltinControls();
-    // The first control a factory builds for the element name, with the parent object (a control,
+    // (Defined by the control layer.) The first control a factory builds for the element name, with the parent object (a control,
     // a dialog or a popup); null when no factory takes the name.
     static CControlBase* CreateControl(const CString& tag, HWND owner, CDuiObject* parent);
     int GetControlFactoryCount() const { return int(factories_.size()); }
     ControlFactoryInfo* GetControlFactoryAt(int index) const;
 
+    // (Defined by the window layer, down to BroadcastToInstances but the tasks.)
     // Controls by id from a starting object (itself when it is a control with that id, else
     // below it), falling back on the body controls of every dialog; by name below the starting
     // object only; by dialog name and control name.
@@ -153,6 +168,11 @@ public:
     // The notification box: one hidden dialog that pops up at the bottom right of the screen.
     // Each operation does nothing without a box or for a control it does not have. On the UI
     // thread.
+    // The first dialog's window; the end of the dialogs (timers first, then the dialogs).
+    HWND FirstDialogWindow();
+    void StopDialogTimers();
+    void DeleteDialogs();
+
     void CreateNotifyBox(const CString& xmlName, const CString& name = L"");
     void RemoveNotifyBox();
     CDlgBase* GetNotifyBox() const { return notifyBox_; }
@@ -165,8 +185,12 @@ public:
     void HideNotifyBox();
 
     // Tasks: the queue and its worker; a task for the UI thread runs on the first dialog.
+    // (Defined by the core, but the action tasks by the control layer and QueueNotifyTask by the
+    // window layer.)
     TaskQueue& GetTaskQueue() { return taskQueue_; }
     static LRESULT SendTaskToMainWindow(RadIrurar::IBaseTask* task, TaskQueue* queue);
+    // Adds a task to the queue and wakes its worker; without a system object the task is deleted.
+    static void QueueTask(RadIrurar::IBaseTask* task);
     // Queue a toolkit event (or its action text) to be handled later on the UI thread; the object
     // is the dialog, popup or control that queued it (not owned, see ForgetTaskObject).
     static void QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -220,18 +244,20 @@ private:
     void CloseArchive();
     BOOL OpenArchiveFile(const CString& path);
     BOOL OpenArchiveResource(UINT id);
+    CString ResourceFilePath(const CString& file, BOOL& onDisk) const;
     BOOL LoadResourceDocument(DuiXmlDocument& document, const CString& file);
     BOOL ReadResourceXml(const CString& file, int depth);
     void ApplyResourceEntry(DuiXmlNode entry, int depth);
-    BOOL FindZipMember(const CString& file, BYTE*& data, DWORD& size);
-    HWND FirstDialogWindow();
+    BOOL FindZipMember(const CString& file, std::vector<BYTE>& data);
+    BYTE* ExtractZipMember(const CString& member, DWORD& size);
+    BOOL ReadZipFile(const CString& name, std::vector<BYTE>& data);
+    CString XmlFileOf(const CString& name) const;
+    CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     std::vector<CDuiHandler*> HandlerSnapshot();
     BOOL IsHandlerListed(CDuiHandler* handler);
     void EndDispatch();
     void DeleteHandlers();
-    void DeleteDialogs();
-    void StopDialogTimers();
     void ReleaseFactories();
     CString ResolvePluginPath(const CString& name) const;
     LRESULT AskBkSkin(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -246,12 +272,15 @@ private:
     StringTable strings_;
     std::unordered_map<CString, DuiFontInfo> fonts_;
     std::unordered_map<CString, MemFileInfo> memFiles_;
+    size_t memFilesBytes_ = 0;          // the cached members' total size
+    std::vector<CString> readingResources_;   // resource files being read, against include loops
     DuiLock archiveLock_;               // the archive and its member cache
     HINSTANCE instance_ = nullptr;
     DWORD appId_ = 0;
     DWORD langId_ = 0;
     CString style_;
     TaskQueue taskQueue_;
+    IDuiWindowLayer* windowLayer_ = nullptr;
     std::vector<ControlFactoryInfo*> factories_;
     DuiLock listLock_;                  // the dialog and handler lists below
     std::vector<CDlgBase*> dialogs_;

@@ -1,16 +1,20 @@
 // The system object's skin: choosing the source (folder, archive file or program resource),
 // reading the root resource file into the tables, and finding skin files by name.
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 
 const DWORD kMaxMemberSize = 4 * 1024 * 1024;   // members above 4 MiB are refused
 const int kMaxIncludeDepth = 16;
+// Members are kept in the cache up to this total; past it they are read for each use.
+const size_t kMaxCachedBytes = 32 * 1024 * 1024;
 
 // Options for skin files read from disk: the parser's defaults (CDATA, escapes, end-of-line
 // normalisation) and encoding detection.
@@ -30,6 +34,23 @@ CString Attr(DuiXmlNode node, LPCWSTR name) {
 // A style or language filter: an empty filter takes every value.
 bool Matches(const CString& filter, const CString& current) {
     return filter.IsEmpty() || filter == current;
+}
+
+// One spelling for one file: the full path on disk, or the archive member's name, in lower case.
+CString FileKey(const CString& path, BOOL onDisk) {
+    CString key = path;
+    if (onDisk) {
+        WCHAR full[MAX_PATH * 2];
+        DWORD length = GetFullPathNameW(path, DWORD(sizeof(full) / sizeof(full[0])), full, nullptr);
+        if (length > 0 && length < sizeof(full) / sizeof(full[0])) {
+            key = full;
+        }
+    } else {
+        key.Replace(L'\\', L'/');
+        key = L"archive:" + key;
+    }
+    key.MakeLower();
+    return key;
 }
 
 BOOL ReadWholeFile(const CString& path, BYTE*& buffer, DWORD& size) {
@@ -143,38 +164,54 @@ BOOL DuiSystem::LoadResourceXml(const CString& file, const CString& style) {
     return ReadResourceXml(file, 0);
 }
 
-BOOL DuiSystem::LoadResourceDocument(DuiXmlDocument& document, const CString& file) {
+// The file on disk (the skin folder, then the XML folder), else the archive member.
+CString DuiSystem::ResourceFilePath(const CString& file, BOOL& onDisk) const {
     CString path = FindSkinFile(file);
     if (path.IsEmpty() && FileExists(GetXmlPath() + file)) {
         path = GetXmlPath() + file;
     }
-    if (!path.IsEmpty()) {
+    onDisk = !path.IsEmpty();
+    return onDisk ? path : file;
+}
+
+BOOL DuiSystem::LoadResourceDocument(DuiXmlDocument& document, const CString& file) {
+    BOOL onDisk = FALSE;
+    CString path = ResourceFilePath(file, onDisk);
+    if (onDisk) {
         return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
     }
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    if (!IsArchiveOpen() || (data = LoadZipFile(file, size)) == nullptr) {
+    std::vector<BYTE> data;
+    if (!IsArchiveOpen() || !ReadZipFile(file, data)) {
         return FALSE;
     }
-    return document.LoadFromUtf8(data, size, kMemberOptions) ? TRUE : FALSE;
+    return document.LoadFromUtf8(data.data(), DWORD(data.size()), kMemberOptions) ? TRUE : FALSE;
 }
 
 BOOL DuiSystem::ReadResourceXml(const CString& file, int depth) {
-    // A resource file that includes itself, directly or through others, must not recurse forever.
+    // A resource file that includes itself, directly or through others, is read once: a file
+    // already being read is refused, and so is nesting past a fixed depth.
     if (depth > kMaxIncludeDepth) {
         WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, includes nested too deeply",
                  (LPCWSTR)file);
+        return FALSE;
+    }
+    BOOL onDisk = FALSE;
+    CString key = FileKey(ResourceFilePath(file, onDisk), onDisk);
+    if (std::find(readingResources_.begin(), readingResources_.end(), key) != readingResources_.end()) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, the file includes itself", (LPCWSTR)file);
         return FALSE;
     }
     DuiXmlDocument document;
     if (!LoadResourceDocument(document, file)) {
         return FALSE;
     }
+    readingResources_.push_back(key);
     DuiXmlNode root = document.Child(L"root");
     for (DuiXmlNode entry = root.Child(L"res"); entry.IsValid();
          entry = entry.NextSiblingByName(L"res")) {
         ApplyResourceEntry(entry, depth);
     }
+    readingResources_.pop_back();
     return TRUE;
 }
 
@@ -262,7 +299,8 @@ CString DuiSystem::FindSkinFile(const CString& file) const {
     return CString();
 }
 
-BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
+// A skin XML name ("xml:" prefix, a name of the "xml" table, or a file name) as the file it names.
+CString DuiSystem::XmlFileOf(const CString& name) const {
     CString file = name.Left(4) == L"xml:" ? name.Mid(4) : name;
     if (file.Find(L".xml") < 0) {
         CString mapped = GetXmlFile(file);
@@ -270,19 +308,42 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
             file = mapped;
         }
     }
+    return file;
+}
+
+CString DuiSystem::XmlFilePath(const CString& file) const {
     CString path = FindSkinFile(file);
     if (path.IsEmpty() && !file.IsEmpty() && FileExists(GetXmlPath() + file)) {
         path = GetXmlPath() + file;
     }
+    return path;
+}
+
+// The same text for every spelling of one skin XML file, for telling a file that includes itself.
+CString DuiSystem::ResolveXmlFile(const CString& name) const {
+    CString file = XmlFileOf(name);
+    CString path = XmlFilePath(file);
+    if (!path.IsEmpty()) {
+        return FileKey(path, TRUE);
+    }
+    CString member = file;
+    member.Replace(L'/', L'\\');
+    if (member.Left(4).CompareNoCase(L"xml\\") == 0) {
+        member = member.Mid(4);
+    }
+    return FileKey(member, FALSE);
+}
+
+BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
+    CString file = XmlFileOf(name);
+    CString path = XmlFilePath(file);
     if (!path.IsEmpty()) {
         return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
     }
     if (IsArchiveOpen()) {
-        BYTE* data = nullptr;
-        DWORD size = 0;
-        if ((data = LoadZipFile(file, size)) != nullptr ||
-            (data = LoadZipFile(L"xml\\" + file, size)) != nullptr) {
-            return document.LoadFromUtf8(data, size, kMemberOptions) ? TRUE : FALSE;
+        std::vector<BYTE> data;
+        if (ReadZipFile(file, data) || ReadZipFile(L"xml\\" + file, data)) {
+            return document.LoadFromUtf8(data.data(), DWORD(data.size()), kMemberOptions) ? TRUE : FALSE;
         }
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file",
                  (LPCWSTR)file);
@@ -293,15 +354,11 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
 }
 
 // The member's bytes from the archive: the file itself, or below the folder "skins".
-BOOL DuiSystem::FindZipMember(const CString& file, BYTE*& data, DWORD& size) {
+BOOL DuiSystem::FindZipMember(const CString& file, std::vector<BYTE>& data) {
     if (!IsArchiveOpen()) {
         return FALSE;
     }
-    data = LoadZipFile(file, size);
-    if (data == nullptr) {
-        data = LoadZipFile(L"skins\\" + file, size);
-    }
-    return data != nullptr;
+    return ReadZipFile(file, data) || ReadZipFile(L"skins\\" + file, data);
 }
 
 // The whole file, in a buffer the caller frees with delete[]. Two zero bytes follow the data,
@@ -313,39 +370,26 @@ BOOL DuiSystem::LoadFileData(const CString& file, BYTE*& buffer, DWORD& size) {
     if (!path.IsEmpty()) {
         return ReadWholeFile(path, buffer, size);
     }
-    BYTE* member = nullptr;
-    DWORD memberSize = 0;
-    if (!FindZipMember(file, member, memberSize)) {
+    std::vector<BYTE> member;
+    if (!FindZipMember(file, member)) {
         return FALSE;
     }
-    buffer = new (std::nothrow) BYTE[memberSize + 2];
+    buffer = new (std::nothrow) BYTE[member.size() + 2];
     if (buffer == nullptr) {
         return FALSE;
     }
-    memcpy(buffer, member, memberSize);
-    buffer[memberSize] = 0;
-    buffer[memberSize + 1] = 0;
-    size = memberSize;
+    memcpy(buffer, member.data(), member.size());
+    buffer[member.size()] = 0;
+    buffer[member.size() + 1] = 0;
+    size = DWORD(member.size());
     return TRUE;
 }
 
 // ---- the archive's members ----
 
-BYTE* DuiSystem::LoadZipFile(const CString& name, DWORD& size) {
+// Extracts one member into a new buffer; the caller holds the archive lock.
+BYTE* DuiSystem::ExtractZipMember(const CString& member, DWORD& size) {
     size = 0;
-    // One lock across lookup, locate, extract and insert: the archive keeps its read position in
-    // its handle, and the cache is shared by every thread that builds windows.
-    DuiLockGuard guard(archiveLock_);
-    if (archive_ == nullptr) {
-        return nullptr;
-    }
-    CString member = name;
-    member.Replace(L'\\', L'/');
-    MemFileInfo cached;
-    if (LookupMemFile(member, cached)) {
-        size = cached.dwSize;
-        return cached.pBuffer;
-    }
     DWORD declared = 0;
     if (!ZipArchiveFind(archive_, member, &declared)) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)member);
@@ -365,9 +409,69 @@ BYTE* DuiSystem::LoadZipFile(const CString& name, DWORD& size) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", (LPCWSTR)member);
         return nullptr;
     }
-    AddMemFile(member, MemFileInfo{buffer, declared});
     size = declared;
     return buffer;
+}
+
+// A member kept in the cache: the buffer stays valid until the skin is loaded again. Past the
+// cache's bound nothing more is kept, and the member is refused here (ReadZipFile reads it).
+BYTE* DuiSystem::LoadZipFile(const CString& name, DWORD& size) {
+    size = 0;
+    // One lock across lookup, locate, extract and insert: the archive keeps its read position in
+    // its handle, and the cache is shared by every thread that builds windows.
+    DuiLockGuard guard(archiveLock_);
+    if (archive_ == nullptr) {
+        return nullptr;
+    }
+    CString member = name;
+    member.Replace(L'\\', L'/');
+    MemFileInfo cached;
+    if (LookupMemFile(member, cached)) {
+        size = cached.dwSize;
+        return cached.pBuffer;
+    }
+    DWORD extracted = 0;
+    BYTE* buffer = ExtractZipMember(member, extracted);
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    if (memFilesBytes_ + extracted > kMaxCachedBytes) {
+        delete[] buffer;
+        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, member cache is full", (LPCWSTR)member);
+        return nullptr;
+    }
+    AddMemFile(member, MemFileInfo{buffer, extracted});
+    size = extracted;
+    return buffer;
+}
+
+// A copy of a member's bytes: from the cache, or extracted and cached while the cache has room,
+// else extracted for this read alone.
+BOOL DuiSystem::ReadZipFile(const CString& name, std::vector<BYTE>& data) {
+    data.clear();
+    DuiLockGuard guard(archiveLock_);
+    if (archive_ == nullptr) {
+        return FALSE;
+    }
+    CString member = name;
+    member.Replace(L'\\', L'/');
+    MemFileInfo cached;
+    if (LookupMemFile(member, cached)) {
+        data.assign(cached.pBuffer, cached.pBuffer + cached.dwSize);
+        return TRUE;
+    }
+    DWORD extracted = 0;
+    BYTE* buffer = ExtractZipMember(member, extracted);
+    if (buffer == nullptr) {
+        return FALSE;
+    }
+    data.assign(buffer, buffer + extracted);
+    if (memFilesBytes_ + extracted <= kMaxCachedBytes) {
+        AddMemFile(member, MemFileInfo{buffer, extracted});
+    } else {
+        delete[] buffer;
+    }
+    return TRUE;
 }
 
 BOOL DuiSystem::LookupMemFile(const CString& name, MemFileInfo& info) {
@@ -387,10 +491,14 @@ void DuiSystem::AddMemFile(const CString& name, const MemFileInfo& info) {
     key.MakeLower();
     DuiLockGuard guard(archiveLock_);
     auto it = memFiles_.find(key);
-    if (it != memFiles_.end() && it->second.pBuffer != info.pBuffer) {
-        delete[] it->second.pBuffer;
+    if (it != memFiles_.end()) {
+        memFilesBytes_ -= it->second.dwSize;
+        if (it->second.pBuffer != info.pBuffer) {
+            delete[] it->second.pBuffer;
+        }
     }
     memFiles_[key] = info;
+    memFilesBytes_ += info.dwSize;
 }
 
 // The caller holds the archive lock.
@@ -399,4 +507,5 @@ void DuiSystem::ClearMemFiles() {
         delete[] entry.second.pBuffer;
     }
     memFiles_.clear();
+    memFilesBytes_ = 0;
 }

@@ -1,9 +1,10 @@
 // Colour, hot-key and string-reference parsing for skin attributes.
-#include "DuiValues.h"
+#include "core/DuiValues.h"
 
-#include "DuiSystem.h"
+#include "core/DuiSystem.h"
 
 #include <cwctype>
+#include <string>
 
 namespace {
 
@@ -77,12 +78,69 @@ UINT LookupKey(const KeyName (&table)[N], const CString& name) {
     return 0;
 }
 
-int CountOf(const CString& text, const CString& part) {
-    int count = 0;
-    for (int at = text.Find(part); at >= 0; at = text.Find(part, at + part.GetLength())) {
-        ++count;
+// A value that refers to itself would grow without end: a reference stays as written when it
+// lies kMaxExpansionDepth values deep, when its value would take the text past
+// kMaxExpandedLength, or once the expansion has read kMaxExpansionWork characters of values.
+const size_t kMaxExpandedLength = 65536;
+const size_t kMaxExpansionWork = 1 << 20;
+const size_t kMaxExpansionDepth = 32;
+
+typedef std::function<bool(const CString& name, CString& value)> StringLookup;
+
+struct Expansion {
+    const StringLookup& lookup;
+    size_t depth = 0;                 // values being expanded around the current one
+    size_t work = 0;                  // characters of values read so far
+};
+
+bool LookUpReference(Expansion& expansion, const std::wstring& name, std::wstring& value) {
+    CString found;
+    if (name.empty() || expansion.work > kMaxExpansionWork || expansion.depth >= kMaxExpansionDepth ||
+        !expansion.lookup(CString(name.c_str()), found)) {
+        return false;
     }
-    return count;
+    value = found.GetString();
+    expansion.work += value.size() + 1;
+    return true;
+}
+
+// One pass over text from position from, appending to out. A value found is expanded the same
+// way before it is appended, from its second character on: the search goes on after the "[" just
+// replaced, so a reference at the very start of a value stays as written, and after an empty
+// value the character that follows the reference is passed over. The first "]" after a "[" is
+// kept in a position that only moves forward, and a name is looked up only when no other "["
+// stands in it (no entry's name holds one), so that every character is read a bounded number of
+// times.
+void ExpandInto(Expansion& expansion, const std::wstring& text, size_t from, std::wstring& out) {
+    size_t close = 0;
+    size_t copied = 0;
+    for (size_t at = text.find(L'[', from); at != std::wstring::npos; at = text.find(L'[', at + 1)) {
+        if (close <= at && (close = text.find(L']', at + 1)) == std::wstring::npos) {
+            break;
+        }
+        size_t nextOpen = text.find(L'[', at + 1);
+        if (nextOpen < close) {
+            continue;
+        }
+        std::wstring value;
+        if (!LookUpReference(expansion, text.substr(at + 1, close - at - 1), value)) {
+            continue;
+        }
+        std::wstring expanded;
+        ++expansion.depth;
+        ExpandInto(expansion, value, 1, expanded);
+        --expansion.depth;
+        size_t reference = close - at + 1;
+        size_t length = out.size() + (at - copied) + expanded.size() + (text.size() - close - 1);
+        if (expanded.size() > reference && length > kMaxExpandedLength) {
+            continue;
+        }
+        out.append(text, copied, at - copied);
+        out += expanded;
+        copied = close + 1;
+        at = expanded.empty() ? close + 1 : close;
+    }
+    out.append(text, copied, std::wstring::npos);
 }
 
 }  // namespace
@@ -162,29 +220,9 @@ void SubstituteString(CString& text) {
     }
 }
 
-void ExpandStringReferences(CString& text,
-                            const std::function<bool(const CString& name, CString& value)>& lookup) {
-    // A value that refers to itself would grow without end: the expansion stops at these bounds.
-    const int kMaxReplacements = 256;
-    const int kMaxLength = 65536;
-    CString result = text;
-    int replacements = 0;
-    for (int open = result.Find(L'['); open >= 0; open = result.Find(L'[', open + 1)) {
-        int close = result.Find(L']', open + 1);
-        if (close <= open + 1) {
-            continue;
-        }
-        CString value;
-        if (!lookup(result.Mid(open + 1, close - open - 1), value)) {
-            continue;
-        }
-        CString reference = result.Mid(open, close - open + 1);
-        long long grown = result.GetLength() + (long long)CountOf(result, reference) *
-                                                   (value.GetLength() - reference.GetLength());
-        if (replacements++ >= kMaxReplacements || grown > kMaxLength) {
-            break;
-        }
-        result.Replace(reference, value);
-    }
-    text = result;
+void ExpandStringReferences(CString& text, const StringLookup& lookup) {
+    Expansion expansion{lookup, 0, 0};
+    std::wstring out;
+    ExpandInto(expansion, std::wstring(text.GetString()), 0, out);
+    text = out.c_str();
 }

@@ -2,7 +2,7 @@
 // (a name in square brackets, replaced by an entry of the skin's string table).
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <functional>
 

@@ -1,5 +1,7 @@
 // The XML layer's document loading over pugixml.
-#include "DuiXml.h"
+#include "core/DuiXml.h"
+
+#include "core/DuiSystem.h"
 
 #include <string>
 
@@ -9,15 +11,51 @@ unsigned WithoutWhitespaceConversion(unsigned options) {
     return options & ~unsigned(pugi::parse_wconv_attribute);
 }
 
+// The deepest nesting of elements below node, counted without recursion.
+int NestingDepth(pugi::xml_node node) {
+    int depth = 0;
+    int deepest = 0;
+    pugi::xml_node at = node.first_child();
+    while (at) {
+        ++depth;
+        deepest = depth > deepest ? depth : deepest;
+        if (at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        while (at && at != node && !at.next_sibling()) {
+            at = at.parent();
+            --depth;
+        }
+        if (!at || at == node) {
+            break;
+        }
+        at = at.next_sibling();
+        --depth;
+    }
+    return deepest;
+}
+
 }  // namespace
+
+pugi::xml_parse_result DuiXmlDocument::RefuseTooDeep(pugi::xml_parse_result result, LPCWSTR source) {
+    if (result && NestingDepth(document_) > kMaxDepth) {
+        document_.reset();
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load xml %s failed, elements nested deeper than %d",
+                            source, kMaxDepth);
+        result.status = pugi::status_internal_error;
+        result.offset = 0;
+    }
+    return result;
+}
 
 pugi::xml_parse_result DuiXmlDocument::LoadFromFile(LPCWSTR path, unsigned options,
                                                     pugi::xml_encoding encoding) {
-    return document_.load_file(path, WithoutWhitespaceConversion(options), encoding);
+    return RefuseTooDeep(document_.load_file(path, WithoutWhitespaceConversion(options), encoding), path);
 }
 
 pugi::xml_parse_result DuiXmlDocument::LoadFromString(LPCWSTR text, unsigned options) {
-    return document_.load_string(text, WithoutWhitespaceConversion(options));
+    return RefuseTooDeep(document_.load_string(text, WithoutWhitespaceConversion(options)), L"text");
 }
 
 pugi::xml_parse_result DuiXmlDocument::LoadFromUtf8(const BYTE* data, DWORD size, unsigned options) {

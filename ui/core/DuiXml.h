@@ -31,6 +31,8 @@ public:
     DuiXmlNode FirstChild() const { return DuiXmlNode(node_.first_child()); }
     DuiXmlNode LastChild() const { return DuiXmlNode(node_.last_child()); }
     DuiXmlNode NextSibling() const { return DuiXmlNode(node_.next_sibling()); }
+    DuiXmlNode Parent() const { return DuiXmlNode(node_.parent()); }
+    BOOL IsSame(const DuiXmlNode& other) const { return node_ == other.node_ ? TRUE : FALSE; }
     // Names are compared exactly.
     DuiXmlNode Child(LPCWSTR name) const { return DuiXmlNode(node_.child(name)); }
     DuiXmlNode NextSiblingByName(LPCWSTR name) const { return DuiXmlNode(node_.next_sibling(name)); }
@@ -44,6 +46,10 @@ private:
 
 class DuiXmlDocument {
 public:
+    // Elements nested deeper than this are refused: the whole document reads as empty, so that no
+    // reader that walks the tree by recursion can run out of stack.
+    static const int kMaxDepth = 256;
+
     // Options and encoding are the parser's; whitespace in attribute values is never turned into
     // blanks, whatever the options say.
     pugi::xml_parse_result LoadFromFile(LPCWSTR path, unsigned options = pugi::parse_default,
@@ -56,5 +62,7 @@ public:
     DuiXmlNode Child(LPCWSTR name) const { return DuiXmlNode(document_.child(name)); }
 
 private:
+    pugi::xml_parse_result RefuseTooDeep(pugi::xml_parse_result result, LPCWSTR source);
+
     pugi::xml_document document_;
 };

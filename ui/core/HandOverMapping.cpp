@@ -1,8 +1,9 @@
 // The hand-over mapping with an access list that grants the current user alone, so that another
 // user's processes can neither read the command line nor plant one.
-#include "HandOverMapping.h"
+#include "core/HandOverMapping.h"
 
-#include "HandOverRecord.h"
+#include "core/HandOverRecord.h"
+#include "core/LogManager.h"
 
 #include <cstring>
 #include <vector>
@@ -46,19 +47,80 @@ HANDLE OpenHandOverMapping() {
                               kHandOverMappingSize, RADIRURAR_HANDOVER_MAPPING);
 }
 
+namespace {
+
+// The access list this program gives the mapping: one entry, granting the current user alone.
+BOOL GrantsCurrentUserAlone(HANDLE mapping) {
+    std::vector<BYTE> user = CurrentUser();
+    DWORD size = 0;
+    GetKernelObjectSecurity(mapping, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<BYTE> descriptor(size);
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL acl = nullptr;
+    void* ace = nullptr;
+    if (user.empty() || size == 0 ||
+        !GetKernelObjectSecurity(mapping, DACL_SECURITY_INFORMATION, descriptor.data(), size, &size) ||
+        !GetSecurityDescriptorDacl(descriptor.data(), &present, &acl, &defaulted) || !present ||
+        acl == nullptr || acl->AceCount != 1 || !GetAce(acl, 0, &ace)) {
+        return FALSE;
+    }
+    const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    return allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+           EqualSid(const_cast<DWORD*>(&allowed->SidStart), sid);
+}
+
+// The size of the memory really behind a view, whatever size was asked for.
+SIZE_T ViewSize(const void* view) {
+    MEMORY_BASIC_INFORMATION info = {};
+    return VirtualQuery(view, &info, sizeof(info)) == sizeof(info) ? info.RegionSize : 0;
+}
+
+}  // namespace
+
+HandOverView::~HandOverView() {
+    if (view_ != nullptr) {
+        UnmapViewOfFile(view_);
+    }
+    if (mapping_ != nullptr) {
+        CloseHandle(mapping_);
+    }
+}
+
+BOOL HandOverView::Open(LPCWSTR side) {
+    mapping_ = OpenHandOverMapping();
+    if (mapping_ == nullptr) {
+        LogManager::Instance()->Log(LOG_LEVEL_ERROR, L"%s: hand-over memory %s cannot be opened, error %u",
+                                    side, RADIRURAR_HANDOVER_MAPPING, unsigned(GetLastError()));
+        return FALSE;
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS && !GrantsCurrentUserAlone(mapping_)) {
+        LogManager::Instance()->Log(LOG_LEVEL_ERROR, L"%s: hand-over memory %s refused, it is open to others",
+                                    side, RADIRURAR_HANDOVER_MAPPING);
+        return FALSE;
+    }
+    view_ = MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (view_ == nullptr) {
+        LogManager::Instance()->Log(LOG_LEVEL_ERROR, L"%s: hand-over memory %s cannot be mapped, error %u",
+                                    side, RADIRURAR_HANDOVER_MAPPING, unsigned(GetLastError()));
+        return FALSE;
+    }
+    SIZE_T size = ViewSize(view_);
+    if (size < sizeof(HandOverRecord)) {
+        LogManager::Instance()->Log(LOG_LEVEL_ERROR, L"%s: hand-over memory %s refused, %u bytes hold no record",
+                                    side, RADIRURAR_HANDOVER_MAPPING, unsigned(size));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL ReadHandOverRecord(HandOverRecord& record) {
-    HANDLE mapping = OpenHandOverMapping();
-    if (mapping == nullptr) {
+    HandOverView view;
+    if (!view.Open(L"Hand-over receiver")) {
         return FALSE;
     }
-    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    if (view == nullptr) {
-        CloseHandle(mapping);
-        return FALSE;
-    }
-    memcpy(&record, view, sizeof(record));
-    UnmapViewOfFile(view);
-    CloseHandle(mapping);
+    memcpy(&record, view.Record(), sizeof(record));
     record.key[ARRAYSIZE(record.key) - 1] = 0;
     record.name[ARRAYSIZE(record.name) - 1] = 0;
     record.data[ARRAYSIZE(record.data) - 1] = 0;

@@ -8,6 +8,27 @@ struct HandOverRecord;
 
 // Creates or opens the hand-over mapping; null on failure.
 HANDLE OpenHandOverMapping();
+
+// A view of the hand-over mapping that is known to hold a whole record: a mapping that another
+// program made first is taken only when it is as large as the record and open to this user
+// alone. The view and the mapping are released when the object ends, on every road.
+class HandOverView {
+public:
+    HandOverView() = default;
+    ~HandOverView();
+    HandOverView(const HandOverView&) = delete;
+    HandOverView& operator=(const HandOverView&) = delete;
+
+    // FALSE, with a log line naming `side`, when the mapping cannot be opened or is not one
+    // this program would have made.
+    BOOL Open(LPCWSTR side);
+    HandOverRecord* Record() const { return static_cast<HandOverRecord*>(view_); }
+
+private:
+    HANDLE mapping_ = nullptr;
+    void* view_ = nullptr;
+};
+
 // Copies the record out of the mapping (created or opened, then closed again) and makes it safe
 // to read: every text ends inside its field and the reserved tail is zero. FALSE on failure.
 BOOL ReadHandOverRecord(HandOverRecord& record);

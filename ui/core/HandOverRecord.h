@@ -9,6 +9,8 @@
 
 const uint32_t kHandOverMappingSize = 41768;
 const uint32_t kHandOverControlId = 100;
+// What the running copy's first dialog answers the registered message with when it took a record.
+const uintptr_t kHandOverTaken = 1;
 
 #pragma pack(push, 1)
 struct HandOverRecord {

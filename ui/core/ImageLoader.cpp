@@ -1,5 +1,7 @@
 // Pictures decoded through GDI+ from a private memory copy of a file, a memory block or a resource.
-#include "ImageLoader.h"
+#include "core/ImageLoader.h"
+
+#include "core/DuiSystem.h"
 
 #include <shellapi.h>
 
@@ -35,10 +37,92 @@ HGLOBAL AllocBlock(DWORD size, void*& data)
     return block;
 }
 
+DWORD Read16(const BYTE* at) { return DWORD(at[0]) | DWORD(at[1]) << 8; }
+DWORD Read32(const BYTE* at) { return Read16(at) | Read16(at + 2) << 16; }
+DWORD Read32BigEndian(const BYTE* at) {
+    return DWORD(at[0]) << 24 | DWORD(at[1]) << 16 | DWORD(at[2]) << 8 | DWORD(at[3]);
+}
+
+// A BMP's headers and its pixel data (when uncompressed, its whole rows) lie within the file.
+bool BmpFits(const BYTE* data, DWORD size)
+{
+    const DWORD kFileHeader = 14;
+    if (size < kFileHeader + 16)
+        return false;
+    DWORD pixels = Read32(data + 10);
+    DWORD infoSize = Read32(data + kFileHeader);
+    if (infoSize > size - kFileHeader || pixels >= size)
+        return false;
+    if (infoSize < 40)
+        return true;
+    long long width = LONG(Read32(data + 18));
+    long long height = LONG(Read32(data + 22));
+    long long bits = Read16(data + 28);
+    DWORD compression = Read32(data + 30);
+    if (compression != BI_RGB && compression != BI_BITFIELDS)
+        return true;
+    long long stride = (width * bits + 31) / 32 * 4;
+    long long rows = height < 0 ? -height : height;
+    return width >= 0 && stride * rows <= (long long)(size - pixels);
+}
+
+// A PNG's chunks, up to the last one, each lie within the file.
+bool PngFits(const BYTE* data, DWORD size)
+{
+    DWORD at = 8;
+    while (size - at >= 12) {
+        DWORD length = Read32BigEndian(data + at);
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
+// An icon's directory and every picture it lists lie within the file.
+bool IcoFits(const BYTE* data, DWORD size)
+{
+    DWORD count = Read16(data + 4);
+    if (count == 0 || 6 + 16 * count > size)
+        return false;
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE* entry = data + 6 + 16 * i;
+        DWORD length = Read32(entry + 8);
+        DWORD offset = Read32(entry + 12);
+        if (offset > size || length > size - offset)
+            return false;
+    }
+    return true;
+}
+
+// Headers that claim more than the bytes hold are refused before any decoder reads them; other
+// formats are left to the decoder.
+bool PictureFits(const BYTE* data, DWORD size)
+{
+    static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const BYTE kIco[4] = {0, 0, 1, 0};
+    static const BYTE kCur[4] = {0, 0, 2, 0};
+    bool fits = true;
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        fits = BmpFits(data, size);
+    else if (size >= 8 && std::memcmp(data, kPng, 8) == 0)
+        fits = PngFits(data, size);
+    else if (size >= 6 && (std::memcmp(data, kIco, 4) == 0 || std::memcmp(data, kCur, 4) == 0))
+        fits = IcoFits(data, size);
+    if (!fits)
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load picture failed, header does not match its %lu bytes",
+                            (unsigned long)size);
+    return fits;
+}
+
 IStream* StreamFromBytes(const void* bytes, DWORD size)
 {
+    if (bytes == nullptr || !PictureFits(static_cast<const BYTE*>(bytes), size))
+        return nullptr;
     void* data = nullptr;
-    HGLOBAL block = bytes != nullptr ? AllocBlock(size, data) : nullptr;
+    HGLOBAL block = AllocBlock(size, data);
     if (block == nullptr)
         return nullptr;
     std::memcpy(data, bytes, size);
@@ -63,6 +147,7 @@ IStream* StreamFromFile(LPCWSTR path)
     ::CloseHandle(file);
     if (block == nullptr)
         return nullptr;
+    complete = complete && PictureFits(static_cast<const BYTE*>(data), length.LowPart);
     ::GlobalUnlock(block);
     if (!complete) {
         ::GlobalFree(block);

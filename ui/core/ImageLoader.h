@@ -6,8 +6,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "GdiObject.h"
-#include "Geometry.h"
+#include "platform/GdiObject.h"
+#include "platform/Geometry.h"
 
 // GDI+ images. TRUE once an image object exists: its GetLastStatus() tells whether it decoded.
 // FALSE leaves a null image.

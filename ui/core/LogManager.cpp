@@ -1,12 +1,13 @@
 // The toolkit log writer. The file is opened and closed for every entry; lines are converted to
 // UTF-8 here and written in binary mode, so Chinese text never depends on the C library's locale.
-#include "LogManager.h"
+#include "core/LogManager.h"
 
-#include "WideFormat.h"
+#include "platform/WideFormat.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -57,22 +58,43 @@ std::wstring CutMessage(std::wstring message) {
     return message;
 }
 
-// Line feeds become CR LF; a line without one gets CR LF at its end.
-std::wstring WithLineEnds(const std::wstring& line) {
-    std::wstring out;
-    out.reserve(line.size() + 2);
-    bool hadFeed = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == L'\n') {
-            hadFeed = true;
-            if (i == 0 || line[i - 1] != L'\r') {
-                out += L'\r';
-            }
+// A message's own line end (a final line feed, with or without its carriage return) is the
+// line's end, not part of its text.
+std::wstring WithoutLineEnd(std::wstring message) {
+    if (!message.empty() && message.back() == L'\n') {
+        message.pop_back();
+        if (!message.empty() && message.back() == L'\r') {
+            message.pop_back();
         }
-        out += line[i];
     }
-    if (!hadFeed) {
-        out += L"\r\n";
+    return message;
+}
+
+struct ControlEscape {
+    wchar_t control;
+    LPCWSTR shown;
+};
+
+const ControlEscape kControlEscapes[] = {
+    {L'\n', L"\\n"},
+    {L'\r', L"\\r"},
+    {L'\t', L"\\t"},
+};
+
+// Control characters inside a message are shown escaped ("\n", "\x1B"), so that a name or text
+// from outside can never start a line of its own: one entry is always one line.
+std::wstring WithControlsShown(const std::wstring& message) {
+    std::wstring out;
+    out.reserve(message.size());
+    for (wchar_t c : message) {
+        if (c >= 0x20 && c != 0x7F) {
+            out += c;
+            continue;
+        }
+        const ControlEscape* escape = std::find_if(std::begin(kControlEscapes), std::end(kControlEscapes),
+                                                   [c](const ControlEscape& e) { return e.control == c; });
+        out += escape != std::end(kControlEscapes) ? std::wstring(escape->shown)
+                                                   : FormatWide(L"\\x%02X", unsigned(c));
     }
     return out;
 }
@@ -182,7 +204,7 @@ long long LogManager::KilobytesToLimit(long long kilobytes) {
 }
 
 int LogManager::WriteEntry(int level, LPCWSTR format, va_list args) {
-    std::wstring message = CutMessage(FormatWideV(format, args));
+    std::wstring message = WithControlsShown(CutMessage(WithoutLineEnd(FormatWideV(format, args))));
     FILE* file = _wfopen(path_.c_str(), L"ab");
     if (file == nullptr) {
         return 0;
@@ -208,7 +230,7 @@ int LogManager::WriteEntry(int level, LPCWSTR format, va_list args) {
     std::wstring line = FormatWide(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LabelOf(level),
                                    now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                                    now.wSecond, unsigned(GetCurrentThreadId()), message.c_str());
-    std::string bytes = ToUtf8(WithLineEnds(line));
+    std::string bytes = ToUtf8(line + L"\r\n");
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
     return 0;

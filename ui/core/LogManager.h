@@ -1,6 +1,6 @@
 // The toolkit's text log: one line per entry, appended under one lock, with the file moved to a
 // time-stamped back-up when it grows past its limit. Off until a log file is set.
-// Lines are UTF-8 with CR LF ends. The one instance is never freed, so a thread that logs late in
+// Lines are UTF-8 with CR LF ends; control characters inside a message are shown escaped. The one instance is never freed, so a thread that logs late in
 // the process's shutdown finds it switched off rather than gone.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "DuiLock.h"
+#include "core/DuiLock.h"
 
 enum {
     LOG_LEVEL_DEBUG = 1,

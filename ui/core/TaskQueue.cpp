@@ -1,8 +1,8 @@
 // The task queue and its worker thread.
-#include "TaskQueue.h"
+#include "core/TaskQueue.h"
 
-#include "DuiLock.h"
-#include "DuiSystem.h"
+#include "core/DuiLock.h"
+#include "core/DuiSystem.h"
 
 #include <process.h>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "WideString.h"
+#include "platform/WideString.h"
 
 // Each converts up to the first NUL; an empty text gives an empty result and TRUE; FALSE when the
 // system cannot convert.

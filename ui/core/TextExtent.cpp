@@ -1,5 +1,5 @@
 // Text sizes from the bounds of the text's outline path.
-#include "TextExtent.h"
+#include "core/TextExtent.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "Geometry.h"
+#include "platform/Geometry.h"
 
 // On one line as the format lays it out.
 CSize GetTextExtent(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, LPCWSTR text);

@@ -1,8 +1,8 @@
 // Multimedia timers for toolkit windows. One lock guards the list of live timer objects, every
 // object's timer list and the resolution request; the timer thread holds it only to post a tick.
-#include "Timer.h"
+#include "core/Timer.h"
 
-#include "DuiLock.h"
+#include "core/DuiLock.h"
 
 #include <mmsystem.h>
 

@@ -4,7 +4,7 @@
 // after its timer was killed is dropped there.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <vector>
 

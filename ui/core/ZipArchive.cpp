@@ -1,6 +1,6 @@
 // The skin archive reader over minizip's unzip layer. minizip only reads files, so the archive is
 // handed to it through a set of file functions that read from a memory block.
-#include "ZipArchive.h"
+#include "core/ZipArchive.h"
 
 #include <minizip/unzip.h>
 

@@ -1,16 +1,18 @@
 // The toolkit dialog: its "dlg" attributes, building the window from the skin at creation, the
 // window styles, pending control values, and the window and toolkit messages it answers itself
 // (tasks from the worker, tray clicks, a new taskbar, the skin chooser, the hand-over, the end).
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
-#include "AttributeTable.h"
-#include "ControlBase.h"
-#include "ControlBaseFont.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
-#include "HandOverMapping.h"
-#include "HandOverRecord.h"
-#include "ImageLoader.h"
+#include "window/WindowLayer.h"
+
+#include "core/AttributeTable.h"
+#include "control/ControlBase.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "core/HandOverMapping.h"
+#include "core/HandOverRecord.h"
+#include "core/ImageLoader.h"
 
 #include <shlwapi.h>
 
@@ -28,6 +30,7 @@ const DWORD kDialogStyleAdded = 0x060F0008;   // clip siblings/children, system 
 CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
     : CDialog(templateId, parentDialog), parentDialog_(parentDialog),
       creatingThread_(GetCurrentThreadId()) {
+    AttachWindowLayer();   // links the window layer's start into every program that has dialogs
     SetIconFromSkin();
 }
 
@@ -544,8 +547,20 @@ void CDlgBase::BringForward() {
     BringWindowToTop(m_hWnd);
 }
 
+namespace {
+
+// Only what a second copy of this program sends: the command line as control id 100 with no
+// name, message 0 and the application id. Anything else was not written by a copy.
+BOOL IsCopysHandOver(const HandOverRecord& record, DWORD appId) {
+    return record.controlId == kHandOverControlId && record.name[0] == 0 && record.message == 0 &&
+           DWORD(record.wParam) == appId;
+}
+
+}  // namespace
+
 // The record is copied, its texts end inside their fields and the tail is cleared before any
-// of it is read: another process wrote it and need not have terminated anything.
+// of it is read: another process wrote it and need not have terminated anything. The handlers
+// get fixed values; only the command line comes from the record.
 LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
     DuiSystem* system = DuiSystem::Instance();
     if (system == nullptr || !IsFirstDialog() || DWORD(wParam) != system->GetAppID()) {
@@ -558,9 +573,15 @@ LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
     if (system->GetConfig(L"appMutex") != record->key) {
         return 0;
     }
-    system->DispatchToHandlers(record->controlId, CString(record->name), record->message,
-                               WPARAM(record->wParam), reinterpret_cast<LPARAM>(record.get()));
-    return 1;
+    if (!IsCopysHandOver(*record, system->GetAppID())) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR,
+                            L"Hand-over record dropped, not a command line: control id %u, message %u, wParam %d",
+                            unsigned(record->controlId), unsigned(record->message), int(record->wParam));
+        return 0;
+    }
+    system->DispatchToHandlers(kHandOverControlId, L"", 0, WPARAM(system->GetAppID()),
+                               reinterpret_cast<LPARAM>(record.get()));
+    return LRESULT(kHandOverTaken);
 }
 
 // ---- the skin chooser's result ----

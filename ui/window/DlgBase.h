@@ -5,10 +5,11 @@
 // thread, and takes the second-copy hand-over when it is the first dialog.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "DuiObject.h"
-#include "Timer.h"
+#include "core/DuiObject.h"
+#include "core/Timer.h"
+#include "control/ControlHost.h"
 
 #include <gdiplus.h>
 
@@ -18,7 +19,7 @@
 class CControlBase;
 class CDlgPopup;
 
-class CDlgBase : public CDialog, public CTimer, public CDuiObject {
+class CDlgBase : public CDialog, public CTimer, public CDuiObject, public CControlHost {
 public:
     enum {
         WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog
@@ -91,10 +92,10 @@ public:
 
     // The control under the mouse and the control with the keyboard focus; not owned.
     CControlBase* GetHotControl() const { return hotControl_; }
-    CControlBase* GetFocusControl() const { return focusControl_; }
-    void SetFocusControl(CControlBase* control);
+    CControlBase* GetFocusControl() const override { return focusControl_; }
+    void SetFocusControl(CControlBase* control) override;
     // A control is being removed: nothing here may keep pointing into its subtree.
-    void ForgetControl(CControlBase* removed);
+    void ForgetControl(CControlBase* removed) override;
 
     // After ms the dialog hides (bHide) or ends with cancel; the delay waits while the mouse is
     // over the dialog. 0 stops it.
@@ -111,10 +112,16 @@ public:
 
     // The tooltip shown for a control, by the control's id.
     void SetTooltip(CControlBase* control, const CString& text, CRect rect, BOOL useControlWidth,
-                    int width);
-    void ClearTooltip();
-    void SetTooltipCtrlID(UINT id) { tooltipCtrlId_ = id; }
-    UINT GetTooltipCtrlID() const { return tooltipCtrlId_; }
+                    int width) override;
+    void ClearTooltip() override;
+    void SetTooltipCtrlID(UINT id) override { tooltipCtrlId_ = id; }
+    UINT GetTooltipCtrlID() const override { return tooltipCtrlId_; }
+
+    // CControlHost:
+    HWND GetHostWindow() override { return GetSafeHwnd(); }
+    UINT GetHostTemplate() const override { return GetIDTemplate(); }
+    CDuiObject* GetHostObject() override { return this; }
+    CDuiObject* GetHostParent() override { return GetParentObject(); }
 
     // Second-instance hand-over: only the first dialog takes it, and only from a copy of the same
     // application with the same single-instance key.

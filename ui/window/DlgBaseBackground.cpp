@@ -1,12 +1,12 @@
 // The dialog's looks and geometry: the background (skin picture, colour or the saved choice)
 // prepared once with faded right and bottom edges, double-buffered painting, the client area that
 // is the whole window, size changes, and the minimum and maximised sizes.
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
-#include "ControlBase.h"
-#include "DuiDraw.h"
-#include "DuiSystem.h"
-#include "ImageLoader.h"
+#include "control/ControlBase.h"
+#include "core/DuiDraw.h"
+#include "core/DuiSystem.h"
+#include "core/ImageLoader.h"
 
 #include <algorithm>
 
@@ -279,9 +279,10 @@ void CDlgBase::OnSize(UINT type, int, int) {
         for (auto* list : {&backgroundControls_, &frameControls_, &bodyBackgroundControls_, &bodyControls_}) {
             for (CControlBase* control : *list) {
                 control->UpdatePosition();
-                RefreshHotControl();
             }
         }
+        // Once for the whole layout: each refresh looks through every control.
+        RefreshHotControl();
     }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }

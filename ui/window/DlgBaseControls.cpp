@@ -1,10 +1,10 @@
 // The dialog's controls: building them from the skin, finding them, changing them through the
 // dialog, their toolkit messages and repaint requests, and their animation step. All of it on the
 // dialog's thread.
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
-#include "ControlBase.h"
-#include "DuiSystem.h"
+#include "control/ControlBase.h"
+#include "core/DuiSystem.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The dialog's input: the hot control under the mouse and the focus control, mouse buttons and
 // the wheel carried to them, a press that no control takes dragging the window, keys with Tab
 // moving the focus, deactivation, the tooltip, and dropped pictures. All on the dialog's thread.
-#include "DlgBase.h"
+#include "window/DlgBase.h"
 
-#include "ControlBase.h"
-#include "ControlTree.h"
-#include "DuiSystem.h"
+#include "control/ControlBase.h"
+#include "control/ControlTree.h"
+#include "core/DuiSystem.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -1,14 +1,14 @@
 // The popup window: its XML description and attributes, the window's creation, layered drawing,
 // closing with the owner's notification, and self-deletion once the window is gone.
-#include "DlgPopup.h"
+#include "window/DlgPopup.h"
 
-#include "ControlBase.h"
-#include "ControlTree.h"
-#include "DlgBase.h"
-#include "DuiDraw.h"
-#include "DuiHandler.h"
-#include "DuiSystem.h"
-#include "ImageLoader.h"
+#include "control/ControlBase.h"
+#include "control/ControlTree.h"
+#include "window/DlgBase.h"
+#include "core/DuiDraw.h"
+#include "core/DuiHandler.h"
+#include "core/DuiSystem.h"
+#include "core/ImageLoader.h"
 
 #include <algorithm>
 #include <shlwapi.h>

@@ -5,11 +5,12 @@
 // window is destroyed, so nobody keeps a pointer to a popup that may already be freed.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "DuiObject.h"
-#include "PopupRef.h"
-#include "Timer.h"
+#include "core/DuiObject.h"
+#include "window/PopupRef.h"
+#include "core/Timer.h"
+#include "control/ControlHost.h"
 
 #include <gdiplus.h>
 #include <vector>
@@ -17,7 +18,7 @@
 class CControlBase;
 class CDlgBase;
 
-class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
+class CDlgPopup : public CWnd, public CTimer, public CDuiObject, public CControlHost {
 public:
     enum BkMode { BKMODE_IMAGE = 0, BKMODE_FRAME = 1, BKMODE_MID = 2 };
 
@@ -53,8 +54,13 @@ public:
     CControlBase* FindControl(UINT id);
     std::vector<CControlBase*>& GetControls() { return controls_; }
     CControlBase* GetHotControl() const { return hotControl_; }
-    void SetFocusControl(CControlBase* control);
-    CControlBase* GetFocusControl() const { return focusControl_; }
+    void SetFocusControl(CControlBase* control) override;
+    CControlBase* GetFocusControl() const override { return focusControl_; }
+
+    // CControlHost:
+    HWND GetHostWindow() override { return GetSafeHwnd(); }
+    CDuiObject* GetHostObject() override { return this; }
+    CDuiObject* GetHostParent() override { return GetParentObject(); }
 
     // A toolkit message with the popup's id to the owner object (dialog, popup or control).
     LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -142,6 +148,9 @@ protected:
     std::vector<CControlBase*> controls_;            // owned, take input
     std::vector<CControlBase*> backgroundControls_;  // owned "area" and "frame", drawn first
 
+    // The control under the pointer, found again after controls moved, showed or hid.
+    void RefreshHotControl();
+
 private:
     friend class CPopupRef;
 
@@ -157,7 +166,6 @@ private:
     void DrawBackground(HDC dc, HBITMAP dib, const CRect& client);
     void RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL invalidate);
     BOOL HotControlTakes(UINT flags, CPoint point);
-    void RefreshHotControl();
     void ResetInput();
     void DropHiddenHotControl();
     void ForgetOpeners();

@@ -1,9 +1,9 @@
 // The popup's mouse and key input: the hot control under the mouse, presses and releases carried
 // to it, the window hooks after each message, and the control operations that refresh the hot
 // control. All of it on the popup's thread.
-#include "DlgPopup.h"
+#include "window/DlgPopup.h"
 
-#include "ControlBase.h"
+#include "control/ControlBase.h"
 
 namespace {
 

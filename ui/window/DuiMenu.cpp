@@ -1,12 +1,12 @@
 // Menus: loading a "menu" XML (whole, or one entry's inline sub-menu), entries made in code, the
 // vertical layout, included menu XML, choosing an entry and closing the chain of menus.
-#include "DuiMenu.h"
+#include "window/DuiMenu.h"
 
-#include "DlgBase.h"
-#include "DuiSystem.h"
-#include "MenuItem.h"
-#include "Area.h"
-#include "TextExtent.h"
+#include "window/DlgBase.h"
+#include "core/DuiSystem.h"
+#include "window/MenuItem.h"
+#include "control/Area.h"
+#include "core/TextExtent.h"
 
 #include <algorithm>
 #include <shlwapi.h>
@@ -20,15 +20,24 @@ const int kSeparatorRow = 4;
 const int kTitleMargin = 4;
 
 // Depth-first, document order: the first element below root whose "name" is exactly name.
+// Walked without recursion, so that no nesting depth can exhaust the stack.
 DuiXmlNode FindNamedElement(DuiXmlNode root, const CString& name) {
-    for (DuiXmlNode child = root.FirstChild(); child.IsValid(); child = child.NextSibling()) {
-        if (name == child.Attribute(L"name").Value()) {
-            return child;
+    DuiXmlNode node = root.FirstChild();
+    while (node.IsValid()) {
+        if (name == node.Attribute(L"name").Value()) {
+            return node;
         }
-        DuiXmlNode found = FindNamedElement(child, name);
-        if (found.IsValid()) {
-            return found;
+        if (node.FirstChild().IsValid()) {
+            node = node.FirstChild();
+            continue;
         }
+        while (node.IsValid() && !node.IsSame(root) && !node.NextSibling().IsValid()) {
+            node = node.Parent();
+        }
+        if (!node.IsValid() || node.IsSame(root)) {
+            break;
+        }
+        node = node.NextSibling();
     }
     return DuiXmlNode();
 }
@@ -110,16 +119,19 @@ BOOL CDuiMenu::LoadXmlFile(const CString& xmlName, HWND ownerWindow, int x, int 
     if (!root.IsValid()) {
         return FALSE;
     }
+    // The menu's own entries, at any depth of includes, may not include this XML again.
+    including_.assign(1, system->ResolveXmlFile(xmlName));
+    refusalLogged_ = FALSE;
+    BOOL loaded = FALSE;
     if (itemName.IsEmpty()) {
-        // The root's own entries may not include this XML again.
-        including_.assign(1, xmlName);
-        BOOL loaded = Load(root, TRUE);
-        including_.clear();
-        return loaded;
+        loaded = Load(root, TRUE);
+    } else {
+        Load(root, FALSE);
+        DuiXmlNode element = FindNamedElement(root, itemName);
+        loaded = element.IsValid() && Load(element, TRUE);
     }
-    Load(root, FALSE);
-    DuiXmlNode element = FindNamedElement(root, itemName);
-    return element.IsValid() && Load(element, TRUE);
+    including_.clear();
+    return loaded;
 }
 
 BOOL CDuiMenu::Load(DuiXmlNode element, BOOL loadSubControl) {
@@ -141,7 +153,9 @@ BOOL CDuiMenu::Load(DuiXmlNode element, BOOL loadSubControl) {
 }
 
 // From the first "item" child on, that element and every later sibling element is an entry.
+// The menu is laid out once after all of them are read.
 void CDuiMenu::ReadItemEntries(DuiXmlNode element) {
+    readingEntries_ = TRUE;
     UINT nextId = FIRST_ITEM_ID;
     for (DuiXmlNode item = element.Child(L"item"); item.IsValid(); item = item.NextSibling()) {
         if (CString(item.Attribute(L"type").Value()) == L"separator") {
@@ -156,24 +170,34 @@ void CDuiMenu::ReadItemEntries(DuiXmlNode element) {
             AddMenuItem(title, nextId++, StrToIntW(image), FALSE, -1);
         }
     }
+    readingEntries_ = FALSE;
 }
 
+// Files are compared as resolved, so that another spelling of a file being read is refused too;
+// one menu writes the refusal once.
 void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
-    if (std::find(including_.begin(), including_.end(), xmlName) != including_.end()) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Include menu %s refused, the menu includes itself",
-                            (LPCWSTR)xmlName);
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr) {
         return;
     }
-    DuiSystem* system = DuiSystem::Instance();
+    CString resolved = system->ResolveXmlFile(xmlName);
+    if (std::find(including_.begin(), including_.end(), resolved) != including_.end()) {
+        if (!refusalLogged_) {
+            refusalLogged_ = TRUE;
+            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Include menu %s refused, the menu includes itself",
+                                (LPCWSTR)xmlName);
+        }
+        return;
+    }
     DuiXmlDocument document;
-    if (system == nullptr || !system->LoadXmlFile(document, xmlName)) {
+    if (!system->LoadXmlFile(document, xmlName)) {
         return;
     }
     DuiXmlNode root = document.Child(L"menu");
     if (!root.IsValid()) {
         return;
     }
-    including_.push_back(xmlName);
+    including_.push_back(resolved);
     for (DuiXmlNode child = root.FirstChild(); child.IsValid(); child = child.NextSibling()) {
         size_t before = controls_.size();
         if (AddControlFromXml(child) && controls_.size() > before) {
@@ -230,12 +254,15 @@ int CDuiMenu::InsertControl(CControlBase* control, int position) {
     } else {
         controls_.insert(controls_.begin() + position, control);
     }
-    Relayout();
+    if (!readingEntries_) {
+        Relayout();
+    }
     return int(controls_.size());
 }
 
 // ---- layout ----
 
+// Every entry is placed first; the entry under the pointer is found once afterwards.
 void CDuiMenu::Relayout() {
     int y = EdgeOrDefault(topHeight_);
     int arrowWidth = arrowImage_ != nullptr ? int(arrowImage_->GetWidth()) / 2 : 0;
@@ -244,12 +271,12 @@ void CDuiMenu::Relayout() {
         if (CMenuItem* item = dynamic_cast<CMenuItem*>(control)) {
             item->SetFrameWidth(frameWidth_);
             if (!item->IsControlVisible()) {
-                SetControlRect(item, CRect());
+                item->SetRect(CRect());
             } else if (item->IsSeparator()) {
-                SetControlRect(item, CRect(left_ + 1, y + 1, menuWidth_ - 1, y + 2));
+                item->SetRect(CRect(left_ + 1, y + 1, menuWidth_ - 1, y + 2));
                 y += kSeparatorRow;
             } else {
-                SetControlRect(item, CRect(2, y, menuWidth_ - 2, y + itemHeight_));
+                item->SetRect(CRect(2, y, menuWidth_ - 2, y + itemHeight_));
                 y += itemHeight_;
                 item->SetLeft(left_);
                 if (rowHoverImage_ != nullptr) {
@@ -264,7 +291,7 @@ void CDuiMenu::Relayout() {
                 }
             }
         } else if (control->GetID() == kSeparatorId) {
-            SetControlRect(control, CRect(left_ + 4, y + 1, menuWidth_ - 9, y + 2));
+            control->SetRect(CRect(left_ + 4, y + 1, menuWidth_ - 9, y + 2));
             y += kSeparatorRow;
         }
     }
@@ -279,6 +306,7 @@ void CDuiMenu::Relayout() {
         }
     }
     if (m_hWnd != nullptr) {
+        RefreshHotControl();
         Invalidate(FALSE);
     }
 }

@@ -4,8 +4,8 @@
 // WM_USER+20 (wParam 1, lParam 0) to its owner window.
 #pragma once
 
-#include "DlgPopup.h"
-#include "DuiValues.h"
+#include "window/DlgPopup.h"
+#include "core/DuiValues.h"
 
 #include <vector>
 
@@ -93,5 +93,7 @@ private:
     DuiArgb rowHoverColour_ = 0xFE479CEB;
     Gdiplus::Image* rowHoverImage_ = nullptr;   // owned
     Gdiplus::Image* arrowImage_ = nullptr;      // owned
-    std::vector<CString> including_;            // menu XML names being loaded, against loops
+    std::vector<CString> including_;            // menu XML files being loaded (resolved), against loops
+    BOOL refusalLogged_ = FALSE;                // a self-include was refused in this load
+    BOOL readingEntries_ = FALSE;               // "item" entries being read; laid out after
 };

@@ -1,11 +1,12 @@
 // Menu entries: attributes, the cells of their looks, the mouse, check and radio state, and the
 // sub-menu opened beside the entry.
-#include "MenuItem.h"
+#include "window/MenuItem.h"
 
-#include "ControlLooks.h"
-#include "DlgBase.h"
-#include "DuiMenu.h"
-#include "DuiSystem.h"
+#include "window/DlgBase.h"
+#include "window/DuiMenu.h"
+#include "core/DuiSystem.h"
+#include "control/LookCells.h"
+#include "control/LookState.h"
 
 namespace {
 
@@ -199,12 +200,7 @@ void CMenuItem::ShowSubMenu() {
 // ---- mouse ----
 
 BOOL CMenuItem::ShowState(int state) {
-    if (state == state_) {
-        return FALSE;
-    }
-    state_ = state;
-    UpdateControl(FALSE);
-    return TRUE;
+    return ControlLooks::ChangeShownState(*this, state_, state);
 }
 
 BOOL CMenuItem::OnControlMouseMove(UINT, CPoint point) {

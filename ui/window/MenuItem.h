@@ -3,8 +3,8 @@
 // an arrow when it owns a sub-menu, which opens beside it when the pointer rests on it.
 #pragma once
 
-#include "ControlBaseFont.h"
-#include "PopupRef.h"
+#include "control/ControlBaseFont.h"
+#include "window/PopupRef.h"
 
 class CDuiMenu;
 

@@ -1,8 +1,15 @@
 // The page codec's VFS layer (see CodecVfs.h). Every main database file opened through it gets
-// a CodecFile wrapped around the real file; until it is keyed it passes everything through.
+// a CodecFile wrapped around the real file; until it is keyed it passes everything through. The
+// rollback journal and the statement journal of a keyed database get one too: their page images
+// are kept encrypted (see the journal part below).
 #include "CodecVfs.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include "PageCipher.h"
 
@@ -19,13 +26,31 @@ struct CodecKeys {
     uint8_t writeKey[PageCipher::kKeySize];  // encrypts pages written to the file
 };
 
+// A page image of a journal that arrives in pieces: kept plain in memory until it is whole.
+struct PendingImage {
+    sqlite3_int64 start;   // where the image lies in the journal
+    uint32_t size;
+    uint32_t page;
+    uint32_t low, high;    // the bytes of it received so far (one run)
+    uint8_t* plain;        // kMaxPageSize bytes from SQLite's allocator; null while none is pending
+};
+
+enum class FileKind : uint8_t { Database, Journal, StatementJournal };
+
 struct CodecFile {
     sqlite3_file base;     // must come first: SQLite sees this
     sqlite3_file* real;    // the wrapped file, stored right after this struct
-    CodecKeys keys;
+    FileKind kind;
+    CodecKeys keys;        // a statement journal keeps the read key its database had when it opened
     uint32_t pageSize;     // 0 while not known (empty file, or header not readable with the key)
     bool legacy;           // page 1 is encrypted whole: the file is read, never written
     uint8_t* buffer;       // one page, from SQLite's allocator; made on first use
+    const char* name;      // a database: the name SQLite opened it by (journal names lead to it)
+    CodecFile* database;   // a rollback journal: its database, which SQLite closes after it
+    uint32_t journalPageSize;    // a database: the page size its rollback journal's header gives
+    std::thread::id writer;      // a database: the thread holding its write lock, if any
+    unsigned long long writeSeq; // a database: when that lock was taken (larger is later)
+    PendingImage pending;  // a statement journal written in pieces
 };
 
 sqlite3_vfs g_vfs;
@@ -92,16 +117,311 @@ int ReadPage(CodecFile* f, uint32_t page, uint8_t* out)
     return rc;
 }
 
-// sqlite3_io_methods:
+// The open databases, so that their journals can find them.
+std::mutex g_databasesLock;
+std::vector<CodecFile*> g_databases;  // guarded by g_databasesLock
+unsigned long long g_writeSeq = 0;    // guarded by g_databasesLock
+
+void AddDatabase(CodecFile* f)
+{
+    std::lock_guard<std::mutex> lock(g_databasesLock);
+    g_databases.push_back(f);
+}
+
+void RemoveDatabase(CodecFile* f)
+{
+    std::lock_guard<std::mutex> lock(g_databasesLock);
+    g_databases.erase(std::remove(g_databases.begin(), g_databases.end(), f), g_databases.end());
+}
+
+// The database that a rollback journal of this name belongs to. SQLite hands the journal the
+// database's own name with "-journal" after it, from which sqlite3_filename_database gives back
+// the very pointer the database was opened with.
+CodecFile* DatabaseOfJournal(const char* journalName)
+{
+    if (!journalName)
+        return nullptr;
+    const char* databaseName = sqlite3_filename_database(journalName);
+    std::lock_guard<std::mutex> lock(g_databasesLock);
+    for (CodecFile* f : g_databases) {
+        if (f->name == databaseName)
+            return f;
+    }
+    return nullptr;
+}
+
+// A statement journal has no name: it belongs to the database whose write transaction this
+// thread opened last (a statement journal only exists inside one).
+CodecFile* DatabaseWrittenByThisThread()
+{
+    std::lock_guard<std::mutex> lock(g_databasesLock);
+    CodecFile* latest = nullptr;
+    for (CodecFile* f : g_databases) {
+        if (f->writer == std::this_thread::get_id() && (!latest || f->writeSeq > latest->writeSeq))
+            latest = f;
+    }
+    return latest;
+}
+
+void NoteWriteLock(CodecFile* f, bool held)
+{
+    std::lock_guard<std::mutex> lock(g_databasesLock);
+    if (held && f->writer != std::this_thread::get_id()) {
+        f->writer = std::this_thread::get_id();
+        f->writeSeq = ++g_writeSeq;
+    } else if (!held) {
+        f->writer = std::thread::id();
+    }
+}
+
+// --- Journals ---------------------------------------------------------------------------------
+// A rollback journal is one or more segments, each a header padded to the journal's sector
+// size and then records of (page number, page image, checksum); a statement journal is records
+// of (page number, page image) from offset 0. The page numbers and checksums (SQLite's, over the
+// plain page) stay as SQLite writes them; each page image is encrypted with the database's read
+// key as that page would be in the database file. Everything else passes through.
+
+const uint32_t kJournalHeaderBytes = 28;  // magic, record count, checksum seed, pages, sector, page size
+const sqlite3_int64 kOpenEnd = INT64_MAX;
+
+uint32_t LoadBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+bool IsPowerOfTwoIn(uint32_t value, uint32_t low, uint32_t high)
+{
+    return value >= low && value <= high && (value & (value - 1)) == 0;
+}
+
+// The page whose number is kept out of journals: the one holding SQLite's lock bytes.
+uint32_t LockBytePage(uint32_t pageSize) { return 0x40000000u / pageSize + 1; }
+
+// One run of records: where it starts and ends, and what its header says.
+struct JournalSegment {
+    sqlite3_int64 first;   // the first record
+    sqlite3_int64 end;     // after the last record; kOpenEnd while the count is not written
+    uint32_t recordSize;
+    uint32_t pageSize;
+    uint32_t maxPage;      // pages beyond the database's size at the start are never journalled
+    uint32_t sectorSize;
+};
+
+// Reads the segment header at `at`. The magic and record count are written only when SQLite
+// syncs the journal; sector and page size are there from the start, so they decide.
+bool ReadSegment(sqlite3_file* real, sqlite3_int64 at, JournalSegment* out)
+{
+    uint8_t header[kJournalHeaderBytes];
+    if (real->pMethods->xRead(real, header, int(sizeof(header)), at) != SQLITE_OK)
+        return false;
+    out->sectorSize = LoadBe32(header + 20);
+    out->pageSize = LoadBe32(header + 24);
+    if (!IsPowerOfTwoIn(out->sectorSize, 32, 65536) || !IsPowerOfTwoIn(out->pageSize, 512, 65536))
+        return false;
+    uint32_t records = LoadBe32(header + 8);
+    out->maxPage = LoadBe32(header + 12);
+    out->recordSize = out->pageSize + 8;
+    out->first = at + out->sectorSize;
+    // No count yet (0), or a journal that is never synced (all ones): records run to the end.
+    bool open = records == 0 || records == 0xFFFFFFFFu;
+    out->end = open ? kOpenEnd : out->first + sqlite3_int64(records) * out->recordSize;
+    return true;
+}
+
+// A page image slot of a journal: [start, start + size), its page number 4 bytes before it.
+struct ImageSlot {
+    sqlite3_int64 start;
+    uint32_t size;
+    uint32_t maxPage;  // 0: no limit
+};
+
+// Within records of `recordSize` from `first`, each image 4 bytes in: the first image that ends
+// after `from`.
+sqlite3_int64 FirstImageAfter(sqlite3_int64 first, uint32_t recordSize, uint32_t imageSize, sqlite3_int64 from)
+{
+    sqlite3_int64 index = from <= first ? 0 : (from - first) / recordSize;
+    sqlite3_int64 start = first + index * recordSize + 4;
+    return start + imageSize <= from ? start + recordSize : start;
+}
+
+// The first image slot that ends after `from` and starts before `to`.
+bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slot)
+{
+    if (f->kind == FileKind::StatementJournal) {
+        if (!f->pageSize)
+            return false;
+        *slot = ImageSlot{FirstImageAfter(0, f->pageSize + 4, f->pageSize, from), f->pageSize, 0};
+        return slot->start < to;
+    }
+    JournalSegment segment;
+    for (sqlite3_int64 at = 0; at < to && ReadSegment(f->real, at, &segment);) {
+        sqlite3_int64 start = FirstImageAfter(segment.first, segment.recordSize, segment.pageSize, from);
+        if (start - 4 < segment.end) {
+            *slot = ImageSlot{start, segment.pageSize, segment.maxPage};
+            return start < to;
+        }
+        // The next header starts at the sector boundary after this segment's records.
+        at = (segment.end + segment.sectorSize - 1) / segment.sectorSize * segment.sectorSize;
+    }
+    return false;
+}
+
+// The page number in front of a slot, from `data` (the bytes at `dataOffset`) where it covers
+// them, else from the file; 0 when the slot holds no page (a super-journal name, a torn end).
+uint32_t SlotPage(CodecFile* f, const ImageSlot& slot, const uint8_t* data, sqlite3_int64 dataOffset, int length)
+{
+    uint8_t number[4] = {};
+    sqlite3_int64 at = slot.start - 4;
+    if (at < dataOffset || at + 4 > dataOffset + length) {
+        if (f->real->pMethods->xRead(f->real, number, 4, at) != SQLITE_OK)
+            return 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (at + i >= dataOffset && at + i < dataOffset + length)
+            number[i] = data[at + i - dataOffset];
+    }
+    uint32_t page = LoadBe32(number);
+    bool inRange = page >= 1 && (slot.maxPage == 0 || page <= slot.maxPage);
+    return inRange && page != LockBytePage(slot.size) ? page : 0;
+}
+
+// The key a journal's page images are encrypted with, or null while they are plain.
+const uint8_t* JournalKey(const CodecFile* f)
+{
+    const CodecKeys& keys = f->database ? f->database->keys : f->keys;
+    return keys.encrypted && keys.hasReadKey ? keys.readKey : nullptr;
+}
+
+uint8_t* Allocate(uint8_t*& buffer)
+{
+    if (!buffer)
+        buffer = static_cast<uint8_t*>(sqlite3_malloc(int(PageCipher::kMaxPageSize)));
+    return buffer;
+}
+
+// Writes a whole plain page image encrypted, through `scratch`.
+int WriteImage(CodecFile* f, const uint8_t* plain, const ImageSlot& slot, uint32_t page, uint8_t* scratch)
+{
+    memcpy(scratch, plain, slot.size);
+    PageCipher::EncryptPage(scratch, slot.size, page, JournalKey(f));
+    return f->real->pMethods->xWrite(f->real, scratch, int(slot.size), slot.start);
+}
+
+// Writes out the image being assembled; bytes SQLite never wrote read back as zeros.
+int FlushPending(CodecFile* f)
+{
+    PendingImage& p = f->pending;
+    if (!p.plain || p.size == 0)
+        return SQLITE_OK;
+    uint8_t* scratch = Allocate(f->buffer);
+    if (!scratch)
+        return SQLITE_NOMEM;
+    int rc = WriteImage(f, p.plain, ImageSlot{p.start, p.size, 0}, p.page, scratch);
+    p.size = 0;
+    return rc;
+}
+
+// Adds the part [from, to) of a slot from `data` (the write at `dataOffset`) to the image being
+// assembled, starting it from what the file holds; writes it once it is whole.
+int WritePartOfImage(CodecFile* f, const ImageSlot& slot, uint32_t page, const uint8_t* data,
+                     sqlite3_int64 dataOffset, sqlite3_int64 from, sqlite3_int64 to)
+{
+    PendingImage& p = f->pending;
+    uint32_t low = uint32_t(from - slot.start), high = uint32_t(to - slot.start);
+    bool joins = p.size && p.start == slot.start && p.page == page && low <= p.high && high >= p.low;
+    if (!joins) {
+        int rc = FlushPending(f);
+        if (rc != SQLITE_OK)
+            return rc;
+        uint8_t* plain = Allocate(p.plain);
+        if (!plain)
+            return SQLITE_NOMEM;
+        p = PendingImage{slot.start, slot.size, page, low, low, plain};
+        // A slot already whole in the file is changed in place: start from its plain text.
+        if (f->real->pMethods->xRead(f->real, p.plain, int(slot.size), slot.start) == SQLITE_OK) {
+            PageCipher::DecryptPage(p.plain, slot.size, page, JournalKey(f));
+            p.low = 0;
+            p.high = slot.size;
+        } else {
+            memset(p.plain, 0, slot.size);
+        }
+    }
+    memcpy(p.plain + low, data + (from - dataOffset), size_t(to - from));
+    p.low = std::min(p.low, low);
+    p.high = std::max(p.high, high);
+    return p.low == 0 && p.high == p.size ? FlushPending(f) : SQLITE_OK;
+}
+
+// Writes `data` to a journal: page images encrypted, everything between them as it is.
+int WriteJournal(CodecFile* f, const uint8_t* data, int amount, sqlite3_int64 offset)
+{
+    sqlite3_file* real = f->real;
+    sqlite3_int64 at = offset, end = offset + amount;
+    ImageSlot slot;
+    while (at < end && FindSlot(f, at, end, &slot)) {
+        uint32_t page = SlotPage(f, slot, data, offset, amount);
+        sqlite3_int64 from = std::max(at, slot.start), to = std::min(end, slot.start + slot.size);
+        int rc = from > at ? real->pMethods->xWrite(real, data + (at - offset), int(from - at), at) : SQLITE_OK;
+        if (rc == SQLITE_OK && page && from == slot.start && to == slot.start + slot.size) {
+            uint8_t* scratch = Allocate(f->buffer);
+            rc = scratch ? WriteImage(f, data + (from - offset), slot, page, scratch) : SQLITE_NOMEM;
+        } else if (rc == SQLITE_OK && page) {
+            rc = WritePartOfImage(f, slot, page, data, offset, from, to);
+        } else if (rc == SQLITE_OK) {
+            rc = real->pMethods->xWrite(real, data + (from - offset), int(to - from), from);
+        }
+        if (rc != SQLITE_OK)
+            return rc;
+        at = to;
+    }
+    return at < end ? real->pMethods->xWrite(real, data + (at - offset), int(end - at), at) : SQLITE_OK;
+}
+
+// Reads from a journal: the page images in the range come back decrypted, also in part.
+int ReadJournal(CodecFile* f, uint8_t* data, int amount, sqlite3_int64 offset)
+{
+    sqlite3_file* real = f->real;
+    int rc = FlushPending(f);
+    if (rc == SQLITE_OK)
+        rc = real->pMethods->xRead(real, data, amount, offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return rc;
+    sqlite3_int64 size = kOpenEnd;
+    if (rc == SQLITE_IOERR_SHORT_READ && real->pMethods->xFileSize(real, &size) != SQLITE_OK)
+        return SQLITE_IOERR_READ;
+    sqlite3_int64 at = offset, end = offset + amount;
+    ImageSlot slot;
+    for (; at < end && FindSlot(f, at, end, &slot); at = slot.start + slot.size) {
+        uint32_t page = SlotPage(f, slot, data, offset, amount);
+        if (!page || slot.start + slot.size > size)
+            continue;  // no page there, or torn off at the end: left as it is
+        sqlite3_int64 from = std::max(offset, slot.start), to = std::min(end, slot.start + slot.size);
+        if (from == slot.start && to == slot.start + slot.size) {
+            PageCipher::DecryptPage(data + (from - offset), slot.size, page, JournalKey(f));
+            continue;
+        }
+        uint8_t* image = Allocate(f->buffer);
+        if (!image)
+            return SQLITE_NOMEM;
+        if (real->pMethods->xRead(real, image, int(slot.size), slot.start) != SQLITE_OK)
+            continue;
+        PageCipher::DecryptPage(image, slot.size, page, JournalKey(f));
+        memcpy(data + (from - offset), image + (from - slot.start), size_t(to - from));
+    }
+    return rc;
+}
+
+// sqlite3_io_methods of databases and journals:
 
 int CodecClose(sqlite3_file* file)
 {
     CodecFile* f = Codec(file);
+    int flushed = FlushPending(f);
+    if (f->kind == FileKind::Database)
+        RemoveDatabase(f);
     int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     sqlite3_free(f->buffer);
-    f->buffer = nullptr;
-    memset(&f->keys, 0, sizeof(f->keys));
-    return rc;
+    sqlite3_free(f->pending.plain);
+    f->buffer = f->pending.plain = nullptr;
+    f->keys = CodecKeys{};
+    return rc != SQLITE_OK ? rc : flushed;
 }
 
 int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
@@ -180,10 +500,18 @@ int CodecLock(sqlite3_file* file, int level)
     // A file in the older layout is never written: no write transaction starts on it.
     if (level >= SQLITE_LOCK_RESERVED && Active(f) && f->legacy)
         return SQLITE_READONLY;
-    return f->real->pMethods->xLock(f->real, level);
+    int rc = f->real->pMethods->xLock(f->real, level);
+    if (rc == SQLITE_OK && level >= SQLITE_LOCK_RESERVED)
+        NoteWriteLock(f, true);
+    return rc;
 }
 
-int CodecUnlock(sqlite3_file* file, int level) { return Real(file)->pMethods->xUnlock(Real(file), level); }
+int CodecUnlock(sqlite3_file* file, int level)
+{
+    if (level < SQLITE_LOCK_RESERVED)
+        NoteWriteLock(Codec(file), false);
+    return Real(file)->pMethods->xUnlock(Real(file), level);
+}
 
 int CodecCheckReservedLock(sqlite3_file* file, int* out)
 {
@@ -272,19 +600,132 @@ const sqlite3_io_methods kCodecMethods = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// sqlite3_io_methods of journals (the rest pass through):
+
+int JournalRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
+{
+    CodecFile* f = Codec(file);
+    if (!JournalKey(f))
+        return f->real->pMethods->xRead(f->real, data, amount, offset);
+    return ReadJournal(f, static_cast<uint8_t*>(data), amount, offset);
+}
+
+int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    CodecFile* f = Codec(file);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    // The first header tells a statement journal opened later the page size, should the
+    // database's first page not be on disk yet.
+    if (f->database && offset == 0 && amount >= int(kJournalHeaderBytes) &&
+        IsPowerOfTwoIn(LoadBe32(bytes + 24), PageCipher::kMinPageSize, PageCipher::kMaxPageSize))
+        f->database->journalPageSize = LoadBe32(bytes + 24);
+    if (!JournalKey(f))
+        return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    return WriteJournal(f, bytes, amount, offset);
+}
+
+int JournalTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    CodecFile* f = Codec(file);
+    if (f->pending.size && f->pending.start + f->pending.size > size)
+        f->pending.size = 0;  // cut off: never written
+    return f->real->pMethods->xTruncate(f->real, size);
+}
+
+int JournalSync(sqlite3_file* file, int flags)
+{
+    int rc = FlushPending(Codec(file));
+    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xSync(Real(file), flags);
+}
+
+int JournalFileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    int rc = FlushPending(Codec(file));
+    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xFileSize(Real(file), size);
+}
+
+int PassLock(sqlite3_file* file, int level) { return Real(file)->pMethods->xLock(Real(file), level); }
+int PassUnlock(sqlite3_file* file, int level) { return Real(file)->pMethods->xUnlock(Real(file), level); }
+int PassFileControl(sqlite3_file* file, int op, void* arg)
+{
+    return Real(file)->pMethods->xFileControl(Real(file), op, arg);
+}
+
+const sqlite3_io_methods kJournalMethods = {
+    1,
+    CodecClose,
+    JournalRead,
+    JournalWrite,
+    JournalTruncate,
+    JournalSync,
+    JournalFileSize,
+    PassLock,
+    PassUnlock,
+    CodecCheckReservedLock,
+    PassFileControl,
+    CodecSectorSize,
+    CodecDeviceCharacteristics,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+// A new statement journal takes the read key and page size of its database, if encrypted.
+void TakeStatementJournalKey(CodecFile* f)
+{
+    CodecFile* database = DatabaseWrittenByThisThread();
+    if (!database || !database->keys.encrypted || !database->keys.hasReadKey)
+        return;
+    f->pageSize = database->pageSize ? database->pageSize : database->journalPageSize;
+    if (f->pageSize)
+        f->keys = database->keys;
+}
+
 // sqlite3_vfs:
+
+// The kind of file the codec wraps for these open flags, or false for one it passes through.
+bool WrappedKind(int flags, FileKind* kind)
+{
+    static const struct {
+        int flag;
+        FileKind kind;
+    } kKinds[] = {
+        {SQLITE_OPEN_MAIN_DB, FileKind::Database},
+        {SQLITE_OPEN_MAIN_JOURNAL, FileKind::Journal},
+        {SQLITE_OPEN_SUBJOURNAL, FileKind::StatementJournal},
+    };
+    for (const auto& entry : kKinds) {
+        if (flags & entry.flag) {
+            *kind = entry.kind;
+            return true;
+        }
+    }
+    return false;
+}
 
 int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     if (flags & SQLITE_OPEN_WAL)
         return SQLITE_CANTOPEN;
-    if (!(flags & SQLITE_OPEN_MAIN_DB))
+    FileKind kind;
+    if (!WrappedKind(flags, &kind))
         return g_real->xOpen(g_real, name, file, flags, outFlags);
-    CodecFile* f = Codec(file);
-    memset(f, 0, sizeof(*f));
+    CodecFile* f = new (file) CodecFile{};
+    f->kind = kind;
     f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + RealFileOffset());
     int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
-    f->base.pMethods = rc == SQLITE_OK ? &kCodecMethods : nullptr;
+    if (rc != SQLITE_OK) {
+        f->base.pMethods = nullptr;
+        return rc;
+    }
+    if (kind == FileKind::Database) {
+        f->name = name;
+        if (name)
+            AddDatabase(f);
+    } else if (kind == FileKind::Journal) {
+        f->database = DatabaseOfJournal(name);
+    } else {
+        TakeStatementJournalKey(f);
+    }
+    f->base.pMethods = kind == FileKind::Database ? &kCodecMethods : &kJournalMethods;
     return rc;
 }
 

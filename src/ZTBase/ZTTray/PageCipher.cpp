@@ -40,6 +40,29 @@ void RehashDigest(uint8_t digest[16], int rounds)
         Md5::Digest(digest, 16, digest);
 }
 
+// The cipher of one page: its key schedule and initial vector are made once, and every run over
+// a range of the page starts from that initial vector (page 1 has two runs).
+class PageRun {
+public:
+    PageRun(uint32_t page, const uint8_t key[PageCipher::kKeySize], bool encrypt)
+    {
+        uint8_t pageKey[PageCipher::kKeySize];
+        PageCipher::PageKey(key, page, pageKey);
+        PageCipher::PageInitVector(page, iv_);
+        cipher_.Init(AesCipher::kCbc, encrypt ? AesCipher::kEncrypt : AesCipher::kDecrypt, pageKey, iv_);
+    }
+
+    void Run(uint8_t* data, size_t length)
+    {
+        cipher_.Restart(iv_);
+        cipher_.Process(data, data, length);
+    }
+
+private:
+    uint8_t iv_[PageCipher::kKeySize];
+    AesCipher cipher_;
+};
+
 } // namespace
 
 void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key[kKeySize])
@@ -94,12 +117,7 @@ void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize])
 void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],
                                  bool encrypt)
 {
-    uint8_t pageKey[kKeySize], iv[kKeySize];
-    PageKey(key, page, pageKey);
-    PageInitVector(page, iv);
-    AesCipher cipher;
-    cipher.Init(AesCipher::kCbc, encrypt ? AesCipher::kEncrypt : AesCipher::kDecrypt, pageKey, iv);
-    cipher.Process(data, data, length);
+    PageRun(page, key, encrypt).Run(data, length);
 }
 
 void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize])
@@ -110,8 +128,9 @@ void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const ui
     }
     uint8_t plain[8];
     memcpy(plain, data + 16, 8);
-    CipherPageRange(data, 16, 1, key, true);
-    CipherPageRange(data + 16, size - 16, 1, key, true);
+    PageRun run(1, key, true);
+    run.Run(data, 16);
+    run.Run(data + 16, size - 16);
     memcpy(data + 8, data + 16, 8);
     memcpy(data + 16, plain, 8);
 }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <vector>
 
 #include "CppSQLite3DB.h"
@@ -17,6 +18,11 @@ const wchar_t kPasswordKey[] = L"PASSWORD";
 
 // The longest path Windows knows, in bytes; a longer length is not a path's.
 const unsigned kMaxPathBytes = 32767 * 2;
+
+// The most characters a payload text shows (the alert has room for a few lines); a longer
+// text is cut there and ends with the mark, whatever the payload's size.
+const size_t kMaxShownText = 1024;
+const wchar_t kCutMark[] = L"\u2026";
 
 // Payload types with a meaning of their own; every other type shows its value in hexadecimal.
 enum PayloadType : uint8_t { kText1 = 1, kText2 = 2, kInteger = 4, kNoValue = 255 };
@@ -53,31 +59,44 @@ std::wstring Utf8ToWide(const std::string& text)
     return out;
 }
 
+// Ends a text that was cut, never between the halves of a surrogate pair.
+void MarkCut(std::wstring& text)
+{
+    if (!text.empty() && IS_HIGH_SURROGATE(text.back()))
+        text.pop_back();
+    text += kCutMark;
+}
+
 // A payload walked from its start; `left` may go below zero when a string ran to the end.
 struct PayloadCursor {
     const uint8_t* at;
     int left;
 
     // UTF-16 little-endian text up to its 16-bit zero, within the bytes left (a zero is assumed
-    // after the last whole character); steps over it and its zero.
+    // after the last whole character), cut to what is shown; steps over it and its zero.
     std::wstring TakeString()
     {
         std::wstring text;
-        for (int i = 0; left > 0 && i + 1 < left; i += 2) {
+        int units = 0;
+        for (int i = 0; left > 0 && i + 1 < left; i += 2, ++units) {
             wchar_t c = wchar_t(at[i] | at[i + 1] << 8);
             if (c == 0)
                 break;
-            text.push_back(c);
+            if (text.size() < kMaxShownText)
+                text.push_back(c);
         }
-        Skip(int(text.size()) * 2 + 2);
+        if (size_t(units) > kMaxShownText)
+            MarkCut(text);
+        Skip(units * 2LL + 2);
         return text;
     }
 
-    void Skip(int bytes)
+    void Skip(long long bytes)
     {
         if (left > 0)
             at += bytes < left ? bytes : left;
-        left -= bytes;
+        long long rest = left - bytes;
+        left = rest < INT_MIN ? INT_MIN : int(rest);
     }
 };
 
@@ -90,12 +109,16 @@ std::wstring IntegerText(const PayloadCursor& value)
 }
 
 // Each byte as a signed 8-bit value widened to 32 bits, in upper-case hexadecimal, separated by
-// blanks; a zero byte shows as "00".
+// blanks; a zero byte shows as "00". Only the bytes that fit the shown length are written.
 std::wstring HexDumpText(const PayloadCursor& value)
 {
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
     std::wstring text;
     for (int i = 0; i < value.left; ++i) {
+        if (text.size() >= kMaxShownText) {
+            MarkCut(text);
+            break;
+        }
         if (i)
             text.push_back(L' ');
         uint32_t widened = uint32_t(int32_t(int8_t(value.at[i])));

@@ -18,8 +18,9 @@ public:
     static void InitialzeBrFunLib(int mode);
     static void BrLibClear();
 
-private:
     // An export of a library beside the program, or null.
     static void* Entry(LPCWSTR library, const char* name);
+
+private:
     static void Write(const char* entry, const char* source, int line, LPCWSTR text);
 };

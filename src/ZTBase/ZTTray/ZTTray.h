@@ -3,7 +3,7 @@
 // handler, runs the main dialog's loop as the program's main loop, and tears it all down.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 class CControlBase;
 

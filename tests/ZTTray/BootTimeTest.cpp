@@ -1,0 +1,236 @@
+// The boot-time score as the main handler shows it with the bundled skin: which digits and units
+// stand where, the bands, the ranking text, and when the dialog stays hidden; driven by a boot
+// clock of the test's own and "Settings.ini" beside the test program, read back from the controls.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "BootClock.h"
+#include "control/ControlBaseFont.h"
+#include "window/DlgBase.h"
+#include "DuiHandlerMain.h"
+#include "core/DuiSystem.h"
+#include "TestKit.h"
+
+using namespace zt::test;
+
+namespace {
+
+const LPCWSTR kPlaceNames[6] = {L"img_minute_high", L"img_minute_low", L"text_minute",
+                                L"img_second_high", L"img_second_low", L"text_second"};
+
+const DWORD kTestAppId = 51160;
+
+class FixedBootClock : public IBootClock {
+public:
+    DWORD ms = 0;
+    CString stamp = L"1D9A2B3C4D5E6F7";
+    DWORD MillisecondsSinceStart() override { return ms; }
+    CString BootStamp() override { return stamp; }
+};
+
+std::wstring SettingsFile()
+{
+    return TestProgramDir() + L"Settings.ini";
+}
+
+void WriteSettings(const std::string& text)
+{
+    std::ofstream(ToUtf8(SettingsFile()).c_str(), std::ios::binary | std::ios::trunc) << text;
+}
+
+std::wstring Setting(LPCWSTR key)
+{
+    wchar_t value[MAX_PATH] = L"";
+    GetPrivateProfileStringW(L"BOOT", key, L"<none>", value, MAX_PATH, SettingsFile().c_str());
+    return value;
+}
+
+// The tray program's main dialog with its handler over the installed skin, made on this thread
+// (the handler's set-up runs inside the window's creation).
+class MainHandlerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // This boot is known already: the set-up shows no score and moves no digit.
+        WriteSettings("[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
+        clock_.ms = 9500;
+        SetBootClock(&clock_);
+        DuiSystem::SetRootPath((InstallDir() + L"\\ZTTray\\").c_str());
+        new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
+        main_ = DuiSystem::CreateDuiDialog(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
+        ASSERT_NE(nullptr, main_);
+        handler_ = new CDuiHandlerMain();
+        handler_->SetDialog(main_);
+        DuiSystem::RegisterHandler(main_, handler_, L"", FALSE);
+        ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
+        main_->ShowWindow(SW_HIDE);
+        boot_ = handler_->GetBootTimeDialog();
+        ASSERT_NE(nullptr, boot_);
+    }
+
+    void TearDown() override
+    {
+        DuiSystem::Release();
+        DuiSystem::SetRootPath(L"");
+        SetBootClock(nullptr);
+        DeleteFileW(SettingsFile().c_str());
+    }
+
+    // A new boot of minutes:seconds, measured as at start-up.
+    void MeasureNewBoot(int minutes, int seconds)
+    {
+        WriteSettings("[BOOT]\r\nTIME=0\r\nINSTALL=0\r\n");
+        clock_.ms = DWORD(minutes * 60 + seconds) * 1000 + 700;
+        handler_->MeasureBootTime();
+    }
+
+    template <class Case>
+    void ExpectScore(const Case& score)
+    {
+        SCOPED_TRACE(std::to_string(score.minutes) + " min " + std::to_string(score.seconds) + " s");
+        MeasureNewBoot(score.minutes, score.seconds);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(score.places[i], Place(kPlaceNames[i])) << ToUtf8(kPlaceNames[i]);
+        EXPECT_EQ(score.tips, Tips());
+        EXPECT_EQ(std::wstring::npos, Tips().find(L"-0.0"));
+        EXPECT_EQ(score.green, bool(Control(L"area.green")->IsControlVisible()));
+        EXPECT_EQ(score.yellow, bool(Control(L"area.yellow")->IsControlVisible()));
+        EXPECT_TRUE(boot_->IsWindowVisible());
+    }
+
+    CControlBase* Control(LPCWSTR name) { return boot_->FindControl(CString(name)); }
+
+    std::wstring Tips()
+    {
+        auto* tips = dynamic_cast<CControlBaseFont*>(Control(L"text_optimize_tips"));
+        return tips ? std::wstring(tips->GetTitle().GetString()) : L"<missing>";
+    }
+
+    // "hidden" or "left,top" of a control.
+    std::string Place(LPCWSTR name)
+    {
+        CControlBase* control = Control(name);
+        if (!control) return "missing";
+        if (!control->IsControlVisible()) return "hidden";
+        CRect rect = control->GetRect();
+        return std::to_string(rect.left) + "," + std::to_string(rect.top);
+    }
+
+    FixedBootClock clock_;
+    CDlgBase* main_ = nullptr;
+    CDuiHandlerMain* handler_ = nullptr;   // owned by the system object
+    CDlgBase* boot_ = nullptr;
+};
+
+struct ScoreCase {
+    int minutes;
+    int seconds;
+    const char* places[6];   // minute high, minute low, minute unit, second high, second low, second unit
+    const wchar_t* tips;
+    bool green;
+    bool yellow;
+};
+
+const ScoreCase kScores[] = {
+    {0, 9, {"hidden", "hidden", "hidden", "hidden", "145,100", "205,100"},
+     L"击败全国99.9%的电脑，请继续保持哦！", true, true},
+    {0, 10, {"hidden", "hidden", "hidden", "115,100", "175,100", "235,100"},
+     L"击败全国99.9%的电脑，请继续保持哦！", true, true},
+    {0, 15, {"hidden", "hidden", "hidden", "115,100", "175,100", "235,100"},
+     L"击败全国97.5%的电脑，请继续保持哦！", true, true},
+    {0, 20, {"hidden", "hidden", "hidden", "115,100", "175,100", "235,100"},
+     L"击败全国95.0%的电脑，请继续保持哦！", true, true},
+    {1, 5, {"hidden", "100,100", "160,100", "hidden", "190,100", "250,100"},
+     L"击败全国57.7%的电脑，清理垃圾可提速～", false, true},
+    {1, 40, {"hidden", "70,100", "130,100", "160,100", "220,100", "280,100"},
+     L"击败全国28.6%的电脑，清理垃圾可提速～", false, true},
+    {2, 1, {"hidden", "100,100", "160,100", "hidden", "190,100", "250,100"},
+     L"击败全国11.9%的电脑，清理垃圾可提速～", false, false},
+    {3, 59, {"hidden", "70,100", "130,100", "160,100", "220,100", "280,100"},
+     L"击败全国0.1%的电脑，清理垃圾可提速～", false, false},
+    {4, 0, {"hidden", "100,100", "160,100", "hidden", "190,100", "250,100"},
+     L"击败全国0.1%的电脑，清理垃圾可提速～", false, false},
+    {12, 5, {"70,100", "130,100", "190,100", "hidden", "220,100", "280,100"},
+     L"击败全国0.1%的电脑，清理垃圾可提速～", false, false},
+};
+
+// Ten minutes or more with two digits of seconds keep the skin's own positions: measured in a
+// dialog whose controls no other case has moved.
+const ScoreCase kSkinPlaces[] = {
+    {10, 30, {"40,100", "100,100", "160,100", "190,100", "250,100", "310,100"},
+     L"击败全国0.1%的电脑，清理垃圾可提速～", false, false},
+    {59, 59, {"40,100", "100,100", "160,100", "190,100", "250,100", "310,100"},
+     L"击败全国0.1%的电脑，清理垃圾可提速～", false, false},
+};
+
+}  // namespace
+
+TEST_F(MainHandlerTest, NewBootShowsTheScoreAtTheBottomRight)
+{
+    MeasureNewBoot(0, 9);
+    EXPECT_TRUE(boot_->IsWindowVisible());
+    CRect window;
+    boot_->GetWindowRect(&window);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) - window.Width() - 10, window.left);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - window.Height() - 50, window.top);
+    EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
+}
+
+TEST_F(MainHandlerTest, DigitsUnitsBandsAndTextFollowTheBootLength)
+{
+    for (const ScoreCase& score : kScores) ExpectScore(score);
+}
+
+TEST_F(MainHandlerTest, TenMinutesAndTwoDigitSecondsKeepTheSkinPositions)
+{
+    for (const ScoreCase& score : kSkinPlaces) ExpectScore(score);
+}
+
+TEST_F(MainHandlerTest, EveryTotalUpToAnHourGivesAShareOfAtLeastOneTenth)
+{
+    for (int total = 0; total < 3600; total += 7) {
+        MeasureNewBoot(total / 60, total % 60);
+        std::wstring tips = Tips();
+        ASSERT_EQ(0u, tips.find(L"击败全国")) << total;
+        ASSERT_EQ(std::wstring::npos, tips.find(L"-")) << total;
+        ASSERT_EQ(std::wstring::npos, tips.find(L"全国0.0%")) << total;
+    }
+}
+
+TEST_F(MainHandlerTest, SameBootShowsNothing)
+{
+    WriteSettings("[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
+    boot_->ShowWindow(SW_SHOW);
+    clock_.ms = 15000;
+    handler_->MeasureBootTime();
+    EXPECT_FALSE(boot_->IsWindowVisible());
+    EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
+}
+
+TEST_F(MainHandlerTest, FirstRunAfterInstallShowsNothingAndMarksTheInstallDone)
+{
+    for (const char* settings : {"[BOOT]\r\nTIME=0\r\n", "[BOOT]\r\nTIME=0\r\nINSTALL=1\r\n"}) {
+        SCOPED_TRACE(settings);
+        WriteSettings(settings);
+        boot_->ShowWindow(SW_SHOW);
+        clock_.ms = 15000;
+        handler_->MeasureBootTime();
+        EXPECT_FALSE(boot_->IsWindowVisible());
+        EXPECT_EQ(L"0", Setting(L"INSTALL"));
+        EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
+    }
+}
+
+TEST_F(MainHandlerTest, AnHourOrLongerHidesTheDialog)
+{
+    MeasureNewBoot(60, 0);
+    EXPECT_FALSE(boot_->IsWindowVisible());
+    MeasureNewBoot(0, 9);
+    EXPECT_TRUE(boot_->IsWindowVisible());
+    boot_->ShowWindow(SW_SHOW);
+    handler_->ShowBootTime(75, 3, TRUE);
+    EXPECT_FALSE(boot_->IsWindowVisible());
+}

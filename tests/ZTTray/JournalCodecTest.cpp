@@ -1,0 +1,350 @@
+// Journals of encrypted databases: a transaction broken off after SQLite has already written
+// pages leaves a hot journal whose page images are encrypted (page numbers and checksums plain),
+// so one made by the independent reference is played back by the codec and one made by the
+// codec is played back after the reference decrypts it; no rule text reaches a journal on disk;
+// rollbacks and savepoints through the codec restore the database.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "CppSQLite3DB.h"
+#include "CppSQLite3Exception.h"
+#include "PageCodec.h"
+#include "SchemeReference.h"
+#include "TempFolder.h"
+
+using ref::Bytes;
+
+namespace {
+
+const std::string kPassword = "QW.TalSem518";
+const std::string kMarker = u8"阻止修改注册表-RULE-TEXT";
+
+struct Layout {
+    int pageSize;
+    int rows;  // enough rows that an update of all of them outgrows a ten-page cache
+};
+
+const Layout kLayouts[] = {{512, 150}, {4096, 900}, {65536, 12000}};
+
+void Key(CppSQLite3DB& db, const std::string& password)
+{
+    if (!password.empty())
+        db.key(password.data(), int(password.size()));
+}
+
+std::string RuleText(int id) { return kMarker + " " + std::to_string(id) + std::string(180, 'r'); }
+
+void MakeDatabase(const std::wstring& path, const std::string& password, const Layout& layout)
+{
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, password);
+    db.execDML("pragma page_size=" + std::to_string(layout.pageSize));
+    db.execDML("create table rules(id integer primary key, info text)");
+    db.execDML("begin");
+    CppSQLite3Statement insert = db.compileStatement("insert into rules values(?, ?)");
+    for (int id = 0; id < layout.rows; ++id) {
+        insert.bind(1, id);
+        insert.bind(2, RuleText(id));
+        insert.execDML();
+    }
+    db.execDML("commit");
+}
+
+// Every row still holds its first text.
+void ExpectOriginalRows(const std::wstring& path, const std::string& password, const Layout& layout)
+{
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, password);
+    EXPECT_EQ(layout.rows, db.execScalar("select count(*) from rules"));
+    int id = layout.rows / 2;
+    EXPECT_EQ(RuleText(id), db.execQuery("select info from rules where id=" + std::to_string(id)).getStringField(0));
+    EXPECT_EQ(0, db.execScalar("select count(*) from rules where info not like '%RULE-TEXT%'"));
+    EXPECT_EQ("ok", std::string(db.execQuery("pragma integrity_check").getStringField(0)));
+}
+
+struct Crash {
+    Bytes database, journal;
+};
+
+// The files as a crash would leave them: an update of every row has overflowed the small page
+// cache, so SQLite has synced the journal and written changed pages into the database.
+Crash CrashInTheMiddleOfAnUpdate(const std::wstring& path, const std::string& password)
+{
+    Bytes before = ReadBytes(path);
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, password);
+    db.execDML("pragma cache_size=10");
+    db.execDML("begin");
+    db.execDML("update rules set info = 'changed ' || id");
+    Crash crash{ReadBytes(path), ReadBytes(path + L"-journal")};
+    db.execDML("rollback");
+    EXPECT_NE(before, crash.database) << "the update never reached the database file";
+    return crash;
+}
+
+bool Contains(const Bytes& haystack, const std::string& needle)
+{
+    Bytes bytes(needle.begin(), needle.end());
+    return std::search(haystack.begin(), haystack.end(), bytes.begin(), bytes.end()) != haystack.end();
+}
+
+std::string Describe(const Layout& layout) { return "page size " + std::to_string(layout.pageSize); }
+
+} // namespace
+
+TEST(JournalCodec, HotJournalFromTheReferenceIsPlayedBackByTheCodec)
+{
+    const Bytes key = ref::DatabaseKey(kPassword);
+    for (const Layout& layout : kLayouts) {
+        TempFolder temp;
+        std::wstring plainPath = temp.Path(L"plain.db"), path = temp.Path(L"notifyc.bin");
+        MakeDatabase(plainPath, "", layout);
+        const Bytes original = ReadBytes(plainPath);
+        Crash crash = CrashInTheMiddleOfAnUpdate(plainPath, "");
+        ASSERT_TRUE(Contains(crash.journal, kMarker)) << Describe(layout);
+
+        Bytes journal = ref::CipherJournal(key, crash.journal, true);
+        EXPECT_FALSE(Contains(journal, kMarker)) << Describe(layout);
+        WriteBytes(path, ref::EncryptWholeFile(key, crash.database, uint32_t(layout.pageSize)));
+        WriteBytes(path + L"-journal", journal);
+
+        ExpectOriginalRows(path, kPassword, layout);
+        EXPECT_EQ(original, ref::DecryptWholeFile(key, ReadBytes(path), uint32_t(layout.pageSize)))
+            << Describe(layout);
+    }
+}
+
+TEST(JournalCodec, HotJournalFromTheCodecIsPlayedBackByTheReference)
+{
+    const Bytes key = ref::DatabaseKey(kPassword);
+    for (const Layout& layout : kLayouts) {
+        TempFolder temp;
+        std::wstring path = temp.Path(L"notifyc.bin"), plainPath = temp.Path(L"plain.db");
+        MakeDatabase(path, kPassword, layout);
+        const Bytes original = ref::DecryptWholeFile(key, ReadBytes(path), uint32_t(layout.pageSize));
+        Crash crash = CrashInTheMiddleOfAnUpdate(path, kPassword);
+        EXPECT_FALSE(Contains(crash.journal, kMarker)) << Describe(layout);
+        EXPECT_FALSE(Contains(crash.database, kMarker)) << Describe(layout);
+
+        Bytes journal = ref::CipherJournal(key, crash.journal, false);
+        ASSERT_TRUE(Contains(journal, kMarker)) << Describe(layout);
+        WriteBytes(plainPath, ref::DecryptWholeFile(key, crash.database, uint32_t(layout.pageSize)));
+        WriteBytes(plainPath + L"-journal", journal);
+
+        // SQLite alone plays it back, checking each record's checksum over the plain page.
+        ExpectOriginalRows(plainPath, "", layout);
+        EXPECT_EQ(original, ReadBytes(plainPath)) << Describe(layout);
+    }
+}
+
+TEST(JournalCodec, HotJournalFromTheCodecIsPlayedBackByTheCodec)
+{
+    for (const Layout& layout : kLayouts) {
+        TempFolder temp;
+        std::wstring path = temp.Path(L"notifyc.bin");
+        MakeDatabase(path, kPassword, layout);
+        const Bytes original = ReadBytes(path);
+        Crash crash = CrashInTheMiddleOfAnUpdate(path, kPassword);
+        WriteBytes(path, crash.database);
+        WriteBytes(path + L"-journal", crash.journal);
+        ExpectOriginalRows(path, kPassword, layout);
+        EXPECT_EQ(original, ReadBytes(path)) << Describe(layout);
+    }
+}
+
+namespace {
+
+// The files SQLite made for itself in `folder` (its temporary files, open and marked to be
+// deleted on close), read while they are open.
+std::vector<Bytes> TemporaryFiles(const std::wstring& folder)
+{
+    std::vector<Bytes> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\etilqs_*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+        HANDLE file = CreateFileW((folder + L"\\" + found.cFileName).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
+        Bytes bytes(GetFileSize(file, nullptr));
+        DWORD read = 0;
+        ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+        bytes.resize(read);
+        CloseHandle(file);
+        files.push_back(bytes);
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    return files;
+}
+
+// SQLite's temporary files go to a folder of the test's own while it lives.
+class TemporaryFolderForSqlite {
+public:
+    explicit TemporaryFolderForSqlite(const std::wstring& folder)
+    {
+        sqlite3_win32_set_directory8(SQLITE_WIN32_TEMP_DIRECTORY_TYPE, Utf8(folder).c_str());
+    }
+    ~TemporaryFolderForSqlite() { sqlite3_win32_set_directory8(SQLITE_WIN32_TEMP_DIRECTORY_TYPE, nullptr); }
+};
+
+} // namespace
+
+// Rolling back to a savepoint reads the statement journal, which SQLite moves from memory into
+// a temporary file in pieces once it outgrows 64 KiB; rolling back the transaction reads the
+// rollback journal. Neither file shows a rule text while it exists.
+TEST(JournalCodec, SavepointAndTransactionRollbacksRestoreTheDatabase)
+{
+    const Layout layout{1024, 600};
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    MakeDatabase(path, kPassword, layout);
+    const Bytes original = ReadBytes(path);
+    TemporaryFolderForSqlite temporaries(temp.Dir());
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.execDML("pragma cache_size=10");
+        db.execDML("begin");
+        db.execDML("update rules set info = 'first " + kMarker + " ' || id");
+        db.execDML("savepoint inner");
+        db.execDML("update rules set info = 'second ' || id");
+
+        std::vector<Bytes> statementJournals = TemporaryFiles(temp.Dir());
+        ASSERT_FALSE(statementJournals.empty()) << "the statement journal stayed in memory";
+        for (const Bytes& file : statementJournals) {
+            EXPECT_GT(file.size(), 64u * 1024);
+            EXPECT_FALSE(Contains(file, kMarker));
+        }
+        EXPECT_FALSE(Contains(ReadBytes(path + L"-journal"), kMarker));
+
+        db.execDML("rollback to inner");
+        EXPECT_EQ("first " + kMarker + " 77", std::string(db.execQuery("select info from rules where id=77").getStringField(0)));
+        EXPECT_EQ(0, db.execScalar("select count(*) from rules where info like 'second%'"));
+        db.execDML("rollback");
+        EXPECT_EQ(RuleText(77), std::string(db.execQuery("select info from rules where id=77").getStringField(0)));
+    }
+    EXPECT_EQ(original, ReadBytes(path));
+    ExpectOriginalRows(path, kPassword, layout);
+}
+
+namespace {
+
+void PutBe32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// A plain rollback journal of a 1024-byte-page database: a header padded to a 512-byte sector
+// and three records whose count is written, then a second header at the next sector boundary
+// and two records still being counted (0).
+Bytes TwoSegmentJournal()
+{
+    const uint32_t sector = 512, pageSize = 1024;
+    Bytes journal;
+    auto segment = [&](uint32_t count, std::vector<uint32_t> pages) {
+        journal.resize((journal.size() + sector - 1) / sector * sector);
+        size_t header = journal.size();
+        journal.resize(header + sector);
+        const uint8_t magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        std::copy(magic, magic + 8, journal.begin() + long(header));
+        PutBe32(journal, header + 8, count);
+        PutBe32(journal, header + 12, 0x1234567);  // checksum seed
+        PutBe32(journal, header + 16, 50);         // pages in the database
+        PutBe32(journal, header + 20, sector);
+        PutBe32(journal, header + 24, pageSize);
+        for (uint32_t page : pages) {
+            Bytes record(pageSize + 8);
+            PutBe32(record, 0, page);
+            for (uint32_t i = 0; i < pageSize; ++i)
+                record[4 + i] = uint8_t(page * 31 + i * 7);
+            if (page == 1) {
+                memcpy(&record[4], "SQLite format 3", 16);
+                const uint8_t fields[8] = {4, 0, 1, 1, 0, 64, 32, 32};
+                std::copy(fields, fields + 8, record.begin() + 4 + 16);
+            }
+            std::copy(kMarker.begin(), kMarker.end(), record.begin() + 4 + 200);
+            PutBe32(record, 4 + pageSize, 0xC0FFEE00 + page);  // the checksum, left alone
+            journal.insert(journal.end(), record.begin(), record.end());
+        }
+    };
+    segment(3, {1, 7, 3});
+    segment(0, {12, 5});
+    return journal;
+}
+
+// A file of the codec's VFS opened as the rollback journal of a connection's main database.
+class JournalFile {
+public:
+    explicit JournalFile(sqlite3* db) : vfs_(sqlite3_vfs_find(nullptr)), file_(vfs_->szOsFile)
+    {
+        const char* name = sqlite3_filename_journal(sqlite3_db_filename(db, "main"));
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MAIN_JOURNAL;
+        opened_ = vfs_->xOpen(vfs_, name, File(), flags, &flags) == SQLITE_OK;
+    }
+    ~JournalFile()
+    {
+        if (opened_)
+            File()->pMethods->xClose(File());
+    }
+
+    bool Opened() const { return opened_; }
+    sqlite3_file* File() { return reinterpret_cast<sqlite3_file*>(file_.data()); }
+
+private:
+    sqlite3_vfs* vfs_;
+    std::vector<uint64_t> file_;  // szOsFile bytes, 8-aligned
+    bool opened_ = false;
+};
+
+} // namespace
+
+// Records written and read back in pieces that start and end anywhere (page numbers and page
+// images split between writes, reads of a few bytes from the middle of an image): the file is
+// exactly what the reference makes of the plain journal, and every read gives the plain bytes.
+TEST(JournalCodec, JournalInPiecesOfAnyLengthMatchesTheReference)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    MakeDatabase(path, kPassword, Layout{1024, 50});
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, kPassword);
+    ASSERT_EQ(50, db.execScalar("select count(*) from rules"));
+    const Bytes plain = TwoSegmentJournal();
+    {
+        JournalFile journal(db.handle());
+        ASSERT_TRUE(journal.Opened());
+        sqlite3_file* file = journal.File();
+        for (size_t at = 0, piece = 100; at < plain.size(); at += piece) {
+            piece = std::min<size_t>(100 + at % 77, plain.size() - at);
+            ASSERT_EQ(SQLITE_OK, file->pMethods->xWrite(file, &plain[at], int(piece), sqlite3_int64(at))) << at;
+        }
+        const Bytes onDisk = ReadBytes(path + L"-journal");
+        EXPECT_EQ(ref::CipherJournal(ref::DatabaseKey(kPassword), plain, true), onDisk);
+        EXPECT_FALSE(Contains(onDisk, kMarker));
+
+        for (size_t piece : {size_t(7), size_t(333), size_t(1032), plain.size()}) {
+            for (size_t at = 0; at < plain.size(); at += piece) {
+                size_t length = std::min(piece, plain.size() - at);
+                Bytes read(length);
+                ASSERT_EQ(SQLITE_OK, file->pMethods->xRead(file, read.data(), int(length), sqlite3_int64(at)));
+                ASSERT_EQ(Bytes(plain.begin() + long(at), plain.begin() + long(at + length)), read)
+                    << length << " bytes at " << at;
+            }
+        }
+        file->pMethods->xTruncate(file, 0);
+    }
+    DeleteFileW((path + L"-journal").c_str());
+}

@@ -1,0 +1,223 @@
+// Skins built to hang or exhaust the toolkit, read as the program reads them: resource files that
+// include themselves, an archive whose members unpack to far more than it holds, and XML nested
+// deeper than any reader's stack.
+#include "CoreTestKit.h"
+#include "core/DuiXml.h"
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zt::test::ReadUtf8Lines;
+using zt::test::ScratchDir;
+using zt::test::SystemScope;
+
+const char kLogConfig[] =
+    "<res type=\"cfg\" name=\"logfile\" value=\"bounds.log\"/>"
+    "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"
+    "<res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>";
+
+int LinesContaining(const std::vector<std::wstring>& lines, const std::wstring& text) {
+    int count = 0;
+    for (const std::wstring& line : lines) {
+        count += line.find(text) != std::wstring::npos ? 1 : 0;
+    }
+    return count;
+}
+
+void Put16(std::string& out, unsigned value) {
+    out += char(value & 0xFF);
+    out += char((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, unsigned long value) {
+    Put16(out, unsigned(value & 0xFFFF));
+    Put16(out, unsigned((value >> 16) & 0xFFFF));
+}
+
+std::string RawDeflate(const std::string& data) {
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+struct DeflatedMember {
+    std::string name;
+    const std::string* data;   // not owned; members may share one
+};
+
+// A ZIP whose members are deflated; members with the same data share one compression.
+std::string BuildDeflatedZip(const std::vector<DeflatedMember>& members) {
+    std::string out;
+    std::string central;
+    const std::string* lastData = nullptr;
+    std::string packed;
+    unsigned long crc = 0;
+    for (const DeflatedMember& member : members) {
+        const std::string& data = *member.data;
+        if (member.data != lastData) {
+            lastData = member.data;
+            packed = RawDeflate(data);
+            crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+        }
+        unsigned long offset = static_cast<unsigned long>(out.size());
+        auto header = [&](std::string& to) {
+            Put16(to, 20); Put16(to, 0); Put16(to, 8);       // version, flags, deflated
+            Put16(to, 0); Put16(to, 0x21);                   // time, date
+            Put32(to, crc); Put32(to, static_cast<unsigned long>(packed.size()));
+            Put32(to, static_cast<unsigned long>(data.size()));
+            Put16(to, unsigned(member.name.size())); Put16(to, 0);
+        };
+        Put32(out, 0x04034b50);
+        header(out);
+        out += member.name;
+        out += packed;
+        Put32(central, 0x02014b50);
+        Put16(central, 20);
+        header(central);
+        Put16(central, 0); Put16(central, 0); Put16(central, 0);
+        Put32(central, 0); Put32(central, offset);
+        central += member.name;
+    }
+    unsigned long centralOffset = static_cast<unsigned long>(out.size());
+    out += central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0); Put16(out, 0);
+    Put16(out, unsigned(members.size())); Put16(out, unsigned(members.size()));
+    Put32(out, static_cast<unsigned long>(central.size())); Put32(out, centralOffset);
+    Put16(out, 0);
+    return out;
+}
+
+SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                            sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+TEST(SkinBounds, AResourceFileThatIncludesItselfIsReadOnceAndEachInclusionIsRefused) {
+    ScratchDir dir;
+    // Included twice by itself and once more under another spelling: cut only by depth, this
+    // is read 2^17 times.
+    dir.WriteFile(L"xml\\resource.xml",
+                  std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig +
+                      "<res type=\"cfg\" name=\"top\" value=\"1\"/>"
+                      "<res type=\"res\" file=\"xml\\resource.xml\"/>"
+                      "<res type=\"res\" file=\"xml\\resource.xml\"/>"
+                      "<res type=\"res\" file=\"XML\\Resource.XML\"/></root>");
+    {
+        SystemScope system(dir.Path(), L"xml\\resource.xml");
+        EXPECT_EQ(CString(L"1"), system->GetConfig(L"top"));
+        // Again, now that the log is on.
+        EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
+    int refused = LinesContaining(lines, L"failed, the file includes itself");
+    EXPECT_GE(refused, 3);
+    EXPECT_LE(refused, 6) << "each inclusion is refused once per reading";
+    EXPECT_EQ(0, LinesContaining(lines, L"nested too deeply"));
+    EXPECT_GE(LinesContaining(lines, L"Load resource file XML\\Resource.XML failed, the file includes itself"), 1)
+        << "another spelling of the same file is the same file";
+}
+
+TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCacheBounded) {
+    ScratchDir dir;
+    const std::string zeros(4 * 1024 * 1024, '\0');
+    const std::string resource =
+        std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig + "</root>";
+    std::vector<DeflatedMember> members = {{"xml/resource.xml", &resource}};
+    const int kMembers = 120;
+    for (int i = 0; i < kMembers; ++i) {
+        members.push_back({"zeros/" + std::to_string(i) + ".bin", &zeros});
+    }
+    std::string archive = BuildDeflatedZip(members);
+    ASSERT_LT(archive.size(), 4u * 1024 * 1024) << "120 members of 4 MiB in a small archive";
+    dir.WriteFile(L"bounds.ui", archive);
+    {
+        SystemScope system(dir.Path(), L"bounds.ui");
+        ASSERT_TRUE(system->IsArchiveOpen());
+        SIZE_T before = PrivateBytes();
+        int read = 0;
+        for (int i = 0; i < kMembers; ++i) {
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            std::wstring name = L"zeros\\" + std::to_wstring(i) + L".bin";
+            if (system->LoadFileData(name.c_str(), data, size) && size == zeros.size() &&
+                data[0] == 0 && data[size - 1] == 0) {
+                ++read;
+            }
+            delete[] data;
+        }
+        // The first members are cached, the later ones read again each time.
+        for (int i : {0, kMembers - 1}) {
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            std::wstring name = L"zeros\\" + std::to_wstring(i) + L".bin";
+            read += system->LoadFileData(name.c_str(), data, size) && size == zeros.size() ? 1 : 0;
+            delete[] data;
+        }
+        EXPECT_EQ(kMembers + 2, read) << "every member is read, cached or not";
+        long long grown = (long long)PrivateBytes() - (long long)before;
+        EXPECT_LT(grown, 200LL * 1024 * 1024) << "grew by " << grown / (1024 * 1024) << " MiB";
+        // A buffer that must stay in the cache is refused once the cache is full.
+        DWORD size = 0;
+        EXPECT_EQ(nullptr, system->LoadZipFile(L"zeros\\119.bin", size));
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
+    EXPECT_GE(LinesContaining(lines, L"Load zip file zeros/119.bin failed, member cache is full"), 1);
+}
+
+std::wstring Nested(int depth) {
+    std::wstring text;
+    for (int i = 0; i < depth; ++i) {
+        text += L"<e>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += L"</e>";
+    }
+    return L"<menu>" + text + L"</menu>";
+}
+
+TEST(SkinBounds, XmlNestedDeeperThanTheLayerAcceptsReadsAsEmptyWithALogLine) {
+    ScratchDir dir;
+    dir.WriteFile(L"xml\\resource.xml",
+                  std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig + "</root>");
+    {
+        SystemScope system(dir.Path(), L"xml\\resource.xml");
+        struct Case {
+            int depth;
+            bool accepted;
+        };
+        const Case cases[] = {{10, true}, {DuiXmlDocument::kMaxDepth - 1, true}, {26000, false}};
+        for (const Case& c : cases) {
+            DuiXmlDocument document;
+            EXPECT_EQ(c.accepted, bool(document.LoadFromString(Nested(c.depth).c_str()))) << c.depth;
+            EXPECT_EQ(c.accepted, document.Child(L"menu").IsValid()) << c.depth;
+        }
+        std::string deep = "<?xml version=\"1.0\"?>";
+        std::wstring nested = Nested(26000);
+        deep += std::string(nested.begin(), nested.end());
+        dir.WriteFile(L"deep.xml", deep);
+        DuiXmlDocument document;
+        EXPECT_FALSE(document.LoadFromFile((dir.Path() + L"deep.xml").c_str()));
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
+    EXPECT_EQ(2, LinesContaining(lines, L"failed, elements nested deeper than 256"));
+}
+
+}  // namespace

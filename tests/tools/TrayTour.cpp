@@ -1,0 +1,173 @@
+// Walks through what the running tray program shows and saves a picture of each step, so a
+// person can see the product on a display nobody watches: the boot-time score, the tray menu
+// (opened by the tray icon's callback message, as the shell would send it), the exit question,
+// and the whole screen with the memory ball.
+//   zt-tray-tour <folder>
+#include <windows.h>
+#include <gdiplus.h>
+#include <tlhelp32.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "PngFile.h"
+#include "TestKit.h"
+
+using namespace zt::test;
+
+namespace {
+
+const DWORD kBound = 20000;
+const UINT kTrayCallback = WM_USER + 4;
+
+DWORD TrayProgramPid()
+{
+    DWORD pid = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {sizeof(entry)};
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !pid; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"ZTTray.exe") == 0) pid = entry.th32ProcessID;
+    }
+    CloseHandle(snapshot);
+    return pid;
+}
+
+SIZE SizeOf(HWND window)
+{
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+HWND FindSized(DWORD pid, LPCWSTR className, int width, int height, bool visibleOnly)
+{
+    for (HWND window : FindWindows(WindowQuery{className, L"", pid, visibleOnly})) {
+        SIZE size = SizeOf(window);
+        if ((width == 0 || size.cx == width) && (height == 0 || size.cy == height)) return window;
+    }
+    return nullptr;
+}
+
+HWND WaitSized(DWORD pid, LPCWSTR className, int width, int height)
+{
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindSized(pid, className, width, height, true)) != nullptr; }, kBound);
+    return found;
+}
+
+// The hidden main dialog: the smallest of the program's dialogs.
+HWND MainWindow(DWORD pid)
+{
+    HWND main = nullptr;
+    long smallest = LONG_MAX;
+    for (HWND window : FindWindows(WindowQuery{L"#32770", L"", pid, false})) {
+        SIZE size = SizeOf(window);
+        if (size.cx * size.cy < smallest) {
+            smallest = size.cx * size.cy;
+            main = window;
+        }
+    }
+    return main;
+}
+
+// What the screen shows where the window stands: the same for dialogs, layered popups and the
+// desktop, whatever the window could paint of itself.
+Pixels ScreenPixels(HWND window)
+{
+    Pixels pixels;
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    pixels.width = rect.right - rect.left;
+    pixels.height = rect.bottom - rect.top;
+    if (pixels.width <= 0 || pixels.height <= 0) return Pixels();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, pixels.width, pixels.height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    pixels.data.assign(p, p + size_t(pixels.width) * pixels.height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool Painted(const Pixels& pixels)
+{
+    for (uint32_t px : pixels.data) {
+        if ((px & 0x00FFFFFF) != 0) return true;
+    }
+    return false;
+}
+
+bool Save(HWND window, const std::wstring& path)
+{
+    Pixels pixels;
+    // A window just shown may take a moment to paint under a loaded machine.
+    WaitUntil([&] { return window && Painted(pixels = ScreenPixels(window)); }, kBound, 200);
+    Sleep(800);
+    if (window) pixels = ScreenPixels(window);
+    bool saved = window && SavePixelsAsPng(pixels, path);
+    wprintf(L"%ls %ls\n", saved ? L"saved" : L"missing", path.c_str());
+    return saved;
+}
+
+HWND OpenTrayMenu(HWND main, DWORD pid)
+{
+    SetCursorPos(900, 760);
+    PostMessageW(main, kTrayCallback, 0, WM_RBUTTONUP);
+    return WaitSized(pid, L"RadIrurarPopup", 220, 0);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) return 2;
+    std::wstring folder = argv[1];
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+
+    DWORD pid = 0;
+    HWND main = nullptr;
+    WaitUntil([&] { return (pid = TrayProgramPid()) != 0 && (main = MainWindow(pid)) != nullptr; }, kBound);
+    int saved = 0;
+    int wanted = 4;
+    if (main) {
+        HWND boot = WaitSized(pid, L"#32770", 380, 280);
+        Sleep(1000);
+        if (boot && IsWindowVisible(boot)) {
+            saved += Save(boot, folder + L"\\1-boot-time.png");
+        } else {
+            // The score shows only within the first hour after the system started.
+            wprintf(L"skipped the boot-time score: the system started more than an hour ago\n");
+            wanted = 3;
+        }
+        HWND menu = OpenTrayMenu(main, pid);
+        saved += Save(menu, folder + L"\\2-tray-menu.png");
+        saved += Save(GetDesktopWindow(), folder + L"\\3-screen.png");
+        if (menu) {
+            SIZE size = SizeOf(menu);
+            ClickAt(menu, size.cx - 26, size.cy - 25);   // the exit button in the menu's foot
+        }
+        HWND exitDialog = WaitSized(pid, L"#32770", 380, 190);
+        saved += Save(exitDialog, folder + L"\\4-exit.png");
+        if (exitDialog) ClickAt(exitDialog, 326, 159);   // "取消": the program goes on
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return saved == wanted ? 0 : 1;
+}

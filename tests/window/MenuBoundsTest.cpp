@@ -1,0 +1,201 @@
+// Menus built to hang or crash the toolkit, opened from a toolkit dialog under Wine: a menu that
+// includes itself under other spellings of its file, menus of thousands of entries, and a menu
+// nested deeper than the main thread's stack would allow a recursive search.
+#include "window/DuiMenu.h"
+#include "window/MenuItem.h"
+#include "MenuTestKit.h"
+#include "window/PopupRef.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <string>
+
+using namespace zt::test;
+
+namespace {
+
+const DWORD kHangGuardMs = 10000;
+
+// A menu entry that counts how often anyone asks whether a point lies in it.
+class CountingItem : public CMenuItem {
+public:
+    CountingItem(HWND owner, CDuiObject* parent) : CMenuItem(owner, parent) {}
+
+    // CControlBase:
+    BOOL PtInControl(CPoint point) override {
+        ++asked;
+        return CMenuItem::PtInControl(point);
+    }
+
+    static long long asked;
+};
+
+long long CountingItem::asked = 0;
+
+LPCWSTR CountingTag() {
+    return L"countitem";
+}
+
+CControlBase* CreateCountingItem(LPCWSTR tag, HWND owner, CControlBase* parent) {
+    return lstrcmpW(tag, L"countitem") == 0 ? new CountingItem(owner, parent) : nullptr;
+}
+
+std::string Narrow(const std::wstring& text) {
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], length, nullptr, nullptr);
+    return out;
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    std::string text;
+    if (file == INVALID_HANDLE_VALUE) {
+        return text;
+    }
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        text.append(buffer, read);
+    }
+    CloseHandle(file);
+    return text;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class MenuBounds : public ::testing::Test {
+protected:
+    // Opens a menu file of the scratch folder with the pointer resting at the given screen point.
+    CDuiMenu* Open(const std::wstring& file, CPoint point, CPoint pointer) {
+        SetCursorPos(pointer.x, pointer.y);
+        CDuiMenu* menu = CDuiMenu::Open(owner_.dialog, owner_.Window(), scratch_.Path(file).c_str(), point);
+        if (menu != nullptr) {
+            ref_.Set(menu);
+            PumpFor(50);
+        }
+        return menu;
+    }
+
+    void Close(CDuiMenu* menu) {
+        HWND window = menu->GetSafeHwnd();
+        menu->PostCloseMessage();
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+    }
+
+    // The log starts afresh for the test: the writer opens it for every line.
+    void ClearLog() { DeleteFileW((SkinDir() + L"window.log").c_str()); }
+    std::string Log() { return ReadFileBytes(SkinDir() + L"window.log"); }
+
+    WindowScope scope_;
+    OwnerDialog owner_;
+    CPopupRef ref_;
+    ScratchDir scratch_;
+};
+
+TEST_F(MenuBounds, AMenuThatIncludesItselfUnderOtherSpellingsIsRefusedOnce) {
+    std::wstring path = scratch_.Path(L"self.xml");
+    std::wstring upper = path;
+    for (wchar_t& ch : upper) {
+        ch = wchar_t(towupper(ch));
+    }
+    const std::wstring spellings[] = {upper, scratch_.Dir() + L"\\.\\self.xml", scratch_.Dir() + L"\\sub\\..\\self.xml"};
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">"
+                       L"<menuitem name=\"self.one\" title=\"One\"/>";
+    for (int i = 0; i < 60; ++i) {
+        xml += L"<menuitem name=\"self.again\" menu=\"" + spellings[i % 3] + L"\"/>";
+    }
+    xml += L"</menu>";
+    scratch_.WriteFile(L"self.xml", Narrow(xml));
+    CreateDirectoryW(scratch_.Path(L"sub").c_str(), nullptr);
+
+    ClearLog();
+    CDuiMenu* menu = Open(L"self.xml", CPoint(100, 100), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(1u, menu->GetControls().size()) << "only the menu's own entry, never its copies";
+    EXPECT_EQ(menu->GetControls().front()->GetName(), CString(L"self.one"));
+    EXPECT_EQ(1, Occurrences(Log(), "refused, the menu includes itself"));
+    Close(menu);
+}
+
+TEST_F(MenuBounds, FourHundredItemEntriesAreLaidOutOnce) {
+    const int kEntries = 400;
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">";
+    for (int i = 0; i < kEntries; ++i) {
+        xml += L"<item title=\"Entry " + std::to_wstring(i) + L"\"/>";
+    }
+    xml += L"</menu>";
+    scratch_.WriteFile(L"items.xml", Narrow(xml));
+    DWORD start = GetTickCount();
+    CDuiMenu* menu = Open(L"items.xml", CPoint(0, 0), CPoint(40, 40));
+    EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(size_t(kEntries), menu->GetControls().size());
+    CRect last = menu->GetControls().back()->GetRect();
+    EXPECT_EQ(2 + (kEntries - 1) * 30, last.top) << "every entry has its row";
+    Close(menu);
+}
+
+TEST_F(MenuBounds, FourThousandEntriesUnderThePointerFindTheHotEntryOncePerLayout) {
+    DuiSystem::Instance()->RegisterControlFactory(
+        new ControlFactoryInfo{CountingTag, CreateCountingItem, nullptr});
+    const int kEntries = 4000;
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">";
+    for (int i = 0; i < kEntries; ++i) {
+        xml += L"<countitem name=\"e" + std::to_wstring(i) + L"\" title=\"Entry\"/>";
+    }
+    xml += L"</menu>";
+    scratch_.WriteFile(L"many.xml", Narrow(xml));
+    CountingItem::asked = 0;
+    DWORD start = GetTickCount();
+    CDuiMenu* menu = Open(L"many.xml", CPoint(0, 0), CPoint(40, 40));
+    EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(size_t(kEntries), menu->GetControls().size());
+    EXPECT_LE(CountingItem::asked, 10LL * kEntries) << "a few searches over the entries, not one per entry";
+    EXPECT_EQ(2 + (kEntries - 1) * 30, menu->GetControls().back()->GetRect().top);
+    Close(menu);
+}
+
+std::wstring NestedMenu(int depth, const std::wstring& target) {
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">";
+    for (int i = 0; i < depth; ++i) {
+        xml += L"<menuitem title=\"Level\">";
+    }
+    xml += L"<menuitem name=\"" + target + L"\" title=\"Target\"><menuitem name=\"found.one\" title=\"Found\"/>"
+           L"</menuitem>";
+    for (int i = 0; i < depth; ++i) {
+        xml += L"</menuitem>";
+    }
+    return xml + L"</menu>";
+}
+
+TEST_F(MenuBounds, ASubMenuIsFoundWithoutRecursionAndTooDeepANestingIsRefused) {
+    scratch_.WriteFile(L"nested.xml", Narrow(NestedMenu(200, L"deep.target")));
+    CDuiMenu* found = new CDuiMenu(L"Arial", 12, 0);
+    ASSERT_TRUE(found->LoadXmlFile(scratch_.Path(L"nested.xml").c_str(), owner_.Window(), 10, 10,
+                                   CDuiMenu::WM_MENU_CLOSED, L"deep.target"));
+    ref_.Set(found);
+    ASSERT_EQ(1u, found->GetControls().size());
+    EXPECT_EQ(found->GetControls().front()->GetName(), CString(L"found.one"));
+    Close(found);
+
+    // 26,000 levels: one stack frame per level would end the process.
+    scratch_.WriteFile(L"deep.xml", Narrow(NestedMenu(26000, L"deep.target")));
+    ClearLog();
+    CDuiMenu* deep = new CDuiMenu(L"Arial", 12, 0);
+    EXPECT_FALSE(deep->LoadXmlFile(scratch_.Path(L"deep.xml").c_str(), owner_.Window(), 10, 10,
+                                   CDuiMenu::WM_MENU_CLOSED, L"deep.target"));
+    CDuiMenu::Discard(deep);
+    EXPECT_EQ(1, Occurrences(Log(), "failed, elements nested deeper than 256"));
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// What a control sees of the window object that holds it (a dialog or a popup): its window, the
+// object above it, the focus among its controls and the tooltip. Declared here so that controls
+// talk to it without knowing the window layer, which implements it.
+#pragma once
+
+#include "platform/Platform.h"
+
+class CControlBase;
+class CDuiObject;
+
+class CControlHost {
+public:
+    virtual ~CControlHost() = default;
+
+    virtual HWND GetHostWindow() = 0;
+    // The dialog template the host's window was made from; 0 for a host not made from one.
+    virtual UINT GetHostTemplate() const { return 0; }
+    // The host as a toolkit object (the parent its controls have), and the object that opened it.
+    virtual CDuiObject* GetHostObject() = 0;
+    virtual CDuiObject* GetHostParent() = 0;
+
+    virtual CControlBase* GetFocusControl() const = 0;
+    virtual void SetFocusControl(CControlBase* control) = 0;
+    // A control is going away: the host keeps no pointer into it. A host without such pointers
+    // (a popup) has nothing to do.
+    virtual void ForgetControl(CControlBase*) {}
+
+    // The tooltip; a host without one (a popup) ignores these.
+    virtual void SetTooltip(CControlBase*, const CString&, CRect, BOOL, int) {}
+    virtual void ClearTooltip() {}
+    virtual void SetTooltipCtrlID(UINT) {}
+    virtual UINT GetTooltipCtrlID() const { return 0; }
+};

@@ -1,0 +1,107 @@
+// The panel's input: the scroll conversion of points for its children, the wheel, the messages of
+// its children, and the plug-in's share of every input operation. Window thread only.
+#include "control/DuiPanel.h"
+
+#include "control/DuiScroll.h"
+
+BOOL CDuiPanel::AdjustPoint(CPoint& point) {
+    if (plugin_ != nullptr) {
+        return plugin_->AdjustPoint(&point);
+    }
+    if (!Scrolls()) {
+        return FALSE;
+    }
+    point.x += GetHorizontalOffset();
+    point.y += GetVerticalOffset();
+    return TRUE;
+}
+
+// While scrolling is in force, only the view shows children: a point outside it (over a bar, or
+// where a scrolled-out child would lie) reaches none of them.
+BOOL CDuiPanel::ShowsChildrenAt(CPoint point) {
+    if (plugin_ != nullptr || !Scrolls()) {
+        return TRUE;
+    }
+    return ViewRect().PtInRect(point);
+}
+
+BOOL CDuiPanel::OnControlScroll(BOOL vertical, UINT down, CPoint point) {
+    if (plugin_ != nullptr) {
+        plugin_->OnScroll(vertical, down, point);
+    }
+    if (!scroll_ || contentHeight_ < rect_.Height()) {
+        return FALSE;
+    }
+    if (vScroll_->ScrollByRows(down ? 1 : -1)) {
+        UpdateControl(TRUE, FALSE);
+        vScroll_->UpdateControl(TRUE, FALSE);
+    }
+    return TRUE;
+}
+
+BOOL CDuiPanel::SetControlFocus(BOOL focus) {
+    if (plugin_ != nullptr) {
+        return plugin_->SetFocus(focus);
+    }
+    return CControlBaseFont::SetControlFocus(focus);
+}
+
+BOOL CDuiPanel::OnCheckMouseResponse(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnCheckMouseResponse(flags, point) : TRUE;
+}
+
+BOOL CDuiPanel::OnControlMouseMove(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnMouseMove(flags, point) : FALSE;
+}
+
+BOOL CDuiPanel::OnControlLButtonDown(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnLButtonDown(flags, point) : FALSE;
+}
+
+BOOL CDuiPanel::OnControlLButtonUp(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnLButtonUp(flags, point) : FALSE;
+}
+
+BOOL CDuiPanel::OnControlLButtonDblClk(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnLButtonDblClk(flags, point) : FALSE;
+}
+
+BOOL CDuiPanel::OnControlRButtonDown(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnRButtonDown(flags, point) : FALSE;
+}
+
+BOOL CDuiPanel::OnControlRButtonUp(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnRButtonUp(flags, point) : FALSE;
+}
+
+BOOL CDuiPanel::OnControlRButtonDblClk(UINT flags, CPoint point) {
+    return plugin_ != nullptr ? plugin_->OnRButtonDblClk(flags, point) : FALSE;
+}
+
+BOOL CDuiPanel::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
+    if (plugin_ != nullptr) {
+        return plugin_->OnKeyDown(key, repeat, modifier);
+    }
+    return CControlBaseFont::OnControlKeyDown(key, repeat, modifier);
+}
+
+BOOL CDuiPanel::OnControlTimer() {
+    return plugin_ != nullptr ? plugin_->OnTimer(0, L"") : FALSE;
+}
+
+LRESULT CDuiPanel::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return OnControlMessage(id, msg, wParam, lParam);
+}
+
+// To the child with that id, else to the plug-in, else the panel's own action and handlers.
+LRESULT CDuiPanel::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    for (CControlBase* child : controls_) {
+        if (child->GetID() == id) {
+            return child->OnControlMessage(id, msg, wParam, lParam);
+        }
+    }
+    if (plugin_ != nullptr) {
+        return plugin_->OnMessage(id, msg, wParam, lParam);
+    }
+    return CControlBaseFont::OnControlMessage(GetID(), msg, wParam, lParam);
+}

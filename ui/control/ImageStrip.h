@@ -1,0 +1,31 @@
+// Skin image strips: equal frames side by side, the limits on frame and step counts read from a
+// skin, and drawing part of a strip at an opacity for cross-fades.
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+namespace ControlLooks {
+
+// Limits for counts read from a skin.
+enum {
+    kMaxFadeSteps = 64,          // "maxindex" of a button
+    kMaxStripFrames = 256,       // frames of an animated image
+};
+
+// value limited to low .. high.
+int Clamp(int value, int low, int high);
+
+// Frame k of a strip of frames of frameSize side by side: (k × width, 0, width, height).
+CRect FrameRect(CSize frameSize, int index);
+// The size of one frame of an image width × height cut into count frames; an empty size for a
+// count below 1.
+CSize FrameSize(int imageWidth, int imageHeight, int count);
+
+// An image at opacity 0 .. 1 stretched into dest from the source rectangle.
+void DrawImageFaded(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest,
+                    const CRect& source, float opacity);
+
+}  // namespace ControlLooks

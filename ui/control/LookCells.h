@@ -1,0 +1,32 @@
+// The paint cache of a control that keeps its looks side by side as cells of its own size: the
+// bounds a cache is held to, making it over the control's background, and showing one cell.
+#pragma once
+
+#include "control/ControlBase.h"
+
+namespace ControlLooks {
+
+// Limits of a paint cache.
+enum {
+    kMaxCacheWidth = 65535,      // pixels along a paint cache
+    kMaxCachePixels = 1 << 24,   // pixels of a paint cache
+};
+
+// Cell k of a cache of cells cx × cy side by side.
+CRect CellRect(int index, int cx, int cy);
+// TRUE when a cache of cells × cx by cy stays within the limits and is not empty.
+BOOL CacheSizeFits(int cells, int cx, int cy);
+
+// Makes the control's paint cache width × height (its pixels undefined). FALSE, with the cache
+// marked stale and a log line, when the size is out of bounds or the bitmap could not be made.
+BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height);
+// Makes the control's paint cache cells × (rect's width) by (rect's height) and copies the target's
+// pixels under rect into every cell. FALSE, with the cache marked stale, when the size is empty or
+// out of bounds or the bitmap could not be made: the caller then draws nothing.
+BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cells);
+// Copies cell k of the cache to rect on the target; nothing when the cache holds no such cell.
+void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell);
+// The width and height of the bitmap selected into a DC, 0 × 0 when none.
+CSize SelectedBitmapSize(HDC dc);
+
+}  // namespace ControlLooks

@@ -1,0 +1,90 @@
+// Fonts, strings, focus marks and cell titles of the drawn controls.
+#include "control/TextDrawing.h"
+
+#include "core/DuiDraw.h"
+#include "core/TextExtent.h"
+
+namespace ControlLooks {
+
+namespace {
+
+const DuiArgb kGreyTitle = 0xFF808080;
+
+// The face texts fall back to when the skin's face is not installed: the system's sans-serif
+// face, else the first installed family.
+CString FallbackFace() {
+    WCHAR name[LF_FACESIZE] = {};
+    const Gdiplus::FontFamily* generic = Gdiplus::FontFamily::GenericSansSerif();
+    if (generic != nullptr && generic->GetLastStatus() == Gdiplus::Ok && generic->GetFamilyName(name) == Gdiplus::Ok) {
+        return name;
+    }
+    Gdiplus::InstalledFontCollection installed;
+    Gdiplus::FontFamily first;
+    int found = 0;
+    if (installed.GetFamilies(1, &first, &found) == Gdiplus::Ok && found == 1) {
+        first.GetFamilyName(name);
+    }
+    return name;
+}
+
+}  // namespace
+
+std::unique_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control) {
+    Gdiplus::REAL size = Gdiplus::REAL(control.GetFontSize() > 0 ? control.GetFontSize() : 12);
+    auto font = std::make_unique<Gdiplus::Font>((LPCWSTR)control.GetFontFace(), size,
+                                                control.GetFontStyle(), Gdiplus::UnitPixel);
+    if (font->GetLastStatus() != Gdiplus::Ok) {
+        static const CString fallback = FallbackFace();
+        font = std::make_unique<Gdiplus::Font>((LPCWSTR)fallback, size, control.GetFontStyle(),
+                                               Gdiplus::UnitPixel);
+    }
+    return font;
+}
+
+void PrepareGraphics(Gdiplus::Graphics& graphics) {
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    graphics.SetPageUnit(Gdiplus::UnitPixel);
+}
+
+Gdiplus::RectF ToRectF(int x, int y, int width, int height) {
+    return Gdiplus::RectF(Gdiplus::REAL(x), Gdiplus::REAL(y), Gdiplus::REAL(width), Gdiplus::REAL(height));
+}
+
+void DrawString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
+                const Gdiplus::RectF& rect, DuiArgb colour, const Gdiplus::StringFormat* format) {
+    if (text.IsEmpty()) {
+        return;
+    }
+    Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+    graphics.DrawString((LPCWSTR)text, text.GetLength(), &font, rect, format, &brush);
+}
+
+void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int height) {
+    Gdiplus::Pen pen(Gdiplus::Color(0xFF808080), 1.0f);
+    pen.SetDashStyle(Gdiplus::DashStyleDot);
+    graphics.DrawRectangle(&pen, x, y, width, height);
+}
+
+CRect DrawTitleCells(Gdiplus::Graphics& graphics, const CControlBaseFont& control,
+                     const CString& title, const TitleCells& cells) {
+    if (title.IsEmpty()) {
+        return CRect();
+    }
+    std::unique_ptr<Gdiplus::Font> font = MakeFont(control);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    CSize extent = GetTextExtent(*font, &format, title);
+    CPoint offset = CalcAlignOffset(cells.cx - cells.left, cells.cy, extent.cx, extent.cy,
+                                    control.GetGDIHAlign(), control.GetGDIVAlign());
+    int x = cells.left + offset.x;
+    int y = offset.y + cells.lower;
+    for (int c = 0; c < cells.count; ++c) {
+        int shift = c == cells.pressedCell ? 1 : 0;
+        BOOL grey = c < 32 && (cells.greyCells >> c & 1u) != 0;
+        DrawString(graphics, title, *font, ToRectF(c * cells.cx + x + shift, y + shift, cells.cx - x, extent.cy),
+                   grey ? kGreyTitle : cells.colour, &format);
+    }
+    return CRect(x, y, x + extent.cx, y + extent.cy);
+}
+
+}  // namespace ControlLooks

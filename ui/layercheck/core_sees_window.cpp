@@ -1,0 +1,2 @@
+// Must not build: a core file may not include a window header.
+#include "window/DlgBase.h"

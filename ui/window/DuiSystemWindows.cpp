@@ -1,0 +1,354 @@
+// The system object's windows: the dialog list, handler registration, the notification box,
+// tasks and named timers on the first dialog, and the hand-over's sender.
+#include "core/DuiSystem.h"
+
+#include "control/ControlBase.h"
+#include "window/DlgBase.h"
+#include "window/DuiNotifyMsgTask.h"
+#include "core/DuiHandler.h"
+#include "core/HandOverMapping.h"
+#include "core/HandOverRecord.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+// ---- dialogs ----
+
+CDlgBase* DuiSystem::CreateDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, const CString& name,
+                                     BOOL modal, UINT templateId, BOOL addToList) {
+    DuiSystem* system = Instance();
+    if (system == nullptr) {
+        return nullptr;
+    }
+    CString text(xmlTemplate);
+    CString content;
+    CString file;
+    if (text.Left(5) == L"<?xml") {
+        content = text;
+    } else if (text.Find(L".xml") >= 0) {
+        file = text.Find(L':') >= 0 ? text : L"xml:" + text;
+    } else {
+        file = system->GetXmlFile(text);
+        if (file.IsEmpty()) {
+            return nullptr;
+        }
+    }
+    CDlgBase* parentDialog = (parent != nullptr && parent->IsClass(L"dlg"))
+                                 ? static_cast<CDlgBase*>(parent) : nullptr;
+    UINT chosen = templateId;
+    if (chosen == 0 && parentDialog != nullptr) {
+        chosen = parentDialog->GetIDTemplate();
+    }
+    if (chosen == 0) {
+        chosen = GetDefaultDialogTemplate();
+    }
+    CDlgBase* dialog = new CDlgBase(chosen, parentDialog);
+    dialog->SetParentObject(parent);
+    dialog->SetXmlFile(file);
+    dialog->SetXmlContent(content);
+    if (!name.IsEmpty()) {
+        dialog->SetName(name);
+    }
+    if (addToList) {
+        system->AddDuiDialog(dialog);
+    }
+    if (!modal) {
+        dialog->Create(chosen, nullptr);
+    }
+    return dialog;
+}
+
+int DuiSystem::ShowDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, const CString& name,
+                             BOOL modal) {
+    CDlgBase* dialog = CreateDuiDialog(xmlTemplate, parent, name, modal, 0, TRUE);
+    if (dialog == nullptr) {
+        return 0;
+    }
+    if (!modal) {
+        dialog->ShowWindow(SW_SHOW);
+        return 0;
+    }
+    int result = int(dialog->DoModal());
+    if (DuiSystem* system = Instance()) {
+        system->RemoveDuiDialog(dialog);
+    } else {
+        delete dialog;
+    }
+    return result;
+}
+
+void DuiSystem::AddDuiDialog(CDlgBase* dialog) {
+    DuiLockGuard guard(listLock_);
+    dialogs_.push_back(dialog);
+}
+
+CDlgBase* DuiSystem::GetDuiDialogAt(int index) {
+    DuiLockGuard guard(listLock_);
+    return (index >= 0 && index < int(dialogs_.size())) ? dialogs_[size_t(index)] : nullptr;
+}
+
+CDlgBase* DuiSystem::GetDuiDialog(const CString& name) {
+    DuiLockGuard guard(listLock_);
+    for (CDlgBase* dialog : dialogs_) {
+        if (dialog != nullptr && dialog->GetName() == name) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+HWND DuiSystem::GetDuiDialogWindow(const CString& name) {
+    DuiLockGuard guard(listLock_);
+    for (CDlgBase* dialog : dialogs_) {
+        if (dialog != nullptr && dialog->GetName() == name) {
+            return dialog->GetSafeHwnd();
+        }
+    }
+    return nullptr;
+}
+
+HWND DuiSystem::FirstDialogWindow() {
+    DuiLockGuard guard(listLock_);
+    return dialogs_.empty() || dialogs_[0] == nullptr ? nullptr : dialogs_[0]->GetSafeHwnd();
+}
+
+int DuiSystem::GetDuiDialogCount() {
+    DuiLockGuard guard(listLock_);
+    return int(dialogs_.size());
+}
+
+// Must run on the thread that owns the dialog's window.
+void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
+    if (dialog == nullptr) {
+        return;
+    }
+    {
+        DuiLockGuard guard(listLock_);
+        auto it = std::find(dialogs_.begin(), dialogs_.end(), dialog);
+        if (it != dialogs_.end()) {
+            dialogs_.erase(it);
+        }
+        if (notifyBox_ == dialog) {
+            notifyBox_ = nullptr;
+        }
+    }
+    delete dialog;
+}
+
+void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
+    if (notifyBox_ != nullptr) {
+        RemoveNotifyBox();
+    }
+    CDlgBase* box = CreateDuiDialog(xmlName, nullptr, name, FALSE, 0, TRUE);
+    if (box == nullptr) {
+        return;
+    }
+    {
+        DuiLockGuard guard(listLock_);
+        notifyBox_ = box;
+    }
+    box->ShowWindow(SW_HIDE);
+}
+
+void DuiSystem::RemoveNotifyBox() {
+    RemoveDuiDialog(notifyBox_);
+}
+
+void DuiSystem::StopDialogTimers() {
+    std::vector<CDlgBase*> dialogs;
+    {
+        DuiLockGuard guard(listLock_);
+        dialogs = dialogs_;
+    }
+    for (CDlgBase* dialog : dialogs) {
+        if (dialog != nullptr) {
+            dialog->KillAllTimers();
+        }
+    }
+}
+
+void DuiSystem::DeleteDialogs() {
+    std::vector<CDlgBase*> dialogs;
+    {
+        DuiLockGuard guard(listLock_);
+        dialogs.swap(dialogs_);
+        notifyBox_ = nullptr;
+    }
+    for (CDlgBase* dialog : dialogs) {
+        delete dialog;
+    }
+}
+
+// ---- controls ----
+
+CControlBase* DuiSystem::GetControl(CDuiObject* start, UINT id) {
+    if (start == nullptr) {
+        return nullptr;
+    }
+    CControlBase* control = dynamic_cast<CControlBase*>(start);
+    if (control != nullptr && control->GetID() == id) {
+        return control;
+    }
+    CControlBase* found = nullptr;
+    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
+        found = dialog->FindControlById(id);
+    } else if (control != nullptr) {
+        found = control->FindControlById(id);
+    }
+    DuiSystem* system = Instance();
+    for (int i = 0; found == nullptr && system != nullptr; ++i) {
+        CDlgBase* dialog = system->GetDuiDialogAt(i);
+        if (dialog == nullptr) {
+            break;
+        }
+        found = dialog->FindBodyControlById(id);
+    }
+    return found;
+}
+
+CControlBase* DuiSystem::GetControl(CDuiObject* start, const CString& name) {
+    if (start == nullptr) {
+        return nullptr;
+    }
+    CControlBase* control = dynamic_cast<CControlBase*>(start);
+    if (control != nullptr) {
+        return control->GetName() == name ? control : control->FindControl(name);
+    }
+    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
+        CControlBase* found = dialog->FindControl(name);
+        return found != nullptr ? found : dialog->FindFrameControl(name);
+    }
+    return nullptr;
+}
+
+CControlBase* DuiSystem::GetControl(const CString& dialogName, const CString& controlName) {
+    DuiSystem* system = Instance();
+    CDlgBase* dialog = system != nullptr ? system->GetDuiDialog(dialogName) : nullptr;
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    CControlBase* found = dialog->FindControl(controlName);
+    return found != nullptr ? found : dialog->FindFrameControl(controlName);
+}
+
+// ---- handlers ----
+
+BOOL DuiSystem::RegisterHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName,
+                                BOOL init) {
+    DuiSystem* system = Instance();
+    if (system == nullptr || object == nullptr || handler == nullptr) {
+        return FALSE;
+    }
+    system->AddHandler(handler);
+    if (!controlName.IsEmpty()) {
+        // A name that is not found leaves the handler registered: it still hears every message.
+        CControlBase* control = GetControl(object, controlName);
+        if (control == nullptr) {
+            return FALSE;
+        }
+        object = control;
+    }
+    object->SetDuiHandler(handler);
+    if (init) {
+        handler->OnInit();
+    }
+    return TRUE;
+}
+
+// ---- tasks and timers on the first dialog ----
+
+void DuiSystem::QueueNotifyTask(const CString& text, UINT typeBits, const CString& title,
+                                int delayMs, int width, int height) {
+    DuiSystem::QueueTask(new CDuiNotifyMsgTask(text, typeBits, title, delayMs, width, height));
+}
+
+UINT DuiSystem::AddDuiTimer(UINT period, const CString& name, BOOL nameFlag) {
+    DuiSystem* system = Instance();
+    CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr;
+    return first != nullptr ? first->SetTimer(period, name, nameFlag) : 0;
+}
+
+void DuiSystem::RemoveDuiTimer(UINT id) {
+    DuiSystem* system = Instance();
+    if (CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr) {
+        first->KillTimer(id);
+    }
+}
+
+void DuiSystem::RemoveDuiTimer(const CString& name) {
+    DuiSystem* system = Instance();
+    if (CDlgBase* first = system != nullptr ? system->GetDuiDialogAt(0) : nullptr) {
+        first->KillTimer(name);
+    }
+}
+
+// ---- second-instance hand-over ----
+
+namespace {
+
+const DWORD kHandOverPatience = 5000;      // a running copy that is still starting gets this long
+const DWORD kHandOverRetryPause = 100;
+const UINT kHandOverAnswerTime = 200;      // the longest wait for one window's answer
+
+struct HandOverOffer {
+    UINT message;
+    WPARAM appId;
+    BOOL taken;
+};
+
+BOOL CALLBACK OfferToWindow(HWND window, LPARAM param) {
+    HandOverOffer* offer = reinterpret_cast<HandOverOffer*>(param);
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, offer->message, offer->appId, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                            kHandOverAnswerTime, &answer) != 0 &&
+        answer == kHandOverTaken) {
+        offer->taken = TRUE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Offers the hand-over to every top-level window, again and again for a few seconds, until one
+// answers that it took it: a running copy may not have its first dialog yet.
+BOOL OfferUntilTaken(UINT message, WPARAM appId) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        HandOverOffer offer = {message, appId, FALSE};
+        EnumWindows(OfferToWindow, reinterpret_cast<LPARAM>(&offer));
+        if (offer.taken) {
+            return TRUE;
+        }
+        if (GetTickCount() - start >= kHandOverPatience) {
+            return FALSE;
+        }
+        Sleep(kHandOverRetryPause);
+    }
+}
+
+}  // namespace
+
+// Texts that do not fit their fields are refused rather than cut: a cut command line could mean
+// something else. The mapping stays open until a running copy has taken the record, or until
+// none did in time; TRUE only in the first case.
+BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
+                                     const CString& data) {
+    std::unique_ptr<HandOverRecord> record(new (std::nothrow) HandOverRecord);
+    if (record == nullptr ||
+        !BuildHandOverRecord(*record, key, msg, INT32(wParam), INT32(lParam), data)) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, command line too long");
+        return FALSE;
+    }
+    HandOverView view;
+    if (!view.Open(L"Broadcast to instances")) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no usable shared memory");
+        return FALSE;
+    }
+    memcpy(view.Record(), record.get(), sizeof(HandOverRecord));
+    if (!OfferUntilTaken(GetAppMessage(), wParam)) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no running copy took the command line within %u ms",
+                 unsigned(kHandOverPatience));
+        return FALSE;
+    }
+    return TRUE;
+}

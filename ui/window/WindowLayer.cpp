@@ -1,0 +1,124 @@
+// The window layer's side of the system object: what the core and the controls reach through
+// IDuiWindowLayer (the first dialog, dialogs by name, menus, the end of the dialogs), handed to
+// every system object when it starts, together with the makers of the window layer's controls.
+#include "window/WindowLayer.h"
+
+#include "control/BasicControls.h"
+#include "control/ControlBase.h"
+#include "core/DuiSystem.h"
+#include "core/DuiWindowLayer.h"
+#include "window/DlgBase.h"
+#include "window/DlgPopup.h"
+#include "window/DuiMenu.h"
+#include "window/MenuItem.h"
+
+#include <new>
+
+namespace {
+
+class CWindowLayer : public IDuiWindowLayer {
+public:
+    // IDuiWindowLayer:
+    LRESULT SendTaskToFirstDialog(RadIrurar::IBaseTask* task, TaskQueue* queue) override {
+        HWND window = System() != nullptr ? System()->FirstDialogWindow() : nullptr;
+        if (window == nullptr) {
+            return 0;
+        }
+        return ::SendMessageW(window, CDlgBase::WM_DUI_RUNTASK, reinterpret_cast<WPARAM>(task),
+                              reinterpret_cast<LPARAM>(queue));
+    }
+
+    HWND GetDialogWindow(const CString& name) override {
+        return System() != nullptr ? System()->GetDuiDialogWindow(name) : nullptr;
+    }
+
+    int ShowDialog(const CString& name, CDuiObject* parent) override {
+        return DuiSystem::ShowDuiDialog(name, parent, L"", TRUE);
+    }
+
+    // With four "menupos" items, a from-end third or fourth item puts the menu left of or above
+    // the anchor.
+    void OpenMenu(CControlBase& control, const CString& name) override {
+        if (CDlgPopup* previous = control.GetOpenPopup()) {
+            ::PostMessageW(previous->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        }
+        CDlgBase* dialog = CDlgPopup::FindOwningDialog(&control);
+        BOOL fourItems = control.GetMenuPosCount() == 4;
+        BOOL leftOf = fourItems && control.GetMenuPosItem(2).bFromEnd;
+        BOOL above = fourItems && control.GetMenuPosItem(3).bFromEnd;
+        CDuiMenu* menu = CDuiMenu::Open(&control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr,
+                                        name, control.GetMenuAnchor(), leftOf, above);
+        control.SetOpenPopup(menu);
+    }
+
+    BOOL DeliverToControl(CDuiObject* start, UINT id, UINT msg, WPARAM wParam,
+                          LPARAM lParam) override {
+        CControlBase* control = DuiSystem::GetControl(start, id);
+        if (control == nullptr) {
+            return FALSE;
+        }
+        control->CallHandler(msg, wParam, lParam);
+        return TRUE;
+    }
+
+    BOOL IsInListedDialog(CDuiObject* object) override {
+        DuiSystem* system = System();
+        for (int i = 0; system != nullptr; ++i) {
+            CDlgBase* dialog = system->GetDuiDialogAt(i);
+            if (dialog == nullptr) {
+                return FALSE;
+            }
+            if (static_cast<CDuiObject*>(dialog) == object || dialog->HoldsControl(object)) {
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+    void StopDialogTimers() override {
+        if (DuiSystem* system = System()) {
+            system->StopDialogTimers();
+        }
+    }
+
+    void DeleteDialogs() override {
+        if (DuiSystem* system = System()) {
+            system->DeleteDialogs();
+        }
+    }
+
+    void RemoveTrayIcon() override {
+        if (DuiSystem* system = System()) {
+            system->RemoveTrayIcon();
+        }
+    }
+
+private:
+    // Called from the system object's own functions and its end: never builds a new one.
+    static DuiSystem* System() { return DuiSystem::IsCreated() ? DuiSystem::Instance() : nullptr; }
+};
+
+CControlBase* MakeMenuItem(HWND owner, CControlBase* parent) {
+    return new (std::nothrow) CMenuItem(owner, parent);
+}
+
+CWindowLayer g_windowLayer;
+
+void StartWindowLayer(DuiSystem& system) {
+    system.SetWindowLayer(&g_windowLayer);
+    SetBuiltinControlMaker(L"menuitem", &MakeMenuItem);
+}
+
+}  // namespace
+
+BOOL AttachWindowLayer() {
+    static const bool added = (DuiSystem::AddLayerStart(&StartWindowLayer), true);
+    return added ? TRUE : FALSE;
+}
+
+namespace {
+
+// Every system object built after the program started gets the window layer.
+const BOOL g_attached = AttachWindowLayer();
+
+}  // namespace
