@@ -425,20 +425,14 @@ BOOL CDlgBase::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 }
 
 BOOL CDlgBase::OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    static const struct {
-        UINT msg;
-        LRESULT (CDlgBase::*handle)(WPARAM, LPARAM);
-    } kMessages[] = {
+    static const MessageEntry<CDlgBase> kMessages[] = {
         {WM_DUI_SKINCHOSEN, &CDlgBase::OnSkinMessage},
         {WM_DUI_RUNTASK, &CDlgBase::OnRunTaskMessage},
         {WM_DUI_TRAYICON, &CDlgBase::OnTrayIconMessage},
         {WM_DUI_ENDDIALOG, &CDlgBase::OnEndDialogMessage},
     };
-    for (const auto& entry : kMessages) {
-        if (entry.msg == msg) {
-            *result = (this->*entry.handle)(wParam, lParam);
-            return TRUE;
-        }
+    if (RunMessageTable(this, kMessages, msg, wParam, lParam, result)) {
+        return TRUE;
     }
     if (msg != 0 && msg == DuiSystem::GetAppMessage()) {
         *result = OnAppMessage(wParam, lParam);
@@ -452,10 +446,7 @@ BOOL CDlgBase::OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
 }
 
 BOOL CDlgBase::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    static const struct {
-        UINT msg;
-        LRESULT (CDlgBase::*handle)(WPARAM, LPARAM);
-    } kMessages[] = {
+    static const MessageEntry<CDlgBase> kMessages[] = {
         {WM_NCHITTEST, &CDlgBase::OnNcHitTest},
         {WM_NCACTIVATE, &CDlgBase::OnNcActivate},
         {WM_NCCALCSIZE, &CDlgBase::OnNcCalcSize},
@@ -464,11 +455,8 @@ BOOL CDlgBase::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
         {WM_WINDOWPOSCHANGING, &CDlgBase::OnWindowPosChanging},
         {WM_DROPFILES, &CDlgBase::OnDropFiles},
     };
-    for (const auto& entry : kMessages) {
-        if (entry.msg == msg) {
-            *result = (this->*entry.handle)(wParam, lParam);
-            return TRUE;
-        }
+    if (RunMessageTable(this, kMessages, msg, wParam, lParam, result)) {
+        return TRUE;
     }
     switch (msg) {
     case WM_NCPAINT:
@@ -785,10 +773,7 @@ void CDlgBase::ClosePopup() {
     if (openPopup_ == nullptr) {
         return;
     }
-    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
-        focusControl_->SetControlFocus(FALSE);
-        focusControl_ = nullptr;
-    }
+    DropFocusForPress();
     if (openPopupWindow_ != nullptr && ::IsWindow(openPopupWindow_)) {
         ::PostMessageW(openPopupWindow_, WM_CLOSE, 0, 0);
     }

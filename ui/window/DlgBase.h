@@ -9,7 +9,7 @@
 
 #include "core/DuiObject.h"
 #include "core/Timer.h"
-#include "control/ControlHost.h"
+#include "control/ControlHostBase.h"
 
 #include <gdiplus.h>
 
@@ -19,7 +19,7 @@
 class CControlBase;
 class CDlgPopup;
 
-class CDlgBase : public CDialog, public CTimer, public CDuiObject, public CControlHost {
+class CDlgBase : public CDialog, public CTimer, public CDuiObject, public CControlHostBase {
 public:
     enum {
         WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog
@@ -90,10 +90,6 @@ public:
     CControlBase* SetControlDisable(UINT id, BOOL disable);
     void InvalidateAll();
 
-    // The control under the mouse and the control with the keyboard focus; not owned.
-    CControlBase* GetHotControl() const { return hotControl_; }
-    CControlBase* GetFocusControl() const override { return focusControl_; }
-    void SetFocusControl(CControlBase* control) override;
     // A control is being removed: nothing here may keep pointing into its subtree.
     void ForgetControl(CControlBase* removed) override;
 
@@ -235,9 +231,10 @@ private:
     void OnTimerStep();
 
     // Input.
-    BOOL HotControlTakes(UINT flags, CPoint point);
     void RefreshHotControl();
     CControlBase* HitControl(UINT flags, CPoint point);
+    // CControlHostBase: the frame list, then the body list; each stops at its first taker.
+    BOOL OfferWheelNotch(BOOL down, CPoint point) override;
     void StartCaptionDrag(CPoint point);
     CControlBase* FindCaption();
     BOOL OfferKey(UINT key, UINT modifier);
@@ -297,17 +294,13 @@ private:
     std::vector<CControlBase*> backgroundControls_;
     std::vector<CControlBase*> bodyControls_;
     std::vector<CControlBase*> bodyBackgroundControls_;
-    CControlBase* hotControl_ = nullptr;     // not owned; one of the controls above, or null
-    CControlBase* focusControl_ = nullptr;   // not owned
 
     // Input state.
     BOOL active_ = FALSE;
     BOOL tracking_ = FALSE;
-    BOOL leftDownOnControl_ = FALSE;
     BOOL leftDblClk_ = FALSE;
     BOOL rightDown_ = FALSE;
     BOOL rightDblClk_ = FALSE;
-    BOOL captured_ = FALSE;
 
     CDlgPopup* openPopup_ = nullptr;     // not owned; cleared through PopupDestroyed
     HWND openPopupWindow_ = nullptr;

@@ -30,25 +30,6 @@ CControlBase* FindTopLevel(const std::vector<CControlBase*>& controls, UINT id) 
     return nullptr;
 }
 
-BOOL Matches(CControlBase* control, const CString& name) { return control->GetName() == name; }
-BOOL Matches(CControlBase* control, UINT id) { return control->GetID() == id; }
-CControlBase* FindBelow(CControlBase* control, const CString& name) { return control->FindControl(name); }
-CControlBase* FindBelow(CControlBase* control, UINT id) { return control->FindControlById(id); }
-
-// Each control, then its descendants, in list order.
-template <class Key>
-CControlBase* FindInTrees(const std::vector<CControlBase*>& controls, const Key& key) {
-    for (CControlBase* control : controls) {
-        if (Matches(control, key)) {
-            return control;
-        }
-        if (CControlBase* found = FindBelow(control, key)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- building and finding ----

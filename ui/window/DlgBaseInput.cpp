@@ -4,7 +4,6 @@
 #include "window/DlgBase.h"
 
 #include "control/ControlBase.h"
-#include "control/ControlTree.h"
 #include "core/DuiSystem.h"
 
 #include <commctrl.h>
@@ -44,11 +43,6 @@ BOOL IsPictureFile(const CString& path) {
 
 // ---- hot control ----
 
-BOOL CDlgBase::HotControlTakes(UINT flags, CPoint point) {
-    return hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse() &&
-           hotControl_->PtInControl(point) && hotControl_->OnCheckMouseResponse(flags, point);
-}
-
 // After a control changed through the dialog: the cursor is handled as a move with no flags.
 void CDlgBase::RefreshHotControl() {
     if (m_hWnd == nullptr) {
@@ -81,10 +75,7 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
             }
         }
     }
-    if (hotControl_ != nullptr
-            ? ((hotControl_->PtInControl(point) && hotControl_->OnCheckMouseResponse(flags, point)) ||
-               leftDownOnControl_)
-            : leftDownOnControl_) {
+    if (HotControlKeeps(flags, point)) {
         if (hotControl_ != nullptr && tracking_) {
             hotControl_->OnMouseMove(flags, point);
             return;
@@ -99,29 +90,14 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
 // Every control sees the move; the last one under the point that takes the mouse is hit, a frame
 // control before any body control.
 CControlBase* CDlgBase::HitControl(UINT flags, CPoint point) {
-    CControlBase* frameHit = nullptr;
-    CControlBase* bodyHit = nullptr;
-    for (CControlBase* control : frameControls_) {
-        control->OnMouseMove(flags, point);
-        if (control->PtInControl(point) && control->GetResponse()) {
-            frameHit = control;
-        }
-    }
-    for (CControlBase* control : bodyControls_) {
-        control->OnMouseMove(flags, point);
-        if (control->PtInControl(point) && control->GetResponse()) {
-            bodyHit = control;
-        }
-    }
+    CControlBase* frameHit = MoveOver(frameControls_, flags, point);
+    CControlBase* bodyHit = MoveOver(bodyControls_, flags, point);
     return frameHit != nullptr ? frameHit : bodyHit;
 }
 
 LRESULT CDlgBase::OnMouseLeave(WPARAM, LPARAM) {
     tracking_ = FALSE;
-    if (!leftDownOnControl_ && hotControl_ != nullptr) {
-        hotControl_->OnMouseMove(0, CPoint(-1, -1));
-        hotControl_ = nullptr;
-    }
+    LeaveHotControl();
     StartAutoCloseTimer();
     return 0;
 }
@@ -133,15 +109,7 @@ LRESULT CDlgBase::OnNcActivate(WPARAM wParam, LPARAM) {
         tracking_ = FALSE;
         captured_ = FALSE;
         leftDblClk_ = FALSE;
-        if (hotControl_ != nullptr) {
-            if (leftDownOnControl_) {
-                hotControl_->OnLButtonUp(0, CPoint(-1, -1));
-            } else {
-                hotControl_->OnMouseMove(0, CPoint(-1, -1));
-            }
-        }
-        leftDownOnControl_ = FALSE;
-        hotControl_ = nullptr;
+        EndHotControlInput();
     }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return TRUE;
@@ -152,10 +120,7 @@ LRESULT CDlgBase::OnNcActivate(WPARAM wParam, LPARAM) {
 // A focus control that the press is not for loses the focus.
 void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
     leftDblClk_ = FALSE;
-    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
-        focusControl_->SetControlFocus(FALSE);
-        focusControl_ = nullptr;
-    }
+    DropFocusForPress();
     if (!HotControlTakes(flags, point)) {
         StartCaptionDrag(point);
         return;
@@ -240,10 +205,7 @@ CControlBase* CDlgBase::FindCaption() {
 void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
     rightDown_ = TRUE;
     rightDblClk_ = FALSE;
-    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
-        focusControl_->SetControlFocus(FALSE);
-        focusControl_ = nullptr;
-    }
+    DropFocusForPress();
     if (HotControlTakes(flags, point)) {
         focusControl_ = hotControl_;
         hotControl_->OnRButtonDown(flags, point);
@@ -279,24 +241,20 @@ void CDlgBase::OnRButtonDblClk(UINT flags, CPoint point) {
     Default();
 }
 
-// Each whole notch goes to the hot control, else to the first frame control and then the first
-// body control that takes it.
 BOOL CDlgBase::OnMouseWheel(UINT, short delta, CPoint point) {
     ScreenToClient(&point);
-    int notches = delta / WHEEL_DELTA;
-    BOOL down = notches <= 0;
+    return RouteWheel(delta, point);
+}
+
+// A notch the hot control left: the first frame control that takes it, and then the first body
+// control that takes it (both lists are offered the notch).
+BOOL CDlgBase::OfferWheelNotch(BOOL down, CPoint point) {
     BOOL taken = FALSE;
-    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        if (hotControl_ != nullptr && hotControl_->OnScroll(TRUE, down, point)) {
-            taken = TRUE;
-            continue;
-        }
-        for (auto* list : {&frameControls_, &bodyControls_}) {
-            for (CControlBase* control : *list) {
-                if (control->OnScroll(TRUE, down, point)) {
-                    taken = TRUE;
-                    break;
-                }
+    for (auto* list : {&frameControls_, &bodyControls_}) {
+        for (CControlBase* control : *list) {
+            if (control->OnScroll(TRUE, down, point)) {
+                taken = TRUE;
+                break;
             }
         }
     }
@@ -386,10 +344,6 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
 }
 
 // ---- focus ----
-
-void CDlgBase::SetFocusControl(CControlBase* control) {
-    MoveControlFocus(focusControl_, control);
-}
 
 void CDlgBase::ForgetControl(CControlBase* removed) {
     if (removed == nullptr) {

@@ -3,7 +3,6 @@
 #include "window/DlgPopup.h"
 
 #include "control/ControlBase.h"
-#include "control/ControlTree.h"
 #include "window/DlgBase.h"
 #include "core/DuiDraw.h"
 #include "core/DuiHandler.h"
@@ -62,20 +61,6 @@ Gdiplus::Image* LoadResourcePicture(UINT id, BOOL useColourManagement) {
     Gdiplus::Image* image = nullptr;
     LoadImageFromResource(id, L"PNG", useColourManagement, image);
     return image;
-}
-
-template <class Key>
-CControlBase* FindIn(const std::vector<CControlBase*>& controls, const Key& key) {
-    for (CControlBase* control : controls) {
-        if constexpr (std::is_same_v<Key, UINT>) {
-            if (control->GetID() == key) return control;
-            if (CControlBase* found = control->FindControlById(key)) return found;
-        } else {
-            if (control->GetName() == key) return control;
-            if (CControlBase* found = control->FindControl(key)) return found;
-        }
-    }
-    return nullptr;
 }
 
 // Popups whose window is gone wait here to be deleted once no message of theirs is running: the
@@ -438,10 +423,7 @@ BOOL CDlgPopup::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
 }
 
 BOOL CDlgPopup::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    static const struct {
-        UINT msg;
-        LRESULT (CDlgPopup::*handle)(WPARAM, LPARAM);
-    } kMessages[] = {
+    static const MessageEntry<CDlgPopup> kMessages[] = {
         {WM_CREATE, &CDlgPopup::OnCreateMessage},
         {WM_CLOSE, &CDlgPopup::OnCloseMessage},
         {WM_DESTROY, &CDlgPopup::OnDestroyMessage},
@@ -449,11 +431,8 @@ BOOL CDlgPopup::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
         {WM_NCACTIVATE, &CDlgPopup::OnNcActivateMessage},
         {WM_MOUSELEAVE, &CDlgPopup::OnMouseLeaveMessage},
     };
-    for (const auto& entry : kMessages) {
-        if (entry.msg == msg) {
-            *result = (this->*entry.handle)(wParam, lParam);
-            return TRUE;
-        }
+    if (RunMessageTable(this, kMessages, msg, wParam, lParam, result)) {
+        return TRUE;
     }
     switch (msg) {
     case WM_NCCALCSIZE: *result = 0; return TRUE;          // no non-client area
@@ -713,19 +692,15 @@ BOOL CDlgPopup::OnUpdate(CRect rect, BOOL update, CDuiObject* object) {
 // ---- finding controls ----
 
 CControlBase* CDlgPopup::FindControl(const CString& name) {
-    if (CControlBase* found = FindIn(controls_, name)) {
+    if (CControlBase* found = FindInTrees(controls_, name)) {
         return found;
     }
-    return FindIn(backgroundControls_, name);
+    return FindInTrees(backgroundControls_, name);
 }
 
 CControlBase* CDlgPopup::FindControl(UINT id) {
-    if (CControlBase* found = FindIn(controls_, id)) {
+    if (CControlBase* found = FindInTrees(controls_, id)) {
         return found;
     }
-    return FindIn(backgroundControls_, id);
-}
-
-void CDlgPopup::SetFocusControl(CControlBase* control) {
-    MoveControlFocus(focusControl_, control);
+    return FindInTrees(backgroundControls_, id);
 }

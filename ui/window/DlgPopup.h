@@ -10,7 +10,7 @@
 #include "core/DuiObject.h"
 #include "window/PopupRef.h"
 #include "core/Timer.h"
-#include "control/ControlHost.h"
+#include "control/ControlHostBase.h"
 
 #include <gdiplus.h>
 #include <vector>
@@ -18,7 +18,7 @@
 class CControlBase;
 class CDlgBase;
 
-class CDlgPopup : public CWnd, public CTimer, public CDuiObject, public CControlHost {
+class CDlgPopup : public CWnd, public CTimer, public CDuiObject, public CControlHostBase {
 public:
     enum BkMode { BKMODE_IMAGE = 0, BKMODE_FRAME = 1, BKMODE_MID = 2 };
 
@@ -53,9 +53,6 @@ public:
     CControlBase* FindControl(const CString& name);
     CControlBase* FindControl(UINT id);
     std::vector<CControlBase*>& GetControls() { return controls_; }
-    CControlBase* GetHotControl() const { return hotControl_; }
-    void SetFocusControl(CControlBase* control) override;
-    CControlBase* GetFocusControl() const override { return focusControl_; }
 
     // CControlHost:
     HWND GetHostWindow() override { return GetSafeHwnd(); }
@@ -165,7 +162,8 @@ private:
     LRESULT OnMouseLeaveMessage(WPARAM wParam, LPARAM lParam);
     void DrawBackground(HDC dc, HBITMAP dib, const CRect& client);
     void RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL invalidate);
-    BOOL HotControlTakes(UINT flags, CPoint point);
+    // CControlHostBase: a fresh copy of the control list for each notch.
+    BOOL OfferWheelNotch(BOOL down, CPoint point) override;
     void ResetInput();
     void DropHiddenHotControl();
     void ForgetOpeners();
@@ -192,10 +190,6 @@ private:
     int imageColourManagement_ = 0;
     BOOL active_ = FALSE;
     BOOL tracked_ = FALSE;
-    BOOL leftDownOnControl_ = FALSE;
-    BOOL captured_ = FALSE;
-    CControlBase* hotControl_ = nullptr;       // not owned; one of controls_
-    CControlBase* focusControl_ = nullptr;     // not owned
     UINT animationTimer_ = 0;
     std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
     BOOL deleting_ = FALSE;                    // the object is being deleted by its owner

@@ -5,12 +5,6 @@
 
 #include "control/ControlBase.h"
 
-namespace {
-
-const CPoint kNowhere(-1, -1);
-
-}  // namespace
-
 BOOL CDlgPopup::OnWindowMouseMove(CPoint) { return FALSE; }
 BOOL CDlgPopup::OnWindowLButtonDown(CPoint) { return FALSE; }
 BOOL CDlgPopup::OnWindowLButtonUp(CPoint) { return FALSE; }
@@ -31,11 +25,6 @@ void CDlgPopup::RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL inva
     }
 }
 
-BOOL CDlgPopup::HotControlTakes(UINT flags, CPoint point) {
-    return hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse() &&
-           hotControl_->PtInControl(point) && hotControl_->OnCheckMouseResponse(flags, point);
-}
-
 void CDlgPopup::DropHiddenHotControl() {
     if (hotControl_ != nullptr && !hotControl_->GetVisible()) {
         hotControl_ = nullptr;
@@ -47,9 +36,7 @@ void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
         TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, m_hWnd, 1};
         tracked_ = ::TrackMouseEvent(&track);
     }
-    if (hotControl_ != nullptr &&
-        ((hotControl_->PtInControl(point) && hotControl_->OnCheckMouseResponse(flags, point)) ||
-         leftDownOnControl_)) {
+    if (hotControl_ != nullptr && HotControlKeeps(flags, point)) {
         if (tracked_) {
             hotControl_->OnMouseMove(flags, point);
             InvalidateAll();
@@ -59,35 +46,22 @@ void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
     if (leftDownOnControl_) {
         return;
     }
-    CControlBase* hit = nullptr;
-    if (tracked_) {
-        for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
-            control->OnMouseMove(flags, point);
-            if (control->PtInControl(point) && control->GetResponse()) {
-                hit = control;
-            }
-        }
-    }
-    hotControl_ = hit;
+    // A control may change the list while it sees the move: the walk goes over a copy.
+    hotControl_ = tracked_ ? MoveOver(std::vector<CControlBase*>(controls_), flags, point) : nullptr;
     RunHook(&CDlgPopup::OnWindowMouseMove, point, TRUE);
 }
 
 LRESULT CDlgPopup::OnMouseLeaveMessage(WPARAM, LPARAM) {
     tracked_ = FALSE;
-    if (!leftDownOnControl_ && hotControl_ != nullptr) {
-        hotControl_->OnMouseMove(0, kNowhere);
+    if (LeaveHotControl()) {
         InvalidateAll();
-        hotControl_ = nullptr;
     }
     return 0;
 }
 
 void CDlgPopup::OnLButtonDown(UINT flags, CPoint point) {
     DropHiddenHotControl();
-    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
-        focusControl_->SetControlFocus(FALSE);
-        focusControl_ = nullptr;
-    }
+    DropFocusForPress();
     if (HotControlTakes(flags, point)) {
         leftDownOnControl_ = TRUE;
         focusControl_ = hotControl_;
@@ -134,10 +108,7 @@ void CDlgPopup::OnLButtonDblClk(UINT flags, CPoint point) {
 
 void CDlgPopup::OnRButtonDown(UINT flags, CPoint point) {
     DropHiddenHotControl();
-    if (focusControl_ != nullptr && focusControl_ != hotControl_) {
-        focusControl_->SetControlFocus(FALSE);
-        focusControl_ = nullptr;
-    }
+    DropFocusForPress();
     if (HotControlTakes(flags, point)) {
         focusControl_ = hotControl_;
         hotControl_->OnRButtonDown(flags, point);
@@ -169,22 +140,16 @@ void CDlgPopup::OnRButtonDblClk(UINT flags, CPoint point) {
 
 BOOL CDlgPopup::OnMouseWheel(UINT, short delta, CPoint point) {
     ScreenToClient(&point);
-    int notches = delta / WHEEL_DELTA;
-    BOOL down = notches <= 0;
-    BOOL taken = FALSE;
-    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        if (hotControl_ != nullptr && hotControl_->OnScroll(TRUE, down, point)) {
-            taken = TRUE;
-            continue;
-        }
-        for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
-            if (control->OnScroll(TRUE, down, point)) {
-                taken = TRUE;
-                break;
-            }
+    return RouteWheel(delta, point);
+}
+
+BOOL CDlgPopup::OfferWheelNotch(BOOL down, CPoint point) {
+    for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
+        if (control->OnScroll(TRUE, down, point)) {
+            return TRUE;
         }
     }
-    return taken;
+    return FALSE;
 }
 
 void CDlgPopup::OnKeyDown(UINT key, UINT repeat, UINT flags) {
@@ -205,15 +170,7 @@ void CDlgPopup::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 void CDlgPopup::ResetInput() {
     tracked_ = FALSE;
     captured_ = FALSE;
-    if (hotControl_ != nullptr) {
-        if (leftDownOnControl_) {
-            hotControl_->OnLButtonUp(0, kNowhere);
-        } else {
-            hotControl_->OnMouseMove(0, kNowhere);
-        }
-    }
-    leftDownOnControl_ = FALSE;
-    hotControl_ = nullptr;
+    EndHotControlInput();
 }
 
 // ---- control operations ----
