@@ -2,7 +2,9 @@
 // and the CBC example of NIST SP 800-38A), RC4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AesCipher.h"
 #include "Md5.h"
@@ -13,11 +15,33 @@ using ref::Bytes;
 using ref::FromHex;
 using ref::ToHex;
 
+namespace {
+
+struct Md5Case {
+    std::string input, digest;
+};
+
+// Checks each case's digest in one call, and fed in pieces of several sizes.
+void ExpectDigests(const std::vector<Md5Case>& cases)
+{
+    for (const Md5Case& c : cases) {
+        EXPECT_EQ(c.digest, ToHex(ref::Md5(Bytes(c.input.begin(), c.input.end())))) << c.input.size() << " bytes";
+        for (size_t piece : {1, 14, 27, 40, 53, 63, 64, 65, 66}) {
+            Md5 md5;
+            for (size_t at = 0; at < c.input.size(); at += piece)
+                md5.Update(c.input.data() + at, std::min(piece, c.input.size() - at));
+            Bytes digest(16);
+            md5.Final(digest.data());
+            EXPECT_EQ(c.digest, ToHex(digest)) << c.input.size() << " bytes in pieces of " << piece;
+        }
+    }
+}
+
+} // namespace
+
 TEST(Md5, Rfc1321TestSuite)
 {
-    struct Case {
-        std::string input, digest;
-    } cases[] = {
+    ExpectDigests({
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -26,19 +50,24 @@ TEST(Md5, Rfc1321TestSuite)
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.digest, ToHex(ref::Md5(Bytes(c.input.begin(), c.input.end())))) << c.input;
-        // Fed in pieces of every size, the digest is the same.
-        for (size_t piece = 1; piece < 70; piece += 13) {
-            Md5 md5;
-            for (size_t at = 0; at < c.input.size(); at += piece)
-                md5.Update(c.input.data() + at, std::min(piece, c.input.size() - at));
-            Bytes digest(16);
-            md5.Final(digest.data());
-            EXPECT_EQ(c.digest, ToHex(digest)) << c.input << " in pieces of " << piece;
-        }
-    }
+    });
+}
+
+// Messages of 'a's whose padding just fits in the last block, just spills into another, or
+// whose whole blocks are hashed straight from the caller's buffer.
+TEST(Md5, PaddingAndBlockBoundaries)
+{
+    ExpectDigests({
+        {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+        {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
+        {std::string(63, 'a'), "b06521f39153d618550606be297466d5"},
+        {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
+        {std::string(65, 'a'), "c743a45e0d2e6a95cb859adae0248435"},
+        {std::string(119, 'a'), "8a7bd0732ed6a28ce75f6dabc90e1613"},
+        {std::string(120, 'a'), "5f61c0ccad4cac44c75ff505e1f1e537"},
+        {std::string(128, 'a'), "e510683b3f5ffe4093d021808bc6ff70"},
+        {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
+    });
 }
 
 // Every AES case runs on both implementations: the processor's AES instructions and the tables.

@@ -1,15 +1,14 @@
-// MD5 message digest (RFC 1321).
+// MD5 message digest (RFC 1321): 32-bit words, the 64 steps unrolled at compile time, whole
+// blocks hashed straight from the caller's buffer.
 #include "Md5.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
-// Per-step left rotations, four for each of the four rounds.
-const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 // The additive constants: floor(abs(sin(i + 1)) * 2^32).
-const uint32_t kSine[64] = {
+constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
     0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
@@ -19,56 +18,89 @@ const uint32_t kSine[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+// Per-step left rotations, four for each of the four rounds.
+constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+
+// Which message word each step adds: round r, step i reads word (kWordStart[r] + kWordStride[r] * i) % 16.
+constexpr int kWordStart[4] = {0, 1, 5, 0};
+constexpr int kWordStride[4] = {1, 5, 3, 7};
+
+constexpr uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 uint32_t LoadLe32(const uint8_t* p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t v;
+    memcpy(&v, p, sizeof(v));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    return v;
 }
 
 void StoreLe32(uint32_t v, uint8_t* p)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    memcpy(p, &v, sizeof(v));
+}
+
+// The round functions, in the forms that need the fewest operations.
+template <int Round>
+inline uint32_t Mix(uint32_t b, uint32_t c, uint32_t d)
+{
+    if constexpr (Round == 0)
+        return d ^ (b & (c ^ d));  // (b & c) | (~b & d)
+    else if constexpr (Round == 1)
+        return c ^ (d & (b ^ c));  // (b & d) | (c & ~d)
+    else if constexpr (Round == 2)
+        return b ^ c ^ d;
+    else
+        return c ^ (b | ~d);
+}
+
+// Step `Step` of 64. The four state words take turns as a, b, c, d, so no values are moved
+// between steps: step i updates v[(4 - i % 4) % 4]. The sum of a, the word and the constant does
+// not wait for the previous step's result.
+template <int Step>
+inline __attribute__((always_inline)) void DoStep(uint32_t v[4], const uint32_t x[16])
+{
+    constexpr int round = Step / 16, i = Step % 16;
+    constexpr int a = (4 - Step % 4) % 4, b = (a + 1) % 4, c = (a + 2) % 4, d = (a + 3) % 4;
+    constexpr int word = (kWordStart[round] + kWordStride[round] * i) % 16;
+    v[a] = v[b] + RotateLeft(v[a] + x[word] + kSine[Step] + Mix<round>(v[b], v[c], v[d]), kShift[round][Step % 4]);
+}
+
+template <int... Steps>
+inline __attribute__((always_inline)) void DoSteps(uint32_t v[4], const uint32_t x[16],
+                                                   std::integer_sequence<int, Steps...>)
+{
+    (DoStep<Steps>(v, x), ...);
+}
+
+// Hashes `blocks` consecutive 64-byte blocks into `state`.
+void Transform(uint32_t state[4], const uint8_t* data, size_t blocks)
+{
+    for (; blocks > 0; --blocks, data += 64) {
+        uint32_t x[16];
+        for (int i = 0; i < 16; ++i)
+            x[i] = LoadLe32(data + 4 * i);
+        uint32_t v[4] = {state[0], state[1], state[2], state[3]};
+        DoSteps(v, x, std::make_integer_sequence<int, 64>());
+        for (int i = 0; i < 4; ++i)
+            state[i] += v[i];
+    }
 }
 
 } // namespace
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
-void Md5::Transform(const uint8_t block[64])
-{
-    uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = LoadLe32(block + 4 * i);
-    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    for (int i = 0; i < 64; ++i) {
-        int round = i / 16;
-        uint32_t f;
-        int k;
-        switch (round) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (d & b) | (~d & c); k = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
-        }
-        uint32_t next = b + RotateLeft(a + f + kSine[i] + x[k], kShift[round][i % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
-    }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
-}
-
 void Md5::Update(const void* data, size_t length)
 {
     const uint8_t* in = static_cast<const uint8_t*>(data);
     length_ += length;
-    while (length > 0) {
+    if (filled_ > 0) {
         size_t take = sizeof(block_) - filled_;
         if (take > length)
             take = length;
@@ -76,23 +108,34 @@ void Md5::Update(const void* data, size_t length)
         filled_ += take;
         in += take;
         length -= take;
-        if (filled_ == sizeof(block_)) {
-            Transform(block_);
-            filled_ = 0;
-        }
+        if (filled_ < sizeof(block_))
+            return;
+        Transform(state_, block_, 1);
+        filled_ = 0;
     }
+    size_t whole = length / sizeof(block_);
+    Transform(state_, in, whole);
+    in += whole * sizeof(block_);
+    length -= whole * sizeof(block_);
+    if (length > 0)
+        memcpy(block_, in, length);
+    filled_ = length;
 }
 
 void Md5::Final(uint8_t digest[kDigestSize])
 {
+    const size_t kLengthAt = sizeof(block_) - 8;
+    block_[filled_++] = 0x80;
+    if (filled_ > kLengthAt) {
+        memset(block_ + filled_, 0, sizeof(block_) - filled_);
+        Transform(state_, block_, 1);
+        filled_ = 0;
+    }
+    memset(block_ + filled_, 0, kLengthAt - filled_);
     uint64_t bits = length_ * 8;
-    static const uint8_t kPadding[64] = {0x80};
-    size_t padLength = filled_ < 56 ? 56 - filled_ : 120 - filled_;
-    Update(kPadding, padLength);
-    uint8_t lengthBytes[8];
-    for (int i = 0; i < 8; ++i)
-        lengthBytes[i] = uint8_t(bits >> (8 * i));
-    Update(lengthBytes, 8);
+    StoreLe32(uint32_t(bits), block_ + kLengthAt);
+    StoreLe32(uint32_t(bits >> 32), block_ + kLengthAt + 4);
+    Transform(state_, block_, 1);
     for (int i = 0; i < 4; ++i)
         StoreLe32(state_[i], digest + 4 * i);
 }

@@ -18,8 +18,6 @@ public:
     static void Digest(const void* data, size_t length, uint8_t digest[kDigestSize]);
 
 private:
-    void Transform(const uint8_t block[64]);
-
     uint32_t state_[4];
     uint64_t length_ = 0;  // bytes hashed so far
     uint8_t block_[64];
