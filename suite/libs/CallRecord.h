@@ -63,4 +63,8 @@ inline void Record(HMODULE module, const char* call, const std::string& argument
     AppendToFile(file, line + "\r\n");
 }
 
+// Records one call of this library; for the libraries built with StandInLibrary.cpp, which
+// keeps their module handle.
+void RecordCall(const char* call, const std::string& arguments);
+
 }  // namespace callrecord

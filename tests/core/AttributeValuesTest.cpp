@@ -2,6 +2,7 @@
 // readings that attribute tables use.
 #include "core/AttributeTable.h"
 #include "core/DuiValues.h"
+#include "CoreTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +87,7 @@ TEST(AttributeValues, HotKeysGiveKeyAndModifierCodes) {
 
 class StringReferences : public testing::Test {
 protected:
-    CString Expand(const CString& text) {
-        CString result = text;
-        ExpandStringReferences(result, [this](const CString& name, CString& value) {
-            auto it = table_.find(name.Str());
-            if (it == table_.end()) {
-                return false;
-            }
-            value = it->second.c_str();
-            return true;
-        });
-        return result;
-    }
+    CString Expand(const CString& text) { return zt::test::ExpandFromTable(text, table_); }
 
     std::map<std::wstring, std::wstring> table_ = {
         {L"A", L"x"},          {L"B", L"y"},          {L"C", L"c[B]"},      {L"NAME", L"卫士"},

@@ -24,6 +24,23 @@ bool AnyLineContains(const std::vector<std::wstring>& lines, const std::wstring&
     return false;
 }
 
+CString ExpandFromTable(const CString& text, const std::map<std::wstring, std::wstring>& table,
+                        long long* lookups) {
+    CString result = text;
+    ExpandStringReferences(result, [&](const CString& name, CString& value) {
+        if (lookups) {
+            ++*lookups;
+        }
+        auto it = table.find(name.Str());
+        if (it == table.end()) {
+            return false;
+        }
+        value = it->second.c_str();
+        return true;
+    });
+    return result;
+}
+
 int ThreadCountOfThisProcess() {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
@@ -55,9 +72,43 @@ void Put32(std::string& out, unsigned long value) {
 
 }  // namespace
 
+void ZipWriter::Add(const std::string& name, const std::string& stored, unsigned long crc,
+                    unsigned long size, unsigned method) {
+    unsigned long offset = static_cast<unsigned long>(m_out.size());
+    auto header = [&](std::string& to) {
+        Put16(to, 20); Put16(to, 0); Put16(to, method);  // version, flags, method
+        Put16(to, 0); Put16(to, 0x21);                   // time, date
+        Put32(to, crc); Put32(to, static_cast<unsigned long>(stored.size()));
+        Put32(to, size);
+        Put16(to, unsigned(name.size())); Put16(to, 0);
+    };
+    Put32(m_out, 0x04034b50);
+    header(m_out);
+    m_out += name;
+    m_out += stored;
+    Put32(m_central, 0x02014b50);
+    Put16(m_central, 20);
+    header(m_central);
+    Put16(m_central, 0); Put16(m_central, 0); Put16(m_central, 0);   // comment, disk, internal
+    Put32(m_central, 0); Put32(m_central, offset);
+    m_central += name;
+    ++m_count;
+}
+
+std::string ZipWriter::Finish() const {
+    std::string out = m_out;
+    out += m_central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0); Put16(out, 0);
+    Put16(out, m_count); Put16(out, m_count);
+    Put32(out, static_cast<unsigned long>(m_central.size()));
+    Put32(out, static_cast<unsigned long>(m_out.size()));
+    Put16(out, 0);
+    return out;
+}
+
 std::string BuildStoredZip(const std::vector<ZipMember>& members) {
-    std::string out;
-    std::string central;
+    ZipWriter zip;
     for (const ZipMember& member : members) {
         unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(member.data.data()),
                                   uInt(member.data.size()));
@@ -65,33 +116,9 @@ std::string BuildStoredZip(const std::vector<ZipMember>& members) {
         if (member.corrupt && !data.empty()) {
             data[data.size() / 2] ^= 0x5A;
         }
-        unsigned long offset = static_cast<unsigned long>(out.size());
-        auto header = [&](std::string& to) {
-            Put16(to, 20); Put16(to, 0); Put16(to, 0);       // version, flags, stored
-            Put16(to, 0); Put16(to, 0x21);                   // time, date
-            Put32(to, crc); Put32(to, static_cast<unsigned long>(data.size()));
-            Put32(to, static_cast<unsigned long>(data.size()));
-            Put16(to, unsigned(member.name.size())); Put16(to, 0);
-        };
-        Put32(out, 0x04034b50);
-        header(out);
-        out += member.name;
-        out += data;
-        Put32(central, 0x02014b50);
-        Put16(central, 20);
-        header(central);
-        Put16(central, 0); Put16(central, 0); Put16(central, 0);   // comment, disk, internal
-        Put32(central, 0); Put32(central, offset);
-        central += member.name;
+        zip.Add(member.name, data, crc, static_cast<unsigned long>(data.size()), 0);
     }
-    unsigned long centralOffset = static_cast<unsigned long>(out.size());
-    out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0); Put16(out, 0);
-    Put16(out, unsigned(members.size())); Put16(out, unsigned(members.size()));
-    Put32(out, static_cast<unsigned long>(central.size())); Put32(out, centralOffset);
-    Put16(out, 0);
-    return out;
+    return zip.Finish();
 }
 
 }  // namespace zt::test

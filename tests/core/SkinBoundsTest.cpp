@@ -30,16 +30,6 @@ int LinesContaining(const std::vector<std::wstring>& lines, const std::wstring& 
     return count;
 }
 
-void Put16(std::string& out, unsigned value) {
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, unsigned long value) {
-    Put16(out, unsigned(value & 0xFFFF));
-    Put16(out, unsigned((value >> 16) & 0xFFFF));
-}
-
 std::string RawDeflate(const std::string& data) {
     z_stream stream = {};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
@@ -61,8 +51,7 @@ struct DeflatedMember {
 
 // A ZIP whose members are deflated; members with the same data share one compression.
 std::string BuildDeflatedZip(const std::vector<DeflatedMember>& members) {
-    std::string out;
-    std::string central;
+    zt::test::ZipWriter zip;
     const std::string* lastData = nullptr;
     std::string packed;
     unsigned long crc = 0;
@@ -73,33 +62,9 @@ std::string BuildDeflatedZip(const std::vector<DeflatedMember>& members) {
             packed = RawDeflate(data);
             crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
         }
-        unsigned long offset = static_cast<unsigned long>(out.size());
-        auto header = [&](std::string& to) {
-            Put16(to, 20); Put16(to, 0); Put16(to, 8);       // version, flags, deflated
-            Put16(to, 0); Put16(to, 0x21);                   // time, date
-            Put32(to, crc); Put32(to, static_cast<unsigned long>(packed.size()));
-            Put32(to, static_cast<unsigned long>(data.size()));
-            Put16(to, unsigned(member.name.size())); Put16(to, 0);
-        };
-        Put32(out, 0x04034b50);
-        header(out);
-        out += member.name;
-        out += packed;
-        Put32(central, 0x02014b50);
-        Put16(central, 20);
-        header(central);
-        Put16(central, 0); Put16(central, 0); Put16(central, 0);
-        Put32(central, 0); Put32(central, offset);
-        central += member.name;
+        zip.Add(member.name, packed, crc, static_cast<unsigned long>(data.size()), 8);
     }
-    unsigned long centralOffset = static_cast<unsigned long>(out.size());
-    out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0); Put16(out, 0);
-    Put16(out, unsigned(members.size())); Put16(out, unsigned(members.size()));
-    Put32(out, static_cast<unsigned long>(central.size())); Put32(out, centralOffset);
-    Put16(out, 0);
-    return out;
+    return zip.Finish();
 }
 
 SIZE_T PrivateBytes() {

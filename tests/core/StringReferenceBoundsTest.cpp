@@ -1,6 +1,6 @@
 // String references in texts built to make the expansion slow or large: long runs of "[",
 // values that refer to themselves, and chains of entries that double at every step.
-#include "core/DuiValues.h"
+#include "CoreTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,7 @@ namespace {
 class StringReferenceBounds : public testing::Test {
 protected:
     CString Expand(const std::wstring& text) {
-        CString result = text.c_str();
-        ExpandStringReferences(result, [this](const CString& name, CString& value) {
-            ++lookups_;
-            auto it = table_.find(name.Str());
-            if (it == table_.end()) {
-                return false;
-            }
-            value = it->second.c_str();
-            return true;
-        });
-        return result;
+        return zt::test::ExpandFromTable(text.c_str(), table_, &lookups_);
     }
 
     std::map<std::wstring, std::wstring> table_ = {

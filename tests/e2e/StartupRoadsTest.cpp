@@ -54,21 +54,6 @@ std::vector<std::string> WholeRun(const InstallCopy& install)
     };
 }
 
-// Gives the copy its own single-instance key, so that copies of other tests never meet it.
-void UseOwnAppMutex(const InstallCopy& install)
-{
-    std::wstring path = install.Path(L"ZTTray\\xml\\resource.xml");
-    std::string xml = ReadFileBytes(path);
-    size_t at = xml.find("name=\"appMutex\" value=\"");
-    ASSERT_NE(std::string::npos, at);
-    at += 23;
-    size_t end = xml.find('"', at);
-    std::ostringstream key;
-    key << "ZTTrayTest-" << GetCurrentProcessId() << "-" << GetTickCount();
-    xml.replace(at, end - at, key.str());
-    std::ofstream(ToUtf8(path).c_str(), std::ios::binary) << xml;
-}
-
 // The full path of a process's program file (the query exists from Vista on, and under Wine).
 std::wstring ImageOf(DWORD pid)
 {
@@ -146,7 +131,7 @@ TEST_P(StartupRoad, RunsOnceWithTheSuiteCallsInOrder)
 {
     const Road& road = GetParam();
     InstallCopy install;
-    UseOwnAppMutex(install);
+    EXPECT_TRUE(UseOwnAppMutex(install, "ZTTrayTest-"));
     Process program = StartProgram(install.Path(L"ZTTray.exe"), road.args);
     ASSERT_TRUE(program.Started());
     if (road.endsAlone) {
@@ -177,7 +162,7 @@ TEST(StartupRoad, EmptyCommandLineSignalsTheServiceOrStartsProgramAndService)
 
     {   // No event yet: the program starts itself with "show" and the service with "-start".
         InstallCopy install;
-        UseOwnAppMutex(install);
+        EXPECT_TRUE(UseOwnAppMutex(install, "ZTTrayTest-"));
         Process program = StartProgram(install.Path(L"ZTTray.exe"));
         EXPECT_EQ(0u, program.Wait(kBound));
         EXPECT_TRUE(WaitUntil([&] { return !StubRecord(install, L"VARivazaz.exe").empty(); }, kBound));
@@ -190,7 +175,7 @@ TEST(StartupRoad, EmptyCommandLineSignalsTheServiceOrStartsProgramAndService)
         HANDLE event = CreateEventW(nullptr, FALSE, FALSE, L"Global\\ZTTray");
         ASSERT_TRUE(event);
         InstallCopy install;
-        UseOwnAppMutex(install);
+        EXPECT_TRUE(UseOwnAppMutex(install, "ZTTrayTest-"));
         Process program = StartProgram(install.Path(L"ZTTray.exe"));
         EXPECT_EQ(0u, program.Wait(kBound));
         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0)) << "the service was not signalled";
@@ -205,7 +190,7 @@ TEST(StartupRoad, EmptyCommandLineSignalsTheServiceOrStartsProgramAndService)
 TEST(StartupRoad, SecondCopyHandsItsCommandLineOverAndEnds)
 {
     InstallCopy install;
-    UseOwnAppMutex(install);
+    EXPECT_TRUE(UseOwnAppMutex(install, "ZTTrayTest-"));
     Process first = StartProgram(install.Path(L"ZTTray.exe"), L"show");
     ASSERT_TRUE(WaitForCalls(install, 5)) << "the first copy did not come up";
 
@@ -232,7 +217,7 @@ TEST(StartupRoad, SecondCopyHandsItsCommandLineOverAndEnds)
 TEST(StartupRoad, TwoCopiesStartedAtOnceHandTheCommandLineToTheOne)
 {
     InstallCopy install;
-    UseOwnAppMutex(install);
+    EXPECT_TRUE(UseOwnAppMutex(install, "ZTTrayTest-"));
     Process a = StartProgram(install.Path(L"ZTTray.exe"), L"show");
     Process b = StartProgram(install.Path(L"ZTTray.exe"), L"-ball 0");
     std::wstring toolkitLog = install.Path(L"ZTTray\\RadIrurar.log");

@@ -82,20 +82,6 @@ bool BallShown(DWORD pid)
     return WindowSized(pid, kPopupClass, 122, 60, true) != nullptr;
 }
 
-// Gives the copy its own single-instance key, so that copies of other tests never meet it.
-void UseOwnAppMutex(const InstallCopy& install)
-{
-    std::wstring path = install.Path(L"ZTTray\\xml\\resource.xml");
-    std::string xml = ReadFileBytes(path);
-    size_t at = xml.find("name=\"appMutex\" value=\"");
-    ASSERT_NE(std::string::npos, at);
-    at += 23;
-    std::ostringstream key;
-    key << "ZTTrayTray-" << GetCurrentProcessId() << "-" << GetTickCount();
-    xml.replace(at, xml.find('"', at) - at, key.str());
-    std::ofstream(ToUtf8(path).c_str(), std::ios::binary) << xml;
-}
-
 void WriteSettings(const InstallCopy& install, const std::string& text)
 {
     std::ofstream(ToUtf8(install.Path(L"Settings.ini")).c_str(), std::ios::binary | std::ios::trunc) << text;
@@ -137,7 +123,7 @@ class TrayProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        UseOwnAppMutex(install_);
+        EXPECT_TRUE(UseOwnAppMutex(install_, "ZTTrayTray-"));
         Start();
     }
 

@@ -128,6 +128,21 @@ InstallCopy::InstallCopy()
     CopyTree(InstallDir(), scratch_.Dir());
 }
 
+bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix)
+{
+    std::wstring path = install.Path(L"ZTTray\\xml\\resource.xml");
+    std::string xml = ReadFileBytes(path);
+    const std::string marker = "name=\"appMutex\" value=\"";
+    size_t at = xml.find(marker);
+    if (at == std::string::npos) return false;
+    at += marker.size();
+    std::ostringstream key;
+    key << keyPrefix << GetCurrentProcessId() << "-" << GetTickCount();
+    xml.replace(at, xml.find('"', at) - at, key.str());
+    std::ofstream(ToUtf8(path).c_str(), std::ios::binary) << xml;
+    return true;
+}
+
 Process::Process(Process&& other) noexcept : handle_(other.handle_), pid_(other.pid_)
 {
     other.handle_ = nullptr;
@@ -276,7 +291,11 @@ void ClickAt(HWND window, int x, int y)
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
-Pixels CaptureWindow(HWND window)
+namespace {
+
+// The window's pixels: painted by the window itself when asked to (a layered window is read from
+// the screen all the same), else what the screen shows where it stands.
+Pixels Capture(HWND window, bool askWindow)
 {
     Pixels pixels;
     RECT rect;
@@ -297,7 +316,8 @@ Pixels CaptureWindow(HWND window)
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
     // PrintWindow asks the window to paint itself; a layered window is read from the screen.
-    if (!PrintWindow(window, memory, 0) || (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED))
+    if (!askWindow || !PrintWindow(window, memory, 0) ||
+        (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED))
         BitBlt(memory, 0, 0, pixels.width, pixels.height, screen, rect.left, rect.top, SRCCOPY);
     GdiFlush();
     const uint32_t* p = static_cast<const uint32_t*>(bits);
@@ -308,6 +328,18 @@ Pixels CaptureWindow(HWND window)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+}  // namespace
+
+Pixels CaptureWindow(HWND window)
+{
+    return Capture(window, true);
+}
+
+Pixels CaptureScreenOf(HWND window)
+{
+    return Capture(window, false);
 }
 
 uint32_t ScreenPixel(int x, int y)

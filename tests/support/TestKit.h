@@ -54,6 +54,10 @@ private:
     ScratchDir scratch_;
 };
 
+// Gives the copy its own single-instance key (keyPrefix, this process and the time), so that
+// copies of other tests never meet it. False when the copy's resource file names no key.
+bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix);
+
 // A started program; waits for it (bounded) and ends it if still running when the object goes.
 class Process {
 public:
@@ -110,6 +114,8 @@ struct Pixels {
     uint32_t At(int x, int y) const { return data[size_t(y) * width + x]; }
 };
 Pixels CaptureWindow(HWND window);
+// What the screen shows where the window stands, whatever the window could paint of itself.
+Pixels CaptureScreenOf(HWND window);
 // The colour the display shows at a screen point, or at a client point of a window, as 0x00RRGGBB.
 uint32_t ScreenPixel(int x, int y);
 uint32_t ClientPixel(HWND window, int x, int y);

@@ -72,38 +72,6 @@ HWND MainWindow(DWORD pid)
     return main;
 }
 
-// What the screen shows where the window stands: the same for dialogs, layered popups and the
-// desktop, whatever the window could paint of itself.
-Pixels ScreenPixels(HWND window)
-{
-    Pixels pixels;
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    pixels.width = rect.right - rect.left;
-    pixels.height = rect.bottom - rect.top;
-    if (pixels.width <= 0 || pixels.height <= 0) return Pixels();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = pixels.width;
-    info.bmiHeader.biHeight = -pixels.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, pixels.width, pixels.height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const uint32_t* p = static_cast<const uint32_t*>(bits);
-    pixels.data.assign(p, p + size_t(pixels.width) * pixels.height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 bool Painted(const Pixels& pixels)
 {
     for (uint32_t px : pixels.data) {
@@ -116,9 +84,9 @@ bool Save(HWND window, const std::wstring& path)
 {
     Pixels pixels;
     // A window just shown may take a moment to paint under a loaded machine.
-    WaitUntil([&] { return window && Painted(pixels = ScreenPixels(window)); }, kBound, 200);
+    WaitUntil([&] { return window && Painted(pixels = CaptureScreenOf(window)); }, kBound, 200);
     Sleep(800);
-    if (window) pixels = ScreenPixels(window);
+    if (window) pixels = CaptureScreenOf(window);
     bool saved = window && SavePixelsAsPng(pixels, path);
     wprintf(L"%ls %ls\n", saved ? L"saved" : L"missing", path.c_str());
     return saved;

@@ -1,6 +1,7 @@
 // A toolkit dialog with thousands of controls resized while the pointer rests over it: the
 // control under the pointer is found again once per layout, not once per control moved.
 #include "WindowTestKit.h"
+#include "PointCounting.h"
 
 #include "window/DlgBase.h"
 
@@ -13,24 +14,16 @@ using namespace zt::test;
 namespace {
 
 // A control that counts how often anyone asks whether a point lies in it.
-class ProbeControl : public CControlBase {
+class ProbeControl : public PointCounting<CControlBase> {
 public:
-    ProbeControl(HWND owner, CDuiObject* parent) : CControlBase(owner, parent) {}
+    using PointCounting::PointCounting;
 
     // CDuiObject:
     BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"probe") == 0; }
 
     // CControlBase:
     void DrawControl(CDC&, const CRect&) override {}
-    BOOL PtInControl(CPoint point) override {
-        ++asked;
-        return CControlBase::PtInControl(point);
-    }
-
-    static long long asked;
 };
-
-long long ProbeControl::asked = 0;
 
 LPCWSTR ProbeTag() {
     return L"probe";

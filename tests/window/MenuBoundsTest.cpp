@@ -4,6 +4,7 @@
 #include "window/DuiMenu.h"
 #include "window/MenuItem.h"
 #include "MenuTestKit.h"
+#include "PointCounting.h"
 #include "window/PopupRef.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,7 @@ namespace {
 const DWORD kHangGuardMs = 10000;
 
 // A menu entry that counts how often anyone asks whether a point lies in it.
-class CountingItem : public CMenuItem {
-public:
-    CountingItem(HWND owner, CDuiObject* parent) : CMenuItem(owner, parent) {}
-
-    // CControlBase:
-    BOOL PtInControl(CPoint point) override {
-        ++asked;
-        return CMenuItem::PtInControl(point);
-    }
-
-    static long long asked;
-};
-
-long long CountingItem::asked = 0;
+using CountingItem = PointCounting<CMenuItem>;
 
 LPCWSTR CountingTag() {
     return L"countitem";
@@ -39,29 +27,6 @@ LPCWSTR CountingTag() {
 
 CControlBase* CreateCountingItem(LPCWSTR tag, HWND owner, CControlBase* parent) {
     return lstrcmpW(tag, L"countitem") == 0 ? new CountingItem(owner, parent) : nullptr;
-}
-
-std::string Narrow(const std::wstring& text) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], length, nullptr, nullptr);
-    return out;
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    std::string text;
-    if (file == INVALID_HANDLE_VALUE) {
-        return text;
-    }
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-        text.append(buffer, read);
-    }
-    CloseHandle(file);
-    return text;
 }
 
 int Occurrences(const std::string& text, const std::string& part) {
@@ -114,7 +79,7 @@ TEST_F(MenuBounds, AMenuThatIncludesItselfUnderOtherSpellingsIsRefusedOnce) {
         xml += L"<menuitem name=\"self.again\" menu=\"" + spellings[i % 3] + L"\"/>";
     }
     xml += L"</menu>";
-    scratch_.WriteFile(L"self.xml", Narrow(xml));
+    scratch_.WriteFile(L"self.xml", ToUtf8(xml));
     CreateDirectoryW(scratch_.Path(L"sub").c_str(), nullptr);
 
     ClearLog();
@@ -133,7 +98,7 @@ TEST_F(MenuBounds, FourHundredItemEntriesAreLaidOutOnce) {
         xml += L"<item title=\"Entry " + std::to_wstring(i) + L"\"/>";
     }
     xml += L"</menu>";
-    scratch_.WriteFile(L"items.xml", Narrow(xml));
+    scratch_.WriteFile(L"items.xml", ToUtf8(xml));
     DWORD start = GetTickCount();
     CDuiMenu* menu = Open(L"items.xml", CPoint(0, 0), CPoint(40, 40));
     EXPECT_LT(GetTickCount() - start, kHangGuardMs);
@@ -153,7 +118,7 @@ TEST_F(MenuBounds, FourThousandEntriesUnderThePointerFindTheHotEntryOncePerLayou
         xml += L"<countitem name=\"e" + std::to_wstring(i) + L"\" title=\"Entry\"/>";
     }
     xml += L"</menu>";
-    scratch_.WriteFile(L"many.xml", Narrow(xml));
+    scratch_.WriteFile(L"many.xml", ToUtf8(xml));
     CountingItem::asked = 0;
     DWORD start = GetTickCount();
     CDuiMenu* menu = Open(L"many.xml", CPoint(0, 0), CPoint(40, 40));
@@ -179,7 +144,7 @@ std::wstring NestedMenu(int depth, const std::wstring& target) {
 }
 
 TEST_F(MenuBounds, ASubMenuIsFoundWithoutRecursionAndTooDeepANestingIsRefused) {
-    scratch_.WriteFile(L"nested.xml", Narrow(NestedMenu(200, L"deep.target")));
+    scratch_.WriteFile(L"nested.xml", ToUtf8(NestedMenu(200, L"deep.target")));
     CDuiMenu* found = new CDuiMenu(L"Arial", 12, 0);
     ASSERT_TRUE(found->LoadXmlFile(scratch_.Path(L"nested.xml").c_str(), owner_.Window(), 10, 10,
                                    CDuiMenu::WM_MENU_CLOSED, L"deep.target"));
@@ -189,7 +154,7 @@ TEST_F(MenuBounds, ASubMenuIsFoundWithoutRecursionAndTooDeepANestingIsRefused) {
     Close(found);
 
     // 26,000 levels: one stack frame per level would end the process.
-    scratch_.WriteFile(L"deep.xml", Narrow(NestedMenu(26000, L"deep.target")));
+    scratch_.WriteFile(L"deep.xml", ToUtf8(NestedMenu(26000, L"deep.target")));
     ClearLog();
     CDuiMenu* deep = new CDuiMenu(L"Arial", 12, 0);
     EXPECT_FALSE(deep->LoadXmlFile(scratch_.Path(L"deep.xml").c_str(), owner_.Window(), 10, 10,

@@ -197,20 +197,7 @@ TEST_F(Menus, EscClosesOneLevel) {
 }
 
 std::string ReadLog() {
-    std::wstring path = SkinDir() + L"window.log";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    std::string text;
-    if (file == INVALID_HANDLE_VALUE) {
-        return text;
-    }
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-        text.append(buffer, read);
-    }
-    CloseHandle(file);
-    return text;
+    return ReadFileBytes(SkinDir() + L"window.log");
 }
 
 TEST_F(Menus, AMenuThatIncludesItselfIsRefusedWithALogLine) {

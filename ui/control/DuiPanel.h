@@ -94,6 +94,10 @@ protected:
     static const AttributeTable& Attributes();
 
 private:
+    // A mouse operation of the plug-in, and its answer at the point (FALSE without a plug-in).
+    using PluginMouseCall = BOOL (STDMETHODCALLTYPE IDuiPluginPanel::*)(UINT flags, POINT point);
+    BOOL MouseToPlugin(PluginMouseCall call, UINT flags, CPoint point);
+
     // The host interface a plug-in talks back through; its calls go to the panel.
     class XDuiPanel : public IDuiHostWnd {
     public:

@@ -50,32 +50,36 @@ BOOL CDuiPanel::OnCheckMouseResponse(UINT flags, CPoint point) {
     return plugin_ != nullptr ? plugin_->OnCheckMouseResponse(flags, point) : TRUE;
 }
 
+BOOL CDuiPanel::MouseToPlugin(PluginMouseCall call, UINT flags, CPoint point) {
+    return plugin_ != nullptr ? (plugin_->*call)(flags, point) : FALSE;
+}
+
 BOOL CDuiPanel::OnControlMouseMove(UINT flags, CPoint point) {
-    return plugin_ != nullptr ? plugin_->OnMouseMove(flags, point) : FALSE;
+    return MouseToPlugin(&IDuiPluginPanel::OnMouseMove, flags, point);
 }
 
 BOOL CDuiPanel::OnControlLButtonDown(UINT flags, CPoint point) {
-    return plugin_ != nullptr ? plugin_->OnLButtonDown(flags, point) : FALSE;
+    return MouseToPlugin(&IDuiPluginPanel::OnLButtonDown, flags, point);
 }
 
 BOOL CDuiPanel::OnControlLButtonUp(UINT flags, CPoint point) {
-    return plugin_ != nullptr ? plugin_->OnLButtonUp(flags, point) : FALSE;
+    return MouseToPlugin(&IDuiPluginPanel::OnLButtonUp, flags, point);
 }
 
 BOOL CDuiPanel::OnControlLButtonDblClk(UINT flags, CPoint point) {
-    return plugin_ != nullptr ? plugin_->OnLButtonDblClk(flags, point) : FALSE;
+    return MouseToPlugin(&IDuiPluginPanel::OnLButtonDblClk, flags, point);
 }
 
 BOOL CDuiPanel::OnControlRButtonDown(UINT flags, CPoint point) {
-    return plugin_ != nullptr ? plugin_->OnRButtonDown(flags, point) : FALSE;
+    return MouseToPlugin(&IDuiPluginPanel::OnRButtonDown, flags, point);
 }
 
 BOOL CDuiPanel::OnControlRButtonUp(UINT flags, CPoint point) {
-    return plugin_ != nullptr ? plugin_->OnRButtonUp(flags, point) : FALSE;
+    return MouseToPlugin(&IDuiPluginPanel::OnRButtonUp, flags, point);
 }
 
 BOOL CDuiPanel::OnControlRButtonDblClk(UINT flags, CPoint point) {
-    return plugin_ != nullptr ? plugin_->OnRButtonDblClk(flags, point) : FALSE;
+    return MouseToPlugin(&IDuiPluginPanel::OnRButtonDblClk, flags, point);
 }
 
 BOOL CDuiPanel::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
