@@ -14,7 +14,7 @@ class CWnd;
 class CDC {
 public:
     CDC() = default;
-    virtual ~CDC();   // deletes the DC it holds (a borrowed one is released by its subclass)
+    virtual ~CDC();  // deletes the DC it holds (a borrowed one is released by its subclass)
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
@@ -22,7 +22,7 @@ public:
     BOOL Attach(HDC dc) { return OwnedHandle::Attach(m_hDC, dc); }
     // Gives the DC up without deleting it.
     HDC Detach() { return OwnedHandle::Detach(m_hDC); }
-    BOOL CreateCompatibleDC(CDC* dc);   // dc null: compatible with the screen
+    BOOL CreateCompatibleDC(CDC* dc);  // dc null: compatible with the screen
     BOOL DeleteDC() { return OwnedHandle::Delete(m_hDC, ::DeleteDC); }
 
     HDC GetSafeHdc() const { return m_hDC; }
@@ -40,8 +40,8 @@ public:
 
     // Copies between DCs.
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop);
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* source,
-                    int sourceX, int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, DWORD rop);
     int SetStretchBltMode(int mode) { return ::SetStretchBltMode(m_hDC, mode); }
 
     // Filling and lines.
@@ -49,7 +49,9 @@ public:
     void FillSolidRect(int x, int y, int width, int height, COLORREF color);
     void FillRect(LPCRECT rect, CBrush* brush) { ::FillRect(m_hDC, rect, *brush); }
     void FrameRect(LPCRECT rect, CBrush* brush) { ::FrameRect(m_hDC, rect, *brush); }
-    BOOL Rectangle(LPCRECT rect) { return ::Rectangle(m_hDC, rect->left, rect->top, rect->right, rect->bottom); }
+    BOOL Rectangle(LPCRECT rect) {
+        return ::Rectangle(m_hDC, rect->left, rect->top, rect->right, rect->bottom);
+    }
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }

@@ -1,18 +1,14 @@
 // CDialog: dialog windows from template resources and their modal loop (see Dialog.h).
 #include "platform/Dialog.h"
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent)
-{
-}
+CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
 
-INT_PTR CALLBACK CDialog::StaticDlgProc(HWND, UINT, WPARAM, LPARAM)
-{
+INT_PTR CALLBACK CDialog::StaticDlgProc(HWND, UINT, WPARAM, LPARAM) {
     // Every message already went through the bound object's WindowProc (see OnWndMsg).
     return FALSE;
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent)
-{
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     if (m_hWnd) return FALSE;
     if (templateId) templateId_ = templateId;
     if (parent) parent_ = parent;
@@ -23,8 +19,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     return hWnd != nullptr;
 }
 
-INT_PTR CDialog::DoModal()
-{
+INT_PTR CDialog::DoModal() {
     HWND parentWnd = parent_ ? parent_->m_hWnd : nullptr;
     BOOL parentEnabled = parentWnd && ::IsWindowEnabled(parentWnd);
     if (!Create(templateId_, parent_)) return -1;
@@ -35,8 +30,7 @@ INT_PTR CDialog::DoModal()
     return result;
 }
 
-int CDialog::RunModalLoop(DWORD flags)
-{
+int CDialog::RunModalLoop(DWORD flags) {
     if (!m_hWnd) return -1;
     continueModal_ = TRUE;
     inModalLoop_ = TRUE;
@@ -64,8 +58,7 @@ int CDialog::RunModalLoop(DWORD flags)
     return modalResult_;
 }
 
-void CDialog::EndModalLoop(int result)
-{
+void CDialog::EndModalLoop(int result) {
     modalResult_ = result;
     if (!continueModal_) return;
     continueModal_ = FALSE;
@@ -73,24 +66,28 @@ void CDialog::EndModalLoop(int result)
     if (m_hWnd) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
 }
 
-void CDialog::EndDialog(int result)
-{
+void CDialog::EndDialog(int result) {
     if (inModalLoop_) EndModalLoop(result);
     if (m_hWnd) ::EndDialog(m_hWnd, result);
 }
 
-BOOL CDialog::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
+BOOL CDialog::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
-    case WM_INITDIALOG:
-        *result = OnInitDialog();
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) { OnOK(); return TRUE; }
-        if (LOWORD(wParam) == IDCANCEL) { OnCancel(); return TRUE; }
-        break;
-    default:
-        break;
+        case WM_INITDIALOG:
+            *result = OnInitDialog();
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                OnOK();
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                OnCancel();
+                return TRUE;
+            }
+            break;
+        default:
+            break;
     }
     return CWnd::OnWndMsg(msg, wParam, lParam, result);
 }

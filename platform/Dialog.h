@@ -38,7 +38,7 @@ protected:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     UINT templateId_;
-    CWnd* parent_;   // not owned
+    CWnd* parent_;  // not owned
 
 private:
     static INT_PTR CALLBACK StaticDlgProc(HWND, UINT, WPARAM, LPARAM);

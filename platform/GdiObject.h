@@ -30,7 +30,9 @@ public:
 
 protected:
     // Attaches a handle a Create call just made; deletes it again when it cannot be attached.
-    BOOL AttachCreated(HGDIOBJ handle) { return OwnedHandle::AttachCreated(m_hObject, handle, ::DeleteObject); }
+    BOOL AttachCreated(HGDIOBJ handle) {
+        return OwnedHandle::AttachCreated(m_hObject, handle, ::DeleteObject);
+    }
 };
 
 class CBitmap : public CGdiObject {

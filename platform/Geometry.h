@@ -18,10 +18,13 @@ public:
     CPoint() : POINT{0, 0} {}
     CPoint(int x0, int y0) : POINT{x0, y0} {}
     CPoint(POINT point) : POINT(point) {}
-    explicit CPoint(LPARAM lParam)   // a point packed in a mouse message
+    explicit CPoint(LPARAM lParam)  // a point packed in a mouse message
         : POINT{short(LOWORD(lParam)), short(HIWORD(lParam))} {}
 
-    void Offset(int dx, int dy) { x += dx; y += dy; }
+    void Offset(int dx, int dy) {
+        x += dx;
+        y += dy;
+    }
     bool operator==(POINT other) const { return x == other.x && y == other.y; }
     bool operator!=(POINT other) const { return !(*this == other); }
     CPoint operator+(SIZE size) const { return CPoint(x + size.cx, y + size.cy); }
@@ -49,14 +52,29 @@ public:
     bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     bool PtInRect(POINT point) const { return ::PtInRect(this, point) != FALSE; }
 
-    void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRectEmpty() { SetRect(0, 0, 0, 0); }
-    void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void OffsetRect(int dx, int dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     void OffsetRect(POINT point) { OffsetRect(point.x, point.y); }
     void MoveToXY(int x, int y) { OffsetRect(x - left, y - top); }
     void MoveToX(int x) { OffsetRect(x - left, 0); }
     void MoveToY(int y) { OffsetRect(0, y - top); }
-    void InflateRect(int dx, int dy) { left -= dx; top -= dy; right += dx; bottom += dy; }
+    void InflateRect(int dx, int dy) {
+        left -= dx;
+        top -= dy;
+        right += dx;
+        bottom += dy;
+    }
     void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
     void NormalizeRect();
     // TRUE when the two rectangles overlap; this becomes the overlap (empty when they don't).
@@ -67,8 +85,15 @@ public:
     bool operator!=(const RECT& other) const { return !(*this == other); }
 };
 
-inline void CRect::NormalizeRect()
-{
-    if (left > right) { LONG t = left; left = right; right = t; }
-    if (top > bottom) { LONG t = top; top = bottom; bottom = t; }
+inline void CRect::NormalizeRect() {
+    if (left > right) {
+        LONG t = left;
+        left = right;
+        right = t;
+    }
+    if (top > bottom) {
+        LONG t = top;
+        top = bottom;
+        bottom = t;
+    }
 }

@@ -8,18 +8,15 @@ namespace OwnedHandle {
 
 // Takes a handle into held; FALSE when held already has one or the handle is null.
 template <class Handle>
-BOOL Attach(Handle& held, Handle handle)
-{
-    if (handle == nullptr || held != nullptr)
-        return FALSE;
+BOOL Attach(Handle& held, Handle handle) {
+    if (handle == nullptr || held != nullptr) return FALSE;
     held = handle;
     return TRUE;
 }
 
 // Gives the held handle up without deleting it.
 template <class Handle>
-Handle Detach(Handle& held)
-{
+Handle Detach(Handle& held) {
     Handle handle = held;
     held = nullptr;
     return handle;
@@ -27,21 +24,16 @@ Handle Detach(Handle& held)
 
 // Deletes the held handle with destroy; FALSE when none is held.
 template <class Handle, class Destroy>
-BOOL Delete(Handle& held, Destroy destroy)
-{
-    if (held == nullptr)
-        return FALSE;
+BOOL Delete(Handle& held, Destroy destroy) {
+    if (held == nullptr) return FALSE;
     return destroy(Detach(held));
 }
 
 // Attaches a handle just made; deletes it again with destroy when it cannot be attached.
 template <class Handle, class Destroy>
-BOOL AttachCreated(Handle& held, Handle handle, Destroy destroy)
-{
-    if (Attach(held, handle))
-        return TRUE;
-    if (handle != nullptr)
-        destroy(handle);
+BOOL AttachCreated(Handle& held, Handle handle, Destroy destroy) {
+    if (Attach(held, handle)) return TRUE;
+    if (handle != nullptr) destroy(handle);
     return FALSE;
 }
 

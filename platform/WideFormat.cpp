@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-std::wstring FormatWideV(const wchar_t* format, va_list args)
-{
+std::wstring FormatWideV(const wchar_t* format, va_list args) {
     if (!format) return std::wstring();
     std::vector<wchar_t> buffer(256);
     for (;;) {
@@ -19,8 +18,7 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
     }
 }
 
-std::wstring FormatWide(const wchar_t* format, ...)
-{
+std::wstring FormatWide(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
     std::wstring text = FormatWideV(format, args);

@@ -12,10 +12,10 @@ public:
     CString() = default;
     CString(const CString&) = default;
     CString(CString&&) = default;
-    CString(LPCWSTR text);                       // null gives an empty text
+    CString(LPCWSTR text);  // null gives an empty text
     CString(LPCWSTR text, int count);
     CString(WCHAR ch, int repeat = 1);
-    CString(LPCSTR text);                        // narrow text in the system code page
+    CString(LPCSTR text);  // narrow text in the system code page
     explicit CString(const std::wstring& text) : text_(text) {}
 
     CString& operator=(const CString&) = default;
@@ -44,7 +44,7 @@ public:
     CString Right(int count) const;
     CString SpanIncluding(LPCWSTR set) const;
     CString SpanExcluding(LPCWSTR set) const;
-    CString Tokenize(LPCWSTR delimiters, int& start) const;   // start becomes -1 after the last token
+    CString Tokenize(LPCWSTR delimiters, int& start) const;  // start becomes -1 after the last token
 
     // Searching; -1 when not found.
     int Find(WCHAR ch, int start = 0) const;
@@ -112,7 +112,8 @@ bool operator>=(const CString& a, const CString& b);
 
 // CString as a key of unordered maps.
 namespace std {
-template <> struct hash<CString> {
+template <>
+struct hash<CString> {
     size_t operator()(const CString& s) const { return hash<wstring>()(s.Str()); }
 };
-}
+}  // namespace std

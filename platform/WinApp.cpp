@@ -7,35 +7,29 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-CWinApp::CWinApp(LPCWSTR appName)
-{
+CWinApp::CWinApp(LPCWSTR appName) {
     g_app = this;
     if (appName) appName_ = appName;
 }
 
-CWinApp::~CWinApp()
-{
+CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-CWinApp* AfxGetApp()
-{
+CWinApp* AfxGetApp() {
     return g_app;
 }
 
-HINSTANCE AfxGetInstanceHandle()
-{
+HINSTANCE AfxGetInstanceHandle() {
     return g_app && g_app->m_hInstance ? g_app->m_hInstance : GetModuleHandleW(nullptr);
 }
 
-void CWinApp::SetRegistryKey(LPCWSTR key)
-{
+void CWinApp::SetRegistryKey(LPCWSTR key) {
     registryKey_ = key;
     m_pszRegistryKey = registryKey_;
 }
 
-int CWinApp::Run()
-{
+int CWinApp::Run() {
     if (!m_pMainWnd) return ExitInstance();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0)) {
@@ -48,8 +42,7 @@ int CWinApp::Run()
     return ExitInstance();
 }
 
-int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow)
-{
+int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow) {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->m_hInstance = instance;
@@ -71,7 +64,6 @@ int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow)
 
 // The program's entry point. It lives beside the application object so that every program that
 // defines one links it.
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int cmdShow)
-{
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int cmdShow) {
     return AfxWinMain(instance, cmdLine, cmdShow);
 }

@@ -27,11 +27,11 @@ public:
     void SetRegistryKey(LPCWSTR key);
 
     HINSTANCE m_hInstance = nullptr;
-    LPWSTR m_lpCmdLine = nullptr;    // the command line after the program's name
+    LPWSTR m_lpCmdLine = nullptr;  // the command line after the program's name
     int m_nCmdShow = SW_SHOWNORMAL;
     LPCWSTR m_pszAppName = nullptr;
     LPCWSTR m_pszRegistryKey = nullptr;
-    CWnd* m_pMainWnd = nullptr;      // not owned
+    CWnd* m_pMainWnd = nullptr;  // not owned
 
 private:
     friend int AfxWinMain(HINSTANCE, LPWSTR, int);

@@ -9,16 +9,14 @@
 
 namespace callrecord {
 
-inline std::wstring ModuleFile(HMODULE module)
-{
+inline std::wstring ModuleFile(HMODULE module) {
     wchar_t path[MAX_PATH * 4];
     DWORD len = GetModuleFileNameW(module, path, MAX_PATH * 4);
     if (len == 0 || len >= MAX_PATH * 4) return std::wstring();
     return std::wstring(path, len);
 }
 
-inline std::string ToUtf8(const std::wstring& text)
-{
+inline std::string ToUtf8(const std::wstring& text) {
     int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n > 0 ? n : 0), '\0');
     if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], n, nullptr, nullptr);
@@ -26,8 +24,7 @@ inline std::string ToUtf8(const std::wstring& text)
 }
 
 // Narrow text of the given code page as UTF-8.
-inline std::string Utf8FromCodePage(UINT codePage, const std::string& text)
-{
+inline std::string Utf8FromCodePage(UINT codePage, const std::string& text) {
     int n = MultiByteToWideChar(codePage, 0, text.c_str(), int(text.size()), nullptr, 0);
     std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
     if (n > 0) MultiByteToWideChar(codePage, 0, text.c_str(), int(text.size()), &wide[0], n);
@@ -35,8 +32,7 @@ inline std::string Utf8FromCodePage(UINT codePage, const std::string& text)
 }
 
 // Appends bytes to a file, retrying while another process holds it.
-inline void AppendToFile(const std::wstring& file, const std::string& bytes)
-{
+inline void AppendToFile(const std::wstring& file, const std::string& bytes) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -51,8 +47,7 @@ inline void AppendToFile(const std::wstring& file, const std::string& bytes)
 }
 
 // Records one call of the library (module) with its arguments, already in UTF-8.
-inline void Record(HMODULE module, const char* call, const std::string& arguments)
-{
+inline void Record(HMODULE module, const char* call, const std::string& arguments) {
     std::wstring file = ModuleFile(module);
     if (file.size() < 4) return;
     file.replace(file.size() - 4, 4, L".calls.txt");

@@ -10,15 +10,13 @@ HMODULE g_module = nullptr;
 
 namespace callrecord {
 
-void RecordCall(const char* call, const std::string& arguments)
-{
+void RecordCall(const char* call, const std::string& arguments) {
     Record(g_module, call, arguments);
 }
 
 }  // namespace callrecord
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_module = instance;
         DisableThreadLibraryCalls(instance);

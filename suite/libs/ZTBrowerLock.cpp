@@ -9,14 +9,12 @@
 
 extern "C" {
 
-__declspec(dllexport) int InitialzeBrFunLib(int mode)
-{
+__declspec(dllexport) int InitialzeBrFunLib(int mode) {
     callrecord::RecordCall("InitialzeBrFunLib", std::to_string(mode));
     return 1;
 }
 
-__declspec(dllexport) int BrLibClear()
-{
+__declspec(dllexport) int BrLibClear() {
     callrecord::RecordCall("BrLibClear", std::string());
     return 1;
 }

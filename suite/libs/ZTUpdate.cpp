@@ -8,8 +8,7 @@
 
 extern "C" {
 
-__declspec(dllexport) int DozDestroyUpdater()
-{
+__declspec(dllexport) int DozDestroyUpdater() {
     callrecord::RecordCall("DozDestroyUpdater", std::string());
     return 0;
 }

@@ -16,8 +16,7 @@ CRITICAL_SECTION g_lock;
 std::string g_logFile;
 const UINT kCodePage = 936;
 
-std::string FormatV(const char* format, va_list args)
-{
+std::string FormatV(const char* format, va_list args) {
     if (!format) return std::string();
     char buffer[4096];
     int n = _vsnprintf(buffer, sizeof(buffer) - 1, format, args);
@@ -27,16 +26,16 @@ std::string FormatV(const char* format, va_list args)
 }
 
 // Creates the folders on the way to a file (narrow path, code page 936).
-void MakeFolders(const std::string& file)
-{
+void MakeFolders(const std::string& file) {
     for (size_t at = file.find('\\', 3); at != std::string::npos; at = file.find('\\', at + 1)) {
         CreateDirectoryA(file.substr(0, at).c_str(), nullptr);
     }
 }
 
-void Write(const char* level, const char* module, const std::string& text)
-{
-    callrecord::Record(g_module, level, callrecord::Utf8FromCodePage(kCodePage, std::string(module ? module : "") + "|" + text));
+void Write(const char* level, const char* module, const std::string& text) {
+    callrecord::Record(
+        g_module, level,
+        callrecord::Utf8FromCodePage(kCodePage, std::string(module ? module : "") + "|" + text));
     EnterCriticalSection(&g_lock);
     std::string file = g_logFile;
     LeaveCriticalSection(&g_lock);
@@ -44,12 +43,13 @@ void Write(const char* level, const char* module, const std::string& text)
     SYSTEMTIME now;
     GetLocalTime(&now);
     char stamp[64];
-    _snprintf(stamp, sizeof(stamp) - 1, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth,
-              now.wDay, now.wHour, now.wMinute, now.wSecond);
+    _snprintf(stamp, sizeof(stamp) - 1, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay,
+              now.wHour, now.wMinute, now.wSecond);
     stamp[sizeof(stamp) - 1] = 0;
-    std::string line = std::string(stamp) + "[" + level + "] " + (module ? module : "") + ": " + text + "\r\n";
-    HANDLE handle = CreateFileA(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string line =
+        std::string(stamp) + "[" + level + "] " + (module ? module : "") + ": " + text + "\r\n";
+    HANDLE handle = CreateFileA(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(handle, line.data(), DWORD(line.size()), &written, nullptr);
@@ -60,10 +60,10 @@ void Write(const char* level, const char* module, const std::string& text)
 
 extern "C" {
 
-__declspec(dllexport) int InitLog(const char* logFile, const char* module, int flags)
-{
-    callrecord::Record(g_module, "InitLog",
-                       callrecord::Utf8FromCodePage(kCodePage, std::string(logFile ? logFile : "") + "|" +
+__declspec(dllexport) int InitLog(const char* logFile, const char* module, int flags) {
+    callrecord::Record(
+        g_module, "InitLog",
+        callrecord::Utf8FromCodePage(kCodePage, std::string(logFile ? logFile : "") + "|" +
                                                     (module ? module : "") + "|" + std::to_string(flags)));
     if (!logFile || !*logFile) return 0;
     MakeFolders(logFile);
@@ -73,8 +73,7 @@ __declspec(dllexport) int InitLog(const char* logFile, const char* module, int f
     return 1;
 }
 
-__declspec(dllexport) int Info(const char* module, const char* format, ...)
-{
+__declspec(dllexport) int Info(const char* module, const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = FormatV(format, args);
@@ -83,8 +82,7 @@ __declspec(dllexport) int Info(const char* module, const char* format, ...)
     return 1;
 }
 
-__declspec(dllexport) int Error(const char* module, const char* format, ...)
-{
+__declspec(dllexport) int Error(const char* module, const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = FormatV(format, args);
@@ -93,8 +91,7 @@ __declspec(dllexport) int Error(const char* module, const char* format, ...)
     return 1;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_module = instance;
         InitializeCriticalSection(&g_lock);

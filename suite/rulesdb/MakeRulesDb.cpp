@@ -16,28 +16,23 @@ namespace {
 
 const char* const kTables[] = {"rule_desc", "rule_api", "rule_fun"};
 
-std::wstring FullPath(std::wstring path)
-{
+std::wstring FullPath(std::wstring path) {
     for (wchar_t& c : path) {
-        if (c == L'/')
-            c = L'\\';
+        if (c == L'/') c = L'\\';
     }
     wchar_t full[MAX_PATH];
     DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
     return length && length < MAX_PATH ? std::wstring(full, length) : std::wstring();
 }
 
-std::string Utf8(const std::wstring& text)
-{
+std::string Utf8(const std::wstring& text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(size_t(size > 0 ? size - 1 : 0), '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
     return out;
 }
 
-void WriteRules(const std::wstring& path, const std::string& password)
-{
+void WriteRules(const std::wstring& path, const std::string& password) {
     CppSQLite3DB db;
     db.open(Utf8(path));
     db.key(password.data(), int(password.size()));
@@ -45,7 +40,8 @@ void WriteRules(const std::wstring& path, const std::string& password)
     for (const char* table : kTables)
         db.execDML(std::string("create table ") + table + "(id integer, info text)");
     for (const SampleRule& rule : kSampleRules) {
-        CppSQLite3Statement insert = db.compileStatement(std::string("insert into ") + rule.table + " values(?, ?)");
+        CppSQLite3Statement insert =
+            db.compileStatement(std::string("insert into ") + rule.table + " values(?, ?)");
         insert.bind(1, rule.id);
         insert.bind(2, std::string(rule.info));
         insert.execDML();
@@ -54,12 +50,11 @@ void WriteRules(const std::wstring& path, const std::string& password)
 }
 
 // Every rule, read back through the codec as the program reads it.
-bool ReadsBack(const std::wstring& path, const std::string& password)
-{
+bool ReadsBack(const std::wstring& path, const std::string& password) {
     RulesData rules(path, password);
     for (const SampleRule& rule : kSampleRules) {
         std::string table = rule.table;
-        std::string text = table == "rule_desc" ? rules.GetRuleDesc(rule.id)
+        std::string text = table == "rule_desc"  ? rules.GetRuleDesc(rule.id)
                            : table == "rule_api" ? rules.GetRuleApi(rule.id)
                                                  : rules.GetRuleFun(rule.id);
         if (text != rule.info) {
@@ -70,10 +65,9 @@ bool ReadsBack(const std::wstring& path, const std::string& password)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: MakeRulesDb <output file> <Settings.ini>\n");
         return 2;

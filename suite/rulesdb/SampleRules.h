@@ -5,7 +5,7 @@
 struct SampleRule {
     const char* table;  // "rule_desc", "rule_api" or "rule_fun"
     int id;
-    const char* info;   // UTF-8
+    const char* info;  // UTF-8
 };
 
 inline const SampleRule kSampleRules[] = {

@@ -12,14 +12,17 @@ namespace {
 
 std::atomic<int> g_engine{AesCipher::kAuto};
 
-} // namespace
+}  // namespace
 
-void AesCipher::SelectEngine(Engine engine) { g_engine = engine; }
+void AesCipher::SelectEngine(Engine engine) {
+    g_engine = engine;
+}
 
-bool AesCipher::UsesInstructions() { return g_engine != kTables && AesInstructions::Available(); }
+bool AesCipher::UsesInstructions() {
+    return g_engine != kTables && AesInstructions::Available();
+}
 
-void AesCipher::Init(Mode mode, Direction direction, const uint8_t key[kKeySize], const uint8_t* iv)
-{
+void AesCipher::Init(Mode mode, Direction direction, const uint8_t key[kKeySize], const uint8_t* iv) {
     mode_ = mode;
     direction_ = direction;
     instructions_ = UsesInstructions();
@@ -30,46 +33,45 @@ void AesCipher::Init(Mode mode, Direction direction, const uint8_t key[kKeySize]
     bool decrypts = mode == kEcb || direction == kDecrypt;
     if (instructions_) {
         AesInstructions::ExpandKey(key, encryptKeys_);
-        if (decrypts)
-            AesInstructions::InvertSchedule(encryptKeys_, decryptKeys_);
+        if (decrypts) AesInstructions::InvertSchedule(encryptKeys_, decryptKeys_);
     } else {
         AesTables::ExpandKey(key, encryptKeys_);
-        if (decrypts)
-            AesTables::InvertSchedule(encryptKeys_, decryptKeys_);
+        if (decrypts) AesTables::InvertSchedule(encryptKeys_, decryptKeys_);
     }
     initialised_ = true;
 }
 
-void AesCipher::Restart(const uint8_t iv[kBlockSize]) { memcpy(iv_, iv, kBlockSize); }
+void AesCipher::Restart(const uint8_t iv[kBlockSize]) {
+    memcpy(iv_, iv, kBlockSize);
+}
 
-void AesCipher::EncryptBlock(const uint8_t in[kBlockSize], uint8_t out[kBlockSize]) const
-{
+void AesCipher::EncryptBlock(const uint8_t in[kBlockSize], uint8_t out[kBlockSize]) const {
     if (instructions_)
         AesInstructions::EncryptBlock(encryptKeys_, in, out);
     else
         AesTables::EncryptBlock(encryptKeys_, in, out);
 }
 
-void AesCipher::DecryptBlock(const uint8_t in[kBlockSize], uint8_t out[kBlockSize]) const
-{
+void AesCipher::DecryptBlock(const uint8_t in[kBlockSize], uint8_t out[kBlockSize]) const {
     if (instructions_)
         AesInstructions::DecryptBlock(decryptKeys_, in, out);
     else
         AesTables::DecryptBlock(decryptKeys_, in, out);
 }
 
-size_t AesCipher::Process(const uint8_t* in, uint8_t* out, size_t length)
-{
-    if (!initialised_)
-        return 0;
+size_t AesCipher::Process(const uint8_t* in, uint8_t* out, size_t length) {
+    if (!initialised_) return 0;
     size_t blocks = length / kBlockSize;
     if (mode_ == kEcb) {
         for (size_t b = 0; b < blocks; ++b)
-            direction_ == kEncrypt ? EncryptBlock(in + 16 * b, out + 16 * b) : DecryptBlock(in + 16 * b, out + 16 * b);
+            direction_ == kEncrypt ? EncryptBlock(in + 16 * b, out + 16 * b)
+                                   : DecryptBlock(in + 16 * b, out + 16 * b);
     } else if (direction_ == kEncrypt) {
-        (instructions_ ? AesInstructions::CbcEncrypt : AesTables::CbcEncrypt)(encryptKeys_, iv_, in, out, blocks);
+        (instructions_ ? AesInstructions::CbcEncrypt : AesTables::CbcEncrypt)(encryptKeys_, iv_, in, out,
+                                                                              blocks);
     } else {
-        (instructions_ ? AesInstructions::CbcDecrypt : AesTables::CbcDecrypt)(decryptKeys_, iv_, in, out, blocks);
+        (instructions_ ? AesInstructions::CbcDecrypt : AesTables::CbcDecrypt)(decryptKeys_, iv_, in, out,
+                                                                              blocks);
     }
     return blocks * kBlockSize;
 }

@@ -17,20 +17,21 @@ namespace AesInstructions {
 
 namespace {
 
-bool DetectInstructions()
-{
+bool DetectInstructions() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-        return false;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
     return (ecx & bit_AES) != 0 && (edx & bit_SSE2) != 0;
 }
 
-ZT_AES_TARGET inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-ZT_AES_TARGET inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+ZT_AES_TARGET inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+ZT_AES_TARGET inline void Store(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // The next round key from the previous one and the key-generation assist of it.
-ZT_AES_TARGET inline __m128i NextRoundKey(__m128i key, __m128i assist)
-{
+ZT_AES_TARGET inline __m128i NextRoundKey(__m128i key, __m128i assist) {
     assist = _mm_shuffle_epi32(assist, 0xff);
     key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
     key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
@@ -41,16 +42,14 @@ ZT_AES_TARGET inline __m128i NextRoundKey(__m128i key, __m128i assist)
 struct Keys {
     __m128i k[11];
 
-    ZT_AES_TARGET explicit Keys(const uint8_t* schedule)
-    {
+    ZT_AES_TARGET explicit Keys(const uint8_t* schedule) {
 #pragma GCC unroll 11
         for (int i = 0; i < 11; ++i)
             k[i] = Load(schedule + 16 * i);
     }
 };
 
-ZT_AES_TARGET inline __m128i Encrypt(const Keys& keys, __m128i b)
-{
+ZT_AES_TARGET inline __m128i Encrypt(const Keys& keys, __m128i b) {
     b = _mm_xor_si128(b, keys.k[0]);
 #pragma GCC unroll 9
     for (int round = 1; round < 10; ++round)
@@ -58,8 +57,7 @@ ZT_AES_TARGET inline __m128i Encrypt(const Keys& keys, __m128i b)
     return _mm_aesenclast_si128(b, keys.k[10]);
 }
 
-ZT_AES_TARGET inline __m128i Decrypt(const Keys& keys, __m128i b)
-{
+ZT_AES_TARGET inline __m128i Decrypt(const Keys& keys, __m128i b) {
     b = _mm_xor_si128(b, keys.k[0]);
 #pragma GCC unroll 9
     for (int round = 1; round < 10; ++round)
@@ -69,8 +67,7 @@ ZT_AES_TARGET inline __m128i Decrypt(const Keys& keys, __m128i b)
 
 // Eight independent blocks through the decryption rounds together, so the instructions overlap.
 // The loops are unrolled so that the blocks stay in registers.
-ZT_AES_TARGET inline void Decrypt8(const Keys& keys, __m128i b[8])
-{
+ZT_AES_TARGET inline void Decrypt8(const Keys& keys, __m128i b[8]) {
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         b[i] = _mm_xor_si128(b[i], keys.k[0]);
@@ -85,52 +82,56 @@ ZT_AES_TARGET inline void Decrypt8(const Keys& keys, __m128i b[8])
         b[i] = _mm_aesdeclast_si128(b[i], keys.k[10]);
 }
 
-} // namespace
+}  // namespace
 
-bool Available()
-{
+bool Available() {
     static const bool available = DetectInstructions();
     return available;
 }
 
-ZT_AES_TARGET void ExpandKey(const uint8_t key[16], uint8_t schedule[176])
-{
+ZT_AES_TARGET void ExpandKey(const uint8_t key[16], uint8_t schedule[176]) {
     __m128i k = Load(key);
     Store(schedule, k);
     // The round constant is an immediate operand: one line per round.
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x01)); Store(schedule + 16, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x02)); Store(schedule + 32, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x04)); Store(schedule + 48, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x08)); Store(schedule + 64, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x10)); Store(schedule + 80, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x20)); Store(schedule + 96, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x40)); Store(schedule + 112, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x80)); Store(schedule + 128, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x1b)); Store(schedule + 144, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x36)); Store(schedule + 160, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x01));
+    Store(schedule + 16, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x02));
+    Store(schedule + 32, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x04));
+    Store(schedule + 48, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x08));
+    Store(schedule + 64, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x10));
+    Store(schedule + 80, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x20));
+    Store(schedule + 96, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x40));
+    Store(schedule + 112, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x80));
+    Store(schedule + 128, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x1b));
+    Store(schedule + 144, k);
+    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x36));
+    Store(schedule + 160, k);
 }
 
-ZT_AES_TARGET void InvertSchedule(const uint8_t encrypt[176], uint8_t decrypt[176])
-{
+ZT_AES_TARGET void InvertSchedule(const uint8_t encrypt[176], uint8_t decrypt[176]) {
     Store(decrypt, Load(encrypt + 160));
     for (int round = 1; round < 10; ++round)
         Store(decrypt + 16 * round, _mm_aesimc_si128(Load(encrypt + 16 * (10 - round))));
     Store(decrypt + 160, Load(encrypt));
 }
 
-ZT_AES_TARGET void EncryptBlock(const uint8_t schedule[176], const uint8_t in[16], uint8_t out[16])
-{
+ZT_AES_TARGET void EncryptBlock(const uint8_t schedule[176], const uint8_t in[16], uint8_t out[16]) {
     Store(out, Encrypt(Keys(schedule), Load(in)));
 }
 
-ZT_AES_TARGET void DecryptBlock(const uint8_t inverse[176], const uint8_t in[16], uint8_t out[16])
-{
+ZT_AES_TARGET void DecryptBlock(const uint8_t inverse[176], const uint8_t in[16], uint8_t out[16]) {
     Store(out, Decrypt(Keys(inverse), Load(in)));
 }
 
 ZT_AES_TARGET void CbcEncrypt(const uint8_t schedule[176], uint8_t chain[16], const uint8_t* in, uint8_t* out,
-                              size_t blocks)
-{
+                              size_t blocks) {
     const Keys keys(schedule);
     __m128i last = Load(chain);
     for (size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
@@ -141,8 +142,7 @@ ZT_AES_TARGET void CbcEncrypt(const uint8_t schedule[176], uint8_t chain[16], co
 }
 
 ZT_AES_TARGET void CbcDecrypt(const uint8_t inverse[176], uint8_t chain[16], const uint8_t* in, uint8_t* out,
-                              size_t blocks)
-{
+                              size_t blocks) {
     const Keys keys(inverse);
     __m128i last = Load(chain);
     size_t b = 0;
@@ -171,4 +171,4 @@ ZT_AES_TARGET void CbcDecrypt(const uint8_t inverse[176], uint8_t chain[16], con
     Store(chain, last);
 }
 
-} // namespace AesInstructions
+}  // namespace AesInstructions

@@ -20,7 +20,9 @@ void EncryptBlock(const uint8_t schedule[176], const uint8_t in[16], uint8_t out
 void DecryptBlock(const uint8_t inverse[176], const uint8_t in[16], uint8_t out[16]);
 
 // CBC over `blocks` whole blocks as in AesTables; decryption works on eight blocks at a time.
-void CbcEncrypt(const uint8_t schedule[176], uint8_t chain[16], const uint8_t* in, uint8_t* out, size_t blocks);
-void CbcDecrypt(const uint8_t inverse[176], uint8_t chain[16], const uint8_t* in, uint8_t* out, size_t blocks);
+void CbcEncrypt(const uint8_t schedule[176], uint8_t chain[16], const uint8_t* in, uint8_t* out,
+                size_t blocks);
+void CbcDecrypt(const uint8_t inverse[176], uint8_t chain[16], const uint8_t* in, uint8_t* out,
+                size_t blocks);
 
-} // namespace AesInstructions
+}  // namespace AesInstructions

@@ -25,4 +25,4 @@ void CbcEncrypt(const uint8_t schedule[kScheduleSize], uint8_t chain[16], const 
 void CbcDecrypt(const uint8_t inverse[kScheduleSize], uint8_t chain[16], const uint8_t* in, uint8_t* out,
                 size_t blocks);
 
-} // namespace AesTables
+}  // namespace AesTables

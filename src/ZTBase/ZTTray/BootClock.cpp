@@ -6,7 +6,7 @@
 
 namespace {
 
-const ULONG kTimeOfDayInformation = 3;   // SYSTEM_TIMEOFDAY_INFORMATION, boot time first
+const ULONG kTimeOfDayInformation = 3;  // SYSTEM_TIMEOFDAY_INFORMATION, boot time first
 
 typedef LONG(WINAPI* QuerySystemInformationFn)(ULONG, PVOID, ULONG, PULONG);
 
@@ -17,14 +17,13 @@ public:
     CString BootStamp() override;
 };
 
-CString SystemBootClock::BootStamp()
-{
+CString SystemBootClock::BootStamp() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    auto query = ntdll ? reinterpret_cast<QuerySystemInformationFn>(reinterpret_cast<void*>(
-                             GetProcAddress(ntdll, "NtQuerySystemInformation")))
+    auto query = ntdll ? reinterpret_cast<QuerySystemInformationFn>(
+                             reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
                        : nullptr;
     if (!query) return CString();
-    unsigned long long buffer[4] = {0, 0, 0, 0};   // 32 bytes
+    unsigned long long buffer[4] = {0, 0, 0, 0};  // 32 bytes
     LONG status = query(kTimeOfDayInformation, buffer, sizeof(buffer), nullptr);
     if (status < 0) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Read boot time failed, status 0x%08X", unsigned(status));
@@ -38,12 +37,10 @@ IBootClock* g_clock = &g_systemClock;
 
 }  // namespace
 
-IBootClock& CurrentBootClock()
-{
+IBootClock& CurrentBootClock() {
     return *g_clock;
 }
 
-void SetBootClock(IBootClock* clock)
-{
+void SetBootClock(IBootClock* clock) {
     g_clock = clock ? clock : &g_systemClock;
 }

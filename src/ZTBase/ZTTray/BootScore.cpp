@@ -25,10 +25,10 @@ const BootScore::Layout kLayouts[3][2] = {
 
 // The bands of the ranking text, by the total seconds they reach up to.
 struct Band {
-    int upTo;            // last total of the band
-    double base;         // share at the band's start
-    int start;           // total at which the band starts
-    float perSecond;     // share lost per second (single precision, as the figures were tuned)
+    int upTo;         // last total of the band
+    double base;      // share at the band's start
+    int start;        // total at which the band starts
+    float perSecond;  // share lost per second (single precision, as the figures were tuned)
     LPCWSTR format;
 };
 
@@ -43,8 +43,7 @@ const Band kBands[] = {
     {INT_MAX, 12.0, 120, 0.1f, kCleanUp},
 };
 
-const Band& BandOf(int total)
-{
+const Band& BandOf(int total) {
     for (const Band& band : kBands) {
         if (total <= band.upTo) return band;
     }
@@ -53,33 +52,34 @@ const Band& BandOf(int total)
 
 }  // namespace
 
-const BootScore::Layout& BootScore::LayoutFor(int minutes, int seconds)
-{
+const BootScore::Layout& BootScore::LayoutFor(int minutes, int seconds) {
     int row = minutes == 0 ? 0 : minutes < 10 ? 1 : 2;
     return kLayouts[row][seconds < 10 ? 0 : 1];
 }
 
-int BootScore::DigitAt(int place, int minutes, int seconds)
-{
+int BootScore::DigitAt(int place, int minutes, int seconds) {
     switch (place) {
-    case MINUTE_HIGH: return minutes / 10;
-    case MINUTE_LOW: return minutes % 10;
-    case SECOND_HIGH: return seconds / 10;
-    case SECOND_LOW: return seconds % 10;
-    default: return -1;
+        case MINUTE_HIGH:
+            return minutes / 10;
+        case MINUTE_LOW:
+            return minutes % 10;
+        case SECOND_HIGH:
+            return seconds / 10;
+        case SECOND_LOW:
+            return seconds % 10;
+        default:
+            return -1;
     }
 }
 
-float BootScore::Share(int totalSeconds)
-{
+float BootScore::Share(int totalSeconds) {
     const Band& band = BandOf(totalSeconds);
     double share = band.base - (totalSeconds - band.start) * double(band.perSecond);
     // Past four minutes the last band runs out; the text keeps speaking of a share.
     return std::max(float(share), kLowest);
 }
 
-CString BootScore::TipText(int minutes, int seconds)
-{
+CString BootScore::TipText(int minutes, int seconds) {
     int total = minutes * 60 + seconds;
     return CString(FormatWide(BandOf(total).format, double(Share(total))).c_str());
 }

@@ -8,33 +8,28 @@ namespace {
 typedef int(__cdecl* DestroyUpdaterFn)();
 }
 
-CCheckUpdate::~CCheckUpdate()
-{
-    auto destroy = reinterpret_cast<DestroyUpdaterFn>(CSuiteLibrary::Entry(L"ZTUpdate.dll", "DozDestroyUpdater"));
+CCheckUpdate::~CCheckUpdate() {
+    auto destroy =
+        reinterpret_cast<DestroyUpdaterFn>(CSuiteLibrary::Entry(L"ZTUpdate.dll", "DozDestroyUpdater"));
     if (destroy) destroy();
 }
 
-void CCheckUpdate::Init(CDlgBase* mainDialog)
-{
+void CCheckUpdate::Init(CDlgBase* mainDialog) {
     mainDialog_ = mainDialog;
 }
 
-void CCheckUpdate::ShowAndCheck()
-{
+void CCheckUpdate::ShowAndCheck() {
     DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"CCheckUpdate::ShowAndCheck");
 }
 
-void CCheckUpdate::OnUpgradeButton()
-{
+void CCheckUpdate::OnUpgradeButton() {
     DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"CCheckUpdate::OnUpgradeButton");
 }
 
-void CCheckUpdate::OnClose()
-{
+void CCheckUpdate::OnClose() {
     DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"CCheckUpdate::OnClose");
 }
 
-void CCheckUpdate::OnRetry()
-{
+void CCheckUpdate::OnRetry() {
     DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"CCheckUpdate::OnRetry");
 }

@@ -25,5 +25,5 @@ public:
     void OnRetry();
 
 private:
-    CDlgBase* mainDialog_ = nullptr;   // not owned: "dlg_main"
+    CDlgBase* mainDialog_ = nullptr;  // not owned: "dlg_main"
 };

@@ -19,70 +19,73 @@ const char kVfsName[] = "zt-codec";
 
 // The codec's state of one keyed database file; all zero for a plain file.
 struct CodecKeys {
-    int encrypted;     // pages are encrypted; nothing is touched while 0
+    int encrypted;  // pages are encrypted; nothing is touched while 0
     int hasReadKey;
-    uint8_t readKey[PageCipher::kKeySize];   // decrypts pages
+    uint8_t readKey[PageCipher::kKeySize];  // decrypts pages
     int hasWriteKey;
     uint8_t writeKey[PageCipher::kKeySize];  // encrypts pages written to the file
 };
 
 // A page image of a journal that arrives in pieces: kept plain in memory until it is whole.
 struct PendingImage {
-    sqlite3_int64 start;   // where the image lies in the journal
+    sqlite3_int64 start;  // where the image lies in the journal
     uint32_t size;
     uint32_t page;
-    uint32_t low, high;    // the bytes of it received so far (one run)
-    uint8_t* plain;        // kMaxPageSize bytes from SQLite's allocator; null while none is pending
+    uint32_t low, high;  // the bytes of it received so far (one run)
+    uint8_t* plain;      // kMaxPageSize bytes from SQLite's allocator; null while none is pending
 };
 
 enum class FileKind : uint8_t { Database, Journal, StatementJournal };
 
 struct CodecFile {
-    sqlite3_file base;     // must come first: SQLite sees this
-    sqlite3_file* real;    // the wrapped file, stored right after this struct
+    sqlite3_file base;   // must come first: SQLite sees this
+    sqlite3_file* real;  // the wrapped file, stored right after this struct
     FileKind kind;
-    CodecKeys keys;        // a statement journal keeps the read key its database had when it opened
-    uint32_t pageSize;     // 0 while not known (empty file, or header not readable with the key)
-    bool legacy;           // page 1 is encrypted whole: the file is read, never written
-    uint8_t* buffer;       // one page, from SQLite's allocator; made on first use
-    const char* name;      // a database: the name SQLite opened it by (journal names lead to it)
-    CodecFile* database;   // a rollback journal: its database, which SQLite closes after it
-    uint32_t journalPageSize;    // a database: the page size its rollback journal's header gives
-    std::thread::id writer;      // a database: the thread holding its write lock, if any
-    unsigned long long writeSeq; // a database: when that lock was taken (larger is later)
-    PendingImage pending;  // a statement journal written in pieces
+    CodecKeys keys;               // a statement journal keeps the read key its database had when it opened
+    uint32_t pageSize;            // 0 while not known (empty file, or header not readable with the key)
+    bool legacy;                  // page 1 is encrypted whole: the file is read, never written
+    uint8_t* buffer;              // one page, from SQLite's allocator; made on first use
+    const char* name;             // a database: the name SQLite opened it by (journal names lead to it)
+    CodecFile* database;          // a rollback journal: its database, which SQLite closes after it
+    uint32_t journalPageSize;     // a database: the page size its rollback journal's header gives
+    std::thread::id writer;       // a database: the thread holding its write lock, if any
+    unsigned long long writeSeq;  // a database: when that lock was taken (larger is later)
+    PendingImage pending;         // a statement journal written in pieces
 };
 
 sqlite3_vfs g_vfs;
 sqlite3_vfs* g_real = nullptr;
 
-size_t RealFileOffset() { return (sizeof(CodecFile) + 7) & ~size_t(7); }
+size_t RealFileOffset() {
+    return (sizeof(CodecFile) + 7) & ~size_t(7);
+}
 
-CodecFile* Codec(sqlite3_file* file) { return reinterpret_cast<CodecFile*>(file); }
-sqlite3_file* Real(sqlite3_file* file) { return Codec(file)->real; }
+CodecFile* Codec(sqlite3_file* file) {
+    return reinterpret_cast<CodecFile*>(file);
+}
+sqlite3_file* Real(sqlite3_file* file) {
+    return Codec(file)->real;
+}
 
-bool Active(const CodecFile* f) { return f->keys.encrypted != 0; }
+bool Active(const CodecFile* f) {
+    return f->keys.encrypted != 0;
+}
 
-bool IsPageSize(sqlite3_int64 size)
-{
+bool IsPageSize(sqlite3_int64 size) {
     return size >= PageCipher::kMinPageSize && size <= PageCipher::kMaxPageSize && (size & (size - 1)) == 0;
 }
 
-uint8_t* PageBuffer(CodecFile* f)
-{
-    if (!f->buffer)
-        f->buffer = static_cast<uint8_t*>(sqlite3_malloc(int(PageCipher::kMaxPageSize)));
+uint8_t* PageBuffer(CodecFile* f) {
+    if (!f->buffer) f->buffer = static_cast<uint8_t*>(sqlite3_malloc(int(PageCipher::kMaxPageSize)));
     return f->buffer;
 }
 
 // Learns the page size from page 1 on disk: bytes 16-17 when they are plain, else (the older
 // layout) from the first two blocks decrypted on their own.
-void ProbePageSize(CodecFile* f)
-{
+void ProbePageSize(CodecFile* f) {
     uint8_t head[32];
     sqlite3_file* real = f->real;
-    if (real->pMethods->xRead(real, head, sizeof(head), 0) != SQLITE_OK)
-        return;
+    if (real->pMethods->xRead(real, head, sizeof(head), 0) != SQLITE_OK) return;
     if (PageCipher::LooksLikePlainHeader(head)) {
         f->pageSize = PageCipher::HeaderPageSize(head);
         f->legacy = false;
@@ -95,19 +98,15 @@ void ProbePageSize(CodecFile* f)
     }
 }
 
-bool Decrypting(CodecFile* f)
-{
-    if (!Active(f) || !f->keys.hasReadKey)
-        return false;
-    if (!f->pageSize)
-        ProbePageSize(f);
+bool Decrypting(CodecFile* f) {
+    if (!Active(f) || !f->keys.hasReadKey) return false;
+    if (!f->pageSize) ProbePageSize(f);
     return f->pageSize != 0;
 }
 
 // Reads page `page` whole into `out` and decrypts it. A page that is not wholly in the file
 // reads as zeros, as a missing page does.
-int ReadPage(CodecFile* f, uint32_t page, uint8_t* out)
-{
+int ReadPage(CodecFile* f, uint32_t page, uint8_t* out) {
     sqlite3_int64 offset = sqlite3_int64(page - 1) * f->pageSize;
     int rc = f->real->pMethods->xRead(f->real, out, int(f->pageSize), offset);
     if (rc == SQLITE_IOERR_SHORT_READ)
@@ -122,14 +121,12 @@ std::mutex g_databasesLock;
 std::vector<CodecFile*> g_databases;  // guarded by g_databasesLock
 unsigned long long g_writeSeq = 0;    // guarded by g_databasesLock
 
-void AddDatabase(CodecFile* f)
-{
+void AddDatabase(CodecFile* f) {
     std::lock_guard<std::mutex> lock(g_databasesLock);
     g_databases.push_back(f);
 }
 
-void RemoveDatabase(CodecFile* f)
-{
+void RemoveDatabase(CodecFile* f) {
     std::lock_guard<std::mutex> lock(g_databasesLock);
     g_databases.erase(std::remove(g_databases.begin(), g_databases.end(), f), g_databases.end());
 }
@@ -137,23 +134,19 @@ void RemoveDatabase(CodecFile* f)
 // The database that a rollback journal of this name belongs to. SQLite hands the journal the
 // database's own name with "-journal" after it, from which sqlite3_filename_database gives back
 // the very pointer the database was opened with.
-CodecFile* DatabaseOfJournal(const char* journalName)
-{
-    if (!journalName)
-        return nullptr;
+CodecFile* DatabaseOfJournal(const char* journalName) {
+    if (!journalName) return nullptr;
     const char* databaseName = sqlite3_filename_database(journalName);
     std::lock_guard<std::mutex> lock(g_databasesLock);
     for (CodecFile* f : g_databases) {
-        if (f->name == databaseName)
-            return f;
+        if (f->name == databaseName) return f;
     }
     return nullptr;
 }
 
 // A statement journal has no name: it belongs to the database whose write transaction this
 // thread opened last (a statement journal only exists inside one).
-CodecFile* DatabaseWrittenByThisThread()
-{
+CodecFile* DatabaseWrittenByThisThread() {
     std::lock_guard<std::mutex> lock(g_databasesLock);
     CodecFile* latest = nullptr;
     for (CodecFile* f : g_databases) {
@@ -163,8 +156,7 @@ CodecFile* DatabaseWrittenByThisThread()
     return latest;
 }
 
-void NoteWriteLock(CodecFile* f, bool held)
-{
+void NoteWriteLock(CodecFile* f, bool held) {
     std::lock_guard<std::mutex> lock(g_databasesLock);
     if (held && f->writer != std::this_thread::get_id()) {
         f->writer = std::this_thread::get_id();
@@ -184,33 +176,34 @@ void NoteWriteLock(CodecFile* f, bool held)
 const uint32_t kJournalHeaderBytes = 28;  // magic, record count, checksum seed, pages, sector, page size
 const sqlite3_int64 kOpenEnd = INT64_MAX;
 
-uint32_t LoadBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t LoadBe32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
-bool IsPowerOfTwoIn(uint32_t value, uint32_t low, uint32_t high)
-{
+bool IsPowerOfTwoIn(uint32_t value, uint32_t low, uint32_t high) {
     return value >= low && value <= high && (value & (value - 1)) == 0;
 }
 
 // The page whose number is kept out of journals: the one holding SQLite's lock bytes.
-uint32_t LockBytePage(uint32_t pageSize) { return 0x40000000u / pageSize + 1; }
+uint32_t LockBytePage(uint32_t pageSize) {
+    return 0x40000000u / pageSize + 1;
+}
 
 // One run of records: where it starts and ends, and what its header says.
 struct JournalSegment {
-    sqlite3_int64 first;   // the first record
-    sqlite3_int64 end;     // after the last record; kOpenEnd while the count is not written
+    sqlite3_int64 first;  // the first record
+    sqlite3_int64 end;    // after the last record; kOpenEnd while the count is not written
     uint32_t recordSize;
     uint32_t pageSize;
-    uint32_t maxPage;      // pages beyond the database's size at the start are never journalled
+    uint32_t maxPage;  // pages beyond the database's size at the start are never journalled
     uint32_t sectorSize;
 };
 
 // Reads the segment header at `at`. The magic and record count are written only when SQLite
 // syncs the journal; sector and page size are there from the start, so they decide.
-bool ReadSegment(sqlite3_file* real, sqlite3_int64 at, JournalSegment* out)
-{
+bool ReadSegment(sqlite3_file* real, sqlite3_int64 at, JournalSegment* out) {
     uint8_t header[kJournalHeaderBytes];
-    if (real->pMethods->xRead(real, header, int(sizeof(header)), at) != SQLITE_OK)
-        return false;
+    if (real->pMethods->xRead(real, header, int(sizeof(header)), at) != SQLITE_OK) return false;
     out->sectorSize = LoadBe32(header + 20);
     out->pageSize = LoadBe32(header + 24);
     if (!IsPowerOfTwoIn(out->sectorSize, 32, 65536) || !IsPowerOfTwoIn(out->pageSize, 512, 65536))
@@ -234,19 +227,17 @@ struct ImageSlot {
 
 // Within records of `recordSize` from `first`, each image 4 bytes in: the first image that ends
 // after `from`.
-sqlite3_int64 FirstImageAfter(sqlite3_int64 first, uint32_t recordSize, uint32_t imageSize, sqlite3_int64 from)
-{
+sqlite3_int64 FirstImageAfter(sqlite3_int64 first, uint32_t recordSize, uint32_t imageSize,
+                              sqlite3_int64 from) {
     sqlite3_int64 index = from <= first ? 0 : (from - first) / recordSize;
     sqlite3_int64 start = first + index * recordSize + 4;
     return start + imageSize <= from ? start + recordSize : start;
 }
 
 // The first image slot that ends after `from` and starts before `to`.
-bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slot)
-{
+bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slot) {
     if (f->kind == FileKind::StatementJournal) {
-        if (!f->pageSize)
-            return false;
+        if (!f->pageSize) return false;
         *slot = ImageSlot{FirstImageAfter(0, f->pageSize + 4, f->pageSize, from), f->pageSize, 0};
         return slot->start < to;
     }
@@ -265,17 +256,15 @@ bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slo
 
 // The page number in front of a slot, from `data` (the bytes at `dataOffset`) where it covers
 // them, else from the file; 0 when the slot holds no page (a super-journal name, a torn end).
-uint32_t SlotPage(CodecFile* f, const ImageSlot& slot, const uint8_t* data, sqlite3_int64 dataOffset, int length)
-{
+uint32_t SlotPage(CodecFile* f, const ImageSlot& slot, const uint8_t* data, sqlite3_int64 dataOffset,
+                  int length) {
     uint8_t number[4] = {};
     sqlite3_int64 at = slot.start - 4;
     if (at < dataOffset || at + 4 > dataOffset + length) {
-        if (f->real->pMethods->xRead(f->real, number, 4, at) != SQLITE_OK)
-            return 0;
+        if (f->real->pMethods->xRead(f->real, number, 4, at) != SQLITE_OK) return 0;
     }
     for (int i = 0; i < 4; ++i) {
-        if (at + i >= dataOffset && at + i < dataOffset + length)
-            number[i] = data[at + i - dataOffset];
+        if (at + i >= dataOffset && at + i < dataOffset + length) number[i] = data[at + i - dataOffset];
     }
     uint32_t page = LoadBe32(number);
     bool inRange = page >= 1 && (slot.maxPage == 0 || page <= slot.maxPage);
@@ -283,36 +272,29 @@ uint32_t SlotPage(CodecFile* f, const ImageSlot& slot, const uint8_t* data, sqli
 }
 
 // The key a journal's page images are encrypted with, or null while they are plain.
-const uint8_t* JournalKey(const CodecFile* f)
-{
+const uint8_t* JournalKey(const CodecFile* f) {
     const CodecKeys& keys = f->database ? f->database->keys : f->keys;
     return keys.encrypted && keys.hasReadKey ? keys.readKey : nullptr;
 }
 
-uint8_t* Allocate(uint8_t*& buffer)
-{
-    if (!buffer)
-        buffer = static_cast<uint8_t*>(sqlite3_malloc(int(PageCipher::kMaxPageSize)));
+uint8_t* Allocate(uint8_t*& buffer) {
+    if (!buffer) buffer = static_cast<uint8_t*>(sqlite3_malloc(int(PageCipher::kMaxPageSize)));
     return buffer;
 }
 
 // Writes a whole plain page image encrypted, through `scratch`.
-int WriteImage(CodecFile* f, const uint8_t* plain, const ImageSlot& slot, uint32_t page, uint8_t* scratch)
-{
+int WriteImage(CodecFile* f, const uint8_t* plain, const ImageSlot& slot, uint32_t page, uint8_t* scratch) {
     memcpy(scratch, plain, slot.size);
     PageCipher::EncryptPage(scratch, slot.size, page, JournalKey(f));
     return f->real->pMethods->xWrite(f->real, scratch, int(slot.size), slot.start);
 }
 
 // Writes out the image being assembled; bytes SQLite never wrote read back as zeros.
-int FlushPending(CodecFile* f)
-{
+int FlushPending(CodecFile* f) {
     PendingImage& p = f->pending;
-    if (!p.plain || p.size == 0)
-        return SQLITE_OK;
+    if (!p.plain || p.size == 0) return SQLITE_OK;
     uint8_t* scratch = Allocate(f->buffer);
-    if (!scratch)
-        return SQLITE_NOMEM;
+    if (!scratch) return SQLITE_NOMEM;
     int rc = WriteImage(f, p.plain, ImageSlot{p.start, p.size, 0}, p.page, scratch);
     p.size = 0;
     return rc;
@@ -321,18 +303,15 @@ int FlushPending(CodecFile* f)
 // Adds the part [from, to) of a slot from `data` (the write at `dataOffset`) to the image being
 // assembled, starting it from what the file holds; writes it once it is whole.
 int WritePartOfImage(CodecFile* f, const ImageSlot& slot, uint32_t page, const uint8_t* data,
-                     sqlite3_int64 dataOffset, sqlite3_int64 from, sqlite3_int64 to)
-{
+                     sqlite3_int64 dataOffset, sqlite3_int64 from, sqlite3_int64 to) {
     PendingImage& p = f->pending;
     uint32_t low = uint32_t(from - slot.start), high = uint32_t(to - slot.start);
     bool joins = p.size && p.start == slot.start && p.page == page && low <= p.high && high >= p.low;
     if (!joins) {
         int rc = FlushPending(f);
-        if (rc != SQLITE_OK)
-            return rc;
+        if (rc != SQLITE_OK) return rc;
         uint8_t* plain = Allocate(p.plain);
-        if (!plain)
-            return SQLITE_NOMEM;
+        if (!plain) return SQLITE_NOMEM;
         p = PendingImage{slot.start, slot.size, page, low, low, plain};
         // A slot already whole in the file is changed in place: start from its plain text.
         if (f->real->pMethods->xRead(f->real, p.plain, int(slot.size), slot.start) == SQLITE_OK) {
@@ -350,15 +329,15 @@ int WritePartOfImage(CodecFile* f, const ImageSlot& slot, uint32_t page, const u
 }
 
 // Writes `data` to a journal: page images encrypted, everything between them as it is.
-int WriteJournal(CodecFile* f, const uint8_t* data, int amount, sqlite3_int64 offset)
-{
+int WriteJournal(CodecFile* f, const uint8_t* data, int amount, sqlite3_int64 offset) {
     sqlite3_file* real = f->real;
     sqlite3_int64 at = offset, end = offset + amount;
     ImageSlot slot;
     while (at < end && FindSlot(f, at, end, &slot)) {
         uint32_t page = SlotPage(f, slot, data, offset, amount);
         sqlite3_int64 from = std::max(at, slot.start), to = std::min(end, slot.start + slot.size);
-        int rc = from > at ? real->pMethods->xWrite(real, data + (at - offset), int(from - at), at) : SQLITE_OK;
+        int rc =
+            from > at ? real->pMethods->xWrite(real, data + (at - offset), int(from - at), at) : SQLITE_OK;
         if (rc == SQLITE_OK && page && from == slot.start && to == slot.start + slot.size) {
             uint8_t* scratch = Allocate(f->buffer);
             rc = scratch ? WriteImage(f, data + (from - offset), slot, page, scratch) : SQLITE_NOMEM;
@@ -367,22 +346,18 @@ int WriteJournal(CodecFile* f, const uint8_t* data, int amount, sqlite3_int64 of
         } else if (rc == SQLITE_OK) {
             rc = real->pMethods->xWrite(real, data + (from - offset), int(to - from), from);
         }
-        if (rc != SQLITE_OK)
-            return rc;
+        if (rc != SQLITE_OK) return rc;
         at = to;
     }
     return at < end ? real->pMethods->xWrite(real, data + (at - offset), int(end - at), at) : SQLITE_OK;
 }
 
 // Reads from a journal: the page images in the range come back decrypted, also in part.
-int ReadJournal(CodecFile* f, uint8_t* data, int amount, sqlite3_int64 offset)
-{
+int ReadJournal(CodecFile* f, uint8_t* data, int amount, sqlite3_int64 offset) {
     sqlite3_file* real = f->real;
     int rc = FlushPending(f);
-    if (rc == SQLITE_OK)
-        rc = real->pMethods->xRead(real, data, amount, offset);
-    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-        return rc;
+    if (rc == SQLITE_OK) rc = real->pMethods->xRead(real, data, amount, offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
     sqlite3_int64 size = kOpenEnd;
     if (rc == SQLITE_IOERR_SHORT_READ && real->pMethods->xFileSize(real, &size) != SQLITE_OK)
         return SQLITE_IOERR_READ;
@@ -398,10 +373,8 @@ int ReadJournal(CodecFile* f, uint8_t* data, int amount, sqlite3_int64 offset)
             continue;
         }
         uint8_t* image = Allocate(f->buffer);
-        if (!image)
-            return SQLITE_NOMEM;
-        if (real->pMethods->xRead(real, image, int(slot.size), slot.start) != SQLITE_OK)
-            continue;
+        if (!image) return SQLITE_NOMEM;
+        if (real->pMethods->xRead(real, image, int(slot.size), slot.start) != SQLITE_OK) continue;
         PageCipher::DecryptPage(image, slot.size, page, JournalKey(f));
         memcpy(data + (from - offset), image + (from - slot.start), size_t(to - from));
     }
@@ -410,12 +383,10 @@ int ReadJournal(CodecFile* f, uint8_t* data, int amount, sqlite3_int64 offset)
 
 // sqlite3_io_methods of databases and journals:
 
-int CodecClose(sqlite3_file* file)
-{
+int CodecClose(sqlite3_file* file) {
     CodecFile* f = Codec(file);
     int flushed = FlushPending(f);
-    if (f->kind == FileKind::Database)
-        RemoveDatabase(f);
+    if (f->kind == FileKind::Database) RemoveDatabase(f);
     int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     sqlite3_free(f->buffer);
     sqlite3_free(f->pending.plain);
@@ -424,28 +395,23 @@ int CodecClose(sqlite3_file* file)
     return rc != SQLITE_OK ? rc : flushed;
 }
 
-int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
-{
+int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!Decrypting(f))
-        return f->real->pMethods->xRead(f->real, data, amount, offset);
+    if (!Decrypting(f)) return f->real->pMethods->xRead(f->real, data, amount, offset);
     uint8_t* out = static_cast<uint8_t*>(data);
     if (uint32_t(amount) == f->pageSize && offset % f->pageSize == 0)
         return ReadPage(f, uint32_t(offset / f->pageSize) + 1, out);
     // A part of a page (the header reads of page 1): served from the decrypted page.
     uint8_t* buffer = PageBuffer(f);
-    if (!buffer)
-        return SQLITE_NOMEM;
+    if (!buffer) return SQLITE_NOMEM;
     int result = SQLITE_OK;
     while (amount > 0) {
         uint32_t page = uint32_t(offset / f->pageSize) + 1;
         uint32_t within = uint32_t(offset % f->pageSize);
         int take = int(f->pageSize - within) < amount ? int(f->pageSize - within) : amount;
         int rc = ReadPage(f, page, buffer);
-        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-            return rc;
-        if (rc != SQLITE_OK)
-            result = rc;
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
+        if (rc != SQLITE_OK) result = rc;
         memcpy(out, buffer + within, size_t(take));
         out += take;
         offset += take;
@@ -454,85 +420,65 @@ int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
     return result;
 }
 
-int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
-{
+int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!Active(f))
-        return f->real->pMethods->xWrite(f->real, data, amount, offset);
-    if (f->legacy)
-        return SQLITE_READONLY;
-    if (!f->keys.hasWriteKey)
-        return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (!Active(f)) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (f->legacy) return SQLITE_READONLY;
+    if (!f->keys.hasWriteKey) return f->real->pMethods->xWrite(f->real, data, amount, offset);
     // The pager writes whole pages only; anything else cannot be encrypted.
-    if (!IsPageSize(amount) || offset % amount != 0)
-        return SQLITE_IOERR_WRITE;
+    if (!IsPageSize(amount) || offset % amount != 0) return SQLITE_IOERR_WRITE;
     uint8_t* buffer = PageBuffer(f);
-    if (!buffer)
-        return SQLITE_NOMEM;
+    if (!buffer) return SQLITE_NOMEM;
     uint32_t page = uint32_t(offset / amount) + 1;
-    if (page == 1)
-        f->pageSize = uint32_t(amount);
+    if (page == 1) f->pageSize = uint32_t(amount);
     memcpy(buffer, data, size_t(amount));
     PageCipher::EncryptPage(buffer, size_t(amount), page, f->keys.writeKey);
     return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
 }
 
-int CodecTruncate(sqlite3_file* file, sqlite3_int64 size)
-{
+int CodecTruncate(sqlite3_file* file, sqlite3_int64 size) {
     CodecFile* f = Codec(file);
-    if (Active(f) && f->legacy)
-        return SQLITE_READONLY;
-    if (size == 0)
-        f->pageSize = 0;
+    if (Active(f) && f->legacy) return SQLITE_READONLY;
+    if (size == 0) f->pageSize = 0;
     return f->real->pMethods->xTruncate(f->real, size);
 }
 
-int CodecSync(sqlite3_file* file, int flags) { return Real(file)->pMethods->xSync(Real(file), flags); }
+int CodecSync(sqlite3_file* file, int flags) {
+    return Real(file)->pMethods->xSync(Real(file), flags);
+}
 
-int CodecFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
+int CodecFileSize(sqlite3_file* file, sqlite3_int64* size) {
     return Real(file)->pMethods->xFileSize(Real(file), size);
 }
 
-int CodecLock(sqlite3_file* file, int level)
-{
+int CodecLock(sqlite3_file* file, int level) {
     CodecFile* f = Codec(file);
     // A file in the older layout is never written: no write transaction starts on it.
-    if (level >= SQLITE_LOCK_RESERVED && Active(f) && f->legacy)
-        return SQLITE_READONLY;
+    if (level >= SQLITE_LOCK_RESERVED && Active(f) && f->legacy) return SQLITE_READONLY;
     int rc = f->real->pMethods->xLock(f->real, level);
-    if (rc == SQLITE_OK && level >= SQLITE_LOCK_RESERVED)
-        NoteWriteLock(f, true);
+    if (rc == SQLITE_OK && level >= SQLITE_LOCK_RESERVED) NoteWriteLock(f, true);
     return rc;
 }
 
-int CodecUnlock(sqlite3_file* file, int level)
-{
-    if (level < SQLITE_LOCK_RESERVED)
-        NoteWriteLock(Codec(file), false);
+int CodecUnlock(sqlite3_file* file, int level) {
+    if (level < SQLITE_LOCK_RESERVED) NoteWriteLock(Codec(file), false);
     return Real(file)->pMethods->xUnlock(Real(file), level);
 }
 
-int CodecCheckReservedLock(sqlite3_file* file, int* out)
-{
+int CodecCheckReservedLock(sqlite3_file* file, int* out) {
     return Real(file)->pMethods->xCheckReservedLock(Real(file), out);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // PRAGMA key / hexkey: keys the file like sqlite3_key. Rekeying needs the connection, which a
 // file does not know, so it goes through sqlite3_rekey only.
-int CodecPragma(CodecFile* f, char** args)
-{
+int CodecPragma(CodecFile* f, char** args) {
     const char* name = args[1];
     const char* value = args[2] ? args[2] : "";
     if (sqlite3_stricmp(name, "key") == 0) {
@@ -563,21 +509,20 @@ int CodecPragma(CodecFile* f, char** args)
     return SQLITE_NOTFOUND;
 }
 
-int CodecFileControl(sqlite3_file* file, int op, void* arg)
-{
+int CodecFileControl(sqlite3_file* file, int op, void* arg) {
     CodecFile* f = Codec(file);
     if (op == SQLITE_FCNTL_PRAGMA) {
         int rc = CodecPragma(f, static_cast<char**>(arg));
-        if (rc != SQLITE_NOTFOUND)
-            return rc;
+        if (rc != SQLITE_NOTFOUND) return rc;
     }
     return f->real->pMethods->xFileControl(f->real, op, arg);
 }
 
-int CodecSectorSize(sqlite3_file* file) { return Real(file)->pMethods->xSectorSize(Real(file)); }
+int CodecSectorSize(sqlite3_file* file) {
+    return Real(file)->pMethods->xSectorSize(Real(file));
+}
 
-int CodecDeviceCharacteristics(sqlite3_file* file)
-{
+int CodecDeviceCharacteristics(sqlite3_file* file) {
     return Real(file)->pMethods->xDeviceCharacteristics(Real(file));
 }
 
@@ -597,21 +542,23 @@ const sqlite3_io_methods kCodecMethods = {
     CodecFileControl,
     CodecSectorSize,
     CodecDeviceCharacteristics,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // sqlite3_io_methods of journals (the rest pass through):
 
-int JournalRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
-{
+int JournalRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!JournalKey(f))
-        return f->real->pMethods->xRead(f->real, data, amount, offset);
+    if (!JournalKey(f)) return f->real->pMethods->xRead(f->real, data, amount, offset);
     return ReadJournal(f, static_cast<uint8_t*>(data), amount, offset);
 }
 
-int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
-{
+int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     // The first header tells a statement journal opened later the page size, should the
@@ -619,35 +566,34 @@ int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     if (f->database && offset == 0 && amount >= int(kJournalHeaderBytes) &&
         IsPowerOfTwoIn(LoadBe32(bytes + 24), PageCipher::kMinPageSize, PageCipher::kMaxPageSize))
         f->database->journalPageSize = LoadBe32(bytes + 24);
-    if (!JournalKey(f))
-        return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (!JournalKey(f)) return f->real->pMethods->xWrite(f->real, data, amount, offset);
     return WriteJournal(f, bytes, amount, offset);
 }
 
-int JournalTruncate(sqlite3_file* file, sqlite3_int64 size)
-{
+int JournalTruncate(sqlite3_file* file, sqlite3_int64 size) {
     CodecFile* f = Codec(file);
     if (f->pending.size && f->pending.start + f->pending.size > size)
         f->pending.size = 0;  // cut off: never written
     return f->real->pMethods->xTruncate(f->real, size);
 }
 
-int JournalSync(sqlite3_file* file, int flags)
-{
+int JournalSync(sqlite3_file* file, int flags) {
     int rc = FlushPending(Codec(file));
     return rc != SQLITE_OK ? rc : Real(file)->pMethods->xSync(Real(file), flags);
 }
 
-int JournalFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
+int JournalFileSize(sqlite3_file* file, sqlite3_int64* size) {
     int rc = FlushPending(Codec(file));
     return rc != SQLITE_OK ? rc : Real(file)->pMethods->xFileSize(Real(file), size);
 }
 
-int PassLock(sqlite3_file* file, int level) { return Real(file)->pMethods->xLock(Real(file), level); }
-int PassUnlock(sqlite3_file* file, int level) { return Real(file)->pMethods->xUnlock(Real(file), level); }
-int PassFileControl(sqlite3_file* file, int op, void* arg)
-{
+int PassLock(sqlite3_file* file, int level) {
+    return Real(file)->pMethods->xLock(Real(file), level);
+}
+int PassUnlock(sqlite3_file* file, int level) {
+    return Real(file)->pMethods->xUnlock(Real(file), level);
+}
+int PassFileControl(sqlite3_file* file, int op, void* arg) {
     return Real(file)->pMethods->xFileControl(Real(file), op, arg);
 }
 
@@ -665,25 +611,26 @@ const sqlite3_io_methods kJournalMethods = {
     PassFileControl,
     CodecSectorSize,
     CodecDeviceCharacteristics,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // A new statement journal takes the read key and page size of its database, if encrypted.
-void TakeStatementJournalKey(CodecFile* f)
-{
+void TakeStatementJournalKey(CodecFile* f) {
     CodecFile* database = DatabaseWrittenByThisThread();
-    if (!database || !database->keys.encrypted || !database->keys.hasReadKey)
-        return;
+    if (!database || !database->keys.encrypted || !database->keys.hasReadKey) return;
     f->pageSize = database->pageSize ? database->pageSize : database->journalPageSize;
-    if (f->pageSize)
-        f->keys = database->keys;
+    if (f->pageSize) f->keys = database->keys;
 }
 
 // sqlite3_vfs:
 
 // The kind of file the codec wraps for these open flags, or false for one it passes through.
-bool WrappedKind(int flags, FileKind* kind)
-{
+bool WrappedKind(int flags, FileKind* kind) {
     static const struct {
         int flag;
         FileKind kind;
@@ -701,13 +648,10 @@ bool WrappedKind(int flags, FileKind* kind)
     return false;
 }
 
-int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-{
-    if (flags & SQLITE_OPEN_WAL)
-        return SQLITE_CANTOPEN;
+int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    if (flags & SQLITE_OPEN_WAL) return SQLITE_CANTOPEN;
     FileKind kind;
-    if (!WrappedKind(flags, &kind))
-        return g_real->xOpen(g_real, name, file, flags, outFlags);
+    if (!WrappedKind(flags, &kind)) return g_real->xOpen(g_real, name, file, flags, outFlags);
     CodecFile* f = new (file) CodecFile{};
     f->kind = kind;
     f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + RealFileOffset());
@@ -718,8 +662,7 @@ int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
     }
     if (kind == FileKind::Database) {
         f->name = name;
-        if (name)
-            AddDatabase(f);
+        if (name) AddDatabase(f);
     } else if (kind == FileKind::Journal) {
         f->database = DatabaseOfJournal(name);
     } else {
@@ -729,33 +672,48 @@ int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
     return rc;
 }
 
-int VfsDelete(sqlite3_vfs*, const char* name, int syncDir) { return g_real->xDelete(g_real, name, syncDir); }
-int VfsAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return g_real->xAccess(g_real, name, flags, out); }
-int VfsFullPathname(sqlite3_vfs*, const char* name, int size, char* out)
-{
+int VfsDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    return g_real->xDelete(g_real, name, syncDir);
+}
+int VfsAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+    return g_real->xAccess(g_real, name, flags, out);
+}
+int VfsFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     return g_real->xFullPathname(g_real, name, size, out);
 }
-void* VfsDlOpen(sqlite3_vfs*, const char* name) { return g_real->xDlOpen(g_real, name); }
-void VfsDlError(sqlite3_vfs*, int size, char* out) { g_real->xDlError(g_real, size, out); }
-void (*VfsDlSym(sqlite3_vfs*, void* module, const char* symbol))(void)
-{
+void* VfsDlOpen(sqlite3_vfs*, const char* name) {
+    return g_real->xDlOpen(g_real, name);
+}
+void VfsDlError(sqlite3_vfs*, int size, char* out) {
+    g_real->xDlError(g_real, size, out);
+}
+void (*VfsDlSym(sqlite3_vfs*, void* module, const char* symbol))(void) {
     return g_real->xDlSym(g_real, module, symbol);
 }
-void VfsDlClose(sqlite3_vfs*, void* module) { g_real->xDlClose(g_real, module); }
-int VfsRandomness(sqlite3_vfs*, int size, char* out) { return g_real->xRandomness(g_real, size, out); }
-int VfsSleep(sqlite3_vfs*, int micro) { return g_real->xSleep(g_real, micro); }
-int VfsCurrentTime(sqlite3_vfs*, double* out) { return g_real->xCurrentTime(g_real, out); }
-int VfsGetLastError(sqlite3_vfs*, int size, char* out) { return g_real->xGetLastError(g_real, size, out); }
-int VfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_real->xCurrentTimeInt64(g_real, out); }
+void VfsDlClose(sqlite3_vfs*, void* module) {
+    g_real->xDlClose(g_real, module);
+}
+int VfsRandomness(sqlite3_vfs*, int size, char* out) {
+    return g_real->xRandomness(g_real, size, out);
+}
+int VfsSleep(sqlite3_vfs*, int micro) {
+    return g_real->xSleep(g_real, micro);
+}
+int VfsCurrentTime(sqlite3_vfs*, double* out) {
+    return g_real->xCurrentTime(g_real, out);
+}
+int VfsGetLastError(sqlite3_vfs*, int size, char* out) {
+    return g_real->xGetLastError(g_real, size, out);
+}
+int VfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+    return g_real->xCurrentTimeInt64(g_real, out);
+}
 
-int RegisterOnce()
-{
+int RegisterOnce() {
     int rc = sqlite3_initialize();
-    if (rc != SQLITE_OK)
-        return rc;
+    if (rc != SQLITE_OK) return rc;
     g_real = sqlite3_vfs_find(nullptr);
-    if (!g_real)
-        return SQLITE_ERROR;
+    if (!g_real) return SQLITE_ERROR;
     g_vfs = sqlite3_vfs{};
     g_vfs.iVersion = 2;
     g_vfs.szOsFile = int(RealFileOffset()) + g_real->szOsFile;
@@ -780,30 +738,27 @@ int RegisterOnce()
 // The layer is in place before the program opens its first database.
 const int g_registered = CodecVfs::Register();
 
-} // namespace
+}  // namespace
 
-int CodecVfs::Register()
-{
+int CodecVfs::Register() {
     static const int rc = RegisterOnce();
     return rc;
 }
 
-int CodecVfs::FindFile(sqlite3* db, const char* schema, sqlite3_file** file)
-{
+int CodecVfs::FindFile(sqlite3* db, const char* schema, sqlite3_file** file) {
     *file = nullptr;
-    if (!db)
-        return SQLITE_MISUSE;
+    if (!db) return SQLITE_MISUSE;
     if (sqlite3_file_control(db, schema ? schema : "main", SQLITE_FCNTL_FILE_POINTER, file) != SQLITE_OK)
         return SQLITE_ERROR;
     return SQLITE_OK;
 }
 
-bool CodecVfs::IsCodecFile(sqlite3_file* file) { return file && file->pMethods == &kCodecMethods; }
+bool CodecVfs::IsCodecFile(sqlite3_file* file) {
+    return file && file->pMethods == &kCodecMethods;
+}
 
-void CodecVfs::SetKey(sqlite3_file* file, const void* password, int length)
-{
-    if (!IsCodecFile(file) || !password || length < 1)
-        return;
+void CodecVfs::SetKey(sqlite3_file* file, const void* password, int length) {
+    if (!IsCodecFile(file) || !password || length < 1) return;
     CodecFile* f = Codec(file);
     PageCipher::DeriveDatabaseKey(password, length, f->keys.readKey);
     memcpy(f->keys.writeKey, f->keys.readKey, sizeof(f->keys.writeKey));
@@ -812,38 +767,32 @@ void CodecVfs::SetKey(sqlite3_file* file, const void* password, int length)
     f->legacy = false;
 }
 
-bool CodecVfs::CopyKeys(sqlite3_file* from, sqlite3_file* to)
-{
-    if (!IsEncrypted(from) || !IsCodecFile(to))
-        return false;
+bool CodecVfs::CopyKeys(sqlite3_file* from, sqlite3_file* to) {
+    if (!IsEncrypted(from) || !IsCodecFile(to)) return false;
     Codec(to)->keys = Codec(from)->keys;
     Codec(to)->pageSize = 0;
     Codec(to)->legacy = false;
     return true;
 }
 
-bool CodecVfs::IsEncrypted(sqlite3_file* file) { return IsCodecFile(file) && Active(Codec(file)); }
+bool CodecVfs::IsEncrypted(sqlite3_file* file) {
+    return IsCodecFile(file) && Active(Codec(file));
+}
 
-bool CodecVfs::IsLegacyLayout(sqlite3_file* file)
-{
+bool CodecVfs::IsLegacyLayout(sqlite3_file* file) {
     return IsEncrypted(file) && Decrypting(Codec(file)) && Codec(file)->legacy;
 }
 
-void CodecVfs::BeginRekey(sqlite3_file* file, const void* password, int length)
-{
-    if (!IsCodecFile(file))
-        return;
+void CodecVfs::BeginRekey(sqlite3_file* file, const void* password, int length) {
+    if (!IsCodecFile(file)) return;
     CodecKeys& keys = Codec(file)->keys;
     keys.encrypted = 1;
     keys.hasWriteKey = password && length >= 1;
-    if (keys.hasWriteKey)
-        PageCipher::DeriveDatabaseKey(password, length, keys.writeKey);
+    if (keys.hasWriteKey) PageCipher::DeriveDatabaseKey(password, length, keys.writeKey);
 }
 
-void CodecVfs::EndRekey(sqlite3_file* file, bool succeeded)
-{
-    if (!IsCodecFile(file))
-        return;
+void CodecVfs::EndRekey(sqlite3_file* file, bool succeeded) {
+    if (!IsCodecFile(file)) return;
     CodecKeys& keys = Codec(file)->keys;
     if (!succeeded && keys.hasReadKey) {
         memcpy(keys.writeKey, keys.readKey, sizeof(keys.writeKey));

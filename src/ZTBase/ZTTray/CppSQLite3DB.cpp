@@ -5,18 +5,14 @@
 #include "CppSQLite3Exception.h"
 #include "PageCodec.h"
 
-CppSQLite3DB::~CppSQLite3DB()
-{
-    if (db_)
-        sqlite3_close_v2(db_);
+CppSQLite3DB::~CppSQLite3DB() {
+    if (db_) sqlite3_close_v2(db_);
 }
 
-void CppSQLite3DB::open(const std::string& utf8Path, int flags)
-{
+void CppSQLite3DB::open(const std::string& utf8Path, int flags) {
     close();
     int rc = CodecVfs::Register();
-    if (rc != SQLITE_OK)
-        throw CppSQLite3Exception(rc, "the page codec could not be registered");
+    if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "the page codec could not be registered");
     sqlite3* db = nullptr;
     rc = sqlite3_open_v2(utf8Path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -28,10 +24,8 @@ void CppSQLite3DB::open(const std::string& utf8Path, int flags)
     setBusyTimeout(kDefaultBusyTimeoutMs);
 }
 
-void CppSQLite3DB::close()
-{
-    if (!db_)
-        return;
+void CppSQLite3DB::close() {
+    if (!db_) return;
     int rc = sqlite3_close(db_);
     if (rc != SQLITE_OK) {
         std::string message = sqlite3_errmsg(db_);
@@ -42,30 +36,25 @@ void CppSQLite3DB::close()
     db_ = nullptr;
 }
 
-void CppSQLite3DB::CheckOpen() const
-{
-    if (!db_)
-        throw CppSQLite3Exception(SQLITE_MISUSE, "database not open");
+void CppSQLite3DB::CheckOpen() const {
+    if (!db_) throw CppSQLite3Exception(SQLITE_MISUSE, "database not open");
 }
 
-void CppSQLite3DB::key(const void* password, int length)
-{
+void CppSQLite3DB::key(const void* password, int length) {
     CheckOpen();
     int rc = sqlite3_key(db_, password, length);
-    if (rc != SQLITE_OK)
-        throw CppSQLite3Exception(rc, "unable to set the database key");
+    if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "unable to set the database key");
 }
 
-void CppSQLite3DB::rekey(const void* password, int length)
-{
+void CppSQLite3DB::rekey(const void* password, int length) {
     CheckOpen();
     int rc = sqlite3_rekey(db_, password, length);
     if (rc != SQLITE_OK)
-        throw CppSQLite3Exception(rc, "unable to change the database key: " + std::string(sqlite3_errmsg(db_)));
+        throw CppSQLite3Exception(rc,
+                                  "unable to change the database key: " + std::string(sqlite3_errmsg(db_)));
 }
 
-bool CppSQLite3DB::tableExists(const std::string& table)
-{
+bool CppSQLite3DB::tableExists(const std::string& table) {
     CppSQLite3Statement statement =
         compileStatement("select count(*) from sqlite_master where type='table' and name=?");
     statement.bind(1, table);
@@ -73,8 +62,7 @@ bool CppSQLite3DB::tableExists(const std::string& table)
     return !query.eof() && query.getIntField(0) > 0;
 }
 
-int CppSQLite3DB::execDML(const std::string& sql)
-{
+int CppSQLite3DB::execDML(const std::string& sql) {
     CheckOpen();
     char* error = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
@@ -86,41 +74,33 @@ int CppSQLite3DB::execDML(const std::string& sql)
     return sqlite3_changes(db_);
 }
 
-sqlite3_stmt* CppSQLite3DB::Compile(const std::string& sql)
-{
+sqlite3_stmt* CppSQLite3DB::Compile(const std::string& sql) {
     CheckOpen();
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
-    if (rc != SQLITE_OK)
-        throw CppSQLite3Exception(rc, sqlite3_errmsg(db_));
-    if (!statement)
-        throw CppSQLite3Exception(SQLITE_MISUSE, "empty statement");
+    if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, sqlite3_errmsg(db_));
+    if (!statement) throw CppSQLite3Exception(SQLITE_MISUSE, "empty statement");
     return statement;
 }
 
-CppSQLite3Query CppSQLite3DB::execQuery(const std::string& sql)
-{
+CppSQLite3Query CppSQLite3DB::execQuery(const std::string& sql) {
     return CppSQLite3Query(db_, Compile(sql));
 }
 
-int CppSQLite3DB::execScalar(const std::string& sql)
-{
+int CppSQLite3DB::execScalar(const std::string& sql) {
     CppSQLite3Query query = execQuery(sql);
     return query.eof() ? 0 : query.getIntField(0);
 }
 
-CppSQLite3Table CppSQLite3DB::getTable(const std::string& sql)
-{
+CppSQLite3Table CppSQLite3DB::getTable(const std::string& sql) {
     return CppSQLite3Table(execQuery(sql));
 }
 
-CppSQLite3Statement CppSQLite3DB::compileStatement(const std::string& sql)
-{
+CppSQLite3Statement CppSQLite3DB::compileStatement(const std::string& sql) {
     return CppSQLite3Statement(db_, Compile(sql));
 }
 
-void CppSQLite3DB::setBusyTimeout(int milliseconds)
-{
+void CppSQLite3DB::setBusyTimeout(int milliseconds) {
     CheckOpen();
     sqlite3_busy_timeout(db_, milliseconds);
 }

@@ -31,7 +31,7 @@ private:
     void CheckColumn(int column) const;
     void Release();
 
-    sqlite3* db_ = nullptr;                // not owned
+    sqlite3* db_ = nullptr;  // not owned
     sqlite3_stmt* statement_ = nullptr;
     bool owned_ = true;
     bool eof_ = true;

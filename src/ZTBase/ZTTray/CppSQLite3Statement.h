@@ -33,6 +33,6 @@ private:
     void Check(int rc) const;
     sqlite3_stmt* Statement() const;
 
-    sqlite3* db_ = nullptr;                // not owned
+    sqlite3* db_ = nullptr;  // not owned
     sqlite3_stmt* statement_ = nullptr;
 };

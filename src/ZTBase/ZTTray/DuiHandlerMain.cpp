@@ -27,8 +27,7 @@ const UINT kInfoIcon = 0x40;
 const int kMenuTopMargin = 10;
 
 // The text split at blanks; runs of blanks give no empty words.
-std::vector<CString> SplitAtBlanks(const CString& text)
-{
+std::vector<CString> SplitAtBlanks(const CString& text) {
     std::vector<CString> words;
     int start = 0;
     for (int i = 0; i <= text.GetLength(); ++i) {
@@ -40,15 +39,13 @@ std::vector<CString> SplitAtBlanks(const CString& text)
     return words;
 }
 
-CString IniText(const CString& file, LPCWSTR key)
-{
+CString IniText(const CString& file, LPCWSTR key) {
     WCHAR value[MAX_PATH] = {0};
     GetPrivateProfileStringW(L"BOOT", key, L"", value, MAX_PATH, file);
     return value;
 }
 
-void WriteIniText(const CString& file, LPCWSTR key, const CString& value)
-{
+void WriteIniText(const CString& file, LPCWSTR key, const CString& value) {
     if (!WritePrivateProfileStringW(L"BOOT", key, value, file)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Write %s to %s failed, error %u", key, file.GetString(),
                             unsigned(GetLastError()));
@@ -67,7 +64,7 @@ struct CDuiHandlerMain::Route {
 // A control's message that starts one of the suite's programs.
 struct CDuiHandlerMain::ProgramEntry {
     LPCWSTR name;
-    LPCWSTR program;     // relative to the program's folder
+    LPCWSTR program;  // relative to the program's folder
     LPCWSTR arguments;
 };
 
@@ -98,8 +95,7 @@ const CDuiHandlerMain::ProgramEntry CDuiHandlerMain::kPrograms[] = {
 
 // ---- set-up ----
 
-void CDuiHandlerMain::OnInit()
-{
+void CDuiHandlerMain::OnInit() {
     DuiSystem* system = DuiSystem::Instance();
     system->InitTrayIcon(0, L"", L"", L"");
     timerId_ = DuiSystem::AddDuiTimer(kAppTimerMs, L"", TRUE);
@@ -115,16 +111,14 @@ void CDuiHandlerMain::OnInit()
 }
 
 // A modeless dialog of the skin with the main dialog as parent, listed with the system object.
-CDlgBase* CDuiHandlerMain::CreateOwnDialog(LPCWSTR name)
-{
+CDlgBase* CDuiHandlerMain::CreateOwnDialog(LPCWSTR name) {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(name, m_pDlg, L"", FALSE, 0, TRUE);
     if (!dialog) DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", name);
     return dialog;
 }
 
 // At its own size, at the bottom right of the primary screen.
-void CDuiHandlerMain::PlaceBootTimeDialog()
-{
+void CDuiHandlerMain::PlaceBootTimeDialog() {
     if (!bootDialog_) return;
     CRect window;
     bootDialog_->GetWindowRect(&window);
@@ -134,8 +128,7 @@ void CDuiHandlerMain::PlaceBootTimeDialog()
 }
 
 // The memory ball, as the main dialog's popup; it takes its size from its skin.
-void CDuiHandlerMain::OpenBall()
-{
+void CDuiHandlerMain::OpenBall() {
     CPopupBall* ball = new CPopupBall();
     ball->LoadXmlFile(L"xml:pop_ball");
     m_pDlg->ClosePopup();
@@ -152,14 +145,11 @@ void CDuiHandlerMain::OpenBall()
 }
 
 // The defence library and its captured-event callback come here; nothing is loaded yet.
-void CDuiHandlerMain::StartDefenceBridge()
-{
-}
+void CDuiHandlerMain::StartDefenceBridge() {}
 
 // ---- messages ----
 
-LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam);
     if (answer) return answer;
     LogMessage(L"CDuiHandlerMain", uID, strName, uMsg, wParam, lParam);
@@ -167,8 +157,7 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPAR
     return RunRoute(strName, uMsg) || StartProgramFor(strName, uMsg) ? 1 : 0;
 }
 
-BOOL CDuiHandlerMain::RunRoute(const CString& name, UINT uMsg)
-{
+BOOL CDuiHandlerMain::RunRoute(const CString& name, UINT uMsg) {
     for (const Route& route : kRoutes) {
         if (route.msg == uMsg && name == route.name) {
             (this->*route.action)();
@@ -178,8 +167,7 @@ BOOL CDuiHandlerMain::RunRoute(const CString& name, UINT uMsg)
     return FALSE;
 }
 
-BOOL CDuiHandlerMain::StartProgramFor(const CString& name, UINT uMsg)
-{
+BOOL CDuiHandlerMain::StartProgramFor(const CString& name, UINT uMsg) {
     if (uMsg != kClicked) return FALSE;
     for (const ProgramEntry& entry : kPrograms) {
         if (name == entry.name) {
@@ -190,77 +178,62 @@ BOOL CDuiHandlerMain::StartProgramFor(const CString& name, UINT uMsg)
     return FALSE;
 }
 
-void CDuiHandlerMain::OnTimer(UINT, CString)
-{
-}
+void CDuiHandlerMain::OnTimer(UINT, CString) {}
 
-void CDuiHandlerMain::OnTrayClick()
-{
+void CDuiHandlerMain::OnTrayClick() {
     BringMainForward();
     CSuiteProgram::Start(L"Zantar.exe", L"5");
 }
 
-void CDuiHandlerMain::OnToggleBall()
-{
+void CDuiHandlerMain::OnToggleBall() {
     showBall_ = !showBall_;
     ShowBall(showBall_);
 }
 
-void CDuiHandlerMain::OnExit()
-{
+void CDuiHandlerMain::OnExit() {
     if (exitDialog_) exitDialog_->ShowWindow(SW_SHOW);
 }
 
-void CDuiHandlerMain::OnConfirmExit()
-{
+void CDuiHandlerMain::OnConfirmExit() {
     scan_.Stop();
     PostQuitMessage(0);
 }
 
-void CDuiHandlerMain::OnCancelExit()
-{
+void CDuiHandlerMain::OnCancelExit() {
     if (exitDialog_) exitDialog_->ShowWindow(SW_HIDE);
 }
 
-void CDuiHandlerMain::OnPrevent()
-{
+void CDuiHandlerMain::OnPrevent() {
     DuiSystem::DuiMessageBox(m_pDlg, L"立即阻止", L"", kInfoIcon, 0, 0);
 }
 
-void CDuiHandlerMain::OnAllow()
-{
+void CDuiHandlerMain::OnAllow() {
     DuiSystem::DuiMessageBox(m_pDlg, L"允许", L"", kInfoIcon, 0, 0);
 }
 
-void CDuiHandlerMain::OnUpgrade()
-{
+void CDuiHandlerMain::OnUpgrade() {
     update_.OnUpgradeButton();
 }
 
-void CDuiHandlerMain::OnExitUpgrade()
-{
+void CDuiHandlerMain::OnExitUpgrade() {
     update_.OnClose();
 }
 
-void CDuiHandlerMain::OnRetry()
-{
+void CDuiHandlerMain::OnRetry() {
     update_.OnRetry();
 }
 
-void CDuiHandlerMain::ShowBall(BOOL show)
-{
+void CDuiHandlerMain::ShowBall(BOOL show) {
     if (CDlgPopup* ball = ball_.Get()) ball->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void CDuiHandlerMain::BringMainForward()
-{
+void CDuiHandlerMain::BringMainForward() {
     if (m_pDlg && m_pDlg->GetSafeHwnd()) SetForegroundWindow(m_pDlg->GetSafeHwnd());
 }
 
 // ---- the tray menu ----
 
-void CDuiHandlerMain::ShowTrayMenu()
-{
+void CDuiHandlerMain::ShowTrayMenu() {
     BringMainForward();
     CDuiMenu* menu = new CDuiMenu(DuiSystem::Instance()->GetDefaultFontFace(L""), 12, 0);
     menu->SetAutoCloseFlag(FALSE);
@@ -289,8 +262,7 @@ void CDuiHandlerMain::ShowTrayMenu()
 
 // ---- the boot-time score ----
 
-void CDuiHandlerMain::MeasureBootTime()
-{
+void CDuiHandlerMain::MeasureBootTime() {
     CString settings = CSuiteProgram::ProgramFolder() + L"Settings.ini";
     CString previous = IniText(settings, L"TIME");
     UINT firstRun = GetPrivateProfileIntW(L"BOOT", L"INSTALL", 1, settings);
@@ -311,8 +283,7 @@ void CDuiHandlerMain::MeasureBootTime()
     ShowBootTime(int(seconds / 60), int(seconds % 60), TRUE);
 }
 
-void CDuiHandlerMain::ShowBootTime(int minutes, int seconds, BOOL bShow)
-{
+void CDuiHandlerMain::ShowBootTime(int minutes, int seconds, BOOL bShow) {
     if (!bootDialog_) return;
     if (minutes < 0 || minutes >= 60 || seconds < 0 || seconds >= 60 || !LayOutBootDigits(minutes, seconds)) {
         // Nothing to score: the dialog would show the skin's own figures.
@@ -326,8 +297,7 @@ void CDuiHandlerMain::ShowBootTime(int minutes, int seconds, BOOL bShow)
 }
 
 // Digits, bands and text of the score; FALSE when the dialog lacks one of its controls.
-BOOL CDuiHandlerMain::LayOutBootDigits(int minutes, int seconds)
-{
+BOOL CDuiHandlerMain::LayOutBootDigits(int minutes, int seconds) {
     CControlBase* places[BootScore::PLACES];
     for (int i = 0; i < BootScore::PLACES; ++i) {
         places[i] = bootDialog_->FindControl(CString(BootScore::kControlNames[i]));
@@ -337,7 +307,8 @@ BOOL CDuiHandlerMain::LayOutBootDigits(int minutes, int seconds)
     CControlBase* green = bootDialog_->FindControl(CString(L"area.green"));
     auto* tips = dynamic_cast<CControlBaseFont*>(bootDialog_->FindControl(CString(L"text_optimize_tips")));
     if (!yellow || !green || !tips) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Show boot time failed, %s lacks its bands or tips", L"dlg_boottime");
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Show boot time failed, %s lacks its bands or tips",
+                            L"dlg_boottime");
         return FALSE;
     }
     const BootScore::Layout& layout = BootScore::LayoutFor(minutes, seconds);
@@ -359,15 +330,13 @@ BOOL CDuiHandlerMain::LayOutBootDigits(int minutes, int seconds)
     return TRUE;
 }
 
-void CDuiHandlerMain::HideBootTimeDialog()
-{
+void CDuiHandlerMain::HideBootTimeDialog() {
     if (bootDialog_) bootDialog_->ShowWindow(SW_HIDE);
 }
 
 // ---- the second copy's command ----
 
-LRESULT CDuiHandlerMain::OnInterprocessCommand(LPARAM lParam)
-{
+LRESULT CDuiHandlerMain::OnInterprocessCommand(LPARAM lParam) {
     const auto* record = reinterpret_cast<const HandOverRecord*>(lParam);
     if (!record) return 1;
     CString text(record->data, int(wcsnlen(record->data, ARRAYSIZE(record->data))));

@@ -72,13 +72,13 @@ private:
     BOOL LayOutBootDigits(int minutes, int seconds);
     void BringMainForward();
 
-    CDlgBase* m_pDlg = nullptr;        // not owned: "dlg_main", which lives for the whole run
-    UINT timerId_ = 0;                 // the 500 ms named timer
+    CDlgBase* m_pDlg = nullptr;  // not owned: "dlg_main", which lives for the whole run
+    UINT timerId_ = 0;           // the 500 ms named timer
     BOOL showBall_ = TRUE;
-    CDlgBase* exitDialog_ = nullptr;   // not owned: listed with the system object
-    CDlgBase* bootDialog_ = nullptr;   // not owned: listed with the system object
-    CPopupRef ball_;                   // cleared by the ball when its window goes
-    CCheckUpdate update_;              // declared before the scan: it ends after it
+    CDlgBase* exitDialog_ = nullptr;  // not owned: listed with the system object
+    CDlgBase* bootDialog_ = nullptr;  // not owned: listed with the system object
+    CPopupRef ball_;                  // cleared by the ball when its window goes
+    CCheckUpdate update_;             // declared before the scan: it ends after it
     CLeakRepair scan_;
-    void* quitCapturing_ = nullptr;    // the defence library's entry that ends its capture; never called
+    void* quitCapturing_ = nullptr;  // the defence library's entry that ends its capture; never called
 };

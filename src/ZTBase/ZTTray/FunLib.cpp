@@ -8,8 +8,7 @@
 namespace {
 
 // Converts between code pages through UTF-16; an empty or failed conversion gives "".
-std::wstring ToWide(UINT codePage, const std::string& text)
-{
+std::wstring ToWide(UINT codePage, const std::string& text) {
     int n = MultiByteToWideChar(codePage, 0, text.c_str(), -1, nullptr, 0);
     if (n <= 0) return std::wstring();
     std::vector<wchar_t> buffer(size_t(n) + 1, 0);
@@ -17,8 +16,7 @@ std::wstring ToWide(UINT codePage, const std::string& text)
     return std::wstring(buffer.data());
 }
 
-std::string FromWide(UINT codePage, const std::wstring& text)
-{
+std::string FromWide(UINT codePage, const std::wstring& text) {
     int n = WideCharToMultiByte(codePage, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (n <= 0) return std::string();
     std::vector<char> buffer(size_t(n) + 1, 0);
@@ -26,8 +24,7 @@ std::string FromWide(UINT codePage, const std::wstring& text)
     return std::string(buffer.data());
 }
 
-int HexValue(char ch)
-{
+int HexValue(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
@@ -35,8 +32,7 @@ int HexValue(char ch)
 }
 
 // An access-allowed entry for a well-known account (authority NT, one or two sub-authorities).
-bool AllowAccount(PACL acl, DWORD mask, DWORD rid0, DWORD rid1 = 0)
-{
+bool AllowAccount(PACL acl, DWORD mask, DWORD rid0, DWORD rid1 = 0) {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID sid = nullptr;
     if (!AllocateAndInitializeSid(&nt, rid1 ? 2 : 1, rid0, rid1, 0, 0, 0, 0, 0, 0, &sid)) return false;
@@ -47,8 +43,7 @@ bool AllowAccount(PACL acl, DWORD mask, DWORD rid0, DWORD rid1 = 0)
 
 // The relaunch event's access list: the service and administrators may do anything with it,
 // the user's programs may only signal it and wait on it.
-bool BuildEventAcl(std::vector<BYTE>& storage)
-{
+bool BuildEventAcl(std::vector<BYTE>& storage) {
     storage.assign(512, 0);
     PACL acl = reinterpret_cast<PACL>(storage.data());
     if (!InitializeAcl(acl, DWORD(storage.size()), ACL_REVISION)) return false;
@@ -60,18 +55,17 @@ bool BuildEventAcl(std::vector<BYTE>& storage)
 }
 
 const char* const kSuffixes[] = {
-    ".com", ".cn", ".com.cn", ".gov", ".net", ".edu.cn", ".net.cn", ".org.cn", ".co.jp", ".gov.cn",
-    ".co.uk", "ac.cn", ".edu", ".tv", ".info", ".ac", ".ag", ".am", ".at", ".be",
-    ".biz", ".bz", ".cc", ".de", ".es", ".eu", ".fm", ".gs", ".hk", ".in",
-    ".info", ".io", ".it", ".jp", ".la", ".md", ".ms", ".name", ".nl", ".nu",
-    ".org", ".pl", ".ru", ".sc", ".se", ".sg", ".sh", ".tc", ".tk", ".tv",
-    ".tw", ".us", ".co", ".uk", ".vc", ".vg", ".ws", ".il", ".li", ".nz",
+    ".com",   ".cn",   ".com.cn", ".gov", ".net",  ".edu.cn", ".net.cn", ".org.cn", ".co.jp", ".gov.cn",
+    ".co.uk", "ac.cn", ".edu",    ".tv",  ".info", ".ac",     ".ag",     ".am",     ".at",    ".be",
+    ".biz",   ".bz",   ".cc",     ".de",  ".es",   ".eu",     ".fm",     ".gs",     ".hk",    ".in",
+    ".info",  ".io",   ".it",     ".jp",  ".la",   ".md",     ".ms",     ".name",   ".nl",    ".nu",
+    ".org",   ".pl",   ".ru",     ".sc",  ".se",   ".sg",     ".sh",     ".tc",     ".tk",    ".tv",
+    ".tw",    ".us",   ".co",     ".uk",  ".vc",   ".vg",     ".ws",     ".il",     ".li",    ".nz",
 };
 
 }  // namespace
 
-HANDLE CFunLib::CreateEventEx(LPCWSTR name)
-{
+HANDLE CFunLib::CreateEventEx(LPCWSTR name) {
     std::vector<BYTE> acl;
     SECURITY_DESCRIPTOR sd;
     SECURITY_ATTRIBUTES sa = {sizeof(sa), &sd, FALSE};
@@ -89,38 +83,31 @@ HANDLE CFunLib::CreateEventEx(LPCWSTR name)
     return event;
 }
 
-std::wstring CFunLib::AnsiToWide(const std::string& text)
-{
+std::wstring CFunLib::AnsiToWide(const std::string& text) {
     return ToWide(CP_ACP, text);
 }
 
-std::wstring CFunLib::AnsiToWide(const char* text)
-{
+std::wstring CFunLib::AnsiToWide(const char* text) {
     return AnsiToWide(std::string(text ? text : ""));
 }
 
-std::string CFunLib::WideToAnsi(const std::wstring& text)
-{
+std::string CFunLib::WideToAnsi(const std::wstring& text) {
     return FromWide(CP_ACP, text);
 }
 
-std::string CFunLib::AnsiToUtf8(const std::string& text)
-{
+std::string CFunLib::AnsiToUtf8(const std::string& text) {
     return FromWide(CP_UTF8, ToWide(CP_ACP, text));
 }
 
-std::string CFunLib::Utf8ToAnsi(const std::string& text)
-{
+std::string CFunLib::Utf8ToAnsi(const std::string& text) {
     return FromWide(CP_ACP, ToWide(CP_UTF8, text));
 }
 
-std::wstring CFunLib::CopyWide(const std::wstring& text)
-{
+std::wstring CFunLib::CopyWide(const std::wstring& text) {
     return text;
 }
 
-std::string CFunLib::UrlEncode(const std::string& text)
-{
+std::string CFunLib::UrlEncode(const std::string& text) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (char ch : text) {
@@ -136,8 +123,7 @@ std::string CFunLib::UrlEncode(const std::string& text)
     return out;
 }
 
-std::string CFunLib::UrlDecode(const std::string& text)
-{
+std::string CFunLib::UrlDecode(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         char ch = text[i];
@@ -153,36 +139,35 @@ std::string CFunLib::UrlDecode(const std::string& text)
     return out;
 }
 
-std::string CFunLib::ToLowerA(const std::string& text)
-{
+std::string CFunLib::ToLowerA(const std::string& text) {
     std::string out(text);
-    for (char& ch : out) ch = char(tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : out)
+        ch = char(tolower(static_cast<unsigned char>(ch)));
     return out;
 }
 
-std::string CFunLib::ToUpperA(const std::string& text)
-{
+std::string CFunLib::ToUpperA(const std::string& text) {
     std::string out(text);
-    for (char& ch : out) ch = char(toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : out)
+        ch = char(toupper(static_cast<unsigned char>(ch)));
     return out;
 }
 
-std::wstring CFunLib::ToLowerW(const std::wstring& text)
-{
+std::wstring CFunLib::ToLowerW(const std::wstring& text) {
     std::wstring out(text);
-    for (wchar_t& ch : out) ch = wchar_t(towlower(ch));
+    for (wchar_t& ch : out)
+        ch = wchar_t(towlower(ch));
     return out;
 }
 
-std::wstring CFunLib::ToUpperW(const std::wstring& text)
-{
+std::wstring CFunLib::ToUpperW(const std::wstring& text) {
     std::wstring out(text);
-    for (wchar_t& ch : out) ch = wchar_t(towupper(ch));
+    for (wchar_t& ch : out)
+        ch = wchar_t(towupper(ch));
     return out;
 }
 
-std::string CFunLib::GetDomainFromUrl(const std::string& url)
-{
+std::string CFunLib::GetDomainFromUrl(const std::string& url) {
     size_t slashes = url.find("//");
     size_t start = slashes == std::string::npos ? 0 : slashes + 2;
     size_t end = url.find('/', start);
@@ -205,8 +190,7 @@ std::string CFunLib::GetDomainFromUrl(const std::string& url)
 }
 
 std::wstring CFunLib::ReplaceAll(const std::wstring& text, const std::wstring& search,
-                                 const std::wstring& replacement)
-{
+                                 const std::wstring& replacement) {
     std::wstring out(text);
     if (search.empty()) return out;
     for (size_t at = out.find(search); at != std::wstring::npos;

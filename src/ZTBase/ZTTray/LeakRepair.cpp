@@ -1,10 +1,6 @@
 // The vulnerability scan's entry points (see LeakRepair.h).
 #include "LeakRepair.h"
 
-void CLeakRepair::Init()
-{
-}
+void CLeakRepair::Init() {}
 
-void CLeakRepair::Stop()
-{
-}
+void CLeakRepair::Stop() {}

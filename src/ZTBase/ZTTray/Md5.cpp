@@ -25,10 +25,11 @@ constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, 
 constexpr int kWordStart[4] = {0, 1, 5, 0};
 constexpr int kWordStride[4] = {1, 5, 3, 7};
 
-constexpr uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+constexpr uint32_t RotateLeft(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
-uint32_t LoadLe32(const uint8_t* p)
-{
+uint32_t LoadLe32(const uint8_t* p) {
     uint32_t v;
     memcpy(&v, p, sizeof(v));
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -37,8 +38,7 @@ uint32_t LoadLe32(const uint8_t* p)
     return v;
 }
 
-void StoreLe32(uint32_t v, uint8_t* p)
-{
+void StoreLe32(uint32_t v, uint8_t* p) {
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     v = __builtin_bswap32(v);
 #endif
@@ -47,8 +47,7 @@ void StoreLe32(uint32_t v, uint8_t* p)
 
 // The round functions, in the forms that need the fewest operations.
 template <int Round>
-inline uint32_t Mix(uint32_t b, uint32_t c, uint32_t d)
-{
+inline uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) {
     if constexpr (Round == 0)
         return d ^ (b & (c ^ d));  // (b & c) | (~b & d)
     else if constexpr (Round == 1)
@@ -63,24 +62,22 @@ inline uint32_t Mix(uint32_t b, uint32_t c, uint32_t d)
 // between steps: step i updates v[(4 - i % 4) % 4]. The sum of a, the word and the constant does
 // not wait for the previous step's result.
 template <int Step>
-inline __attribute__((always_inline)) void DoStep(uint32_t v[4], const uint32_t x[16])
-{
+inline __attribute__((always_inline)) void DoStep(uint32_t v[4], const uint32_t x[16]) {
     constexpr int round = Step / 16, i = Step % 16;
     constexpr int a = (4 - Step % 4) % 4, b = (a + 1) % 4, c = (a + 2) % 4, d = (a + 3) % 4;
     constexpr int word = (kWordStart[round] + kWordStride[round] * i) % 16;
-    v[a] = v[b] + RotateLeft(v[a] + x[word] + kSine[Step] + Mix<round>(v[b], v[c], v[d]), kShift[round][Step % 4]);
+    v[a] = v[b] +
+           RotateLeft(v[a] + x[word] + kSine[Step] + Mix<round>(v[b], v[c], v[d]), kShift[round][Step % 4]);
 }
 
 template <int... Steps>
 inline __attribute__((always_inline)) void DoSteps(uint32_t v[4], const uint32_t x[16],
-                                                   std::integer_sequence<int, Steps...>)
-{
+                                                   std::integer_sequence<int, Steps...>) {
     (DoStep<Steps>(v, x), ...);
 }
 
 // Hashes `blocks` consecutive 64-byte blocks into `state`.
-void Transform(uint32_t state[4], const uint8_t* data, size_t blocks)
-{
+void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
     for (; blocks > 0; --blocks, data += 64) {
         uint32_t x[16];
         for (int i = 0; i < 16; ++i)
@@ -92,24 +89,21 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks)
     }
 }
 
-} // namespace
+}  // namespace
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
-void Md5::Update(const void* data, size_t length)
-{
+void Md5::Update(const void* data, size_t length) {
     const uint8_t* in = static_cast<const uint8_t*>(data);
     length_ += length;
     if (filled_ > 0) {
         size_t take = sizeof(block_) - filled_;
-        if (take > length)
-            take = length;
+        if (take > length) take = length;
         memcpy(block_ + filled_, in, take);
         filled_ += take;
         in += take;
         length -= take;
-        if (filled_ < sizeof(block_))
-            return;
+        if (filled_ < sizeof(block_)) return;
         Transform(state_, block_, 1);
         filled_ = 0;
     }
@@ -117,13 +111,11 @@ void Md5::Update(const void* data, size_t length)
     Transform(state_, in, whole);
     in += whole * sizeof(block_);
     length -= whole * sizeof(block_);
-    if (length > 0)
-        memcpy(block_, in, length);
+    if (length > 0) memcpy(block_, in, length);
     filled_ = length;
 }
 
-void Md5::Final(uint8_t digest[kDigestSize])
-{
+void Md5::Final(uint8_t digest[kDigestSize]) {
     const size_t kLengthAt = sizeof(block_) - 8;
     block_[filled_++] = 0x80;
     if (filled_ > kLengthAt) {
@@ -140,8 +132,7 @@ void Md5::Final(uint8_t digest[kDigestSize])
         StoreLe32(state_[i], digest + 4 * i);
 }
 
-void Md5::Digest(const void* data, size_t length, uint8_t digest[kDigestSize])
-{
+void Md5::Digest(const void* data, size_t length, uint8_t digest[kDigestSize]) {
     Md5 md5;
     md5.Update(data, length);
     md5.Final(digest);

@@ -21,5 +21,5 @@ private:
     uint32_t state_[4];
     uint64_t length_ = 0;  // bytes hashed so far
     uint8_t block_[64];
-    size_t filled_ = 0;    // bytes waiting in block_
+    size_t filled_ = 0;  // bytes waiting in block_
 };

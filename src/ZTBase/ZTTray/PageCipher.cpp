@@ -17,25 +17,21 @@ const uint8_t kSalt[4] = {'s', 'A', 'l', 'T'};
 const char kSqliteMagic[16] = "SQLite format 3";
 
 // 40692 * z mod 2147483399 without overflow (Schrage's method).
-int32_t NextGeneratorValue(int32_t z)
-{
+int32_t NextGeneratorValue(int32_t z) {
     const int32_t kQuotient = 52774, kRemainder = 3791, kMultiplier = 40692, kModulus = 2147483399;
     int32_t high = z / kQuotient;
     z = kMultiplier * (z - kQuotient * high) - kRemainder * high;
-    if (z < 0)
-        z += kModulus;
+    if (z < 0) z += kModulus;
     return z;
 }
 
-void StoreLe32(uint32_t v, uint8_t* p)
-{
+void StoreLe32(uint32_t v, uint8_t* p) {
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
 
 // digest := MD5(digest), `rounds` times.
-void RehashDigest(uint8_t digest[16], int rounds)
-{
+void RehashDigest(uint8_t digest[16], int rounds) {
     for (int i = 0; i < rounds; ++i)
         Md5::Digest(digest, 16, digest);
 }
@@ -44,16 +40,14 @@ void RehashDigest(uint8_t digest[16], int rounds)
 // a range of the page starts from that initial vector (page 1 has two runs).
 class PageRun {
 public:
-    PageRun(uint32_t page, const uint8_t key[PageCipher::kKeySize], bool encrypt)
-    {
+    PageRun(uint32_t page, const uint8_t key[PageCipher::kKeySize], bool encrypt) {
         uint8_t pageKey[PageCipher::kKeySize];
         PageCipher::PageKey(key, page, pageKey);
         PageCipher::PageInitVector(page, iv_);
         cipher_.Init(AesCipher::kCbc, encrypt ? AesCipher::kEncrypt : AesCipher::kDecrypt, pageKey, iv_);
     }
 
-    void Run(uint8_t* data, size_t length)
-    {
+    void Run(uint8_t* data, size_t length) {
         cipher_.Restart(iv_);
         cipher_.Process(data, data, length);
     }
@@ -63,14 +57,12 @@ private:
     AesCipher cipher_;
 };
 
-} // namespace
+}  // namespace
 
-void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key[kKeySize])
-{
+void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key[kKeySize]) {
     size_t take = length < 1 ? 0 : (length > 32 ? 32 : size_t(length));
     uint8_t padded[32];
-    if (take)
-        memcpy(padded, password, take);
+    if (take) memcpy(padded, password, take);
     memcpy(padded + take, kPadding, 32 - take);
 
     uint8_t digest[16];
@@ -94,8 +86,7 @@ void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key
     memcpy(key, digest, kKeySize);
 }
 
-void PageCipher::PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out[kKeySize])
-{
+void PageCipher::PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out[kKeySize]) {
     uint8_t input[kKeySize + 8];
     memcpy(input, key, kKeySize);
     StoreLe32(page, input + kKeySize);
@@ -103,8 +94,7 @@ void PageCipher::PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out
     Md5::Digest(input, sizeof(input), out);
 }
 
-void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize])
-{
+void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize]) {
     uint8_t values[16];
     int32_t z = int32_t(page + 1);
     for (int i = 0; i < 4; ++i) {
@@ -115,13 +105,11 @@ void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize])
 }
 
 void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],
-                                 bool encrypt)
-{
+                                 bool encrypt) {
     PageRun(page, key, encrypt).Run(data, length);
 }
 
-void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize])
-{
+void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize]) {
     if (page != 1) {
         CipherPageRange(data, size, page, key, true);
         return;
@@ -135,8 +123,7 @@ void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const ui
     memcpy(data + 16, plain, 8);
 }
 
-bool PageCipher::DecryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize])
-{
+bool PageCipher::DecryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize]) {
     if (page != 1) {
         CipherPageRange(data, size, page, key, false);
         return true;
@@ -149,21 +136,17 @@ bool PageCipher::DecryptPage(uint8_t* data, size_t size, uint32_t page, const ui
     memcpy(plain, data + 16, 8);
     memcpy(data + 16, data + 8, 8);
     CipherPageRange(data + 16, size - 16, 1, key, false);
-    if (memcmp(data + 16, plain, 8) != 0)
-        return false;
+    if (memcmp(data + 16, plain, 8) != 0) return false;
     memcpy(data, kSqliteMagic, 16);
     return true;
 }
 
-uint32_t PageCipher::HeaderPageSize(const uint8_t* page1)
-{
+uint32_t PageCipher::HeaderPageSize(const uint8_t* page1) {
     uint32_t size = uint32_t(page1[16]) * 256 + uint32_t(page1[17]) * 65536;
-    if (size < kMinPageSize || size > kMaxPageSize || (size & (size - 1)) != 0)
-        return 0;
+    if (size < kMinPageSize || size > kMaxPageSize || (size & (size - 1)) != 0) return 0;
     return size;
 }
 
-bool PageCipher::LooksLikePlainHeader(const uint8_t* page1)
-{
+bool PageCipher::LooksLikePlainHeader(const uint8_t* page1) {
     return HeaderPageSize(page1) != 0 && page1[21] == 64 && page1[22] == 32 && page1[23] == 32;
 }

@@ -17,63 +17,54 @@ private:
     sqlite3_mutex* mutex_;
 };
 
-bool IsMain(const char* schema) { return !schema || sqlite3_stricmp(schema, "main") == 0; }
+bool IsMain(const char* schema) {
+    return !schema || sqlite3_stricmp(schema, "main") == 0;
+}
 
-bool InMemory(sqlite3_file* file) { return !file || !file->pMethods; }
+bool InMemory(sqlite3_file* file) {
+    return !file || !file->pMethods;
+}
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
-SQLITE_API int sqlite3_key(sqlite3* db, const void* password, int length)
-{
+SQLITE_API int sqlite3_key(sqlite3* db, const void* password, int length) {
     return sqlite3_key_v2(db, "main", password, length);
 }
 
-SQLITE_API int sqlite3_key_v2(sqlite3* db, const char* schema, const void* password, int length)
-{
+SQLITE_API int sqlite3_key_v2(sqlite3* db, const char* schema, const void* password, int length) {
     sqlite3_file* file = nullptr;
     int rc = CodecVfs::FindFile(db, schema, &file);
-    if (rc != SQLITE_OK)
-        return rc;
+    if (rc != SQLITE_OK) return rc;
     ConnectionLock lock(db);
-    if (InMemory(file) || length < 1)
-        return SQLITE_OK;
-    if (!CodecVfs::IsCodecFile(file))
-        return SQLITE_ERROR;
+    if (InMemory(file) || length < 1) return SQLITE_OK;
+    if (!CodecVfs::IsCodecFile(file)) return SQLITE_ERROR;
     if (password) {
         CodecVfs::SetKey(file, password, length);
     } else if (!IsMain(schema)) {
         sqlite3_file* mainFile = nullptr;
-        if (CodecVfs::FindFile(db, "main", &mainFile) == SQLITE_OK)
-            CodecVfs::CopyKeys(mainFile, file);
+        if (CodecVfs::FindFile(db, "main", &mainFile) == SQLITE_OK) CodecVfs::CopyKeys(mainFile, file);
     }
     return SQLITE_OK;
 }
 
-SQLITE_API int sqlite3_rekey(sqlite3* db, const void* password, int length)
-{
+SQLITE_API int sqlite3_rekey(sqlite3* db, const void* password, int length) {
     return sqlite3_rekey_v2(db, "main", password, length);
 }
 
-SQLITE_API int sqlite3_rekey_v2(sqlite3* db, const char* schema, const void* password, int length)
-{
+SQLITE_API int sqlite3_rekey_v2(sqlite3* db, const char* schema, const void* password, int length) {
     sqlite3_file* file = nullptr;
     int rc = CodecVfs::FindFile(db, schema, &file);
-    if (rc != SQLITE_OK)
-        return rc;
+    if (rc != SQLITE_OK) return rc;
     ConnectionLock lock(db);
     bool newKey = password && length >= 1;
-    if (!newKey && !CodecVfs::IsEncrypted(file))
-        return SQLITE_OK;
-    if (InMemory(file) || !CodecVfs::IsCodecFile(file))
-        return SQLITE_ERROR;
-    if (CodecVfs::IsLegacyLayout(file))
-        return SQLITE_READONLY;
+    if (!newKey && !CodecVfs::IsEncrypted(file)) return SQLITE_OK;
+    if (InMemory(file) || !CodecVfs::IsCodecFile(file)) return SQLITE_ERROR;
+    if (CodecVfs::IsLegacyLayout(file)) return SQLITE_READONLY;
     // Rebuilding the database writes every page again, now with the new key.
     char* sql = sqlite3_mprintf("VACUUM \"%w\"", schema ? schema : "main");
-    if (!sql)
-        return SQLITE_NOMEM;
+    if (!sql) return SQLITE_NOMEM;
     CodecVfs::BeginRekey(file, password, length);
     rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     CodecVfs::EndRekey(file, rc == SQLITE_OK);
@@ -82,5 +73,4 @@ SQLITE_API int sqlite3_rekey_v2(sqlite3* db, const char* schema, const void* pas
 }
 
 SQLITE_API void sqlite3_activate_see(const char*) {}
-
 }

@@ -20,5 +20,4 @@ SQLITE_API int sqlite3_rekey(sqlite3* db, const void* password, int length);
 SQLITE_API int sqlite3_rekey_v2(sqlite3* db, const char* schema, const void* password, int length);
 // Accepted for compatibility; does nothing.
 SQLITE_API void sqlite3_activate_see(const char* passPhrase);
-
 }

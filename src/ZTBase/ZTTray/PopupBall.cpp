@@ -4,8 +4,7 @@
 #include "control/ControlBaseFont.h"
 #include "platform/WideFormat.h"
 
-void CPopupBall::OnInitWindow(CRect client)
-{
+void CPopupBall::OnInitWindow(CRect client) {
     CDlgPopup::OnInitWindow(client);
     CRect window;
     GetWindowRect(&window);
@@ -15,8 +14,7 @@ void CPopupBall::OnInitWindow(CRect client)
     ShowMemoryLoad();
 }
 
-void CPopupBall::ShowMemoryLoad()
-{
+void CPopupBall::ShowMemoryLoad() {
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof(status);
     if (!GlobalMemoryStatusEx(&status)) return;

@@ -3,10 +3,8 @@
 
 #include <utility>
 
-void Rc4Crypt(const uint8_t* key, size_t keyLength, uint8_t* data, size_t length)
-{
-    if (keyLength == 0)
-        return;
+void Rc4Crypt(const uint8_t* key, size_t keyLength, uint8_t* data, size_t length) {
+    if (keyLength == 0) return;
     uint8_t s[256];
     for (int i = 0; i < 256; ++i)
         s[i] = uint8_t(i);

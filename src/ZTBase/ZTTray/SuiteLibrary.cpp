@@ -5,7 +5,6 @@
 
 #include "platform/Platform.h"
 
-
 namespace {
 
 const char kModule[] = "ZTTray";
@@ -16,8 +15,7 @@ typedef int(__cdecl* WriteFn)(const char*, const char*, ...);
 typedef int(__cdecl* BrInitFn)(int);
 typedef int(__cdecl* BrClearFn)();
 
-std::string ToCodePage(UINT codePage, LPCWSTR text)
-{
+std::string ToCodePage(UINT codePage, LPCWSTR text) {
     int n = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (n <= 1) return std::string();
     std::string out(size_t(n), '\0');
@@ -28,8 +26,7 @@ std::string ToCodePage(UINT codePage, LPCWSTR text)
 
 }  // namespace
 
-void* CSuiteLibrary::Entry(LPCWSTR library, const char* name)
-{
+void* CSuiteLibrary::Entry(LPCWSTR library, const char* name) {
     // Loaded once and kept for the whole run; only from the program's own folder.
     WCHAR path[MAX_PATH] = {0};
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -41,38 +38,32 @@ void* CSuiteLibrary::Entry(LPCWSTR library, const char* name)
     return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 }
 
-void CSuiteLibrary::InitLog(const char* logFile)
-{
+void CSuiteLibrary::InitLog(const char* logFile) {
     auto initLog = reinterpret_cast<InitLogFn>(Entry(L"ZeDuv.dll", "InitLog"));
     if (initLog) initLog(logFile, kModule, 0);
 }
 
-void CSuiteLibrary::Write(const char* entry, const char* source, int line, LPCWSTR text)
-{
+void CSuiteLibrary::Write(const char* entry, const char* source, int line, LPCWSTR text) {
     auto write = reinterpret_cast<WriteFn>(Entry(L"ZeDuv.dll", entry));
     if (!write) return;
     std::string format = "[%s(%d)] " + ToCodePage(kSuiteCodePage, text);
     write(kModule, format.c_str(), source, line);
 }
 
-void CSuiteLibrary::Info(const char* source, int line, LPCWSTR text)
-{
+void CSuiteLibrary::Info(const char* source, int line, LPCWSTR text) {
     Write("Info", source, line, text);
 }
 
-void CSuiteLibrary::Error(const char* source, int line, LPCWSTR text)
-{
+void CSuiteLibrary::Error(const char* source, int line, LPCWSTR text) {
     Write("Error", source, line, text);
 }
 
-void CSuiteLibrary::InitialzeBrFunLib(int mode)
-{
+void CSuiteLibrary::InitialzeBrFunLib(int mode) {
     auto init = reinterpret_cast<BrInitFn>(Entry(L"ZTBrowerLock.dll", "InitialzeBrFunLib"));
     if (init) init(mode);
 }
 
-void CSuiteLibrary::BrLibClear()
-{
+void CSuiteLibrary::BrLibClear() {
     auto clear = reinterpret_cast<BrClearFn>(Entry(L"ZTBrowerLock.dll", "BrLibClear"));
     if (clear) clear();
 }

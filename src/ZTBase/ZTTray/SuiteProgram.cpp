@@ -5,8 +5,7 @@
 
 #include "core/DuiSystem.h"
 
-CString CSuiteProgram::ProgramFolder()
-{
+CString CSuiteProgram::ProgramFolder() {
     WCHAR path[MAX_PATH] = {0};
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return CString();
@@ -14,8 +13,7 @@ CString CSuiteProgram::ProgramFolder()
     return folder.Left(folder.ReverseFind(L'\\') + 1);
 }
 
-BOOL CSuiteProgram::Start(LPCWSTR program, LPCWSTR arguments)
-{
+BOOL CSuiteProgram::Start(LPCWSTR program, LPCWSTR arguments) {
     CString file = ProgramFolder() + program;
     CString commandLine = L"\"" + file + L"\"";
     if (arguments && *arguments) commandLine += CString(L" ") + arguments;
@@ -26,7 +24,8 @@ BOOL CSuiteProgram::Start(LPCWSTR program, LPCWSTR arguments)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(file, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(file, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Start program %s failed, error %u", file.GetString(),
                             unsigned(GetLastError()));
         return FALSE;
