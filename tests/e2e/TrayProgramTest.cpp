@@ -203,7 +203,12 @@ TEST_F(TrayProgram, TrayMenu_OpensWithItsBottomEdgeAtTheCursor)
         SCOPED_TRACE(std::to_string(placement.x) + "," + std::to_string(placement.y));
         menu = RightClickTray(placement.x, placement.y);
         ASSERT_NE(nullptr, menu);
+        // The menu's window is made at the cursor and then moved into place: wait for the move.
         Box rect = RectOf(menu);
+        WaitUntil([&] {
+            rect = RectOf(menu);
+            return rect.left == placement.left && rect.top == placement.top;
+        }, kBound);
         EXPECT_EQ(placement.left, rect.left);
         EXPECT_EQ(placement.top, rect.top);
         EXPECT_EQ(height, rect.Height());
