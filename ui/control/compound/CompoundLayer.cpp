@@ -1,0 +1,49 @@
+// The compound layer's start: one record per element name whose class lives in this layer.
+#include "compound/CompoundLayer.h"
+
+#include "control/BasicControls.h"
+#include "core/DuiSystem.h"
+
+#include <new>
+
+namespace {
+
+// Factory constructors (owner window, parent); a failed allocation gives null.
+template <class T>
+CControlBase* Make(HWND owner, CControlBase* parent) {
+    return new (std::nothrow) T(owner, parent);
+}
+
+struct CompoundControl {
+    LPCWSTR tag;
+    MakeControl make;   // null while the class is not built
+};
+
+const CompoundControl kCompound[] = {
+    {L"listctrl", nullptr},
+    {L"gridctrl", nullptr},
+    {L"treectrl", nullptr},
+    {L"tabctrl", nullptr},
+    {L"edit", nullptr},
+    {L"combobox", nullptr},
+    {L"richedit", nullptr},
+    {L"activex", nullptr},
+    {L"webbrowser", nullptr},
+    {L"flash", nullptr},
+    {L"mediaplayer", nullptr},
+};
+
+void StartCompoundLayer(DuiSystem&) {
+    for (const CompoundControl& control : kCompound) {
+        if (control.make != nullptr) {
+            SetBuiltinControlMaker(control.tag, control.make);
+        }
+    }
+}
+
+}  // namespace
+
+BOOL AttachCompoundLayer() {
+    static const bool added = (DuiSystem::AddLayerStart(&StartCompoundLayer), true);
+    return added ? TRUE : FALSE;
+}
