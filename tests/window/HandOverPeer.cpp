@@ -3,7 +3,8 @@
 // "handover.received.txt" beside it; a later copy hands its own command line over and ends
 // (exit code 0 when the running copy took it, 3 when it did not). A first copy started with
 // "-late" writes "starting" once it holds the mutex and takes a while before its dialog exists,
-// as a program that is still starting does.
+// as a program that is still starting does; "-slow" makes its handler answer after the time a
+// second copy waits for one window's answer.
 #include "window/DlgBase.h"
 #include "core/DuiHandler.h"
 #include "core/DuiSystem.h"
@@ -32,7 +33,7 @@ void AppendLine(const std::wstring& file, const std::wstring& line) {
 
 class ReceivingHandler : public CDuiHandler {
 public:
-    explicit ReceivingHandler(const std::wstring& file) : file_(file) {}
+    ReceivingHandler(const std::wstring& file, bool slow) : file_(file), slow_(slow) {}
 
     LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         const HandOverRecord* record = reinterpret_cast<const HandOverRecord*>(lParam);
@@ -40,11 +41,15 @@ public:
         AppendLine(file_, L"id=" + std::to_wstring(uID) + L" name=" + strName.GetString() +
                               L" msg=" + std::to_wstring(uMsg) + L" wParam=" +
                               std::to_wstring(wParam) + L" data=" + data);
+        if (slow_) {
+            Sleep(600);
+        }
         return 0;
     }
 
 private:
     std::wstring file_;
+    bool slow_;
 };
 
 }  // namespace
@@ -72,7 +77,7 @@ int main() {
         return 2;
     }
     dialog->ShowWindow(SW_HIDE);
-    system->AddHandler(new ReceivingHandler(received));
+    system->AddHandler(new ReceivingHandler(received, wcsstr(GetCommandLineW(), L" -slow") != nullptr));
     AppendLine(received, L"ready");
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 60000) {

@@ -75,6 +75,21 @@ TEST(HandOver, ASecondCopyHandsItsCommandLineToTheFirstAndEnds) {
     first.Kill();
 }
 
+// A running copy whose handler answers later than the sender waits for one window: the command
+// line still arrives once, and the second copy reports that it was taken.
+TEST(HandOver, ALateAnswerIsNotOfferedAgain) {
+    HandOverTurn turn;
+    DeleteFileW(ReceivedFile().c_str());
+    Process first = StartProgram(PeerProgram(), L"-slow");
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForLine(ReceivedFile(), "ready", 30000));
+    Process second = StartProgram(PeerProgram(), L"-ball 1");
+    EXPECT_EQ(second.Wait(30000), 0u) << "the second copy saw its command line taken";
+    std::vector<std::string> lines = ReadLines(ReceivedFile());
+    EXPECT_EQ(LinesWith(lines, "-ball 1"), 1u) << "handed over once";
+    first.Kill();
+}
+
 // An access list that grants the current user alone, as the program gives its mapping.
 class UserOnlyAccess {
 public:
@@ -308,6 +323,18 @@ TEST_F(ForgedHandOver, OnlyTheFirstDialogTakesIt) {
     ASSERT_EQ(handler_->received.size(), 1u);
     EXPECT_EQ(handler_->received[0].id, 100u);
     EXPECT_EQ(handler_->received[0].wParam, WPARAM(21160));
+}
+
+// An offer made again (the answer to the first came too late for the sender) reaches no handler:
+// the first delivery marked the record claimed, and the sender reads that mark.
+TEST_F(ForgedHandOver, ARecordIsTakenOnce) {
+    HandOverRecord record;
+    ASSERT_TRUE(BuildHandOverRecord(record, L"WindowTestKey", 0, 21160, 1, L"prog.exe -upgrade"));
+    memcpy(view_, &record, sizeof(record));
+    EXPECT_EQ(Deliver(21160), 1);
+    EXPECT_TRUE(IsHandOverRecordClaimed(*reinterpret_cast<HandOverRecord*>(view_)));
+    EXPECT_EQ(Deliver(21160), 0);
+    EXPECT_EQ(handler_->received.size(), 1u);
 }
 
 TEST(HandOverRecordBuild, TextsThatDoNotFitAreRefusedNotCut) {

@@ -128,6 +128,20 @@ BOOL ReadHandOverRecord(HandOverRecord& record) {
     return TRUE;
 }
 
+BOOL ClaimHandOverRecord() {
+    HandOverView view;
+    if (!view.Open(L"Hand-over receiver")) {
+        return FALSE;
+    }
+    volatile LONG* id = reinterpret_cast<volatile LONG*>(&view.Record()->controlId);
+    return InterlockedCompareExchange(id, 0, LONG(kHandOverControlId)) == LONG(kHandOverControlId);
+}
+
+BOOL IsHandOverRecordClaimed(const HandOverRecord& record) {
+    const volatile uint32_t* id = &record.controlId;
+    return *id != kHandOverControlId;
+}
+
 namespace {
 
 BOOL CopyField(wchar_t* field, size_t units, LPCWSTR text) {

@@ -32,6 +32,12 @@ private:
 // Copies the record out of the mapping (created or opened, then closed again) and makes it safe
 // to read: every text ends inside its field and the reserved tail is zero. FALSE on failure.
 BOOL ReadHandOverRecord(HandOverRecord& record);
+// Marks the record in the mapping as taken by clearing its control id, once: FALSE when it was
+// taken already. A copy that offered the record reads the mark, so an answer that comes too late
+// is not taken for a refusal and the record is never handed over twice.
+BOOL ClaimHandOverRecord();
+// TRUE once a running copy has claimed the record.
+BOOL IsHandOverRecordClaimed(const HandOverRecord& record);
 // Makes a record in place: the texts are copied with their terminators, or FALSE when one does
 // not fit its field (nothing is cut: a cut command line could ask for something else).
 BOOL BuildHandOverRecord(HandOverRecord& record, LPCWSTR key, UINT message, INT32 wParam,

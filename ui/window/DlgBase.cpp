@@ -561,10 +561,16 @@ LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
     if (system->GetConfig(L"appMutex") != record->key) {
         return 0;
     }
+    if (record->controlId == 0) {
+        return 0;  // claimed already: the same offer made again
+    }
     if (!IsCopysHandOver(*record, system->GetAppID())) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR,
                             L"Hand-over record dropped, not a command line: control id %u, message %u, wParam %d",
                             unsigned(record->controlId), unsigned(record->message), int(record->wParam));
+        return 0;
+    }
+    if (!ClaimHandOverRecord()) {
         return 0;
     }
     system->DispatchToHandlers(kHandOverControlId, L"", 0, WPARAM(system->GetAppID()),

@@ -310,13 +310,14 @@ BOOL CALLBACK OfferToWindow(HWND window, LPARAM param) {
 }
 
 // Offers the hand-over to every top-level window, again and again for a few seconds, until one
-// answers that it took it: a running copy may not have its first dialog yet.
-BOOL OfferUntilTaken(UINT message, WPARAM appId) {
+// answers that it took it: a running copy may not have its first dialog yet. A copy that took the
+// record but answered too late has marked it claimed, and is not offered it again.
+BOOL OfferUntilTaken(UINT message, WPARAM appId, const HandOverRecord& record) {
     DWORD start = GetTickCount();
     for (;;) {
         HandOverOffer offer = {message, appId, FALSE};
         EnumWindows(OfferToWindow, reinterpret_cast<LPARAM>(&offer));
-        if (offer.taken) {
+        if (offer.taken || IsHandOverRecordClaimed(record)) {
             return TRUE;
         }
         if (GetTickCount() - start >= kHandOverPatience) {
@@ -345,7 +346,7 @@ BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, con
         return FALSE;
     }
     memcpy(view.Record(), record.get(), sizeof(HandOverRecord));
-    if (!OfferUntilTaken(GetAppMessage(), wParam)) {
+    if (!OfferUntilTaken(GetAppMessage(), wParam, *view.Record())) {
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no running copy took the command line within %u ms",
                  unsigned(kHandOverPatience));
         return FALSE;
