@@ -25,7 +25,7 @@ public:
     virtual CDuiObject* GetHostParent() = 0;
 
     // The list of the host's own controls that holds control (top level only); null when none.
-    virtual std::vector<CControlBase*>* GetListHolding(const CControlBase* control) = 0;
+    virtual std::vector<CControlBase*>* GetListHolding(const CControlBase*) { return nullptr; }
 
     virtual CControlBase* GetFocusControl() const = 0;
     virtual void SetFocusControl(CControlBase* control) = 0;
