@@ -482,3 +482,31 @@ TEST_F(BasicControls, ALongTextScrollsByWheelAndItsBarDraggedByTheMouseReportsPo
 }
 
 }  // namespace
+
+namespace {
+
+// Built in code, the image string and the animated image take the values given to them: the
+// mask, the frame count (kept within the strip's bounds) and the steps a frame is shown for.
+TEST_F(BasicControls, AnImageStringAndAnAnimatedImageBuiltInCodeTakeTheirOwnValues) {
+    ASSERT_NE(Open(L""), nullptr);
+    HWND window = dialog_->GetSafeHwnd();
+    CImageString text(window, dialog_, 5, CRect(0, 0, 60, 20), L"12", TRUE, FALSE, TRUE, L"", 12, 0,
+                      L"0123456789");
+    EXPECT_EQ(text.GetMask(), CString(L"0123456789"));
+    EXPECT_EQ(text.GetTitle(), CString(L"12"));
+
+    CDuiAnimateImage anim(window, dialog_, 6, CRect(0, 0, 20, 20), L"", TRUE, FALSE, TRUE, L"", 12, 0, 3, 2);
+    EXPECT_EQ(anim.GetFrameTotal(), 3);
+    anim.SetRun(TRUE);
+    const int frameAfterTick[] = {0, 1, 1, 2, 2, 0};
+    for (int tick = 0; tick < 6; ++tick) {
+        anim.OnControlTimer();
+        EXPECT_EQ(anim.GetCurrentFrame(), frameAfterTick[tick]) << "after tick " << tick + 1;
+    }
+    anim.SetRun(FALSE);
+
+    CDuiAnimateImage none(window, dialog_, 7, CRect(0, 0, 20, 20), L"", TRUE, FALSE, TRUE, L"", 12, 0, 0, 1);
+    EXPECT_EQ(none.GetFrameTotal(), 1) << "at least one frame";
+}
+
+}  // namespace

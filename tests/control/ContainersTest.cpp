@@ -106,7 +106,7 @@ protected:
 
 TEST_F(Containers, APanelTallerThanItsBoxScrollsByWheelAndByItsBarAndOnlyChildrenInViewTakeInput) {
     ASSERT_NE(Open(L"<rect name=\"rect.back\" pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
-                   L"<div name=\"div.scroll\" pos=\"10,10,210,110\" img-scroll=\"image\\scrollv.png\" scroll-width=\"12\">"
+                   L"<div name=\"div.scroll\" duimsg=\"mouseldown\" pos=\"10,10,210,110\" img-scroll=\"image\\scrollv.png\" scroll-width=\"12\">"
                    L"  <testctl name=\"ctl.top\" pos=\"0,0,150,40\"/>"
                    L"  <rect name=\"rect.low\" pos=\"0,150,150,190\" color=\"255,0,0\"/>"
                    L"  <testctl name=\"ctl.low\" pos=\"0,150,150,190\"/>"
@@ -145,6 +145,10 @@ TEST_F(Containers, APanelTallerThanItsBoxScrollsByWheelAndByItsBarAndOnlyChildre
     Click(50, 100);
     ASSERT_TRUE(PumpUntil([&] { return low->downs == 1; })) << "the child in view takes the click";
     EXPECT_EQ(Find<TestControl>(L"ctl.top")->downs, 0);
+    // The panel tests a press on itself with the point as it got it, not moved by its scroll
+    // offset: beside its children, far down a scrolled panel, the press is still inside.
+    Click(180, 100);
+    EXPECT_TRUE(PumpUntil([&] { return handler_->Got(L"div.scroll", MSG_MOUSE_LDOWN); }));
 
     // Drag the thumb (at the end of the bar) back to the top.
     MoveTo(204, 85);

@@ -108,6 +108,32 @@ TEST(SystemLife, InstanceAfterReleaseIsNull) {
     DuiSystem::Release();   // nothing to release: no effect
 }
 
+// The default template is process-wide: each case runs in a process of its own.
+TEST(SystemLife, TheFirstTemplateIdADialogIsMadeFromBecomesTheDefault) {
+    if (DuiSystem::GetDefaultDialogTemplate() != 0) {
+        GTEST_SKIP() << "needs a process where no dialog template was chosen yet";
+    }
+    ScratchDir dir;
+    dir.WriteFile(L"xml\\resource.xml", kResource);
+    DuiSystem::SetRootPath(dir.Path().c_str());
+    new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", 11160, 0);
+    LPCWSTR xml = L"<?xml version=\"1.0\"?><dlg/>";
+    CDlgBase* first = DuiSystem::CreateDuiDialog(xml, nullptr, L"", TRUE, 0, FALSE);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(0u, DuiSystem::GetDefaultDialogTemplate()) << "nothing chosen, nothing adopted";
+    CDlgBase* second = DuiSystem::CreateDuiDialog(xml, nullptr, L"", TRUE, 102, FALSE);
+    CDlgBase* third = DuiSystem::CreateDuiDialog(xml, nullptr, L"", TRUE, 103, FALSE);
+    CDlgBase* fourth = DuiSystem::CreateDuiDialog(xml, nullptr, L"", TRUE, 0, FALSE);
+    EXPECT_EQ(102u, DuiSystem::GetDefaultDialogTemplate());
+    EXPECT_EQ(103u, third->GetIDTemplate());
+    EXPECT_EQ(102u, fourth->GetIDTemplate()) << "a dialog without an id of its own takes the default";
+    for (CDlgBase* dialog : {first, second, third, fourth}) {
+        delete dialog;
+    }
+    DuiSystem::Release();
+    DuiSystem::SetRootPath(L"");
+}
+
 TEST(SystemLife, ReleaseDropsQueuedTasksThenDeletesHandlersThenDialogs) {
     ScratchDir dir;
     dir.WriteFile(L"xml\\resource.xml", kResource);

@@ -95,7 +95,9 @@ protected:
 
 TEST_F(TrayIconTest, AddedToTheFirstDialogWithIconTipAndCallback) {
     Start(kTrayImage);
-    ASSERT_TRUE((*system_)->InitTrayIcon(1, L"", L"", L"tray"));
+    ASSERT_TRUE((*system_)->InitTrayIcon(7, L"", L"", L"tray"));
+    EXPECT_EQ(7u, dialog_->GetTrayIconID()) << "the first dialog keeps the id and the name";
+    EXPECT_EQ(CString(L"tray"), dialog_->GetTrayIconName());
     ASSERT_EQ(1u, g_calls.size());
     const ShellCall& add = g_calls[0];
     EXPECT_EQ(DWORD(NIM_ADD), add.message);

@@ -109,6 +109,58 @@ TEST_F(Popups, ATransparentAreaOfTheImageIsAHoleAndAnOpaqueAreaIsDrawn) {
     DeleteFileW(png.c_str());
 }
 
+// Without a background image a popup is a one-pixel blue border on white, and black that its
+// controls draw is a hole (a colour key); with "bkalpha" 0 it is opaque, black included.
+TEST_F(Popups, TheDefaultLookIsABlueBorderOnWhiteWithBlackTransparentUnlessBkalphaIsZero) {
+    const CRect area(300, 300, 340, 340);
+    HWND below = CreateSolidWindow(CRect(area.left - 20, area.top - 20, area.right + 20, area.bottom + 20));
+    PumpFor(200);
+    const struct {
+        LPCWSTR bkalpha;
+        COLORREF hole;
+    } cases[] = {{L"1", kBelow}, {L"0", RGB(0, 0, 0)}};
+    for (const auto& test : cases) {
+        CDlgPopup* popup = new CDlgPopup;
+        CPopupRef ref;
+        ref.Set(popup);
+        CString xml;
+        xml.Format(L"<popup autoclose=\"0\" bkalpha=\"%s\"><rect color=\"000000\" pos=\"10,10,30,30\"/></popup>",
+                   test.bkalpha);
+        popup->LoadXmlContent(xml);
+        ASSERT_TRUE(popup->Create(nullptr, area, 0));
+        popup->ShowWindow(SW_SHOWNOACTIVATE);
+        popup->DrawLayered();
+        PumpFor(300);
+        const struct {
+            int x, y;
+            COLORREF colour;
+            const char* what;
+        } spots[] = {
+            {0, 20, RGB(0x00, 0x93, 0xD1), "border"},
+            {5, 20, RGB(255, 255, 255), "inside"},
+            {20, 20, test.hole, "the black rectangle"},
+        };
+        for (const auto& spot : spots) {
+            COLORREF seen = ScreenPixel(area.left + spot.x, area.top + spot.y);
+            EXPECT_TRUE(Near(seen, spot.colour)) << spot.what << " with bkalpha " << ToUtf8(test.bkalpha)
+                                                 << ": " << std::hex << seen;
+        }
+        popup->PostCloseMessage();
+        ASSERT_TRUE(PumpUntil([&] { return !ref; }));
+    }
+    DestroyWindow(below);
+}
+
+TEST_F(Popups, AnUnknownBackgroundModeIsRefused) {
+    CDlgPopup popup;
+    for (LPCWSTR mode : {L"", L"tile", L"Frame"}) {
+        EXPECT_EQ(popup.SetAttribute(L"bkmode", mode, FALSE), E_FAIL) << ToUtf8(mode);
+    }
+    for (LPCWSTR mode : {L"image", L"frame", L"mid"}) {
+        EXPECT_NE(popup.SetAttribute(L"bkmode", mode, FALSE), E_FAIL) << ToUtf8(mode);
+    }
+}
+
 struct Resources {
     DWORD gdi;
     DWORD user;

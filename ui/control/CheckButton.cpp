@@ -3,7 +3,6 @@
 #include "control/CheckButton.h"
 
 #include "core/DuiDraw.h"
-#include "core/DuiLock.h"
 #include "core/TextExtent.h"
 #include "control/ColorEntry.h"
 #include "control/ImageStrip.h"
@@ -15,24 +14,6 @@
 #include <vector>
 
 using namespace ControlLooks;
-
-namespace {
-
-// Every live radio button, so that a button finds the others under its parent whatever kind of
-// object the parent is (dialog, popup or container). Radio buttons of different windows may
-// live on different threads: the list is guarded, and a button only touches those that share
-// its parent (and so its thread).
-struct RadioList {
-    DuiLock lock;
-    std::vector<CDuiRadioButton*> buttons;
-};
-
-RadioList& Radios() {
-    static RadioList list;
-    return list;
-}
-
-}  // namespace
 
 // ---- the shared toggle ----
 
@@ -192,18 +173,9 @@ BOOL CCheckButton::ToggledByKey() {
 
 // ---- the radio button ----
 
-CDuiRadioButton::CDuiRadioButton(HWND owner, CDuiObject* parent) : CToggleButton(owner, parent) {
-    RadioList& radios = Radios();
-    DuiLockGuard guard(radios.lock);
-    radios.buttons.push_back(this);
-}
+CDuiRadioButton::CDuiRadioButton(HWND owner, CDuiObject* parent) : CToggleButton(owner, parent) {}
 
-CDuiRadioButton::~CDuiRadioButton() {
-    RadioList& radios = Radios();
-    DuiLockGuard guard(radios.lock);
-    radios.buttons.erase(std::remove(radios.buttons.begin(), radios.buttons.end(), this),
-                         radios.buttons.end());
-}
+CDuiRadioButton::~CDuiRadioButton() = default;
 
 const AttributeTable& CDuiRadioButton::Attributes() {
     using namespace Attr;
@@ -219,18 +191,18 @@ HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value,
     return Attributes().Apply(*this, name, value, loading);
 }
 
+// The group is the radio buttons of the same name in the list that holds this one: a dialog's
+// frame and body, or a control's children and its background children, are different lists.
 void CDuiRadioButton::UncheckGroup() {
-    std::vector<CDuiRadioButton*> members;
-    {
-        RadioList& radios = Radios();
-        DuiLockGuard guard(radios.lock);
-        for (CDuiRadioButton* other : radios.buttons) {
-            if (other != this && other->parent_ == parent_ && other->group_ == group_) {
-                members.push_back(other);
-            }
-        }
+    std::vector<CControlBase*>* list = GetSiblingList();
+    if (list == nullptr) {
+        return;
     }
-    for (CDuiRadioButton* other : members) {
+    for (CControlBase* control : std::vector<CControlBase*>(*list)) {
+        CDuiRadioButton* other = dynamic_cast<CDuiRadioButton*>(control);
+        if (other == nullptr || other == this || other->group_ != group_) {
+            continue;
+        }
         if (other->IsControlVisible() && !other->disabled_ && (other->checked_ || other->state_ != 0)) {
             other->checked_ = 0;
             other->state_ = 0;

@@ -76,7 +76,8 @@ public:
 
     const CString& GetGroup() const { return group_; }
     const CString& GetValue() const { return value_; }
-    // Unchecks every other visible, enabled radio button of the group under the same parent.
+    // Unchecks every other visible, enabled radio button of the group in the same control list
+    // of the same parent.
     void UncheckGroup();
 
     // CToggleButton:

@@ -5,6 +5,7 @@
 #include "control/ControlTree.h"
 #include "control/ControlHost.h"
 #include "core/DuiSystem.h"
+#include "core/DuiWindowLayer.h"
 #include "control/DuiPanel.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ CControlBase::CControlBase(HWND owner, CDuiObject* parent, UINT id, CRect rect, 
 }
 
 CControlBase::~CControlBase() {
+    ClosePopup();
     for (CControlBase* control : controls_) {
         delete control;
     }
@@ -349,6 +351,20 @@ CControlHost* CControlBase::GetParentDialog(BOOL throughPopup) {
     return nullptr;
 }
 
+std::vector<CControlBase*>* CControlBase::GetSiblingList() {
+    CDuiObject* parent = GetParent();
+    if (CControlBase* control = dynamic_cast<CControlBase*>(parent)) {
+        for (auto* list : {&control->controls_, &control->backgroundControls_}) {
+            if (std::find(list->begin(), list->end(), this) != list->end()) {
+                return list;
+            }
+        }
+        return nullptr;
+    }
+    CControlHost* host = dynamic_cast<CControlHost*>(parent);
+    return host != nullptr ? host->GetListHolding(this) : nullptr;
+}
+
 BOOL CControlBase::IsFocusControl() {
     CControlHost* dialog = GetParentDialog(FALSE);
     return dialog != nullptr && dialog->GetFocusControl() == this;
@@ -535,5 +551,48 @@ UINT CControlBase::GetParentDialogTemplate() {
 void CControlBase::PopupDestroyed(CDlgPopup* popup) {
     if (openPopup_ == popup) {
         openPopup_ = nullptr;
+    }
+}
+
+namespace {
+
+IDuiWindowLayer* Windows() {
+    DuiSystem* system = DuiSystem::IsCreated() ? DuiSystem::Instance() : nullptr;
+    return system != nullptr ? system->GetWindowLayer() : nullptr;
+}
+
+}  // namespace
+
+BOOL CControlBase::OpenPopup(CDlgPopup* popup, CRect rect, UINT notifyMessage, BOOL show) {
+    ClosePopup();
+    IDuiWindowLayer* windows = Windows();
+    if (popup == nullptr || windows == nullptr) {
+        return FALSE;
+    }
+    CPoint corner = rect.TopLeft();
+    ::ClientToScreen(owner_, &corner);
+    rect.MoveToXY(corner.x, corner.y);
+    openPopup_ = popup;
+    if (!windows->OpenPopup(*this, popup, rect, notifyMessage, show)) {
+        openPopup_ = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CControlBase::ClosePopup() {
+    CDlgPopup* popup = openPopup_;
+    openPopup_ = nullptr;
+    if (popup == nullptr) {
+        return;
+    }
+    if (IDuiWindowLayer* windows = Windows()) {
+        windows->ClosePopup(*this, popup);
+    }
+}
+
+void CControlBase::TestMainThread() {
+    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+        dialog->TestMainThread();
     }
 }

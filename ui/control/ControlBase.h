@@ -124,6 +124,9 @@ public:
     void SetParent(CDuiObject* parent) { parent_ = parent; }
     std::vector<CControlBase*>& GetControls() { return controls_; }
     std::vector<CControlBase*>& GetBackgroundControls() { return backgroundControls_; }
+    // The list of the parent (a control's children or background children, a dialog's frame,
+    // body or background lists, a popup's lists) that holds this control; null when none.
+    std::vector<CControlBase*>* GetSiblingList();
     BOOL RemoveControl(CControlBase* control);
     BOOL RemoveControlByName(const CString& name, UINT id);
     void RemoveControlsByClass(LPCWSTR classTag);
@@ -151,6 +154,15 @@ public:
     CDlgPopup* GetOpenPopup() const { return openPopup_; }
     void SetOpenPopup(CDlgPopup* popup) { openPopup_ = popup; }
     void PopupDestroyed(CDlgPopup* popup);
+    // Closes the open popup, then makes the popup's window at rect (client coordinates of the
+    // owner window) owned by the owner window and shows it when asked. FALSE when no window
+    // could be made (the popup then stays the caller's to delete).
+    BOOL OpenPopup(CDlgPopup* popup, CRect rect, UINT notifyMessage, BOOL show);
+    // Asks the open popup to close (when its window still exists) and forgets it; a control
+    // that goes away closes its popup so.
+    void ClosePopup();
+    // The owning dialog's check that the caller runs on the dialog's thread.
+    void TestMainThread();
 
     // Input dispatch down the tree; each answers TRUE when the window must repaint.
     BOOL OnMouseMove(UINT flags, CPoint point);

@@ -5,6 +5,8 @@
 
 #include "platform/Platform.h"
 
+#include <vector>
+
 class CControlBase;
 class CDuiObject;
 
@@ -15,9 +17,15 @@ public:
     virtual HWND GetHostWindow() = 0;
     // The dialog template the host's window was made from; 0 for a host not made from one.
     virtual UINT GetHostTemplate() const { return 0; }
+    // Logs a call from a thread other than the one the host belongs to; a host without such a
+    // check (a popup) does nothing.
+    virtual void TestMainThread() {}
     // The host as a toolkit object (the parent its controls have), and the object that opened it.
     virtual CDuiObject* GetHostObject() = 0;
     virtual CDuiObject* GetHostParent() = 0;
+
+    // The list of the host's own controls that holds control (top level only); null when none.
+    virtual std::vector<CControlBase*>* GetListHolding(const CControlBase*) { return nullptr; }
 
     virtual CControlBase* GetFocusControl() const = 0;
     virtual void SetFocusControl(CControlBase* control) = 0;

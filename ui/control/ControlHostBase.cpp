@@ -4,7 +4,13 @@
 #include "control/ControlBase.h"
 #include "control/ControlTree.h"
 
+#include <algorithm>
+
 namespace {
+
+BOOL IsTabCandidate(CControlBase* control) {
+    return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
+}
 
 const CPoint kNowhere(-1, -1);
 
@@ -30,6 +36,16 @@ CControlBase* FindInTreesOf(const std::vector<CControlBase*>& controls, const Ke
 
 void CControlHostBase::SetFocusControl(CControlBase* control) {
     MoveControlFocus(focusControl_, control);
+}
+
+std::vector<CControlBase*>* CControlHostBase::ListHolding(ControlLists lists,
+                                                         const CControlBase* control) {
+    for (std::vector<CControlBase*>* list : lists) {
+        if (std::find(list->begin(), list->end(), control) != list->end()) {
+            return list;
+        }
+    }
+    return nullptr;
 }
 
 CControlBase* CControlHostBase::FindInTrees(const std::vector<CControlBase*>& controls,
@@ -108,4 +124,38 @@ BOOL CControlHostBase::RouteWheel(short delta, CPoint point) {
         }
     }
     return taken;
+}
+
+CControlBase* CControlHostBase::FindTabTarget(const std::vector<CControlBase*>& controls,
+                                              BOOL forward) {
+    std::vector<CControlBase*> order = controls;
+    if (!forward) {
+        order.assign(controls.rbegin(), controls.rend());
+    }
+    BOOL passed = FALSE;
+    for (CControlBase* control : order) {
+        if (passed && IsTabCandidate(control)) {
+            return control;
+        }
+        if (control == focusControl_) {
+            passed = TRUE;
+        }
+    }
+    BOOL passedFirstWalk = passed || focusControl_ == nullptr;
+    for (CControlBase* control : order) {
+        if (hotControl_ == nullptr) {
+            hotControl_ = control;
+        }
+        if (passedFirstWalk && IsTabCandidate(control)) {
+            return control;
+        }
+        if (control == hotControl_) {
+            CControlBase* inner = forward ? control->GetNextTabControl(focusControl_)
+                                          : control->GetPrevTabControl(focusControl_);
+            if (inner != nullptr) {
+                return inner;
+            }
+        }
+    }
+    return nullptr;
 }

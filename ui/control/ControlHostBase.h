@@ -8,6 +8,7 @@
 #include "control/ControlHost.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 class CControlBase;
@@ -41,6 +42,9 @@ public:
     }
 
 protected:
+    using ControlLists = std::initializer_list<std::vector<CControlBase*>*>;
+    // The first of the lists that holds control at its top level; null when none does.
+    static std::vector<CControlBase*>* ListHolding(ControlLists lists, const CControlBase* control);
     // Each control, then its descendants, in list order.
     static CControlBase* FindInTrees(const std::vector<CControlBase*>& controls, const CString& name);
     static CControlBase* FindInTrees(const std::vector<CControlBase*>& controls, UINT id);
@@ -59,6 +63,11 @@ protected:
     // The window lost the activation: a pressed hot control gets its release, any other its
     // leave, and no control is hot or pressed afterwards.
     void EndHotControlInput();
+    // The next (forward) or previous control of the list that takes the focus by Tab: the first
+    // visible, enabled tab stop past the focus control; else, wrapping round, the first one (or
+    // what the hot control offers among its children). While nothing is hot, the control looked
+    // at becomes the hot control. Null when none; the focus control itself when it is the only one.
+    CControlBase* FindTabTarget(const std::vector<CControlBase*>& controls, BOOL forward);
     // Each whole notch of a wheel turn to the hot control, else to OfferWheelNotch. TRUE when
     // any control took one.
     BOOL RouteWheel(short delta, CPoint point);

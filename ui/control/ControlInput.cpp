@@ -50,7 +50,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
     }
-    CPoint original = point;
+    CPoint original = point;   // in the parent's coordinates, like rect_ (see RouteMouse)
     AdjustPoint(point);
     if (hotChild_ != nullptr) {
         // A drag stays with the hot child wherever the pointer goes.
@@ -136,6 +136,9 @@ BOOL CControlBase::RouteMouse(MouseButton button, MousePhase phase, UINT flags, 
     }
     const MouseRoad& road = kRoads[button][phase];
     const MouseRoad& press = kRoads[button][MOUSE_DOWN];
+    // The control's rectangle lies in its parent's coordinates, where the point arrived: whether
+    // the press is inside is asked of the point before AdjustPoint (a scrolled panel would
+    // otherwise miss presses low in its view); the adjusted point is for its children.
     CPoint original = point;
     AdjustPoint(point);
     BOOL inside = rect_.PtInRect(original);

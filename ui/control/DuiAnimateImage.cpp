@@ -13,8 +13,13 @@ CDuiAnimateImage::CDuiAnimateImage(HWND owner, CDuiObject* parent) : CControlBas
     SetImageCount(count_);
 }
 
-CDuiAnimateImage::CDuiAnimateImage(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible)
-    : CControlBaseFont(owner, parent, id, rect, L"", visible) {
+CDuiAnimateImage::CDuiAnimateImage(HWND owner, CDuiObject* parent, UINT id, CRect rect,
+                                   const CString& title, BOOL visible, BOOL disable, BOOL response,
+                                   const CString& fontFace, int fontSize, int fontStyle,
+                                   int frameCount, int ticksPerFrame)
+    : CControlBaseFont(owner, parent, id, rect, title, visible, disable, response, fontFace,
+                       fontSize, fontStyle),
+      count_(Clamp(frameCount, 1, kMaxStripFrames)), ticksPerFrame_(ticksPerFrame) {
     SetImageCount(count_);
 }
 

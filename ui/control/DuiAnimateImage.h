@@ -7,7 +7,12 @@
 class CDuiAnimateImage : public CControlBaseFont {
 public:
     CDuiAnimateImage(HWND owner, CDuiObject* parent);
-    CDuiAnimateImage(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible = TRUE);
+    // Built in code: the font control's positional values, then the number of frames in the
+    // strip (kept within 1 .. the largest strip) and the animation steps each frame shows for.
+    CDuiAnimateImage(HWND owner, CDuiObject* parent, UINT id, CRect rect, const CString& title,
+                     BOOL visible = TRUE, BOOL disable = FALSE, BOOL response = TRUE,
+                     const CString& fontFace = L"", int fontSize = 12, int fontStyle = 0,
+                     int frameCount = 10, int ticksPerFrame = 5);
 
     // Starts or stops the animation and shows the frame index when it lies in the strip; nothing
     // while disabled. Answers the running flag.

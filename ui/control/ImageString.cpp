@@ -14,8 +14,15 @@ CImageString::CImageString(HWND owner, CDuiObject* parent) : CControlBaseFont(ow
 }
 
 CImageString::CImageString(HWND owner, CDuiObject* parent, UINT id, CRect rect,
-                           const CString& title, BOOL visible)
-    : CControlBaseFont(owner, parent, id, rect, title, visible) {}
+                           const CString& title, BOOL visible, BOOL disable, BOOL response,
+                           const CString& fontFace, int fontSize, int fontStyle,
+                           const CString& mask)
+    : CControlBaseFont(owner, parent, id, rect, title, visible, disable, response, fontFace,
+                       fontSize, fontStyle) {
+    if (!mask.IsEmpty()) {
+        SetMask(mask);
+    }
+}
 
 void CImageString::SetNumber(int number) {
     SetControlTitle(FormatWide(L"%d", number).c_str());

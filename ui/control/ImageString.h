@@ -7,8 +7,11 @@
 class CImageString : public CControlBaseFont {
 public:
     CImageString(HWND owner, CDuiObject* parent);
+    // Built in code: the font control's positional values, then the mask.
     CImageString(HWND owner, CDuiObject* parent, UINT id, CRect rect, const CString& title,
-                 BOOL visible = TRUE);
+                 BOOL visible = TRUE, BOOL disable = FALSE, BOOL response = TRUE,
+                 const CString& fontFace = L"", int fontSize = 12, int fontStyle = 0,
+                 const CString& mask = L"");
 
     // Shows the number as its title.
     void SetNumber(int number);

@@ -81,9 +81,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, DWORD langId, const CString& resourceFi
     : instance_(instance), appId_(appId) {
     g_system = this;
     langId_ = langId;
-    if (g_defaultTemplate == 0 && dialogTemplateId != 0) {
-        g_defaultTemplate = dialogTemplateId;
-    }
+    AdoptDefaultDialogTemplate(dialogTemplateId);
     style_ = style;
     resourceFile_ = resourceFile.IsEmpty() ? CString(L"xml\\resource.xml") : resourceFile;
     ZeroMemory(&trayIcon_, sizeof(trayIcon_));
@@ -193,6 +191,12 @@ CString DuiSystem::GetLanguage() const {
 
 UINT DuiSystem::GetDefaultDialogTemplate() {
     return g_defaultTemplate;
+}
+
+void DuiSystem::AdoptDefaultDialogTemplate(UINT id) {
+    if (g_defaultTemplate == 0 && id != 0) {
+        g_defaultTemplate = id;
+    }
 }
 
 CString DuiSystem::GetOSName() {

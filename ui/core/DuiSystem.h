@@ -78,6 +78,9 @@ public:
     CString GetLanguage() const;
     const CString& GetStyle() const { return style_; }
     static UINT GetDefaultDialogTemplate();
+    // The template every dialog is made from when none is asked for: the first non-zero id
+    // offered while it is still 0.
+    static void AdoptDefaultDialogTemplate(UINT id);
     static CString GetOSName();
     static BOOL MatchOSList(const CString& list);
     static int GetOSMajorVersion();

@@ -8,6 +8,7 @@
 #include "core/TaskQueue.h"
 
 class CControlBase;
+class CDlgPopup;
 class CDuiObject;
 
 class IDuiWindowLayer {
@@ -23,6 +24,13 @@ public:
     virtual int ShowDialog(const CString& name, CDuiObject* parent) = 0;
     // Opens the named menu from a control, closing the one it opened before.
     virtual void OpenMenu(CControlBase& opener, const CString& name) = 0;
+    // A control's own popup: made at rect (screen coordinates) over the control's owner window,
+    // shown when asked. FALSE when no window could be made (the popup stays the caller's).
+    virtual BOOL OpenPopup(CControlBase& opener, CDlgPopup* popup, CRect rect, UINT notifyMessage,
+                           BOOL show) = 0;
+    // Asks a control's popup to close when its window still exists; the popup no longer reports
+    // to that control.
+    virtual void ClosePopup(CControlBase& opener, CDlgPopup* popup) = 0;
     // Hands a message to the handler chain of the control of that id found from a starting
     // object (falling back on every dialog's body); FALSE when there is no such control.
     virtual BOOL DeliverToControl(CDuiObject* start, UINT id, UINT msg, WPARAM wParam,

@@ -3,6 +3,7 @@
 // (tasks from the worker, tray clicks, a new taskbar, the skin chooser, the hand-over, the end).
 #include "window/DlgBase.h"
 
+#include "window/DlgPopup.h"
 #include "window/WindowLayer.h"
 
 #include "core/AttributeTable.h"
@@ -762,27 +763,30 @@ void CDlgBase::OnButtonSkin() {
 
 // ---- popups ----
 
-void CDlgBase::SetOpenPopup(CDlgPopup* popup, HWND window) {
-    openPopup_ = popup;
-    openPopupWindow_ = popup != nullptr ? window : nullptr;
-}
-
-void CDlgBase::PopupDestroyed(CDlgPopup* popup) {
-    if (openPopup_ == popup) {
-        openPopup_ = nullptr;
-        openPopupWindow_ = nullptr;
+BOOL CDlgBase::OpenPopup(CDlgPopup* popup, CRect rect, UINT notifyMessage, BOOL show) {
+    ClosePopup();
+    if (popup == nullptr) {
+        return FALSE;
     }
+    ClientToScreen(&rect);
+    openPopup_.Set(popup);
+    if (!popup->Create(GetSafeHwnd(), rect, notifyMessage)) {
+        openPopup_.Set(nullptr);
+        return FALSE;
+    }
+    if (show) {
+        popup->ShowWindow(SW_SHOW);
+    }
+    return TRUE;
 }
 
 // The popup deletes itself once its window is gone; here it is only closed and forgotten.
 void CDlgBase::ClosePopup() {
-    if (openPopup_ == nullptr) {
+    CDlgPopup* popup = openPopup_.Get();
+    if (popup == nullptr) {
         return;
     }
     DropFocusForPress();
-    if (openPopupWindow_ != nullptr && ::IsWindow(openPopupWindow_)) {
-        ::PostMessageW(openPopupWindow_, WM_CLOSE, 0, 0);
-    }
-    openPopup_ = nullptr;
-    openPopupWindow_ = nullptr;
+    popup->PostCloseMessage();
+    openPopup_.Set(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "core/DuiObject.h"
 #include "core/Timer.h"
 #include "control/ControlHostBase.h"
+#include "window/PopupRef.h"
 
 #include <gdiplus.h>
 
@@ -58,7 +59,7 @@ public:
     void SetMinSize(int width, int height);
     CSize GetMinSize() const { return CSize(minWidth_, minHeight_); }
     // Logs "TestMainThread failed" when called from a thread other than the creating one.
-    void TestMainThread();
+    void TestMainThread() override;
 
     // Background: a plain colour, or a picture prepared with faded right and bottom edges.
     void SetBkColor(COLORREF colour);
@@ -98,11 +99,12 @@ public:
     void SetAutoClose(UINT ms, BOOL hide);
     UINT GetAutoCloseTimer() const { return autoCloseTimer_; }
 
-    // The popup this dialog opened last (not owned). A popup that goes away, whoever closes it,
-    // calls PopupDestroyed so that the dialog never uses it afterwards.
-    void SetOpenPopup(CDlgPopup* popup, HWND window);
-    CDlgPopup* GetOpenPopup() const { return openPopup_; }
-    void PopupDestroyed(CDlgPopup* popup);
+    // The popup this dialog opened last, while its window lives (not owned: a popup deletes
+    // itself with its window, whoever closed it). OpenPopup closes the previous one, makes the
+    // popup's window at rect (client coordinates) owned by this dialog and shows it when asked;
+    // FALSE when no window could be made (the popup then stays the caller's to delete).
+    BOOL OpenPopup(CDlgPopup* popup, CRect rect, UINT notifyMessage, BOOL show);
+    CDlgPopup* GetOpenPopup() const { return openPopup_.Get(); }
     void ClosePopup();
     SkinChoice* GetSkinChoice() { return &skinChoice_; }
 
@@ -116,6 +118,10 @@ public:
     // CControlHost:
     HWND GetHostWindow() override { return GetSafeHwnd(); }
     UINT GetHostTemplate() const override { return GetIDTemplate(); }
+    std::vector<CControlBase*>* GetListHolding(const CControlBase* control) override {
+        return ListHolding({&frameControls_, &backgroundControls_, &bodyControls_,
+                            &bodyBackgroundControls_}, control);
+    }
     CDuiObject* GetHostObject() override { return this; }
     CDuiObject* GetHostParent() override { return GetParentObject(); }
 
@@ -129,6 +135,14 @@ public:
     // The skin chooser's result; only the record this dialog owns is read.
     LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
     UINT GetAnimationTimer() const { return animationTimer_; }
+
+    // What the tray icon was added with (DuiSystem::InitTrayIcon), kept by the first dialog.
+    void SetTrayIconInfo(UINT id, const CString& name) {
+        trayIconId_ = id;
+        trayIconName_ = name;
+    }
+    UINT GetTrayIconID() const { return trayIconId_; }
+    const CString& GetTrayIconName() const { return trayIconName_; }
 
     // The reserved buttons.
     virtual void OnButtonClose();
@@ -239,7 +253,6 @@ private:
     CControlBase* FindCaption();
     BOOL OfferKey(UINT key, UINT modifier);
     BOOL HandleTab(BOOL forward);
-    CControlBase* FindTabTarget(BOOL forward);
     void RelayToTooltip(MSG* msg);
     void CreateTooltip();
 
@@ -302,9 +315,10 @@ private:
     BOOL rightDown_ = FALSE;
     BOOL rightDblClk_ = FALSE;
 
-    CDlgPopup* openPopup_ = nullptr;     // not owned; cleared through PopupDestroyed
-    HWND openPopupWindow_ = nullptr;
+    CPopupRef openPopup_;                // cleared by the popup when its window goes
     SkinChoice skinChoice_ = {0, 0, 0};
+    UINT trayIconId_ = 0;
+    CString trayIconName_;
     HWND tooltip_ = nullptr;             // the tooltip window, destroyed with the dialog's window
     UINT tooltipCtrlId_ = 0;
 };

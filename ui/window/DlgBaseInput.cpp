@@ -29,10 +29,6 @@ UINT KeyModifier() {
     return modifier;
 }
 
-BOOL IsTabCandidate(CControlBase* control) {
-    return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
-}
-
 BOOL IsPictureFile(const CString& path) {
     CString ending = path.Right(3);
     return ending.CompareNoCase(L"bmp") == 0 || ending.CompareNoCase(L"jpg") == 0 ||
@@ -281,41 +277,8 @@ BOOL CDlgBase::OfferKey(UINT key, UINT modifier) {
 
 // The next (or previous) tab stop among the body controls after the focus control, wrapping to
 // the first; a hot control with children of its own is asked for its next one on the way.
-CControlBase* CDlgBase::FindTabTarget(BOOL forward) {
-    std::vector<CControlBase*> order = bodyControls_;
-    if (!forward) {
-        order.assign(bodyControls_.rbegin(), bodyControls_.rend());
-    }
-    BOOL passed = FALSE;
-    for (CControlBase* control : order) {
-        if (passed && IsTabCandidate(control)) {
-            return control;
-        }
-        if (control == focusControl_) {
-            passed = TRUE;
-        }
-    }
-    BOOL passedFirstWalk = passed || focusControl_ == nullptr;
-    for (CControlBase* control : order) {
-        if (hotControl_ == nullptr) {
-            hotControl_ = control;
-        }
-        if (passedFirstWalk && IsTabCandidate(control)) {
-            return control;
-        }
-        if (control == hotControl_) {
-            CControlBase* inner = forward ? control->GetNextTabControl(focusControl_)
-                                          : control->GetPrevTabControl(focusControl_);
-            if (inner != nullptr) {
-                return inner;
-            }
-        }
-    }
-    return nullptr;
-}
-
 BOOL CDlgBase::HandleTab(BOOL forward) {
-    CControlBase* target = FindTabTarget(forward);
+    CControlBase* target = FindTabTarget(bodyControls_, forward);
     if (target == focusControl_) {
         return FALSE;
     }

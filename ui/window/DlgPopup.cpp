@@ -123,18 +123,33 @@ void CDlgPopup::DestroyBeforeDelete() {
     }
 }
 
-// Everybody that kept this popup learns that it is gone: weak references, and the control or
-// dialog whose open popup this is.
+// Everybody that kept this popup learns that it is gone: weak references, and the control that
+// opened it or reports to it.
 void CDlgPopup::ForgetOpeners() {
     std::vector<CPopupRef*> refs;
     refs.swap(refs_);
     for (CPopupRef* ref : refs) {
         ref->popup_ = nullptr;
     }
-    if (CControlBase* opener = dynamic_cast<CControlBase*>(ownerObject_)) {
-        opener->PopupDestroyed(this);
-    } else if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(ownerObject_)) {
-        dialog->PopupDestroyed(this);
+    CControlBase* owner = dynamic_cast<CControlBase*>(ownerObject_);
+    if (owner != nullptr) {
+        owner->PopupDestroyed(this);
+    }
+    if (opener_ != nullptr && opener_ != owner) {
+        opener_->PopupDestroyed(this);
+    }
+    opener_ = nullptr;
+}
+
+void CDlgPopup::ForgetOpener(CControlBase* opener) {
+    if (opener == nullptr) {
+        return;
+    }
+    if (opener_ == opener) {
+        opener_ = nullptr;
+    }
+    if (ownerObject_ == opener) {
+        ownerObject_ = nullptr;
     }
 }
 
@@ -659,7 +674,18 @@ LRESULT CDlgPopup::SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (CControlBase* control = dynamic_cast<CControlBase*>(owner)) {
         return control->OnControlMessage(GetID(), msg, wParam, lParam);
     }
-    return owner->OnMessage(GetID(), msg, wParam, lParam);
+    if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(owner)) {
+        return dialog->OnControlMessage(GetID(), msg, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT CDlgPopup::SendMessageToParentWnd(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ownerWindow_ != nullptr ? ::SendMessageW(ownerWindow_, msg, wParam, lParam) : 0;
+}
+
+BOOL CDlgPopup::PostMessageToParentWnd(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ownerWindow_ != nullptr && ::PostMessageW(ownerWindow_, msg, wParam, lParam);
 }
 
 BOOL CDlgPopup::OnUpdate(CRect rect, BOOL update, CDuiObject* object) {

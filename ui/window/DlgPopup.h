@@ -42,6 +42,10 @@ public:
     void SetBkMode(int mode);
     void SetFrameSize(int size);
     void SetParentObject(CDuiObject* object) { ownerObject_ = object; }
+    // The control that opened this popup as its own (CControlBase::OpenPopup); it is told when
+    // the popup goes. Forgetting it also stops reports to it as the parent object.
+    void SetOpener(CControlBase* opener) { opener_ = opener; }
+    void ForgetOpener(CControlBase* opener);
     void SetAutoCloseFlag(BOOL autoClose) { autoClose_ = autoClose; }
     BOOL GetAutoCloseFlag() const { return autoClose_; }
     BOOL IsOpen() const { return open_; }
@@ -56,11 +60,23 @@ public:
 
     // CControlHost:
     HWND GetHostWindow() override { return GetSafeHwnd(); }
+    std::vector<CControlBase*>* GetListHolding(const CControlBase* control) override {
+        return ListHolding({&controls_, &backgroundControls_}, control);
+    }
     CDuiObject* GetHostObject() override { return this; }
     CDuiObject* GetHostParent() override { return GetParentObject(); }
 
-    // A toolkit message with the popup's id to the owner object (dialog, popup or control).
+    // A toolkit message with the popup's id to the owner object, through its control-message
+    // road (a dialog's, a popup's or a control's OnControlMessage); 0 without an owner.
     LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+    // A window message to the owner window, sent or posted; 0 or FALSE without one.
+    LRESULT SendMessageToParentWnd(UINT msg, WPARAM wParam, LPARAM lParam);
+    BOOL PostMessageToParentWnd(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The controls Tab and Shift+Tab would give the focus to, searched as a dialog searches its
+    // body (a control looked at while nothing is hot becomes hot). Nothing in the popup calls
+    // them: Tab reaches a popup's controls as an ordinary key.
+    CControlBase* GetNextFocusControl() { return FindTabTarget(controls_, TRUE); }
+    CControlBase* GetPrevFocusControl() { return FindTabTarget(controls_, FALSE); }
     // Draws the popup into its layered window.
     void DrawLayered();
 
@@ -172,6 +188,7 @@ private:
     HRESULT SetBkImageText(const CString& text);
 
     CDuiObject* ownerObject_ = nullptr;        // not owned; the opener
+    CControlBase* opener_ = nullptr;           // not owned; forgotten when it closes the popup
     HWND ownerWindow_ = nullptr;
     UINT notifyMessage_ = 0;
     Gdiplus::Image* image_ = nullptr;          // owned background

@@ -95,8 +95,14 @@ BOOL DuiSystem::NotifyTray(DWORD message, int retries, DWORD pauseMs) {
 }
 
 // On the UI thread.
-BOOL DuiSystem::InitTrayIcon(UINT, const CString& iconName, const CString& tip, const CString&) {
-    HWND window = FirstDialogWindow();
+BOOL DuiSystem::InitTrayIcon(UINT id, const CString& iconName, const CString& tip,
+                             const CString& name) {
+    CDlgBase* first = GetDuiDialogAt(0);
+    if (first == nullptr) {
+        return FALSE;
+    }
+    first->SetTrayIconInfo(id, name);
+    HWND window = first->GetSafeHwnd();
     if (window == nullptr) {
         return FALSE;
     }

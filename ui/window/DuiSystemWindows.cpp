@@ -4,6 +4,7 @@
 
 #include "control/ControlBase.h"
 #include "window/DlgBase.h"
+#include "window/DlgPopup.h"
 #include "window/DuiNotifyMsgTask.h"
 #include "core/DuiHandler.h"
 #include "core/HandOverMapping.h"
@@ -43,6 +44,7 @@ CDlgBase* DuiSystem::CreateDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, co
     if (chosen == 0) {
         chosen = GetDefaultDialogTemplate();
     }
+    AdoptDefaultDialogTemplate(chosen);
     CDlgBase* dialog = new CDlgBase(chosen, parentDialog);
     dialog->SetParentObject(parent);
     dialog->SetXmlFile(file);
@@ -193,6 +195,8 @@ CControlBase* DuiSystem::GetControl(CDuiObject* start, UINT id) {
     CControlBase* found = nullptr;
     if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
         found = dialog->FindControlById(id);
+    } else if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(start)) {
+        found = popup->FindControl(id);
     } else if (control != nullptr) {
         found = control->FindControlById(id);
     }
@@ -218,6 +222,9 @@ CControlBase* DuiSystem::GetControl(CDuiObject* start, const CString& name) {
     if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(start)) {
         CControlBase* found = dialog->FindControl(name);
         return found != nullptr ? found : dialog->FindFrameControl(name);
+    }
+    if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(start)) {
+        return popup->FindControl(name);
     }
     return nullptr;
 }

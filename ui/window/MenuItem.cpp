@@ -108,16 +108,11 @@ BOOL CMenuItem::SetCheck(BOOL check) {
 }
 
 void CMenuItem::UncheckGroup() {
-    std::vector<CControlBase*>* siblings = nullptr;
-    if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(GetParent())) {
-        siblings = &popup->GetControls();
-    } else if (CControlBase* control = dynamic_cast<CControlBase*>(GetParent())) {
-        siblings = &control->GetControls();
-    }
+    std::vector<CControlBase*>* siblings = GetSiblingList();
     if (siblings == nullptr) {
         return;
     }
-    for (CControlBase* control : *siblings) {
+    for (CControlBase* control : std::vector<CControlBase*>(*siblings)) {
         CMenuItem* item = dynamic_cast<CMenuItem*>(control);
         if (item != nullptr && item != this && item->GetVisible() && !item->GetDisable() &&
             item->group_ == group_ && item->checked_) {

@@ -39,9 +39,7 @@ public:
     // With four "menupos" items, a from-end third or fourth item puts the menu left of or above
     // the anchor.
     void OpenMenu(CControlBase& control, const CString& name) override {
-        if (CDlgPopup* previous = control.GetOpenPopup()) {
-            ::PostMessageW(previous->GetSafeHwnd(), WM_CLOSE, 0, 0);
-        }
+        control.ClosePopup();
         CDlgBase* dialog = CDlgPopup::FindOwningDialog(&control);
         BOOL fourItems = control.GetMenuPosCount() == 4;
         BOOL leftOf = fourItems && control.GetMenuPosItem(2).bFromEnd;
@@ -49,6 +47,24 @@ public:
         CDuiMenu* menu = CDuiMenu::Open(&control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr,
                                         name, control.GetMenuAnchor(), leftOf, above);
         control.SetOpenPopup(menu);
+    }
+
+    BOOL OpenPopup(CControlBase& opener, CDlgPopup* popup, CRect rect, UINT notifyMessage,
+                   BOOL show) override {
+        popup->SetOpener(&opener);
+        if (!popup->Create(opener.GetOwnerHwnd(), rect, notifyMessage)) {
+            popup->SetOpener(nullptr);
+            return FALSE;
+        }
+        if (show) {
+            popup->ShowWindow(SW_SHOW);
+        }
+        return TRUE;
+    }
+
+    void ClosePopup(CControlBase& opener, CDlgPopup* popup) override {
+        popup->ForgetOpener(&opener);
+        popup->PostCloseMessage();
     }
 
     BOOL DeliverToControl(CDuiObject* start, UINT id, UINT msg, WPARAM wParam,

@@ -131,17 +131,12 @@ void CDuiHandlerMain::PlaceBootTimeDialog() {
 void CDuiHandlerMain::OpenBall() {
     CPopupBall* ball = new CPopupBall();
     ball->LoadXmlFile(L"xml:pop_ball");
-    m_pDlg->ClosePopup();
-    CRect rect(0, 0, 0, 0);
-    m_pDlg->ClientToScreen(&rect);
-    if (!ball->Create(m_pDlg->GetSafeHwnd(), rect, 0)) {
+    if (!m_pDlg->OpenPopup(ball, CRect(0, 0, 0, 0), 0, showBall_)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Open memory ball %s failed", L"xml:pop_ball");
         delete ball;
         return;
     }
-    m_pDlg->SetOpenPopup(ball, ball->GetSafeHwnd());
     ball_.Set(ball);
-    if (showBall_) ball->ShowWindow(SW_SHOW);
 }
 
 // The defence library and its captured-event callback come here; nothing is loaded yet.

@@ -27,9 +27,12 @@ public:
     RulesData(const std::wstring& databasePath, const std::string& password);
     virtual ~RulesData();
 
-    // The rule texts (UTF-8) of "rule_desc", "rule_api" and "rule_fun" for an id; empty when the
-    // table, the id or the database file is missing. Database failures (a wrong password, a
-    // damaged file) are thrown as CppSQLite3Exception.
+    // The rule texts of "rule_desc", "rule_api" and "rule_fun" for an id; empty when the table,
+    // the id or the database file is missing. Database failures (a wrong password, a damaged
+    // file) are thrown as CppSQLite3Exception.
+    // The texts are UTF-8, as the database stores them, never the system's ANSI code page: a
+    // caller that needs ANSI or UTF-16 text (the defence bridge) converts them where it takes them
+    // (CFunLib has the conversions). DecodeCapturedEvent converts them itself to UTF-16.
     std::string GetRuleDesc(int id);
     std::string GetRuleApi(int id);
     std::string GetRuleFun(int id);
