@@ -11,6 +11,7 @@
 #include "window/PopupRef.h"
 #include "core/Timer.h"
 #include "control/ControlHostBase.h"
+#include "window/AnimationStep.h"
 
 #include <gdiplus.h>
 #include <vector>
@@ -58,6 +59,7 @@ public:
     HWND GetHostWindow() override { return GetSafeHwnd(); }
     CDuiObject* GetHostObject() override { return this; }
     CDuiObject* GetHostParent() override { return GetParentObject(); }
+    void StartAnimationStep() override;
 
     // A toolkit message with the popup's id to the owner object (dialog, popup or control).
     LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -190,7 +192,7 @@ private:
     int imageColourManagement_ = 0;
     BOOL active_ = FALSE;
     BOOL tracked_ = FALSE;
-    UINT animationTimer_ = 0;
+    AnimationStep animationStep_{*this};   // the 30 ms step of the controls, while one animates
     std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
     BOOL deleting_ = FALSE;                    // the object is being deleted by its owner
     BOOL closing_ = FALSE;                     // the window is going; it closes once
