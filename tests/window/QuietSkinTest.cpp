@@ -1,6 +1,7 @@
 // What a skin costs while it is used: a shown dialog with nothing moving gets no animation step
 // (and gets it while a button fades), a picture that a hundred controls name is read from its
-// file once, and the pictures the controls hold stay valid when the skin is loaded again.
+// file once, the pictures the controls hold stay valid when the skin is loaded again, and the
+// notification box is made hidden rather than shown and hidden again.
 #include "Canvas.h"
 #include "SystemScope.h"
 #include "TestKit.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace zt::test;
 
@@ -23,7 +26,28 @@ const char kResource[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<root>\n"
     "  <res type=\"img\" name=\"pic\" file=\"skins\\pic.bmp\"/>\n"
+    "  <res type=\"xml\" name=\"dlg_notify\" file=\"xml\\dlg_notify.xml\"/>\n"
     "</root>\n";
+
+const char kNotifyBox[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<dlg name=\"dlg_notify\" width=\"120\" height=\"60\" crbk=\"101010\"><body>"
+    "<img name=\"notify.icon\" image=\"skin:pic\" pos=\"10,10,30,30\"/></body></dlg>\n";
+
+// The windows of this thread that were shown (a show message, or a move that shows them).
+std::vector<HWND> g_shown;
+
+LRESULT CALLBACK RecordShows(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION) {
+        const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+        if ((message->message == WM_SHOWWINDOW && message->wParam) ||
+            (message->message == WM_WINDOWPOSCHANGING && (position->flags & SWP_SHOWWINDOW))) {
+            g_shown.push_back(message->hwnd);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 // A dialog that counts the ticks of its timers (the animation step is its only one).
 class CountingDialog : public CDlgBase {
@@ -91,6 +115,7 @@ class QuietSkin : public ::testing::Test {
 protected:
     QuietSkin() {
         dir_.WriteFile(L"xml\\resource.xml", kResource);
+        dir_.WriteFile(L"xml\\dlg_notify.xml", kNotifyBox);
         WritePicture(dir_);
         system_ = std::make_unique<SystemScope>(dir_.Path());
     }
@@ -188,6 +213,24 @@ TEST_F(QuietSkin, PicturesStayValidAcrossReload) {
     ::UpdateWindow(dialog.GetSafeHwnd());
     EXPECT_EQ(10, CellsShowingPicture(dialog.GetSafeHwnd(), 10, 10));
     dialog.DestroyWindow();
+}
+
+TEST_F(QuietSkin, NotificationBoxIsMadeHiddenNeverShownFirst) {
+    g_shown.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordShows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    (*system_)->CreateNotifyBox(L"dlg_notify");
+    PumpFor(200);
+    UnhookWindowsHookEx(hook);
+    CDlgBase* box = (*system_)->GetNotifyBox();
+    ASSERT_NE(nullptr, box);
+    HWND window = box->GetSafeHwnd();
+    ASSERT_NE(nullptr, window);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(0, std::count(g_shown.begin(), g_shown.end(), window)) << "the box was shown while it was made";
+
+    (*system_)->ShowNotifyBox(0);   // and it still shows when asked, with its picture
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 3000));
 }
 
 }  // namespace
