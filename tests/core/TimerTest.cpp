@@ -208,6 +208,9 @@ TEST(Timer, DialogRunsItsAnimationStepOnItsThreadAndStopsWhenDestroyed) {
     SystemScope system(dir.Path(), L"xml\\resource.xml");
     Ticks ticks;
     CountingDialog dialog(ticks);
+    // A running animation: the dialog ticks only while a control animates.
+    dialog.SetXmlContent(L"<dlg width=\"40\" height=\"40\"><body>"
+                         L"<animateimg name=\"spin\" pos=\"0,0,20,20\" run=\"true\"/></body></dlg>");
     ASSERT_TRUE(dialog.Create(102));
     UINT step = dialog.GetAnimationTimer();
     ASSERT_NE(0u, step);

@@ -89,6 +89,8 @@ public:
     virtual BOOL OnControlRButtonUp(UINT flags, CPoint point);
     virtual BOOL OnControlRButtonDblClk(UINT flags, CPoint point);
     virtual BOOL OnControlTimer();
+    // Whether the control itself needs the animation step now: while its animation runs.
+    virtual BOOL IsAnimating();
     virtual LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Drawing: the control, its background children and its children.
@@ -175,6 +177,12 @@ public:
     BOOL OnScroll(BOOL vertical, UINT down, CPoint point);
     BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
     BOOL OnTimer();
+    // The control or one of its descendants needs the animation step.
+    BOOL NeedsAnimationStep();
+    // Starts or stops the control's animation; a start asks the window for the step.
+    void SetRunning(BOOL run);
+    // Asks the window that holds the control (its dialog or popup) for the animation step.
+    void StartAnimationStep();
     CControlBase* GetNextTabControl(CControlBase* current);
     CControlBase* GetPrevTabControl(CControlBase* current);
     CControlBase* GetHotChild() const { return hotChild_; }

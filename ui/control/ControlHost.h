@@ -33,6 +33,12 @@ public:
     // (a popup) has nothing to do.
     virtual void ForgetControl(CControlBase*) {}
 
+    // The animation step: the host calls OnTimer of its controls every 30 ms while any of them
+    // animates (CControlBase::NeedsAnimationStep) and not at all otherwise. A control that starts
+    // animating asks for it here; it ends by itself after the step in which none animates any
+    // more. Any thread.
+    virtual void StartAnimationStep() {}
+
     // The tooltip; a host without one (a popup) ignores these.
     virtual void SetTooltip(CControlBase*, const CString&, CRect, BOOL, int) {}
     virtual void ClearTooltip() {}

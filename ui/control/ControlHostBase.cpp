@@ -57,6 +57,15 @@ CControlBase* CControlHostBase::FindInTrees(const std::vector<CControlBase*>& co
     return FindInTreesOf(controls, id);
 }
 
+BOOL CControlHostBase::AnyAnimates(const std::vector<CControlBase*>& controls) {
+    for (CControlBase* control : controls) {
+        if (control->NeedsAnimationStep()) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 CControlBase* CControlHostBase::MoveOver(const std::vector<CControlBase*>& controls, UINT flags,
                                          CPoint point) {
     CControlBase* hit = nullptr;

@@ -48,6 +48,8 @@ protected:
     // Each control, then its descendants, in list order.
     static CControlBase* FindInTrees(const std::vector<CControlBase*>& controls, const CString& name);
     static CControlBase* FindInTrees(const std::vector<CControlBase*>& controls, UINT id);
+    // Whether a control of the list, or one below it, animates (needs the animation step).
+    static BOOL AnyAnimates(const std::vector<CControlBase*>& controls);
     // Every control of the list sees the move; the last one under the point that takes the mouse.
     static CControlBase* MoveOver(const std::vector<CControlBase*>& controls, UINT flags, CPoint point);
 

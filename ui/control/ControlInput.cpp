@@ -266,6 +266,38 @@ BOOL CControlBase::OnTimer() {
     return result;
 }
 
+BOOL CControlBase::NeedsAnimationStep() {
+    if (IsAnimating()) {
+        return TRUE;
+    }
+    for (CControlBase* child : controls_) {
+        if (child->NeedsAnimationStep()) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CControlBase::SetRunning(BOOL run) {
+    running_ = run ? 1 : 0;
+    if (run) {
+        StartAnimationStep();
+    }
+}
+
+// The nearest window object above the control: a dialog or a popup.
+void CControlBase::StartAnimationStep() {
+    CDuiObject* object = GetParent();
+    while (object != nullptr) {
+        if (CControlHost* host = dynamic_cast<CControlHost*>(object)) {
+            host->StartAnimationStep();
+            return;
+        }
+        CControlBase* control = dynamic_cast<CControlBase*>(object);
+        object = control != nullptr ? control->GetParent() : nullptr;
+    }
+}
+
 // ---- tab order ----
 
 CControlBase* CControlBase::GetNextTabControl(CControlBase* current) {
@@ -364,6 +396,10 @@ BOOL CControlBase::OnControlRButtonUp(UINT, CPoint) {
 
 BOOL CControlBase::OnControlRButtonDblClk(UINT, CPoint) {
     return FALSE;
+}
+
+BOOL CControlBase::IsAnimating() {
+    return running_ != 0;
 }
 
 BOOL CControlBase::OnControlTimer() {

@@ -32,7 +32,7 @@ const AttributeTable& CDuiAnimateImage::Attributes() {
         {L"timer-count", Number,   [](C& c, int n) { c.ticksPerFrame_ = n; }},
         {L"run",         TrueText, [](C& c, bool on) {
              if (!c.disabled_ && BOOL(c.running_) != BOOL(on)) {
-                 c.running_ = on;
+                 c.SetRunning(on);
                  if (c.visible_) {
                      c.UpdateControl(FALSE);
                  }
@@ -70,7 +70,7 @@ BOOL CDuiAnimateImage::SetRun(BOOL run, int index) {
         return FALSE;
     }
     BOOL changed = BOOL(running_) != (run != FALSE);
-    running_ = run != FALSE;
+    SetRunning(run != FALSE);
     if (index >= 0 && index < count_ && index != current_) {
         current_ = index;
         changed = TRUE;

@@ -177,7 +177,7 @@ BOOL CDuiButton::OnControlMouseMove(UINT, CPoint point) {
         return FALSE;
     }
     if (fadeEnabled_ && visible_ && (fadePosition_ == 0 || fadePosition_ == fadeSteps_)) {
-        running_ = 1;
+        SetRunning(TRUE);
         if (fadePosition_ == 0) {
             fadePosition_ = fadeSteps_ / 2;
         }
@@ -209,7 +209,7 @@ BOOL CDuiButton::OnControlLButtonUp(UINT, CPoint point) {
     BOOL inside = rect_.PtInRect(point);
     BOOL click = inside && state_ == STATE_PRESSED;
     if (!inside && fadeEnabled_) {
-        running_ = 1;
+        SetRunning(TRUE);
         fadePosition_ = fadeSteps_;
     }
     if (!ChangeState(inside ? STATE_HOVER : STATE_NORMAL)) {

@@ -218,6 +218,7 @@ void CDuiPanel::LoadPluginPanel(const CString& file) {
     plugin_ = static_cast<IDuiPluginPanel*>(object);
     plugin_->OnInit(GetParentDialogTemplate(), GetHWND(), name_, rect_.left, rect_.top, rect_.right,
                     rect_.bottom, &host_);
+    StartAnimationStep();   // a plug-in gets the step for as long as it is loaded
 }
 
 IDuiHostWnd* CDuiPanel::QueryHostWnd() {

@@ -88,6 +88,7 @@ public:
     BOOL OnControlRButtonUp(UINT flags, CPoint point) override;
     BOOL OnControlRButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnControlTimer() override;
+    BOOL IsAnimating() override;
     LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:

@@ -89,6 +89,10 @@ BOOL CDuiPanel::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
     return CControlBaseFont::OnControlKeyDown(key, repeat, modifier);
 }
 
+BOOL CDuiPanel::IsAnimating() {
+    return plugin_ != nullptr || CControlBaseFont::IsAnimating();
+}
+
 BOOL CDuiPanel::OnControlTimer() {
     return plugin_ != nullptr ? plugin_->OnTimer(0, L"") : FALSE;
 }

@@ -52,7 +52,7 @@ HRESULT CDuiProgress::SetRunText(const CString& value, BOOL loading) {
     if (!disabled_) {
         BOOL run = value == L"true";
         BOOL changed = BOOL(running_) != run;
-        running_ = run;
+        SetRunning(run);
         if (changed && IsControlVisible()) {
             UpdateControl(TRUE);
         }
@@ -154,7 +154,7 @@ void CDuiProgress::DrawBar(Gdiplus::Graphics& graphics, int cx, int cy) {
 
 void CDuiProgress::DrawValueText(Gdiplus::Graphics& graphics, int cx, int cy) {
     CString text = FormatWide(L"%s%d%s", (LPCWSTR)title_, value_, maxValue_ == 100 ? L"%" : L"").c_str();
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     int h = GetGDIHAlign();

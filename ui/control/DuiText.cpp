@@ -109,7 +109,7 @@ CString CDuiText::ShownText() const {
 }
 
 int CDuiText::CalcContentHeight() {
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);
     int measured = GetTextExtentWrapped(*font, &format, GetTextWidth(), ShownText()).cy;
@@ -164,7 +164,7 @@ void CDuiText::DrawContent(Gdiplus::Graphics& graphics, int, int cy) {
         graphics.DrawImage(image_, Gdiplus::Rect(0, (cy - frameHeight_) / 2, frameWidth_, frameHeight_),
                            0, 0, frameWidth_, frameHeight_, Gdiplus::UnitPixel);
     }
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);
     if (DrawMarked(graphics, *font, format, x)) {

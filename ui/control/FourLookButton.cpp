@@ -133,7 +133,7 @@ CTextButton::CTextButton(HWND owner, CDuiObject* parent)
     : CFourLookButton(owner, parent, 0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB) {}
 
 void CTextButton::DrawLooks(Gdiplus::Graphics& graphics, int cx, int cy) {
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);
     const DuiArgb colours[LOOK_COUNT] = {normalColour_, hoverColour_, pushedColour_, disabledColour_};
@@ -162,7 +162,7 @@ HRESULT CLinkButton::SetAttribute(const CString& name, const CString& value, BOO
 
 // The text starts at the left edge whatever the horizontal alignment.
 void CLinkButton::DrawLooks(Gdiplus::Graphics& graphics, int cx, int cy) {
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     SetNoWrap(format);
     CSize extent = GetTextExtent(*font, &format, title_);
@@ -201,7 +201,7 @@ HRESULT CHideButton::SetAttribute(const CString& name, const CString& value, BOO
 }
 
 void CHideButton::DrawLooks(Gdiplus::Graphics& graphics, int cx, int) {
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(*this);
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);
     CSize label = GetTextExtent(*font, &format, label_);

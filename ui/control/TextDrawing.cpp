@@ -2,6 +2,7 @@
 #include "control/TextDrawing.h"
 
 #include "core/DuiDraw.h"
+#include "core/DuiSystem.h"
 #include "core/TextExtent.h"
 
 namespace ControlLooks {
@@ -29,16 +30,25 @@ CString FallbackFace() {
 
 }  // namespace
 
-std::unique_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control) {
-    Gdiplus::REAL size = Gdiplus::REAL(control.GetFontSize() > 0 ? control.GetFontSize() : 12);
-    auto font = std::make_unique<Gdiplus::Font>((LPCWSTR)control.GetFontFace(), size,
-                                                control.GetFontStyle(), Gdiplus::UnitPixel);
-    if (font->GetLastStatus() != Gdiplus::Ok) {
-        static const CString fallback = FallbackFace();
-        font = std::make_unique<Gdiplus::Font>((LPCWSTR)fallback, size, control.GetFontStyle(),
-                                               Gdiplus::UnitPixel);
+std::shared_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control) {
+    int size = control.GetFontSize() > 0 ? control.GetFontSize() : 12;
+    CString face = control.GetFontFace();
+    int style = control.GetFontStyle();
+    auto make = [&]() {
+        auto font = std::make_unique<Gdiplus::Font>((LPCWSTR)face, Gdiplus::REAL(size), style,
+                                                    Gdiplus::UnitPixel);
+        if (font->GetLastStatus() != Gdiplus::Ok) {
+            static const CString fallback = FallbackFace();
+            font = std::make_unique<Gdiplus::Font>((LPCWSTR)fallback, Gdiplus::REAL(size), style,
+                                                   Gdiplus::UnitPixel);
+        }
+        return font.release();
+    };
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr) {
+        return std::shared_ptr<Gdiplus::Font>(make());
     }
-    return font;
+    return system->GetSkinCache().Font(face, size, style, make);
 }
 
 void PrepareGraphics(Gdiplus::Graphics& graphics) {
@@ -70,7 +80,7 @@ CRect DrawTitleCells(Gdiplus::Graphics& graphics, const CControlBaseFont& contro
     if (title.IsEmpty()) {
         return CRect();
     }
-    std::unique_ptr<Gdiplus::Font> font = MakeFont(control);
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(control);
     Gdiplus::StringFormat format;
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     CSize extent = GetTextExtent(*font, &format, title);

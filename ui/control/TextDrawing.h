@@ -10,8 +10,9 @@
 
 namespace ControlLooks {
 
-// A GDI+ font of the control's face, size in pixels and style.
-std::unique_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control);
+// The GDI+ font of the control's face, size in pixels and style, shared by every control of the
+// skin that uses the same three.
+std::shared_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control);
 // A graphics over a DC with the text rendering every control uses (ClearType grid fit).
 void PrepareGraphics(Gdiplus::Graphics& graphics);
 // Draws text in rect in the colour; format may be null.

@@ -117,6 +117,7 @@ DuiSystem::~DuiSystem() {
         windowLayer_->DeleteDialogs();
     }
     ClearTables();
+    skinCache_.Clear();
     {
         DuiLockGuard guard(archiveLock_);
         ClearMemFiles();
@@ -158,10 +159,9 @@ BOOL DuiSystem::IsCreated() {
     return g_system != nullptr;
 }
 
+// GDI+ stays up across a reload: the pictures the controls hold must stay valid. What the old
+// skin shared (files, pictures, fonts) is forgotten with its tables.
 void DuiSystem::Reload() {
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    Gdiplus::GdiplusShutdown(gdiplusToken_);
-    Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
     LoadResource();
     StartLog();
     taskQueue_.StartThread(THREAD_PRIORITY_NORMAL);

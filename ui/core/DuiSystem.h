@@ -18,6 +18,7 @@
 #include "core/DuiXml.h"
 #include "core/LogManager.h"
 #include "core/Singleton.h"
+#include "core/SkinCache.h"
 #include "core/TaskQueue.h"
 #include "core/ZipArchive.h"
 
@@ -110,6 +111,18 @@ public:
     BOOL LookupMemFile(const CString& name, MemFileInfo& info);
     void AddMemFile(const CString& name, const MemFileInfo& info);
     BOOL IsArchiveOpen() const { return archive_ != nullptr; }
+    // Pictures of skin files, found in the order every skin file is: root folder + file, the file
+    // by itself as a full path, then the archive's member file and "skins\\" + file. Each file is
+    // read and decoded once per skin; every caller gets a picture of its own.
+    BOOL LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image);
+    // A bitmap of the picture (transparent pixels opaque black) and its size; the device
+    // context is not needed and may be null.
+    BOOL LoadBitmapFile(const CString& file, CDC* dc, CBitmap& bitmap, CSize& size);
+    // A file on disk gives the icon the system associates with it, an archive member the icon
+    // made from its bytes.
+    BOOL LoadIconFile(const CString& file, HICON& icon);
+    // The files, pictures and fonts shared while this skin is loaded.
+    SkinCache& GetSkinCache() { return skinCache_; }
     // Where a skin file is found on disk: root folder + file, or an absolute file name.
     CString FindSkinFile(const CString& file) const;
 
@@ -141,6 +154,8 @@ public:
     void DispatchTimerToHandlers(UINT timerId, const CString& timerName);
     BOOL GetWindowBkSkin(int& type, UINT& resourceId, COLORREF& colour, CString& file);
     BOOL SetWindowBkSkin(int type, UINT resourceId, COLORREF colour, const CString& file);
+    // (Defined by the window layer.) Every listed dialog reads and applies its background again.
+    static void ResetAllWindowsBkSkin();
 
     // Dialogs. Element 0 of the list is the first dialog: it carries the tray icon, the named
     // timers, the tasks sent to the UI thread and the hand-over.
@@ -255,6 +270,9 @@ private:
     BYTE* ExtractZipMember(const CString& member, DWORD& size);
     BOOL ReadZipFile(const CString& name, std::vector<BYTE>& data);
     CString XmlFileOf(const CString& name) const;
+    // The bytes of a skin file, read once per skin; null when it is not found.
+    SkinCache::Bytes SkinFileBytes(const CString& file);
+    BOOL ReadSkinFile(const CString& file, std::vector<BYTE>& bytes);
     CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     std::vector<CDuiHandler*> HandlerSnapshot();
@@ -278,6 +296,7 @@ private:
     size_t memFilesBytes_ = 0;          // the cached members' total size
     std::vector<CString> readingResources_;   // resource files being read, against include loops
     DuiLock archiveLock_;               // the archive and its member cache
+    SkinCache skinCache_;               // emptied with the skin, before GDI+ ends
     HINSTANCE instance_ = nullptr;
     DWORD appId_ = 0;
     DWORD langId_ = 0;

@@ -2,6 +2,8 @@
 // reading the root resource file into the tables, and finding skin files by name.
 #include "core/DuiSystem.h"
 
+#include "core/ImageLoader.h"
+
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -81,6 +83,7 @@ BOOL ReadWholeFile(const CString& path, BYTE*& buffer, DWORD& size) {
 
 BOOL DuiSystem::LoadResource() {
     ClearTables();
+    skinCache_.Clear();
     {
         DuiLockGuard guard(archiveLock_);
         ClearMemFiles();
@@ -366,23 +369,89 @@ BOOL DuiSystem::FindZipMember(const CString& file, std::vector<BYTE>& data) {
 BOOL DuiSystem::LoadFileData(const CString& file, BYTE*& buffer, DWORD& size) {
     buffer = nullptr;
     size = 0;
-    CString path = FindSkinFile(file);
-    if (!path.IsEmpty()) {
-        return ReadWholeFile(path, buffer, size);
-    }
-    std::vector<BYTE> member;
-    if (!FindZipMember(file, member)) {
+    SkinCache::Bytes bytes = SkinFileBytes(file);
+    if (bytes == nullptr) {
         return FALSE;
     }
-    buffer = new (std::nothrow) BYTE[member.size() + 2];
+    buffer = new (std::nothrow) BYTE[bytes->size() + 2];
     if (buffer == nullptr) {
         return FALSE;
     }
-    memcpy(buffer, member.data(), member.size());
-    buffer[member.size()] = 0;
-    buffer[member.size() + 1] = 0;
-    size = DWORD(member.size());
+    memcpy(buffer, bytes->data(), bytes->size());
+    buffer[bytes->size()] = 0;
+    buffer[bytes->size() + 1] = 0;
+    size = DWORD(bytes->size());
     return TRUE;
+}
+
+// ---- pictures of the skin ----
+
+namespace {
+
+// One key for one file name under one root folder.
+CString SkinFileKey(const CString& file) {
+    CString key = DuiSystem::GetRootPath() + L"|" + file;
+    key.MakeLower();
+    return key;
+}
+
+}  // namespace
+
+SkinCache::Bytes DuiSystem::SkinFileBytes(const CString& file) {
+    if (file.IsEmpty()) {
+        return nullptr;
+    }
+    return skinCache_.FileBytes(SkinFileKey(file), [&](std::vector<BYTE>& bytes) {
+        return ReadSkinFile(file, bytes);
+    });
+}
+
+BOOL DuiSystem::ReadSkinFile(const CString& file, std::vector<BYTE>& bytes) {
+    CString path = FindSkinFile(file);
+    if (path.IsEmpty()) {
+        return FindZipMember(file, bytes);
+    }
+    BYTE* buffer = nullptr;
+    DWORD size = 0;
+    if (!ReadWholeFile(path, buffer, size)) {
+        return FALSE;
+    }
+    bytes.assign(buffer, buffer + size);
+    delete[] buffer;
+    return TRUE;
+}
+
+BOOL DuiSystem::LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image) {
+    CString key = SkinFileKey(file);
+    key += useColourManagement ? L"|ecm" : L"|";
+    image = skinCache_.CopyImage(key, [&]() -> Gdiplus::Image* {
+        std::vector<BYTE> bytes;
+        Gdiplus::Image* decoded = nullptr;
+        if (file.IsEmpty() || !ReadSkinFile(file, bytes)) {
+            return nullptr;
+        }
+        LoadImageFromMemory(bytes.data(), DWORD(bytes.size()), useColourManagement, decoded);
+        if (decoded != nullptr && decoded->GetLastStatus() != Gdiplus::Ok) {
+            delete decoded;
+            decoded = nullptr;
+        }
+        return decoded;
+    });
+    return image != nullptr;
+}
+
+BOOL DuiSystem::LoadBitmapFile(const CString& file, CDC*, CBitmap& bitmap, CSize& size) {
+    SkinCache::Bytes bytes = SkinFileBytes(file);
+    return bytes != nullptr && LoadBitmapFromMemory(bytes->data(), DWORD(bytes->size()), bitmap, size);
+}
+
+BOOL DuiSystem::LoadIconFile(const CString& file, HICON& icon) {
+    CString path = FindSkinFile(file);
+    if (!path.IsEmpty()) {
+        return GetFileIcon(path, icon);
+    }
+    std::vector<BYTE> bytes;
+    return FindZipMember(file, bytes) && LoadIconFromMemory(bytes.data(), DWORD(bytes.size()), icon);
 }
 
 // ---- the archive's members ----

@@ -16,11 +16,21 @@ Gdiplus::Image* Decoded(Gdiplus::Image* image) {
     return image;
 }
 
+// Decoded once per skin, like the files.
 Gdiplus::Image* LoadSkinImageResource(UINT id, BOOL useColourManagement) {
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr) {
+        return nullptr;
+    }
     for (LPCWSTR type : {L"PNG", L"BMP"}) {
-        Gdiplus::Image* image = nullptr;
-        LoadImageFromResource(id, type, useColourManagement, image);
-        if ((image = Decoded(image)) != nullptr) {
+        CString key;
+        key.Format(L"resource|%u|%s|%d", id, type, useColourManagement ? 1 : 0);
+        Gdiplus::Image* image = system->GetSkinCache().CopyImage(key, [&]() {
+            Gdiplus::Image* decoded = nullptr;
+            LoadImageFromResource(id, type, useColourManagement, decoded);
+            return Decoded(decoded);
+        });
+        if (image != nullptr) {
             return image;
         }
     }
@@ -39,15 +49,11 @@ CString ResolveSkinImage(const CString& reference) {
 
 Gdiplus::Image* LoadSkinImageFile(const CString& file, BOOL useColourManagement) {
     DuiSystem* system = DuiSystem::Instance();
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    if (system == nullptr || !system->LoadFileData(file, bytes, size)) {
-        return nullptr;
-    }
     Gdiplus::Image* image = nullptr;
-    LoadImageFromMemory(bytes, size, useColourManagement, image);
-    delete[] bytes;
-    return Decoded(image);
+    if (system != nullptr) {
+        system->LoadImageFile(file, useColourManagement, image);
+    }
+    return image;
 }
 
 Gdiplus::Image* LoadSkinImage(const CString& reference, BOOL useColourManagement) {

@@ -14,6 +14,7 @@
 #include "core/HandOverMapping.h"
 #include "core/HandOverRecord.h"
 #include "core/ImageLoader.h"
+#include "core/SkinImage.h"
 
 #include <shlwapi.h>
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-const UINT kAnimationPeriodMs = 30;
 const UINT kTrayIconId = 800;
 const wchar_t kTrayIconName[] = L"tray.icon";
 const DWORD kDialogStyleAdded = 0x060F0008;   // clip siblings/children, system menu, frame, boxes
@@ -81,12 +81,7 @@ void CDlgBase::SetIconFromSkin() {
         LoadIconFromResource(UINT(_wtoi(name)), icon_);
         return;
     }
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    if (system->LoadFileData(name, bytes, size)) {
-        LoadIconFromMemory(bytes, size, icon_);
-        delete[] bytes;
-    }
+    system->LoadIconFile(name, icon_);
 }
 
 // ---- "dlg" attributes ----
@@ -134,24 +129,8 @@ HRESULT CDlgBase::LoadShadowImage(const CString& value) {
     }
     delete shadowImage_;
     shadowImage_ = nullptr;
-    DuiSystem* system = DuiSystem::Instance();
-    CString name = value;
-    if (name.Left(5) == L"skin:" && system != nullptr) {
-        name = system->GetImageFile(name);
-    }
-    Gdiplus::Image* image = nullptr;
-    if (name.Find(L'.') >= 0) {
-        BYTE* bytes = nullptr;
-        DWORD size = 0;
-        if (system != nullptr && system->LoadFileData(name, bytes, size)) {
-            LoadImageFromMemory(bytes, size, imageColourManagement_, image);
-            delete[] bytes;
-        }
-    } else if (!LoadImageFromResource(UINT(StrToIntW(name)), L"PNG", imageColourManagement_, image)) {
-        LoadImageFromResource(UINT(StrToIntW(name)), L"BMP", imageColourManagement_, image);
-    }
-    if (image == nullptr || image->GetLastStatus() != Gdiplus::Ok) {
-        delete image;
+    Gdiplus::Image* image = LoadSkinImage(value, imageColourManagement_);
+    if (image == nullptr) {
         return E_FAIL;
     }
     shadowImage_ = image;
@@ -209,9 +188,13 @@ BOOL CDlgBase::OnInitDialog() {
     }
     InitWindowBackground();
     CenterOnOwner();
-    ShowWindow(SW_SHOW);
+    if (!startHidden_) {
+        ShowWindow(SW_SHOW);
+    }
     // The drop shadow window comes with the shadow class; the edges and image are kept for it.
-    animationTimer_ = SetTimer(kAnimationPeriodMs);
+    if (AnyControlAnimates()) {
+        animationStep_.Start();
+    }
     CreateTooltip();
     if (IsFirstDialog()) {
         AllowTaskbarCreated();
@@ -598,17 +581,17 @@ LRESULT CDlgBase::OnSkinMessage(WPARAM wParam, LPARAM lParam) {
         if (system != nullptr) {
             system->SetWindowBkSkin(1, 0, colour, L"");
         }
-        ReinitAllBackgrounds();
+        DuiSystem::ResetAllWindowsBkSkin();
     } else if (skinChoice_.kind == 0 && system != nullptr) {
         CString file = system->GetImageFile(CString(FormatWide(L"SKIN_PIC_%d", int(skinChoice_.pictureIndex)).c_str()));
         LoadBackgroundFromFile(file);
         system->SetWindowBkSkin(2, 0, 0, file);
-        ReinitAllBackgrounds();
+        DuiSystem::ResetAllWindowsBkSkin();
     }
     return 0;
 }
 
-void CDlgBase::ReinitAllBackgrounds() {
+void DuiSystem::ResetAllWindowsBkSkin() {
     DuiSystem* system = DuiSystem::Instance();
     if (system == nullptr) {
         return;
@@ -624,7 +607,7 @@ void CDlgBase::TakeBackgroundFile(const CString& file) {
     if (DuiSystem* system = DuiSystem::Instance()) {
         system->SetWindowBkSkin(2, 0, 0, file);
     }
-    ReinitAllBackgrounds();
+    DuiSystem::ResetAllWindowsBkSkin();
 }
 
 void CDlgBase::ChooseBackgroundFile() {
@@ -662,7 +645,7 @@ void CDlgBase::OnTimer(UINT timerId) {
     if (timerId == 0) {
         return;
     }
-    if (timerId == animationTimer_) {
+    if (animationStep_.IsStep(timerId)) {
         OnTimerStep();
     } else if (timerId == autoCloseTimer_) {
         KillTimer(autoCloseTimer_);

@@ -11,6 +11,7 @@
 #include "core/Timer.h"
 #include "control/ControlHostBase.h"
 #include "window/PopupRef.h"
+#include "window/AnimationStep.h"
 
 #include <gdiplus.h>
 
@@ -124,6 +125,7 @@ public:
     }
     CDuiObject* GetHostObject() override { return this; }
     CDuiObject* GetHostParent() override { return GetParentObject(); }
+    void StartAnimationStep() override;
 
     // Second-instance hand-over: only the first dialog takes it, and only from a copy of the same
     // application with the same single-instance key.
@@ -134,7 +136,11 @@ public:
     LRESULT OnTrayIconMessage(WPARAM wParam, LPARAM lParam);
     // The skin chooser's result; only the record this dialog owns is read.
     LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
-    UINT GetAnimationTimer() const { return animationTimer_; }
+    // The animation step's timer; 0 while no control animates.
+    UINT GetAnimationTimer() const { return animationStep_.GetTimer(); }
+    // A dialog that starts hidden (the main dialog, the notification box) is not shown when its
+    // window is made; set before the window is created.
+    void SetStartHidden(BOOL hidden) { startHidden_ = hidden; }
 
     // What the tray icon was added with (DuiSystem::InitTrayIcon), kept by the first dialog.
     void SetTrayIconInfo(UINT id, const CString& name) {
@@ -239,10 +245,10 @@ private:
     void BringForward();
     void ChooseBackgroundFile();
     void TakeBackgroundFile(const CString& file);
-    static void ReinitAllBackgrounds();
     void StartAutoCloseTimer();
     BOOL IsCursorOver();
     void OnTimerStep();
+    BOOL AnyControlAnimates();
 
     // Input.
     void RefreshHotControl();
@@ -262,7 +268,8 @@ private:
     CString xmlContent_;
     DWORD creatingThread_;
     BOOL initialised_ = FALSE;
-    UINT animationTimer_ = 0;            // the 30 ms step of the controls
+    AnimationStep animationStep_{*this}; // the 30 ms step of the controls, while one animates
+    BOOL startHidden_ = FALSE;
     UINT autoCloseTimer_ = 0;
     BOOL autoCloseEnd_ = FALSE;
     BOOL autoCloseHide_ = FALSE;

@@ -86,16 +86,12 @@ void CDlgBase::ApplySavedBackground() {
 
 BOOL CDlgBase::LoadBackgroundFromFile(const CString& file) {
     DuiSystem* system = DuiSystem::Instance();
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    if (file.IsEmpty() || system == nullptr || !system->LoadFileData(file, bytes, size)) {
-        return FALSE;
-    }
     CBitmap bitmap;
     CSize bitmapSize;
-    BOOL loaded = LoadBitmapFromMemory(bytes, size, bitmap, bitmapSize);
-    delete[] bytes;
-    if (!loaded) {
+    if (file.IsEmpty() || system == nullptr) {
+        return FALSE;
+    }
+    if (!system->LoadBitmapFile(file, nullptr, bitmap, bitmapSize)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load background %s failed", file.GetString());
         return FALSE;
     }

@@ -229,11 +229,24 @@ CControlBase* CDlgBase::SetControlDisable(UINT id, BOOL disable) {
 }
 
 // Each tick of the animation timer is the step of the controls' own timer work, frame controls
-// first, then body controls.
+// first, then body controls; the step ends once none of them animates.
 void CDlgBase::OnTimerStep() {
     for (auto* list : {&frameControls_, &bodyControls_}) {
         for (CControlBase* control : *list) {
             control->OnTimer();
         }
+    }
+    animationStep_.EndUnless([this] { return AnyControlAnimates(); });
+}
+
+BOOL CDlgBase::AnyControlAnimates() {
+    return AnyAnimates(frameControls_) || AnyAnimates(bodyControls_);
+}
+
+// Before the window exists there is nothing to tick: the window starts the step when it is made
+// if a control animates by then.
+void CDlgBase::StartAnimationStep() {
+    if (GetSafeHwnd() != nullptr) {
+        animationStep_.Start();
     }
 }

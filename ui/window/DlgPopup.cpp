@@ -15,7 +15,6 @@
 namespace {
 
 const wchar_t kPopupClass[] = L"RadIrurarPopup";
-const UINT kAnimationPeriodMs = 30;
 const DWORD kCreateStyleRemove = WS_CAPTION;
 const DWORD kCreateStyleAdd = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME;
 const COLORREF kDefaultBorder = 0xD19300;
@@ -46,14 +45,10 @@ BOOL IsBackgroundElement(CControlBase* control) {
 // A skin picture read through the system object (skin folder, path or archive).
 Gdiplus::Image* LoadSkinPicture(const CString& file, BOOL useColourManagement) {
     DuiSystem* system = DuiSystem::Instance();
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    if (system == nullptr || file.IsEmpty() || !system->LoadFileData(file, bytes, size)) {
-        return nullptr;
-    }
     Gdiplus::Image* image = nullptr;
-    LoadImageFromMemory(bytes, size, useColourManagement, image);
-    delete[] bytes;
+    if (system != nullptr) {
+        system->LoadImageFile(file, useColourManagement, image);
+    }
     return image;
 }
 
@@ -467,7 +462,9 @@ LRESULT CDlgPopup::OnCreateMessage(WPARAM, LPARAM) {
     CRect client;
     GetClientRect(&client);
     OnInitWindow(client);
-    animationTimer_ = SetTimer(kAnimationPeriodMs);
+    if (AnyAnimates(controls_)) {
+        animationStep_.Start();
+    }
     open_ = TRUE;
     return 0;
 }
@@ -535,12 +532,20 @@ void CDlgPopup::PostCloseMessage() {
 
 void CDlgPopup::OnInitWindow(CRect) {}
 
+// The step ends once no control animates.
 void CDlgPopup::OnTimer(UINT timerId) {
-    if (timerId != animationTimer_) {
+    if (!animationStep_.IsStep(timerId)) {
         return;
     }
     for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
         control->OnTimer();
+    }
+    animationStep_.EndUnless([this] { return AnyAnimates(controls_); });
+}
+
+void CDlgPopup::StartAnimationStep() {
+    if (GetSafeHwnd() != nullptr) {
+        animationStep_.Start();
     }
 }
 

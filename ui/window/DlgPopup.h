@@ -11,6 +11,7 @@
 #include "window/PopupRef.h"
 #include "core/Timer.h"
 #include "control/ControlHostBase.h"
+#include "window/AnimationStep.h"
 
 #include <gdiplus.h>
 #include <vector>
@@ -65,6 +66,7 @@ public:
     }
     CDuiObject* GetHostObject() override { return this; }
     CDuiObject* GetHostParent() override { return GetParentObject(); }
+    void StartAnimationStep() override;
 
     // A toolkit message with the popup's id to the owner object, through its control-message
     // road (a dialog's, a popup's or a control's OnControlMessage); 0 without an owner.
@@ -207,7 +209,7 @@ private:
     int imageColourManagement_ = 0;
     BOOL active_ = FALSE;
     BOOL tracked_ = FALSE;
-    UINT animationTimer_ = 0;
+    AnimationStep animationStep_{*this};   // the 30 ms step of the controls, while one animates
     std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
     BOOL deleting_ = FALSE;                    // the object is being deleted by its owner
     BOOL closing_ = FALSE;                     // the window is going; it closes once

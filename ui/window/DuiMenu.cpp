@@ -212,12 +212,11 @@ void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
 // ---- entries made in code ----
 
 CMenuItem* CDuiMenu::NewItem(const CString& title, UINT id, BOOL checkEntry) {
-    Gdiplus::FontFamily family(fontFace_);
-    Gdiplus::Font font(&family, Gdiplus::REAL(fontSize_), fontStyle_, Gdiplus::UnitPixel);
+    std::shared_ptr<Gdiplus::Font> font = CMenuItem::TitleFont(fontFace_, fontSize_, fontStyle_);
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    int titleWidth = GetTextExtent(font, &format, title).cx;
+    int titleWidth = GetTextExtent(*font, &format, title).cx;
     if (menuWidth_ - left_ - kTitleMargin < titleWidth) {
         menuWidth_ = left_ + titleWidth + kTitleMargin;
     }

@@ -142,7 +142,8 @@ void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
     if (notifyBox_ != nullptr) {
         RemoveNotifyBox();
     }
-    CDlgBase* box = CreateDuiDialog(xmlName, nullptr, name, FALSE, 0, TRUE);
+    // Made without its window, which then starts hidden: the box never flashes up at start.
+    CDlgBase* box = CreateDuiDialog(xmlName, nullptr, name, TRUE, 0, TRUE);
     if (box == nullptr) {
         return;
     }
@@ -150,7 +151,8 @@ void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
         DuiLockGuard guard(listLock_);
         notifyBox_ = box;
     }
-    box->ShowWindow(SW_HIDE);
+    box->SetStartHidden(TRUE);
+    box->Create(box->GetIDTemplate(), nullptr);
 }
 
 void DuiSystem::RemoveNotifyBox() {

@@ -355,12 +355,23 @@ void CMenuItem::DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int
     }
 }
 
+std::shared_ptr<Gdiplus::Font> CMenuItem::TitleFont(const CString& face, int size, int style) {
+    auto make = [&] {
+        Gdiplus::FontFamily family(face);
+        return new Gdiplus::Font(&family, Gdiplus::REAL(size), style, Gdiplus::UnitPixel);
+    };
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr) {
+        return std::shared_ptr<Gdiplus::Font>(make());
+    }
+    return system->GetSkinCache().Font(face, size, style | 0x100, make);   // apart from the controls' fonts
+}
+
 void CMenuItem::DrawCellTitle(Gdiplus::Graphics& graphics, int cell, int cx, int cy) {
     if (title_.IsEmpty() || separator_) {
         return;
     }
-    Gdiplus::FontFamily family(fontFace_);
-    Gdiplus::Font font(&family, Gdiplus::REAL(fontSize_), fontStyle_, Gdiplus::UnitPixel);
+    std::shared_ptr<Gdiplus::Font> font = TitleFont(fontFace_, fontSize_, fontStyle_);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
     static const Gdiplus::StringAlignment kAligns[] = {
@@ -375,5 +386,5 @@ void CMenuItem::DrawCellTitle(Gdiplus::Graphics& graphics, int cell, int cx, int
                      : kTitleDark;
     Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
     Gdiplus::RectF layout(Gdiplus::REAL(cell * cx + left_), 0, Gdiplus::REAL(cx - left_), Gdiplus::REAL(cy));
-    graphics.DrawString(title_, -1, &font, layout, &format, &brush);
+    graphics.DrawString(title_, -1, font.get(), layout, &format, &brush);
 }

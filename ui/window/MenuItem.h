@@ -6,6 +6,10 @@
 #include "control/ControlBaseFont.h"
 #include "window/PopupRef.h"
 
+#include <gdiplus.h>
+
+#include <memory>
+
 class CDuiMenu;
 
 class CMenuItem : public CControlBaseFont {
@@ -59,6 +63,9 @@ public:
     BOOL OnControlMouseMove(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
+
+    // The font of menu titles of that face, pixel size and style, shared while the skin lasts.
+    static std::shared_ptr<Gdiplus::Font> TitleFont(const CString& face, int size, int style);
 
 protected:
     static const AttributeTable& Attributes();

@@ -1,0 +1,236 @@
+// What a skin costs while it is used: a shown dialog with nothing moving gets no animation step
+// (and gets it while a button fades), a picture that a hundred controls name is read from its
+// file once, the pictures the controls hold stay valid when the skin is loaded again, and the
+// notification box is made hidden rather than shown and hidden again.
+#include "Canvas.h"
+#include "SystemScope.h"
+#include "TestKit.h"
+
+#include "control/ControlBase.h"
+#include "window/DlgBase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace zt::test;
+
+namespace {
+
+const uint32_t kBackground = 0x101010;
+const uint32_t kPicture = 0x2080E0;
+
+const char kResource[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<root>\n"
+    "  <res type=\"img\" name=\"pic\" file=\"skins\\pic.bmp\"/>\n"
+    "  <res type=\"xml\" name=\"dlg_notify\" file=\"xml\\dlg_notify.xml\"/>\n"
+    "</root>\n";
+
+const char kNotifyBox[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<dlg name=\"dlg_notify\" width=\"120\" height=\"60\" crbk=\"101010\"><body>"
+    "<img name=\"notify.icon\" image=\"skin:pic\" pos=\"10,10,30,30\"/></body></dlg>\n";
+
+// The windows of this thread that were shown (a show message, or a move that shows them).
+std::vector<HWND> g_shown;
+
+LRESULT CALLBACK RecordShows(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION) {
+        const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+        if ((message->message == WM_SHOWWINDOW && message->wParam) ||
+            (message->message == WM_WINDOWPOSCHANGING && (position->flags & SWP_SHOWWINDOW))) {
+            g_shown.push_back(message->hwnd);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A dialog that counts the ticks of its timers (the animation step is its only one).
+class CountingDialog : public CDlgBase {
+public:
+    CountingDialog() : CDlgBase(102) {}
+    void OnTimer(UINT id) override {
+        ++ticks;
+        CDlgBase::OnTimer(id);
+    }
+    int ticks = 0;
+};
+
+// A dialog of the given body over a plain background, shown at a place of its own.
+std::wstring DialogXml(int width, int height, const std::wstring& body) {
+    return L"<dlg width=\"" + std::to_wstring(width) + L"\" height=\"" + std::to_wstring(height) +
+           L"\" crbk=\"101010\"><body>" + body + L"</body></dlg>";
+}
+
+BOOL Open(CDlgBase& dialog, const std::wstring& xml, int x, int y) {
+    dialog.SetXmlContent(xml.c_str());
+    if (!dialog.Create(102)) {
+        return FALSE;
+    }
+    dialog.SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    PumpFor(100);
+    return TRUE;
+}
+
+// A 20 × 20 picture file of one colour.
+void WritePicture(const ScratchDir& dir) {
+    Pixels pixels;
+    pixels.width = 20;
+    pixels.height = 20;
+    pixels.data.assign(400, kPicture);
+    CreateDirectoryW(dir.Path(L"skins").c_str(), nullptr);
+    ASSERT_TRUE(SavePixelsAsBmp(pixels, dir.Path(L"skins\\pic.bmp")));
+}
+
+// Pictures in a grid of 20 × 20 cells, columns across.
+std::wstring PictureGrid(int count, int columns) {
+    std::wstring body;
+    for (int i = 0; i < count; ++i) {
+        int x = i % columns * 20;
+        int y = i / columns * 20;
+        body += L"<img name=\"pic." + std::to_wstring(i) + L"\" image=\"skin:pic\" pos=\"" +
+                std::to_wstring(x) + L"," + std::to_wstring(y) + L"," + std::to_wstring(x + 20) + L"," +
+                std::to_wstring(y + 20) + L"\"/>";
+    }
+    return body;
+}
+
+// How many cells of the grid show the picture on the screen.
+int CellsShowingPicture(HWND window, int count, int columns) {
+    Pixels pixels = CaptureScreenOf(window);
+    int showing = 0;
+    for (int i = 0; i < count && pixels.width > 0; ++i) {
+        if (ColourNear(pixels.At(i % columns * 20 + 10, i / columns * 20 + 10), kPicture)) {
+            ++showing;
+        }
+    }
+    return showing;
+}
+
+class QuietSkin : public ::testing::Test {
+protected:
+    QuietSkin() {
+        dir_.WriteFile(L"xml\\resource.xml", kResource);
+        dir_.WriteFile(L"xml\\dlg_notify.xml", kNotifyBox);
+        WritePicture(dir_);
+        system_ = std::make_unique<SystemScope>(dir_.Path());
+    }
+
+    ScratchDir dir_;
+    std::unique_ptr<SystemScope> system_;
+};
+
+TEST_F(QuietSkin, IdleDialogGetsNoStepUntilAButtonFadesAndNoneAfter) {
+    SetCursorPos(700, 500);   // away from the button: a hover would start its fade
+    CountingDialog dialog;
+    ASSERT_TRUE(Open(dialog, DialogXml(200, 100,
+                                       L"<imgbtn name=\"button.fade\" pos=\"10,10,90,40\"/>"
+                                       L"<text name=\"text.idle\" pos=\"10,50,190,70\" title=\"idle\"/>"
+                                       L"<img name=\"img.idle\" image=\"skin:pic\" pos=\"100,10,120,30\"/>"
+                                       L"<progress name=\"progress.idle\" pos=\"10,80,190,90\" value=\"40\"/>"
+                                       L"<animateimg name=\"spin.idle\" pos=\"130,10,150,30\"/>"),
+                     40, 40));
+    HWND window = dialog.GetSafeHwnd();
+    ASSERT_TRUE(IsWindowVisible(window));
+    PumpFor(1000);
+    EXPECT_EQ(0, dialog.ticks) << "an idle dialog ticks";
+    EXPECT_EQ(0u, dialog.GetAnimationTimer());
+
+    MoveMouse(window, 50, 25);   // the button starts its fade to the hover look
+    EXPECT_TRUE(PumpUntil([&] { return dialog.ticks > 0; }, 3000)) << "the fade got no step";
+    EXPECT_TRUE(PumpUntil([&] { return dialog.GetAnimationTimer() == 0; }, 3000)) << "the step never ended";
+    int afterFade = dialog.ticks;
+    PumpFor(500);
+    EXPECT_EQ(afterFade, dialog.ticks) << "ticks after the fade ended";
+    dialog.DestroyWindow();
+}
+
+TEST_F(QuietSkin, RunningAnimationKeepsItsStepUntilItStops) {
+    CountingDialog dialog;
+    ASSERT_TRUE(Open(dialog, DialogXml(100, 60,
+                                       L"<animateimg name=\"spin\" pos=\"10,10,30,30\" run=\"true\"/>"),
+                     60, 260));
+    EXPECT_TRUE(PumpUntil([&] { return dialog.ticks >= 20; }, 5000)) << "a running animation stalls";
+    dialog.FindControl(L"spin")->SetAttribute(L"run", L"false", FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return dialog.GetAnimationTimer() == 0; }, 3000));
+    int stopped = dialog.ticks;
+    PumpFor(300);
+    EXPECT_EQ(stopped, dialog.ticks);
+    dialog.FindControl(L"spin")->SetAttribute(L"run", L"true", FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return dialog.ticks >= stopped + 5; }, 3000)) << "a restart got no step";
+    dialog.DestroyWindow();
+}
+
+// After one read the file is locked against every other reader: the hundred pictures can only
+// come from what that read gave.
+TEST_F(QuietSkin, PictureOfAHundredControlsIsReadFromItsFileOnce) {
+    CountingDialog first;
+    ASSERT_TRUE(Open(first, DialogXml(40, 40, PictureGrid(1, 1)), 300, 40));
+    EXPECT_EQ(1, CellsShowingPicture(first.GetSafeHwnd(), 1, 1));
+
+    HANDLE lock = CreateFileW(dir_.Path(L"skins\\pic.bmp").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    HANDLE other = CreateFileW(dir_.Path(L"skins\\pic.bmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, other) << "the lock keeps nobody out";
+
+    CountingDialog hundred;
+    ASSERT_TRUE(Open(hundred, DialogXml(200, 200, PictureGrid(100, 10)), 300, 100));
+    EXPECT_EQ(100, CellsShowingPicture(hundred.GetSafeHwnd(), 100, 10));
+
+    // A skin loaded again forgets what the old one read: with the file locked, nothing shows.
+    (*system_)->Reload();
+    CountingDialog afterReload;
+    ASSERT_TRUE(Open(afterReload, DialogXml(40, 40, PictureGrid(1, 1)), 520, 40));
+    EXPECT_EQ(0, CellsShowingPicture(afterReload.GetSafeHwnd(), 1, 1));
+    CloseHandle(lock);
+    for (CDlgBase* dialog : {static_cast<CDlgBase*>(&first), static_cast<CDlgBase*>(&hundred),
+                             static_cast<CDlgBase*>(&afterReload)}) {
+        dialog->DestroyWindow();
+    }
+}
+
+// The pictures are drawn anew after the reload: every control gets a new size, so its paint
+// cache is made again from the picture it holds.
+TEST_F(QuietSkin, PicturesStayValidAcrossReload) {
+    CountingDialog dialog;
+    ASSERT_TRUE(Open(dialog, DialogXml(200, 40, PictureGrid(10, 10)), 40, 400));
+    ASSERT_EQ(10, CellsShowingPicture(dialog.GetSafeHwnd(), 10, 10));
+
+    (*system_)->Reload();
+    (*system_)->Reload();
+    for (int i = 0; i < 10; ++i) {
+        CControlBase* picture = dialog.FindControl((L"pic." + std::to_wstring(i)).c_str());
+        ASSERT_NE(nullptr, picture);
+        dialog.SetControlRect(picture, CRect(i * 20, 0, i * 20 + 20, 30));
+    }
+    ::InvalidateRect(dialog.GetSafeHwnd(), nullptr, FALSE);
+    ::UpdateWindow(dialog.GetSafeHwnd());
+    EXPECT_EQ(10, CellsShowingPicture(dialog.GetSafeHwnd(), 10, 10));
+    dialog.DestroyWindow();
+}
+
+TEST_F(QuietSkin, NotificationBoxIsMadeHiddenNeverShownFirst) {
+    g_shown.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordShows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    (*system_)->CreateNotifyBox(L"dlg_notify");
+    PumpFor(200);
+    UnhookWindowsHookEx(hook);
+    CDlgBase* box = (*system_)->GetNotifyBox();
+    ASSERT_NE(nullptr, box);
+    HWND window = box->GetSafeHwnd();
+    ASSERT_NE(nullptr, window);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(0, std::count(g_shown.begin(), g_shown.end(), window)) << "the box was shown while it was made";
+
+    (*system_)->ShowNotifyBox(0);   // and it still shows when asked, with its picture
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 3000));
+}
+
+}  // namespace

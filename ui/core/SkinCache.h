@@ -1,0 +1,47 @@
+// What the windows and controls of one skin share instead of each reading its own: the bytes of
+// each skin file and the decoded picture of each picture reference, read and decoded once, and
+// the GDI+ fonts by face, size and style. The system object owns one and empties it with the
+// skin (on reload and at its end). Any thread may use it.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <gdiplus.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/DuiLock.h"
+
+class SkinCache {
+public:
+    typedef std::shared_ptr<const std::vector<BYTE>> Bytes;
+    typedef std::function<BOOL(std::vector<BYTE>& bytes)> ReadBytes;
+    typedef std::function<Gdiplus::Image*()> DecodeImage;
+    typedef std::function<Gdiplus::Font*()> MakeFont;
+
+    SkinCache() = default;
+    ~SkinCache();
+    SkinCache(const SkinCache&) = delete;
+    SkinCache& operator=(const SkinCache&) = delete;
+
+    // The bytes kept under key; read the first time key is asked for. Null when read fails
+    // (a failure is not kept: the next call reads again).
+    Bytes FileBytes(const CString& key, const ReadBytes& read);
+    // A picture of the caller's own, copied from the one kept under key; decode makes that one
+    // the first time (a decoded image or null). Null when there is no picture.
+    Gdiplus::Image* CopyImage(const CString& key, const DecodeImage& decode);
+    // The font of that face, pixel size and style bits, made once by make.
+    std::shared_ptr<Gdiplus::Font> Font(const CString& face, int size, int style, const MakeFont& make);
+
+    // Forgets everything; pictures and fonts handed out stay valid.
+    void Clear();
+
+private:
+    DuiLock lock_;  // held while a file is read or a picture decoded: each is done once
+    std::unordered_map<CString, Bytes> files_;
+    std::unordered_map<CString, Gdiplus::Image*> images_;  // owned
+    std::unordered_map<CString, std::shared_ptr<Gdiplus::Font>> fonts_;
+};
