@@ -16,8 +16,16 @@ std::wstring AttachedSkinDir() {
 
 CompoundSystem::CompoundSystem() : SystemScope(AttachedSkinDir()) {}
 
+LRESULT RowsRecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (strName.Left(5) == L"list." || strName.Left(5) == L"grid.") {
+        received.push_back(ReceivedMessage{uID, strName, uMsg, wParam, lParam, CPoint()});
+        return 0;
+    }
+    return RecordingHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+}
+
 void CompoundDialogTest::SetUp() {
-    handler_ = new RecordingHandler;
+    handler_ = new RowsRecordingHandler;
     system_->AddHandler(handler_);
 }
 
@@ -58,7 +66,7 @@ void CompoundDialogTest::Settle() {
 Pixels CompoundDialogTest::Capture() {
     RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     Settle();
-    return CaptureWindow(Window());
+    return CaptureScreenOf(Window());
 }
 
 }  // namespace zt::test

@@ -20,6 +20,15 @@ public:
     CompoundSystem();
 };
 
+// The recording handler for lists and grids: their messages 11 and 12 carry a cell index in
+// lParam, not the address of a point as the mouse filter messages do, so the messages of
+// controls named "list.*" or "grid.*" are kept as they came.
+class RowsRecordingHandler : public RecordingHandler {
+public:
+    // CDuiHandler:
+    LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+};
+
 class CompoundDialogTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -40,11 +49,11 @@ protected:
     void Wheel(int x, int y, int notches);   // notches down (towards the end)
     // Lets the dialog handle what was posted and paint.
     void Settle();
-    // The window's pixels as it paints itself (PrintWindow), 0x00RRGGBB.
+    // The window's pixels as the screen shows them once it has painted, 0x00RRGGBB.
     Pixels Capture();
 
     CompoundSystem system_;
-    RecordingHandler* handler_ = nullptr;   // the system object deletes it
+    RowsRecordingHandler* handler_ = nullptr;   // the system object deletes it
     CDlgBase* dialog_ = nullptr;
 };
 
