@@ -65,10 +65,10 @@ protected:
 
         auto hover = [&](int y) {
             auto begin = std::chrono::steady_clock::now();
-            for (int i = 0; i < 200; ++i) {
+            for (int i = 0; i < 2000; ++i) {
                 list->OnControlMouseMove(0, CPoint(100, y + (i % 2) * 30));
             }
-            return Milliseconds(begin) / 200;
+            return Milliseconds(begin) / 2000;
         };
         double moveEnd = hover(300);
         list->GetScrollVertical()->SetScrollPosition(0);
@@ -86,6 +86,11 @@ TEST_F(ListBench, ThousandRows) {
 
 TEST_F(ListBench, HundredThousandRows) {
     Measure(100000);
+}
+
+// The small list once more after the large one, for the noise of the machine.
+TEST_F(ListBench, ThousandRowsAgain) {
+    Measure(1000);
 }
 
 }  // namespace

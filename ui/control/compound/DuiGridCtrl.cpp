@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <utility>
+#include <shlwapi.h>
 
 CDuiGridCtrl::CDuiGridCtrl(HWND owner, CDuiObject* parent) : CDuiPanel(owner, parent) {
     DuiSystem* system = DuiSystem::Instance();
@@ -92,14 +93,14 @@ HRESULT CDuiGridCtrl::SetTitleFont(const CString& name, BOOL loading) {
 
 namespace {
 
-UINT ColumnAlign(const CString& value, LPCWSTR near, LPCWSTR centre, LPCWSTR far, UINT centreCode, UINT farCode) {
-    if (value == near) {
+UINT ColumnAlign(const CString& value, LPCWSTR start, LPCWSTR centre, LPCWSTR end, UINT centreCode, UINT endCode) {
+    if (value == start) {
         return 0;
     }
     if (value == centre) {
         return centreCode;
     }
-    return value == far ? farCode : 0xFFFF;
+    return value == end ? endCode : 0xFFFF;
 }
 
 CString ExpandedText(DuiXmlNode node, LPCWSTR name) {

@@ -7,6 +7,7 @@
 #include "core/DuiSystem.h"
 
 #include <utility>
+#include <shlwapi.h>
 
 CDuiListCtrl::CDuiListCtrl(HWND owner, CDuiObject* parent) : CDuiPanel(owner, parent) {
     DuiSystem* system = DuiSystem::Instance();

@@ -6,6 +6,8 @@
 #include "core/DuiSystem.h"
 #include "core/SkinImage.h"
 
+#include <shlwapi.h>
+
 HRESULT SkinPicture::Set(const CString& value, BOOL useColourManagement, BOOL loading) {
     image_.reset();
     frameWidth_ = 0;
@@ -112,11 +114,11 @@ std::unique_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control, const C
 
 namespace {
 
-Gdiplus::StringAlignment Alignment(UINT code, UINT centre, UINT far) {
+Gdiplus::StringAlignment Alignment(UINT code, UINT centre, UINT end) {
     if (code == centre) {
         return Gdiplus::StringAlignmentCenter;
     }
-    return code == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+    return code == end ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
 }
 
 }  // namespace
