@@ -156,6 +156,7 @@ private:
     void PaintHeader(Painter& painter);
     void PaintRow(Painter& painter, int index);
     void PaintCell(Painter& painter, int index, int column, int& x);
+    DuiArgb CellColour(const GridRowRecord& row, const GridCellRecord& cell, bool hover, bool pressed) const;
     // Places the cell's controls in their cell and shows those wholly inside the rows' area,
     // without asking for another paint.
     void PlaceCellControls(Painter& painter, GridCellRecord& cell, CRect reference);

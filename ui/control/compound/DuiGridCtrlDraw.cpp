@@ -34,14 +34,6 @@ int HorizontalOffset(int content, int width, int position, int range) {
     return range > 0 ? int(std::trunc(double(content - width) * position / range)) : 0;
 }
 
-int PictureWidth(const RowPicture& picture, const CControlBaseFont& control) {
-    return picture.image != nullptr ? picture.width : control.GetFrameSize().cx;
-}
-
-int PictureHeight(const RowPicture& picture, const CControlBaseFont& control) {
-    return picture.image != nullptr ? picture.height : control.GetFrameSize().cy;
-}
-
 }  // namespace
 
 void CDuiGridCtrl::DrawControl(CDC& dc, const CRect&) {
@@ -147,32 +139,10 @@ void CDuiGridCtrl::PaintRow(Painter& painter, int index) {
     Gdiplus::Graphics& graphics = *painter.graphics;
     const int h = engine_.GetRowHeight();
     const int top = headerHeight_ + (index - painter.rows.first) * h;
-    const bool hover = index == engine_.GetHoverRow();
-    const bool middle = vAlign_ == VALIGN_MIDDLE;
-
-    if (hover && hoverFill_ != 0) {
-        RowText::Fill(graphics, hoverFill_, 0, top, painter.content, h);
-    } else if (row.hasBackColour) {
-        RowText::Fill(graphics, row.backColour, 0, top, painter.content, h);
-    }
-    int x = 0;
-    if (row.check != -1 && checkBox_.Image() != nullptr) {
-        int d = RowGeometry::PictureTop(h, checkBox_.Height(), middle);
-        checkBox_.DrawFrame(graphics, CheckBoxFrame(row.check, hover), 0, top + d);
-        row.checkRect = CRect(0, index * h + d, checkBox_.FrameWidth(), index * h + d + checkBox_.Height());
-        x = checkBox_.FrameWidth() + 3;
-    }
-    if (row.picture.Shows(*this)) {
-        int d = RowGeometry::PictureTop(h, PictureHeight(row.picture, *this), middle);
-        x += row.picture.Draw(graphics, *this, x, top + d) + 3;
-    }
-    if (row.rightPicture.Shows(*this)) {
-        int d = RowGeometry::PictureTop(h, PictureHeight(row.rightPicture, *this), middle);
-        row.rightPicture.Draw(graphics, *this, painter.content - PictureWidth(row.rightPicture, *this) - 1, top + d);
-    }
-    if (leftPos_ != 0) {
-        x = leftPos_;
-    }
+    RowCanvas canvas{graphics, *this, checkBox_, h, painter.content, vAlign_ == VALIGN_MIDDLE, hoverFill_};
+    RowSides sides = PaintRowSides(canvas, row, index, top, index == engine_.GetHoverRow(), row.hasBackColour,
+                                   row.backColour, row.picture, row.rightPicture);
+    int x = leftPos_ != 0 ? leftPos_ : sides.textLeft;
     for (size_t j = 0; j < row.cells.size() && j < columns_.size(); ++j) {
         PaintCell(painter, index, int(j), x);
     }
@@ -200,23 +170,14 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
     }
     int boxLeft = x;
     if (cell.picture.Shows(*this)) {
-        int d = RowGeometry::PictureTop(h, PictureHeight(cell.picture, *this), vAlign_ == VALIGN_MIDDLE);
+        int d = RowGeometry::PictureTop(h, cell.picture.Height(*this), vAlign_ == VALIGN_MIDDLE);
         int shift = cell.picture.Draw(graphics, *this, x, top + d) + 3;
         boxLeft += shift;
         boxWidth -= shift;
     }
     Gdiplus::RectF box = ControlLooks::ToRectF(boxLeft, top + 1, boxWidth, (twoLines ? h / 2 : h) - 2);
 
-    DuiArgb colour = textColour_;
-    if (hover && hoverColour_ != 0) {
-        colour = hoverColour_;
-    } else if (pressed && pressedColour_ != 0) {
-        colour = pressedColour_;
-    } else if (cell.textColour != 0) {
-        colour = cell.textColour;
-    } else if (row.hasTextColour) {
-        colour = row.textColour;
-    }
+    DuiArgb colour = CellColour(row, cell, hover, pressed);
     const Gdiplus::Font& content = *painter.contentFont;
     cell.titleCut = GetTextExtentNoWrap(content, cell.title).cx > box.Width;
     cell.contentCut = GetTextExtentNoWrap(content, cell.content).cx > box.Width;
@@ -250,6 +211,22 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
         PlaceCellControls(painter, cell, reference);
     }
     x = column == 0 ? cell.rect.right : x + cell.rect.Width();
+}
+
+// The hover colour, else the pressed one (each when set), else the cell's, else the row's own,
+// else the text colour.
+DuiArgb CDuiGridCtrl::CellColour(const GridRowRecord& row, const GridCellRecord& cell, bool hover,
+                                 bool pressed) const {
+    if (hover && hoverColour_ != 0) {
+        return hoverColour_;
+    }
+    if (pressed && pressedColour_ != 0) {
+        return pressedColour_;
+    }
+    if (cell.textColour != 0) {
+        return cell.textColour;
+    }
+    return row.hasTextColour ? row.textColour : textColour_;
 }
 
 // Positions and visibility change without asking the grid for another paint: the child drawing

@@ -110,6 +110,7 @@ private:
     struct Painter;
     void PaintBand(CDC& dc, int width, int view);
     void PaintRow(Painter& painter, int index, int top);
+    int PaintLinks(Painter& painter, int index, int top, int right);
 
     std::vector<ListRowRecord> rows_;
     RowEngine engine_{*this};

@@ -13,12 +13,11 @@
 
 // What one paint of the band shares between its rows.
 struct CDuiListCtrl::Painter {
-    Gdiplus::Graphics& graphics;
+    RowCanvas canvas;
     std::unique_ptr<Gdiplus::Font> titleFont;
     std::unique_ptr<Gdiplus::Font> contentFont;
     Gdiplus::StringFormat titleFormat;
     Gdiplus::StringFormat sideFormat;
-    int width;   // W: the list less its bar
     int first;   // the first row in view
 };
 
@@ -66,8 +65,9 @@ void CDuiListCtrl::PaintBand(CDC& dc, int width, int view) {
 
     Gdiplus::Graphics graphics(cache);
     ControlLooks::PrepareGraphics(graphics);
-    Painter painter{graphics, RowText::MakeFont(*this, titleFace_, titleSize_, titleStyle_),
-                    ControlLooks::MakeFont(*this), {}, {}, width, first};
+    RowCanvas canvas{graphics, *this, checkBox_, engine_.GetRowHeight(), width, vAlign_ == VALIGN_MIDDLE, hoverFill_};
+    Painter painter{canvas, RowText::MakeFont(*this, titleFace_, titleSize_, titleStyle_), ControlLooks::MakeFont(*this),
+                    {}, {}, first};
     RowText::SetAlignment(painter.titleFormat, hAlign_, vAlign_, wrap_ != FALSE);
     painter.titleFormat.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
     RowText::SetAlignment(painter.sideFormat, HALIGN_RIGHT, vAlign_, wrap_ != FALSE);
@@ -90,72 +90,24 @@ DuiArgb StateColour(bool hover, bool pressed, DuiArgb hoverColour, DuiArgb press
     return own;
 }
 
-int PictureWidth(const RowPicture& picture, const CControlBaseFont& control) {
-    return picture.image != nullptr ? picture.width : control.GetFrameSize().cx;
-}
-
-int PictureHeight(const RowPicture& picture, const CControlBaseFont& control) {
-    return picture.image != nullptr ? picture.height : control.GetFrameSize().cy;
-}
-
 }  // namespace
 
 void CDuiListCtrl::PaintRow(Painter& painter, int index, int top) {
     ListRowRecord& row = rows_[size_t(index)];
-    Gdiplus::Graphics& graphics = painter.graphics;
     const int h = engine_.GetRowHeight();
-    const int width = painter.width;
+    const int width = painter.canvas.width;
     const bool hover = index == engine_.GetHoverRow();
     const bool pressed = index == engine_.GetPressedRow() && !hover;
-    const bool middle = vAlign_ == VALIGN_MIDDLE;
-
-    if (hover && hoverFill_ != 0) {
-        RowText::Fill(graphics, hoverFill_, 0, top, width, h);
-    } else if (row.hasBackColour) {
-        RowText::Fill(graphics, row.backColour, 0, top, width, h);
-    }
-
-    int x = 0;
-    if (row.check != -1 && checkBox_.Image() != nullptr) {
-        int d = RowGeometry::PictureTop(h, checkBox_.Height(), middle);
-        checkBox_.DrawFrame(graphics, CheckBoxFrame(row.check, hover), 0, top + d);
-        row.checkRect = CRect(0, index * h + d, checkBox_.FrameWidth(), index * h + d + checkBox_.Height());
-        x = checkBox_.FrameWidth() + 3;
-    }
-    if (row.picture.Shows(*this)) {
-        int d = RowGeometry::PictureTop(h, PictureHeight(row.picture, *this), middle);
-        x += row.picture.Draw(graphics, *this, x, top + d) + 3;
-    }
-    int right = 0;
-    if (row.rightPicture.Shows(*this)) {
-        int pictureWidth = PictureWidth(row.rightPicture, *this);
-        int d = RowGeometry::PictureTop(h, PictureHeight(row.rightPicture, *this), middle);
-        row.rightPicture.Draw(graphics, *this, width - pictureWidth - 1, top + d);
-        right = pictureWidth + 1;
-    }
+    RowSides sides = PaintRowSides(painter.canvas, row, index, top, hover, row.hasBackColour, row.backColour,
+                                   row.picture, row.rightPicture);
 
     const Gdiplus::Font& content = *painter.contentFont;
     int line = singleLine_ ? h : h / 2;
-    Gdiplus::RectF titleBox = ControlLooks::ToRectF(x, top + 1, width - 20, line - 2);
+    Gdiplus::RectF titleBox = ControlLooks::ToRectF(sides.textLeft, top + 1, width - 20, line - 2);
     if (!row.time.IsEmpty()) {
         titleBox.Width -= Gdiplus::REAL(GetTextExtentNoWrap(content, row.time).cx + 5);
     }
-
-    int links = 0;
-    for (int link = 1; link >= 0; --link) {
-        if (row.link[link].IsEmpty()) {
-            continue;
-        }
-        CSize size = GetTextExtent(content, &painter.sideFormat, row.link[link]);
-        links += size.cx + 10;
-        int left = width - links - right;
-        int linkTop = top + (h - size.cy) / 2;
-        int contentTop = linkTop + painter.first * h;
-        row.linkRect[link] = CRect(left, contentTop, left + size.cx, contentTop + size.cy);
-        bool hot = (hover || index == engine_.GetPressedRow()) && row.hotPart == link;
-        RowText::Draw(graphics, row.link[link], content, ControlLooks::ToRectF(left, linkTop, size.cx + 8, size.cy),
-                      hot && hoverColour_ != 0 ? hoverColour_ : textColour_, painter.sideFormat);
-    }
+    int links = PaintLinks(painter, index, top, sides.right);
     titleBox.Width -= Gdiplus::REAL(links);
     row.titleCut = GetTextExtentNoWrap(content, row.title).cx > titleBox.Width;
     row.contentCut = GetTextExtentNoWrap(content, row.content).cx > titleBox.Width;
@@ -164,22 +116,47 @@ void CDuiListCtrl::PaintRow(Painter& painter, int index, int top) {
                                       row.hasTextColour ? row.textColour : titleColour_);
     DuiArgb textColour = StateColour(hover, pressed, hoverColour_, pressedColour_,
                                      row.hasTextColour ? row.textColour : textColour_);
+    Gdiplus::Graphics& graphics = painter.canvas.graphics;
     RowText::Draw(graphics, row.title, *painter.titleFont, titleBox, titleColour, painter.titleFormat);
     if (!row.time.IsEmpty()) {
         int timeWidth = GetTextExtent(content, &painter.sideFormat, row.time).cx;
-        RowText::Draw(graphics, row.time, content,
-                      ControlLooks::ToRectF(width - (timeWidth + 10) - links - right - 2, top + 1, timeWidth + 10, line),
-                      textColour, painter.sideFormat);
+        Gdiplus::RectF timeBox =
+            ControlLooks::ToRectF(width - (timeWidth + 10) - links - sides.right - 2, top + 1, timeWidth + 10, line);
+        RowText::Draw(graphics, row.time, content, timeBox, textColour, painter.sideFormat);
     }
     if (!singleLine_) {
         Gdiplus::RectF contentBox(titleBox.X, Gdiplus::REAL(top + 1 + (h * 0.5 + 2)), Gdiplus::REAL(width - 20),
                                   Gdiplus::REAL(h * 0.5 - 4));
         RowText::Draw(graphics, row.content, content, contentBox, textColour, painter.titleFormat);
     }
-
     if (separator_.Image() != nullptr) {
         separator_.DrawStretched(graphics, 0, top + h, width - 2, separator_.Height());
     } else if (separatorColour_ != 0) {
         RowText::Fill(graphics, separatorColour_, 0, top + h, width - 2, 1);
     }
+}
+
+// Link 2, then link 1, right-aligned left of the right picture; each records its rectangle in
+// content coordinates. Answers the width they take (L).
+int CDuiListCtrl::PaintLinks(Painter& painter, int index, int top, int right) {
+    ListRowRecord& row = rows_[size_t(index)];
+    const int h = engine_.GetRowHeight();
+    const bool hot = index == engine_.GetHoverRow() || index == engine_.GetPressedRow();
+    int links = 0;
+    for (int link = 1; link >= 0; --link) {
+        if (row.link[link].IsEmpty()) {
+            continue;
+        }
+        CSize size = GetTextExtent(*painter.contentFont, &painter.sideFormat, row.link[link]);
+        links += size.cx + 10;
+        int left = painter.canvas.width - links - right;
+        int linkTop = top + (h - size.cy) / 2;
+        int contentTop = linkTop + painter.first * h;
+        row.linkRect[link] = CRect(left, contentTop, left + size.cx, contentTop + size.cy);
+        bool lit = hot && row.hotPart == link && hoverColour_ != 0;
+        RowText::Draw(painter.canvas.graphics, row.link[link], *painter.contentFont,
+                      ControlLooks::ToRectF(left, linkTop, size.cx + 8, size.cy), lit ? hoverColour_ : textColour_,
+                      painter.sideFormat);
+    }
+    return links;
 }

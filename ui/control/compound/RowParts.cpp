@@ -1,6 +1,9 @@
 // Pictures, check-box frames, fonts and formats of drawn rows.
 #include "compound/RowParts.h"
 
+#include "compound/RowEngine.h"
+#include "compound/RowGeometry.h"
+
 #include "control/ImageStrip.h"
 #include "control/TextDrawing.h"
 #include "core/DuiSystem.h"
@@ -73,6 +76,14 @@ bool RowPicture::Shows(const CControlBaseFont& control) const {
     return image != nullptr || (index != -1 && control.GetImage() != nullptr);
 }
 
+int RowPicture::Width(const CControlBaseFont& control) const {
+    return image != nullptr ? width : control.GetFrameSize().cx;
+}
+
+int RowPicture::Height(const CControlBaseFont& control) const {
+    return image != nullptr ? height : control.GetFrameSize().cy;
+}
+
 int RowPicture::Draw(Gdiplus::Graphics& graphics, const CControlBaseFont& control, int x, int y) const {
     if (image != nullptr) {
         graphics.DrawImage(image.get(), Gdiplus::Rect(x, y, width, height), 0, 0, width, height,
@@ -87,6 +98,35 @@ int RowPicture::Draw(Gdiplus::Graphics& graphics, const CControlBaseFont& contro
     graphics.DrawImage(control.GetImage(), Gdiplus::Rect(x, y, frame.cx, frame.cy), source.left, source.top,
                        frame.cx, frame.cy, Gdiplus::UnitPixel);
     return frame.cx;
+}
+
+RowSides PaintRowSides(const RowCanvas& canvas, RowState& row, int index, int top, bool hover, BOOL hasBack,
+                       DuiArgb back, const RowPicture& left, const RowPicture& right) {
+    const int h = canvas.rowHeight;
+    if (hover && canvas.hoverFill != 0) {
+        RowText::Fill(canvas.graphics, canvas.hoverFill, 0, top, canvas.width, h);
+    } else if (hasBack) {
+        RowText::Fill(canvas.graphics, back, 0, top, canvas.width, h);
+    }
+    RowSides sides;
+    const SkinPicture& box = canvas.checkBox;
+    if (row.check != -1 && box.Image() != nullptr) {
+        int d = RowGeometry::PictureTop(h, box.Height(), canvas.middle);
+        box.DrawFrame(canvas.graphics, CheckBoxFrame(row.check, hover), 0, top + d);
+        row.checkRect = CRect(0, index * h + d, box.FrameWidth(), index * h + d + box.Height());
+        sides.textLeft = box.FrameWidth() + 3;
+    }
+    if (left.Shows(canvas.control)) {
+        int d = RowGeometry::PictureTop(h, left.Height(canvas.control), canvas.middle);
+        sides.textLeft += left.Draw(canvas.graphics, canvas.control, sides.textLeft, top + d) + 3;
+    }
+    if (right.Shows(canvas.control)) {
+        int width = right.Width(canvas.control);
+        int d = RowGeometry::PictureTop(h, right.Height(canvas.control), canvas.middle);
+        right.Draw(canvas.graphics, canvas.control, canvas.width - width - 1, top + d);
+        sides.right = width + 1;
+    }
+    return sides;
 }
 
 void ReadPictureValue(const CString& value, CString& file, int& index) {

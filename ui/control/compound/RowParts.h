@@ -51,9 +51,39 @@ struct RowPicture {
     void Set(const CControlBaseFont& control, BOOL useColourManagement, const CString& file, int frameIndex);
     // Whether something is drawn for it with that control's strip image.
     bool Shows(const CControlBaseFont& control) const;
+    // Its size as drawn: its own picture's, else a frame of the control's strip image.
+    int Width(const CControlBaseFont& control) const;
+    int Height(const CControlBaseFont& control) const;
     // Draws it with its top-left corner at (x, y); answers its width, 0 when nothing is drawn.
     int Draw(Gdiplus::Graphics& graphics, const CControlBaseFont& control, int x, int y) const;
 };
+
+struct RowState;
+
+// What the rows of one paint share: the band's graphics, the control (its strip image), its
+// check-box strip, the rows' height and width (fills and the right picture reach to it) and the
+// hover row's fill.
+struct RowCanvas {
+    Gdiplus::Graphics& graphics;
+    const CControlBaseFont& control;
+    const SkinPicture& checkBox;
+    int rowHeight;
+    int width;
+    bool middle;          // pictures centred ("valign" middle)
+    DuiArgb hoverFill;    // 0: the hover row keeps its own background
+};
+
+// Where a row's texts may go once its sides are painted.
+struct RowSides {
+    int textLeft = 0;     // right of the check box and the left picture
+    int right = 0;        // the right picture's width + 1, 0 without one
+};
+
+// Paints the parts every row starts with at band y top: the background (the hover fill, else
+// the row's own colour when it has one), the check box, whose rectangle is recorded in content
+// coordinates for row index, and the pictures on both sides.
+RowSides PaintRowSides(const RowCanvas& canvas, RowState& row, int index, int top, bool hover, BOOL hasBack,
+                       DuiArgb back, const RowPicture& left, const RowPicture& right);
 
 // A skin's "image" or "right-img" value of a row or cell: a "skin:" name is looked up; then a
 // value with "." is a file, any other non-empty value a frame index.
