@@ -1,6 +1,9 @@
 // The compound layer's start: one record per element name whose class lives in this layer.
 #include "compound/CompoundLayer.h"
 
+#include "compound/DuiGridCtrl.h"
+#include "compound/DuiListCtrl.h"
+
 #include "control/BasicControls.h"
 #include "core/DuiSystem.h"
 
@@ -20,8 +23,8 @@ struct CompoundControl {
 };
 
 const CompoundControl kCompound[] = {
-    {L"listctrl", nullptr},
-    {L"gridctrl", nullptr},
+    {L"listctrl", &Make<CDuiListCtrl>},
+    {L"gridctrl", &Make<CDuiGridCtrl>},
     {L"treectrl", nullptr},
     {L"tabctrl", nullptr},
     {L"edit", nullptr},

@@ -1,0 +1,213 @@
+// The grid in a dialog under Wine, driven by posted window messages: a thousand rows scrolled by
+// the wheel and by the bar; presses (left and right) on cells and check boxes reaching a
+// recording handler with the row and cell; a cell's link action run later through the task
+// queue; a column edge dragged; cell controls placed in their cells and removed by name; and a
+// drawn row read back from the window's own pixels (PrintWindow).
+#include "CompoundTestKit.h"
+
+#include "Canvas.h"
+#include "compound/DuiGridCtrl.h"
+#include "control/DuiScroll.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zt::test;
+
+namespace {
+
+// The grid at (10, 10) to (410, 334): a 24-pixel header, rows 30 high (10 in view), columns of
+// 120, 100 and the rest.
+const wchar_t kGrid[] =
+    L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+    L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\" header-height=\"24\""
+    L" img-check=\"image\\check6.png\" modify-column-width=\"true\" grid-tip=\"0\">"
+    L"<column title=\"名称\" width=\"120\"/><column title=\"大小\" width=\"100\"/><column title=\"操作\"/>"
+    L"</gridctrl>";
+const int kLeft = 10, kTop = 10, kHeader = 24, kRow = 30;
+
+class GridCtrl : public CompoundDialogTest {
+protected:
+    CDuiGridCtrl* OpenGrid(int rows) {
+        if (Open(kGrid) == nullptr) {
+            return nullptr;
+        }
+        CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+        for (int i = 0; grid != nullptr && i < rows; ++i) {
+            int row = grid->AddRow(-1, L"", -1, 0, L"", -1, L"", i % 3 == 0 ? 0 : -1, 0);
+            grid->SetCellText(row, 0, (L"文件 " + std::to_wstring(i)).c_str());
+            grid->SetCellText(row, 1, L"1 KB");
+            grid->SetCellLink(row, 2, L"打开", i == 2 ? L"show-window:dlg_target" : L"");
+        }
+        Settle();
+        return grid;
+    }
+    // The middle of a cell of a row in view, in window coordinates.
+    CPoint CellCentre(CDuiGridCtrl* grid, int row, int column) {
+        CRect rect = grid->GetCell(row, column)->rect;
+        rect.OffsetRect(kLeft, kTop + kHeader - grid->GetScrollOffset());
+        return rect.CenterPoint();
+    }
+    bool Got(UINT msg, WPARAM row, LPARAM lParam) {
+        for (const ReceivedMessage& m : handler_->received) {
+            if (m.name == L"grid.rows" && m.msg == msg && m.wParam == row && m.lParam == lParam) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(GridCtrl, AThousandRowsScrollByWheelAndByTheBar) {
+    CDuiGridCtrl* grid = OpenGrid(1000);
+    ASSERT_NE(grid, nullptr);
+    CDuiScrollVertical* bar = grid->GetScrollVertical();
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_EQ(bar->GetScrollRange(), 30000);
+    EXPECT_EQ(bar->GetRect(), CRect(402, 34, 410, 334)) << "beside the rows, below the header";
+    EXPECT_FALSE(grid->GetScrollHorizontal()->GetVisible());
+
+    Wheel(100, 100, 50);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 500; }));
+    Capture();
+    EXPECT_EQ(grid->GetScrollOffset(), (30000 - 300) * 500 / 30000);
+    EXPECT_EQ(grid->GetFirstVisibleRow(), 495 / 30);
+
+    CPoint grip = bar->GetThumbRect().CenterPoint();
+    MoveTo(grip.x, grip.y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, grip.x, grip.y);
+    for (int y = grip.y; y <= 360; y += 40) {
+        MoveTo(grip.x, y);
+    }
+    MoveTo(grip.x, 360);
+    Post(WM_LBUTTONUP, 0, grip.x, 360);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 30000; }));
+    Capture();
+    EXPECT_EQ(grid->GetLastVisibleRow(), 999);
+
+    handler_->received.clear();
+    Click(CellCentre(grid, 998, 1).x, CellCentre(grid, 998, 1).y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 998, 1); })) << "the row under the pointer at the end";
+}
+
+TEST_F(GridCtrl, PressesReportRowAndCellAndACellsLinkActionIsQueued) {
+    CDlgBase* target = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg><body/></dlg>", nullptr,
+                                                  L"dlg_target", FALSE);
+    ASSERT_NE(target, nullptr);
+    CDuiGridCtrl* grid = OpenGrid(1000);
+    ASSERT_NE(grid, nullptr);
+    Capture();
+
+    CPoint size = CellCentre(grid, 1, 1);
+    MoveTo(size.x, size.y);
+    Press(size.x, size.y);
+    Release(size.x, size.y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 1, 1); }));
+
+    Post(WM_RBUTTONDOWN, MK_RBUTTON, size.x, size.y);
+    Post(WM_RBUTTONUP, 0, size.x, size.y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(12, 1, 1); }));
+    EXPECT_TRUE(Got(11, 1, 1));
+
+    Post(WM_LBUTTONDBLCLK, MK_LBUTTON, size.x, size.y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(3, 1, 1); }));
+
+    CPoint open = CellCentre(grid, 2, 2);
+    MoveTo(open.x + 40, open.y);   // anywhere in the cell, not only on the link's text
+    Press(open.x + 40, open.y);
+    Release(open.x + 40, open.y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 2, 2); }));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(target->GetSafeHwnd()) != FALSE; }))
+        << "the queued action ran";
+
+    // Row 3 has a clear check box: the release inside it sends 4 with the new state.
+    CRect box = grid->GetRow(3)->checkRect;
+    ASSERT_FALSE(box.IsRectEmpty());
+    box.OffsetRect(kLeft, kTop + kHeader - grid->GetScrollOffset());
+    handler_->received.clear();
+    MoveTo(box.CenterPoint().x, box.CenterPoint().y);
+    Press(box.CenterPoint().x, box.CenterPoint().y);
+    Release(box.CenterPoint().x, box.CenterPoint().y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(4, 3, 1); }));
+    EXPECT_EQ(grid->GetRowCheck(3), 1);
+    EXPECT_FALSE(handler_->Got(L"grid.rows", 1)) << "a press on the check box is not a row press";
+}
+
+TEST_F(GridCtrl, AColumnEdgeDraggedResizesTheColumnAndMovesTheNextOne) {
+    CDuiGridCtrl* grid = OpenGrid(20);
+    ASSERT_NE(grid, nullptr);
+    const int edgeX = kLeft + 120, y = kTop + 10;   // on the header, at the first column's right edge
+    MoveTo(edgeX, y);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetCursor() == LoadCursor(nullptr, IDC_SIZEWE); }));
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, edgeX, y);
+    for (int x = edgeX; x <= edgeX + 50; x += 10) {
+        MoveTo(x, y);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetColumn(0)->width == 170; })) << "follows while dragged";
+    Post(WM_LBUTTONUP, 0, edgeX + 50, y);
+    Settle();
+    EXPECT_EQ(grid->GetColumn(0)->width, 170);
+    EXPECT_EQ(grid->GetColumn(1)->rect, CRect(170, 0, 270, kRow));
+    EXPECT_EQ(grid->GetCell(4, 1)->rect.left, 170) << "the cells follow their column";
+    EXPECT_EQ(grid->GetResizeState(), 1) << "released over the moved edge";
+}
+
+TEST_F(GridCtrl, CellControlsShowInTheirCellsAndOnlyTheOneRemovedByNameLeavesItsCell) {
+    std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
+                        L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
+    for (int i = 0; i < 30; ++i) {
+        body += L"<row><item title=\"行\"/><item><rect name=\"rect.del\" pos=\"2,2,22,-2\" color=\"255,0,0\"/>"
+                L"</item></row>";
+    }
+    ASSERT_NE(Open(body + L"</gridctrl>"), nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    Capture();
+    CControlBase* first = grid->GetCell(0, 1)->controls.at(0);
+    CControlBase* second = grid->GetCell(1, 1)->controls.at(0);
+    EXPECT_TRUE(first->GetVisible());
+    EXPECT_EQ(second->GetRect(), CRect(10 + 200 + 2, 10 + 30 + 1 + 2, 10 + 200 + 22, 10 + 60 - 1 - 2));
+    EXPECT_FALSE(grid->GetCell(20, 1)->controls.at(0)->GetVisible()) << "rows out of view hide theirs";
+    Pixels pixels = Capture();
+    EXPECT_TRUE(ColourNear(pixels.At(second->GetRect().CenterPoint().x, second->GetRect().CenterPoint().y), 0xFF0000));
+
+    EXPECT_TRUE(grid->RemoveCellControlByName(L"rect.del", 0xFFFF));
+    EXPECT_TRUE(grid->GetCell(0, 1)->controls.empty()) << "the first of the name is gone";
+    ASSERT_EQ(grid->GetCell(1, 1)->controls.size(), 1u) << "the others keep their cells";
+    EXPECT_EQ(grid->GetCell(1, 1)->controls[0], second);
+    Wheel(100, 100, 20);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetScrollVertical()->GetScrollPosition() == 200; }));
+    Capture();
+    EXPECT_EQ(grid->GetFirstVisibleRow(), 4);
+    EXPECT_FALSE(second->GetVisible()) << "scrolled out with its row";
+    CControlBase* sixth = grid->GetCell(6, 1)->controls.at(0);
+    EXPECT_TRUE(sixth->GetVisible());
+    EXPECT_EQ(sixth->GetRect().top, 10 + 6 * 30 - grid->GetScrollOffset() + 1 + 2) << "placed with its row";
+}
+
+TEST_F(GridCtrl, ADrawnRowShowsItsBackgroundAndCheckBoxAndTheHoverFill) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\" header-height=\"24\""
+                   L" img-check=\"image\\check6.png\" crrowhover=\"255,0,255\">"
+                   L"<column title=\"名称\" width=\"120\"/><column title=\"操作\"/>"
+                   L"<row check=\"1\" crback=\"255,128,0\"><item title=\"甲\"/></row>"
+                   L"<row check=\"0\"><item title=\"乙\"/></row></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    const int rowTop = kTop + kHeader, right = 300, box = kLeft + 8;
+    Pixels pixels = Capture();
+    EXPECT_TRUE(ColourNear(pixels.At(right, rowTop + 15), 0xFF8000)) << "own back colour";
+    EXPECT_TRUE(ColourNear(pixels.At(box, rowTop + 16), 0x0000FF)) << "set: frame 2";
+    EXPECT_TRUE(ColourNear(pixels.At(box, rowTop + kRow + 16), 0xFF0000)) << "clear: frame 0";
+    EXPECT_TRUE(ColourNear(pixels.At(right, rowTop + 3 * kRow), 0x4D4DFF)) << "whitened below the rows";
+
+    MoveTo(right, rowTop + kRow + 15);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetHoverRow() == 1; }));
+    pixels = Capture();
+    EXPECT_TRUE(ColourNear(pixels.At(right, rowTop + kRow + 15), 0xFF00FF)) << "hover fill";
+    EXPECT_TRUE(ColourNear(pixels.At(box, rowTop + kRow + 16), 0x00FF00)) << "clear, hovered: frame 1";
+}
+
+}  // namespace

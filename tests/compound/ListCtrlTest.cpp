@@ -1,0 +1,212 @@
+// The list in a dialog under Wine, driven by posted window messages: a thousand rows scrolled by
+// the wheel and by dragging the bar's thumb; presses on a row, a link and a check box reaching a
+// recording handler with the row and link; a link's action run later through the task queue;
+// and the drawn rows read back from the window's own pixels (PrintWindow).
+#include "CompoundTestKit.h"
+
+#include "Canvas.h"
+#include "compound/DuiListCtrl.h"
+#include "control/DuiScroll.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zt::test;
+
+namespace {
+
+// The list at (10, 10) to (310, 310): rows 30 high, 292 wide beside the 8-pixel bar.
+const wchar_t kList[] =
+    L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+    L"<listctrl name=\"list.rows\" pos=\"10,10,310,310\" row-height=\"30\" img-check=\"image\\check6.png\""
+    L" crrowhover=\"255,0,255\" crsep=\"0\" row-tip=\"0\"/>";
+const CRect kListRect(10, 10, 310, 310);
+
+class ListCtrl : public CompoundDialogTest {
+protected:
+    CDuiListCtrl* OpenList(int rows) {
+        if (Open(kList) == nullptr) {
+            return nullptr;
+        }
+        CDuiListCtrl* list = Find<CDuiListCtrl>(L"list.rows");
+        for (int i = 0; list != nullptr && i < rows; ++i) {
+            list->AddRowShort(-1, (L"行 " + std::to_wstring(i)).c_str(), -1, 0, -1, L"", L"", L"", L"", 0);
+        }
+        Settle();
+        return list;
+    }
+
+    // The centre of a row's link or check box as the last paint left it, in window coordinates.
+    CPoint LinkCentre(CDuiListCtrl* list, int row, int link) {
+        CRect rect = list->GetRow(row)->linkRect[link];
+        rect.OffsetRect(kListRect.left, kListRect.top - list->GetScrollOffset());
+        return rect.CenterPoint();
+    }
+    CPoint CheckCentre(CDuiListCtrl* list, int row) {
+        CRect rect = list->GetRow(row)->checkRect;
+        rect.OffsetRect(kListRect.left, kListRect.top - list->GetScrollOffset());
+        return rect.CenterPoint();
+    }
+
+    bool Got(UINT msg, WPARAM row, LPARAM lParam) {
+        for (const ReceivedMessage& m : handler_->received) {
+            if (m.name == L"list.rows" && m.msg == msg && m.wParam == row && m.lParam == lParam) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ListCtrl, AThousandRowsScrollByWheelAndByDraggingTheThumb) {
+    CDuiListCtrl* list = OpenList(1000);
+    ASSERT_NE(list, nullptr);
+    CDuiScrollVertical* bar = list->GetScrollVertical();
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_EQ(bar->GetScrollRange(), 30000);
+    EXPECT_EQ(bar->GetRect(), CRect(302, 10, 310, 310));
+    Capture();
+    EXPECT_EQ(list->GetFirstVisibleRow(), 0);
+    EXPECT_EQ(list->GetLastVisibleRow(), 10);
+
+    Wheel(100, 100, 30);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 300; }));
+    Capture();
+    EXPECT_EQ(list->GetScrollOffset(), (30000 - 300) * 300 / 30000);
+    EXPECT_EQ(list->GetFirstVisibleRow(), 297 / 30);
+
+    CRect thumb = bar->GetThumbRect();
+    CPoint grip = thumb.CenterPoint();
+    MoveTo(grip.x, grip.y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, grip.x, grip.y);
+    for (int y = grip.y; y <= 330; y += 40) {
+        MoveTo(grip.x, y);
+    }
+    MoveTo(grip.x, 330);
+    Post(WM_LBUTTONUP, 0, grip.x, 330);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 30000; })) << "dragged to the end";
+    Capture();
+    EXPECT_EQ(list->GetScrollOffset(), 30000 - 300);
+    EXPECT_EQ(list->GetLastVisibleRow(), 999);
+    EXPECT_EQ(list->GetFirstVisibleRow(), 990);
+
+    // The row under the pointer at the end is found from the scrolled offset.
+    handler_->received.clear();
+    Click(100, 305);
+    ASSERT_TRUE(PumpUntil([&] { return handler_->Got(L"list.rows", 1); }));
+    EXPECT_TRUE(Got(1, 999, -1));
+}
+
+TEST_F(ListCtrl, PressesOnARowALinkAndACheckBoxReachTheHandlerAndALinksActionIsQueued) {
+    CDlgBase* target = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg><body/></dlg>", nullptr,
+                                                  L"dlg_target", FALSE);
+    ASSERT_NE(target, nullptr);
+    CDuiListCtrl* list = OpenList(0);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+        list->AddRow(-1, L"", L"标题", L"", L"", -1, 0, L"", -1, L"", L"打开", L"", L"显示",
+                     L"show-window:dlg_target", i % 2, 0);
+    }
+    Capture();
+    ASSERT_FALSE(list->GetRow(3)->linkRect[1].IsRectEmpty()) << "drawn links have their places";
+    ASSERT_FALSE(list->GetRow(3)->checkRect.IsRectEmpty());
+
+    // A press on the row's text: message 1 with no link.
+    MoveTo(60, 3 * 30 + 25);
+    Press(60, 3 * 30 + 25);
+    ASSERT_TRUE(PumpUntil([&] { return handler_->Got(L"list.rows", 1); }));
+    EXPECT_TRUE(Got(1, 3, -1));
+    Release(60, 3 * 30 + 25);
+
+    // A press on link 2 of row 5: message 1 (5, 1); its action shows the target dialog later.
+    Capture();
+    CPoint link = LinkCentre(list, 5, 1);
+    MoveTo(link.x, link.y);
+    Press(link.x, link.y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 5, 1); }));
+    Release(link.x, link.y);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(target->GetSafeHwnd()) != FALSE; }))
+        << "the queued action ran";
+
+    // Link 1 has no action: message 1 (6, 0) only.
+    CPoint first = LinkCentre(list, 6, 0);
+    MoveTo(first.x, first.y);
+    Press(first.x, first.y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 6, 0); }));
+    Release(first.x, first.y);
+
+    // The check box of row 4 (clear): no message 1, and the release toggles it on, then off.
+    handler_->received.clear();
+    CPoint box = CheckCentre(list, 4);
+    for (int expected : {1, 0}) {
+        MoveTo(box.x, box.y);
+        Press(box.x, box.y);
+        Release(box.x, box.y);
+        ASSERT_TRUE(PumpUntil([&] { return Got(4, 4, expected); })) << "toggled to " << expected;
+        EXPECT_EQ(list->GetRowCheck(4), expected);
+    }
+    EXPECT_FALSE(handler_->Got(L"list.rows", 1)) << "a press on the check box is not a row press";
+
+    Post(WM_LBUTTONDBLCLK, MK_LBUTTON, 60, 2 * 30 + 25);
+    ASSERT_TRUE(PumpUntil([&] { return Got(3, 2, -1); })) << "double click";
+}
+
+TEST_F(ListCtrl, DrawnRowsShowTheirBackgroundTheHoverFillAndTheCheckBoxFrames) {
+    CDuiListCtrl* list = OpenList(0);
+    ASSERT_NE(list, nullptr);
+    const COLORREF orange = RGB(255, 128, 0), teal = RGB(0, 128, 128);
+    list->AddRow(-1, L"", L"甲", L"", L"", -1, 0, L"", -1, L"", L"", L"", L"", L"", 0, 0xFFFF8000);
+    list->AddRow(-1, L"", L"乙", L"", L"", -1, 0, L"", -1, L"", L"", L"", L"", L"", 1, 0xFF008080);
+    const int right = 10 + 250;   // clear of the short titles
+    const int rowTop[] = {10, 40};
+    const int box = 10 + 8;       // check boxes 16 wide, 8 below the top of a 30-pixel row
+
+    Pixels before = Capture();
+    EXPECT_TRUE(ColourNear(before.At(right, rowTop[0] + 15), Rgb(orange)));
+    EXPECT_TRUE(ColourNear(before.At(right, rowTop[1] + 15), Rgb(teal)));
+    EXPECT_TRUE(ColourNear(before.At(box, rowTop[0] + 16), Rgb(RGB(255, 0, 0)))) << "clear: frame 0";
+    EXPECT_TRUE(ColourNear(before.At(box, rowTop[1] + 16), Rgb(RGB(0, 0, 255)))) << "set: frame 2";
+    // Below the rows the list shows the blue behind it whitened by 30 %, down to its bottom edge.
+    for (int y : {100, 200, 305}) {
+        EXPECT_TRUE(ColourNear(before.At(right, y), 0x4D4DFF)) << "y " << y;
+    }
+    EXPECT_TRUE(ColourNear(before.At(320, 200), 0x0000FF)) << "outside the list";
+
+    MoveTo(right, rowTop[0] + 15);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetHoverRow() == 0; }));
+    Pixels hovered = Capture();
+    EXPECT_TRUE(ColourNear(hovered.At(right, rowTop[0] + 15), Rgb(RGB(255, 0, 255)))) << "hover fill";
+    EXPECT_TRUE(ColourNear(hovered.At(box, rowTop[0] + 16), Rgb(RGB(0, 255, 0)))) << "clear, hovered: frame 1";
+    EXPECT_TRUE(ColourNear(hovered.At(right, rowTop[1] + 15), Rgb(teal)));
+
+    MoveTo(right, rowTop[1] + 15);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetHoverRow() == 1; }));
+    Pixels second = Capture();
+    EXPECT_TRUE(ColourNear(second.At(right, rowTop[0] + 15), Rgb(orange))) << "back to its own fill";
+    EXPECT_TRUE(ColourNear(second.At(box, rowTop[1] + 16), Rgb(RGB(255, 255, 0)))) << "set, hovered: frame 4";
+}
+
+TEST_F(ListCtrl, RowsFromTheSkinAndRefusedRowHeights) {
+    ASSERT_NE(Open(L"<listctrl name=\"list.rows\" pos=\"10,10,310,310\" row-height=\"40\">"
+                   L"<row id=\"a\" title=\"[row_title]\" check=\"1\" link1=\"看\" linkaction1=\"link:x\"/>"
+                   L"<row id=\"b\" title=\"二\" content=\"说明\" crback=\"10,20,30\"/></listctrl>"),
+              nullptr);
+    CDuiListCtrl* list = Find<CDuiListCtrl>(L"list.rows");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(list->GetRow(0)->title, CString(L"第一行"));
+    EXPECT_EQ(list->GetRow(0)->check, 1);
+    EXPECT_EQ(list->GetRow(1)->check, -1);
+    EXPECT_EQ(list->GetRow(1)->backColour, DuiArgb(0xFF0A141E));
+    EXPECT_FALSE(list->IsSingleLine()) << "a row with content makes two lines";
+    EXPECT_EQ(list->GetRow(1)->rect, CRect(0, 40, 292, 80));
+    for (const wchar_t* value : {L"0", L"-3", L"x"}) {
+        EXPECT_EQ(list->SetAttribute(L"row-height", value, FALSE), E_FAIL) << value;
+        EXPECT_EQ(list->GetRowHeight(), 40) << value;
+    }
+    Capture();   // draws with the kept height
+    EXPECT_EQ(list->GetLastVisibleRow(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// A drawn grid ("gridctrl"): rows of one height split into columns under an optional header of
+// column titles; each row may show a check box and a picture on each side, each cell a title, a
+// second line, a link, a picture and controls of its own placed inside it. Columns wider than
+// the grid scroll with the panel's horizontal bar, rows with its vertical bar, and a column's
+// right edge can be dragged. Presses, double clicks, check-box toggles and right presses on rows
+// reach the parent as messages 1, 3, 4, 11 and 12 with the cell under the pointer; a pressed
+// cell's link action is queued on the task queue. Window thread only.
+#pragma once
+
+#include "compound/RowEngine.h"
+#include "compound/RowParts.h"
+#include "control/DuiPanel.h"
+
+#include <vector>
+
+struct GridColumnRecord {
+    CRect rect;                   // (x, 0, x + width, row height), content coordinates
+    CString title;
+    DuiArgb textColour = 0;       // kept with the column; not drawn
+    int width = -1;               // -1: the rest of the grid
+    UINT hAlign = 0xFFFF;         // 0, 0x4000, 0x8000, or 0xFFFF for the control's "align"
+    UINT vAlign = 0xFFFF;         // 0, 0x1000, 0x2000, or 0xFFFF for the control's "valign"
+};
+
+struct GridCellRecord {
+    CRect rect;                   // the column's left and right, the row's top and bottom
+    CString title;
+    CString content;
+    RowPicture picture;
+    DuiArgb textColour = 0;       // 0: none
+    CString link;
+    CString linkAction;
+    BOOL titleCut = FALSE;
+    BOOL contentCut = FALSE;
+    BOOL titleFont = FALSE;
+    std::vector<CControlBase*> controls;   // not owned: children of the grid
+};
+
+struct GridRowRecord : RowState {   // hotPart: the cell under the pointer
+    CString id;
+    RowPicture picture;
+    RowPicture rightPicture;
+    BOOL hasTextColour = FALSE;
+    DuiArgb textColour = 0xFF000000;
+    BOOL hasBackColour = FALSE;
+    DuiArgb backColour = 0xFF000000;
+    std::vector<GridCellRecord> cells;   // cell j belongs to column j
+};
+
+class CDuiGridCtrl : public CDuiPanel, private RowEngine::Rows {
+public:
+    CDuiGridCtrl(HWND owner, CDuiObject* parent);
+    ~CDuiGridCtrl() override;
+
+    // Columns: an index in range inserts before that column, any other appends.
+    int AddColumn(int index, const CString& title, int width, DuiArgb textColour = 0, UINT hAlign = 0xFFFF,
+                  UINT vAlign = 0xFFFF);
+    int ResizeColumn(int column, int width, int nextWidth = -1);
+    int GetTotalColumnWidth();
+    int GetColumnCount() const { return int(columns_.size()); }
+    const GridColumnRecord* GetColumn(int index) const;
+
+    // Rows and cells; indexes are 0-based.
+    int AddRow(int index, const CString& id, int imageIndex = -1, DuiArgb textColour = 0,
+               const CString& imageFile = L"", int rightImageIndex = -1, const CString& rightImageFile = L"",
+               int check = -1, DuiArgb backColour = 0);
+    int AddRowRecord(int index, GridRowRecord&& row);
+    BOOL SetCellText(int row, int column, const CString& title, const CString& content = L"",
+                     BOOL titleFont = FALSE, int imageIndex = -1, DuiArgb textColour = 0,
+                     const CString& imageFile = L"");
+    BOOL SetCellLink(int row, int column, const CString& link, const CString& linkAction, int imageIndex = -1,
+                     DuiArgb textColour = 0, const CString& imageFile = L"");
+    BOOL AddCellControl(int row, int column, CControlBase* control);
+    BOOL RemoveCellControl(CControlBase* control);
+    BOOL RemoveCellControlByName(const CString& name, UINT id);
+    BOOL RemoveRow(int index);
+    void RemoveAllRows();
+    GridRowRecord* GetRow(int index);
+    GridCellRecord* GetCell(int row, int column);
+    int GetRowCount() const { return int(rows_.size()); }
+    void SetRowTextColor(int index, DuiArgb colour);
+    void SetRowBackColor(int index, DuiArgb colour);
+    void SetRowChecked(int index, int state);
+    int GetRowCheck(int index);
+    BOOL ScrollRowIntoView(int index);
+    void LayoutRows();
+    void LayoutHorizontalScroll();
+    void ShowCellTip(int row, int cell, const CString& text);
+    void HideCellTip();
+
+    // Hit tests against the last paint (window points).
+    BOOL PtInRow(int index, CPoint point) { return engine_.PtInRow(index, point); }
+    BOOL PtInRowCheck(int index, CPoint point) { return engine_.PtInRowCheck(index, point); }
+    int GetCellAtPoint(int row, CPoint point);
+    // Follows the dragged edge of a column to content x.
+    void DragColumnEdge(int column, int x);
+
+    int GetRowHeight() const { return engine_.GetRowHeight(); }
+    int GetHeaderHeight() const { return headerHeight_; }
+    int GetHoverRow() const { return engine_.GetHoverRow(); }
+    int GetPressedRow() const { return engine_.GetPressedRow(); }
+    int GetFirstVisibleRow() const { return engine_.GetFirstVisible(); }
+    int GetLastVisibleRow() const { return engine_.GetLastVisible(); }
+    int GetScrollOffset() const { return engine_.GetOffset(); }
+    int GetHorizontalScrollOffset() const { return horizontalOffset_; }
+    int GetResizeState() const { return resizeState_; }
+
+    // CDuiObject:
+    BOOL IsClass(LPCWSTR tag) override;
+    LPCWSTR GetClassTag() override { return L"gridctrl"; }
+    LPCWSTR GetBaseClassTag() override { return L"div"; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    BOOL Load(DuiXmlNode element, BOOL loadSubControl = TRUE) override;
+
+    // CControlBase:
+    void DrawControl(CDC& dc, const CRect& update) override;
+    void SetControlRect(CRect rect) override;
+    BOOL OnControlMouseMove(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
+    BOOL OnControlRButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlRButtonUp(UINT flags, CPoint point) override;
+    LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    static const AttributeTable& Attributes();
+
+private:
+    // RowEngine::Rows:
+    int RowCount() override { return int(rows_.size()); }
+    RowState& RowAt(int index) override { return rows_[size_t(index)]; }
+    int PartAt(int row, CPoint point) override { return GetCellAtPoint(row, point); }
+    void TipFor(int row) override;
+
+    // A column's width as drawn: its own, or the rest of the grid from x for -1 (100 when none).
+    int DrawnWidth(const GridColumnRecord& column, int x) const;
+    void LayoutColumns();
+    void LayoutRowsFrom(size_t index);
+    void UpdateVerticalBar();
+    // The column whose edge zone holds a window point, -1 none.
+    int ColumnEdgeAt(CPoint point);
+    // The cell j of a row is made to exist (missing cells before it are made with the flag).
+    GridCellRecord* MakeCell(int row, int column, BOOL titleFont);
+    void LoadRow(DuiXmlNode row);
+    void LoadCellControls(int row, int column, DuiXmlNode item);
+    void ForgetCellControl(CControlBase* control);
+    void Repaint() { UpdateControl(TRUE, FALSE); }
+    HRESULT SetTitleFont(const CString& name, BOOL loading);
+    HRESULT SetHeaderAlign(const CString& value, bool vertical);
+
+    // Drawing (DuiGridCtrlDraw.cpp).
+    struct Painter;
+    void PaintBand(CDC& dc, Painter& painter);
+    void PaintHeader(Painter& painter);
+    void PaintRow(Painter& painter, int index);
+    void PaintCell(Painter& painter, int index, int column, int& x);
+    DuiArgb CellColour(const GridRowRecord& row, const GridCellRecord& cell, bool hover, bool pressed) const;
+    // Places the cell's controls in their cell and shows those wholly inside the rows' area,
+    // without asking for another paint.
+    void PlaceCellControls(Painter& painter, GridCellRecord& cell, CRect reference);
+    void HideCellControlsOutOfView(const std::vector<CControlBase*>& shown);
+
+    std::vector<GridColumnRecord> columns_;
+    std::vector<GridRowRecord> rows_;
+    RowEngine engine_{*this};
+    CString titleFace_;
+    int titleSize_ = 12;
+    int titleStyle_ = 0;
+    UINT headerHAlign_ = HALIGN_CENTER;
+    UINT headerVAlign_ = VALIGN_MIDDLE;
+    DuiArgb headerColour_ = 0xFF202020;
+    DuiArgb textColour_ = 0xE1404040;
+    DuiArgb hoverColour_ = 0xFF800000;
+    DuiArgb pressedColour_ = 0xFF0070EB;
+    DuiArgb titleColour_ = 0xFF202020;
+    DuiArgb separatorColour_ = 0;
+    DuiArgb hoverFill_ = 0x00808080;
+    int leftPos_ = 0;
+    int headerHeight_ = 0;
+    int transparency_ = 30;
+    BOOL wrap_ = FALSE;
+    BOOL columnSeparators_ = FALSE;
+    int horizontalOffset_ = 0;
+    int bandOffset_ = 0;
+    BOOL cellTips_ = TRUE;
+    int tipRow_ = -1;
+    int tipCell_ = -1;
+    int tipOffset_ = 0;
+    BOOL resizable_ = FALSE;
+    int resizeState_ = 0;         // 2 dragging an edge, 1 released over an edge, 0 otherwise
+    int edgeHover_ = 0;
+    int resizedColumn_ = -1;
+    SkinPicture headerImage_;
+    SkinPicture columnSeparator_;
+    SkinPicture separator_;
+    SkinPicture checkBox_{6};
+    std::vector<CControlBase*> shownCellControls_;   // shown by the last paint; not owned
+};
