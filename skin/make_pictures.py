@@ -391,6 +391,59 @@ def ball_ring():
     return c
 
 
+def ball_right_with_rocket():
+    """The capsule right of the gauge with a small rocket: what a double click does."""
+    c = ball_right()
+    cx, cy = 36.0, 18.0
+    body = polygon([(cx, cy - 10), (cx + 4, cy - 4), (cx + 4, cy + 5), (cx - 4, cy + 5), (cx - 4, cy - 4)])
+    fins = union(polygon([(cx - 4, cy + 1), (cx - 8, cy + 7), (cx - 4, cy + 6)]),
+                 polygon([(cx + 4, cy + 1), (cx + 8, cy + 7), (cx + 4, cy + 6)]))
+    c.fill(union(body, fins), WHITE)
+    c.fill(circle(cx, cy - 2, 1.6), BLUE)
+    c.fill(polygon([(cx - 2.5, cy + 6), (cx + 2.5, cy + 6), (cx, cy + 11)]), (0xFF, 0xA8, 0x3A))
+    return c
+
+
+def rocket(flame):
+    """The rocket that leaves the ball, 32 x 100, nose up; flame 0..1 sets the exhaust's length."""
+    c = Canvas(32, 100)
+    cx = 16.0
+    body = union(polygon([(cx, 4), (cx + 6.5, 16), (cx + 6.5, 52), (cx - 6.5, 52), (cx - 6.5, 16)]),
+                 rounded_rect(cx - 6.5, 14, cx + 6.5, 54, 3))
+    fins = union(polygon([(cx - 6.5, 36), (cx - 13, 52), (cx - 13, 58), (cx - 6.5, 52)]),
+                 polygon([(cx + 6.5, 36), (cx + 13, 52), (cx + 13, 58), (cx + 6.5, 52)]))
+    length = 8 + 36 * flame
+    outer = polygon([(cx - 6, 55), (cx + 6, 55), (cx, 55 + length)])
+    inner = polygon([(cx - 3, 55), (cx + 3, 55), (cx, 55 + length * 0.6)])
+    c.fill(outer, vertical((0xFF, 0x8A, 0x1F), (0xFF, 0x3D, 0x1F), 55, 55 + length), 0.9)
+    c.fill(inner, (0xFF, 0xE6, 0x6B))
+    c.fill(fins, BLUE_DARK)
+    c.fill(body, vertical(WHITE, (0xDD, 0xE6, 0xF3), 4, 54))
+    c.fill(polygon([(cx, 4), (cx + 5.2, 14), (cx - 5.2, 14)]), BLUE)
+    c.fill(ring(cx, 28, 3.6, 1.6), BLUE_DARK)
+    c.fill(circle(cx, 28, 2.8), (0x9E, 0xD0, 0xFF))
+    c.fill(rounded_rect(cx - 6.5, 48, cx + 6.5, 54, 1), GREY)
+    return c
+
+
+def tips_background(width, height):
+    """The tip above the ball: a pale card with a blue rule."""
+    c = Canvas(width, height)
+    c.fill(lambda x, y: -1.0, BLUE)
+    c.fill(lambda x, y: max(1 - x, x - width + 1, 1 - y, y - height + 1), (0xEE, 0xF5, 0xFF))
+    return c
+
+
+def save_ball_pictures():
+    """The memory ball's capsule, its rocket (one picture a flame length) and the freed-memory tip."""
+    save_png("ball_right.png", ball_right_with_rocket())
+    os.makedirs(os.path.join(OUT, "ball"), exist_ok=True)
+    save_png(os.path.join("ball", "ball_rocket_01.png"), rocket(0.0))
+    for step in range(3, 22, 2):
+        save_png(os.path.join("ball", "ball_rocket_%02d.png" % step), rocket((step - 1) / 20.0))
+    save_png(os.path.join("ball", "ball_tips_bg.png"), tips_background(150, 30))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save_ico("tray.ico", [shield(16), shield(32), shield(48)])
@@ -414,6 +467,7 @@ def main():
     save_png("ball_bg.png", ball_background())
     save_png("ball_right.png", ball_right())
     save_png("ball_ring.png", ball_ring())
+    save_ball_pictures()
     return 0
 
 

@@ -1,7 +1,7 @@
 // Walks through what the running tray program shows and saves a picture of each step, so a
 // person can see the product on a display nobody watches: the boot-time score, the tray menu
 // (opened by the tray icon's callback message, as the shell would send it), the exit question,
-// and the whole screen with the memory ball.
+// the whole screen with the memory ball, the ball itself and its rocket taking off.
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -92,6 +92,23 @@ bool Save(HWND window, const std::wstring& path)
     return saved;
 }
 
+// The screen as it is now, for what moves (the rocket is gone within a second).
+bool SaveAtOnce(HWND window, const std::wstring& path)
+{
+    bool saved = window && SavePixelsAsPng(CaptureScreenOf(window), path);
+    wprintf(L"%ls %ls\n", saved ? L"saved" : L"missing", path.c_str());
+    return saved;
+}
+
+// A double click at a client point, as the system sends it.
+void DoubleClick(HWND window, int x, int y)
+{
+    ClickAt(window, x, y);
+    Sleep(100);
+    PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
 HWND OpenTrayMenu(HWND main, DWORD pid)
 {
     SetCursorPos(900, 760);
@@ -135,6 +152,14 @@ int wmain(int argc, wchar_t** argv)
         HWND exitDialog = WaitSized(pid, L"#32770", 380, 190);
         saved += Save(exitDialog, folder + L"\\4-exit.png");
         if (exitDialog) ClickAt(exitDialog, 326, 159);   // "取消": the program goes on
+
+        // The memory ball, then its clean-up: the rocket takes off from it.
+        HWND ball = WaitSized(pid, L"RadIrurarPopup", 122, 60);
+        saved += Save(ball, folder + L"\\5-memory-ball.png");
+        wanted += 2;
+        if (ball) DoubleClick(ball, 30, 30);
+        HWND rocket = WaitSized(pid, L"RadIrurarPopup", 32, 100);
+        saved += SaveAtOnce(rocket ? GetDesktopWindow() : nullptr, folder + L"\\6-rocket.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;

@@ -1,0 +1,515 @@
+// The memory ball as the main handler opens it with the bundled skin, in the test's own process:
+// the figure of the memory load and its refresh, dragging by the mouse within the work area, the
+// double click's clean-up (the figure counting down and up, the ring turning, the ball shrinking
+// and growing, the rocket flying off, the tip of what was freed) and the clean-up's worker thread.
+// Driven by window messages to the ball's window; a memory of the test's own stands in for the
+// system's where the figures must be known.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BallMemory.h"
+#include "control/ControlBaseFont.h"
+#include "core/ControlFactory.h"
+#include "core/DuiSystem.h"
+#include "window/DlgBase.h"
+#include "DuiHandlerMain.h"
+#include "MyImage.h"
+#include "PopupBall.h"
+#include "PopupRocket.h"
+#include "TestKit.h"
+#include "ZTTray.h"
+
+using namespace zt::test;
+
+namespace {
+
+const DWORD kTestAppId = 51161;
+const ULONGLONG kMb = 1048576;
+const int kBallWidth = 122;
+const int kBallHeight = 60;
+
+// A memory whose figures the test sets; its clean-up frees `freed` bytes, and waits for the
+// gate while one is set.
+class TestMemory : public IBallMemory {
+public:
+    std::atomic<UINT> load{45};
+    std::atomic<ULONGLONG> available{1000 * kMb};
+    std::atomic<ULONGLONG> freed{300 * kMb};
+    std::atomic<int> cleans{0};
+    HANDLE gate = nullptr;
+
+    BOOL Read(MemoryReading& reading) override
+    {
+        reading.load = load;
+        reading.available = available;
+        return TRUE;
+    }
+    BOOL Clean() override
+    {
+        if (gate) WaitForSingleObject(gate, 20000);
+        available += freed;
+        ++cleans;
+        return TRUE;
+    }
+};
+
+std::wstring SettingsFile()
+{
+    return TestProgramDir() + L"Settings.ini";
+}
+
+CRect WindowRect(HWND window)
+{
+    CRect rect;
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// The rockets on the screen: this process's popups of the rocket's size.
+std::vector<HWND> Rockets()
+{
+    std::vector<HWND> rockets;
+    for (HWND window : FindWindows(WindowQuery{L"RadIrurarPopup", L"", GetCurrentProcessId(), true})) {
+        CRect rect = WindowRect(window);
+        if (rect.Width() == 32 && rect.Height() == 100) rockets.push_back(window);
+    }
+    return rockets;
+}
+
+size_t ThreadCount()
+{
+    size_t count = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {sizeof(entry)};
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The process's handles as the system counts them; where it gives no count, the entries of the
+// system's handle list that belong to the process; 0 when neither answers.
+DWORD HandleCount()
+{
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) return count;
+    struct Entry {
+        ULONG pid;
+        BYTE type, flags;
+        USHORT value;
+        PVOID object;
+        ULONG access;
+    };
+    typedef LONG(WINAPI * QueryFn)(ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    const ULONG kHandleInformation = 16;
+    std::vector<char> buffer(1 << 20);
+    for (int attempt = 0; query && attempt < 6; ++attempt, buffer.resize(buffer.size() * 2)) {
+        ULONG needed = 0;
+        if (query(kHandleInformation, buffer.data(), ULONG(buffer.size()), &needed) < 0) continue;
+        ULONG entries = *reinterpret_cast<ULONG*>(buffer.data());
+        const Entry* entry = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
+        for (ULONG i = 0; i < entries; ++i) count += entry[i].pid == GetCurrentProcessId() ? 1 : 0;
+        return count;
+    }
+    return 0;
+}
+
+// Mouse input as the system delivers it, posted from another thread with pauses, so that the
+// window's thread can run the system's move loop meanwhile: the pointer goes to each screen
+// point and the window gets the message with the client point.
+struct MouseEvent {
+    UINT msg;
+    int x, y;   // screen
+};
+
+class MouseDriver {
+public:
+    MouseDriver(HWND window, std::vector<MouseEvent> events)
+        : thread_([window, events, this] {
+              for (const MouseEvent& event : events) {
+                  Sleep(60);
+                  SetCursorPos(event.x, event.y);
+                  POINT client = {event.x, event.y};
+                  ScreenToClient(window, &client);
+                  WPARAM keys = event.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+                  PostMessageW(window, event.msg, keys, MAKELPARAM(client.x, client.y));
+              }
+              done_ = true;
+          })
+    {
+    }
+    ~MouseDriver() { thread_.join(); }
+    bool Done() const { return done_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// The tray program's main dialog with its handler over the installed skin, made on this thread;
+// the handler opens the ball.
+class MemoryBall : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WritePrivateProfileStringW(L"BOOT", L"INSTALL", L"0", SettingsFile().c_str());
+        DuiSystem::SetRootPath((InstallDir() + L"\\ZTTray\\").c_str());
+        new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
+        DuiSystem::Instance()->RegisterControlFactory(
+            new ControlFactoryInfo{GetMyImageTag, CreateMyImageControl, nullptr});
+        main_ = DuiSystem::CreateDuiDialog(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
+        ASSERT_NE(nullptr, main_);
+        handler_ = new CDuiHandlerMain();
+        handler_->SetDialog(main_);
+        DuiSystem::RegisterHandler(main_, handler_, L"", FALSE);
+        ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
+        main_->ShowWindow(SW_HIDE);
+        ball_ = dynamic_cast<CPopupBall*>(handler_->GetBall());
+        ASSERT_NE(nullptr, ball_);
+        window_ = ball_->GetSafeHwnd();
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    }
+
+    void TearDown() override
+    {
+        DuiSystem::Release();
+        DuiSystem::SetRootPath(L"");
+        SetBallMemory(nullptr);
+        if (memory_.gate) CloseHandle(memory_.gate);
+        DeleteFileW(SettingsFile().c_str());
+    }
+
+    std::wstring Figure()
+    {
+        auto* text = dynamic_cast<CControlBaseFont*>(ball_->FindControl(CString(L"text.used_percent")));
+        return text ? std::wstring(text->GetTitle().GetString()) : L"<missing>";
+    }
+
+    CMyImage* Circle() { return dynamic_cast<CMyImage*>(ball_->FindControl(CString(L"img.circle"))); }
+
+    // The double click as the system reports it: a press, a release, the double click, a release.
+    void DoubleClick()
+    {
+        CRect rect = WindowRect(window_);
+        int x = rect.left + 30, y = rect.top + 30;
+        MouseDriver driver(window_, {{WM_LBUTTONDOWN, x, y}, {WM_LBUTTONUP, x, y}, {WM_LBUTTONDBLCLK, x, y},
+                                     {WM_LBUTTONUP, x, y}});
+        PumpUntil([&] { return driver.Done(); });
+        PumpFor(100);
+    }
+
+    // What the ball shows on each step of the animation, until it ends.
+    struct Seen {
+        std::vector<std::wstring> figures;   // each change of the figure
+        std::vector<int> angles;             // each change of the ring's angle
+        int narrowest = INT_MAX;
+        bool rocket = false;
+    };
+    Seen WatchAnimation(DWORD bound = 10000)
+    {
+        Seen seen;
+        PumpUntil([&] {
+            std::wstring figure = Figure();
+            if (seen.figures.empty() || seen.figures.back() != figure) seen.figures.push_back(figure);
+            int angle = Circle() ? Circle()->GetAngle() : -1;
+            if (seen.angles.empty() || seen.angles.back() != angle) seen.angles.push_back(angle);
+            seen.narrowest = std::min(seen.narrowest, WindowRect(window_).Width());
+            seen.rocket = seen.rocket || ball_->GetRocket() != nullptr;
+            return !ball_->IsAnimating();
+        }, bound);
+        return seen;
+    }
+
+    void UseTestMemory()
+    {
+        SetBallMemory(&memory_);
+        ball_->RefreshMemory(TRUE);
+    }
+
+    TestMemory memory_;
+    CDlgBase* main_ = nullptr;
+    CDuiHandlerMain* handler_ = nullptr;   // owned by the system object
+    CPopupBall* ball_ = nullptr;           // deletes itself with its window
+    HWND window_ = nullptr;
+};
+
+// Whether `seen` appears in `expected` in that order (steps may be missed, none invented).
+bool InOrderWithin(const std::vector<std::wstring>& seen, const std::vector<std::wstring>& expected)
+{
+    size_t at = 0;
+    for (const std::wstring& value : seen) {
+        while (at < expected.size() && expected[at] != value) ++at;
+        if (at == expected.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(MemoryBall, ShowsTheMemoryLoadAtTheBottomRightAndRefreshesIt)
+{
+    MEMORYSTATUSEX status = {sizeof(status)};
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    int shown = _wtoi(Figure().c_str());
+    EXPECT_EQ(std::to_wstring(shown) + L"%", Figure());
+    EXPECT_NEAR(int(status.dwMemoryLoad), shown, 3) << "the figure is not the memory load";
+
+    CRect rect = WindowRect(window_);
+    EXPECT_EQ(CRect(GetSystemMetrics(SM_CXSCREEN) - kBallWidth - 10, GetSystemMetrics(SM_CYSCREEN) - kBallHeight - 196,
+                    GetSystemMetrics(SM_CXSCREEN) - 10, GetSystemMetrics(SM_CYSCREEN) - 196),
+              rect);
+
+    SetBallMemory(&memory_);
+    memory_.load = 77;
+    EXPECT_TRUE(PumpUntil([&] { return Figure() == L"77%"; }, 3000)) << "no refresh: " << ToUtf8(Figure());
+    memory_.load = 8;
+    EXPECT_TRUE(PumpUntil([&] { return Figure() == L"8%"; }, 3000)) << "no refresh: " << ToUtf8(Figure());
+}
+
+TEST_F(MemoryBall, DoubleClickCountsDownSpinsFreesMemoryAndTellsHowMuch)
+{
+    UseTestMemory();
+    ASSERT_EQ(L"45%", Figure());
+    CRect before = WindowRect(window_);
+    DoubleClick();
+    Seen seen = WatchAnimation();
+    ASSERT_FALSE(ball_->IsAnimating());
+
+    std::vector<std::wstring> expected;   // 45, 40 ... 5, 0, then 0, 5 ... 45
+    for (int n = 10; n <= 29; ++n) expected.push_back(std::to_wstring((n < 20 ? 19 - n : n - 20) * 45 / 9) + L"%");
+    EXPECT_TRUE(InOrderWithin(seen.figures, expected));
+    EXPECT_GE(seen.figures.size(), 6u) << "the figure did not count";
+    EXPECT_EQ(L"45%", Figure());
+    EXPECT_EQ(1080, Circle()->GetAngle());
+    EXPECT_GE(seen.angles.size(), 6u) << "the ring did not turn";
+    for (size_t i = 1; i < seen.angles.size(); ++i) EXPECT_EQ(0, seen.angles[i] % 36);
+    EXPECT_EQ(kBallWidth - 9 * 6, seen.narrowest);
+    EXPECT_TRUE(seen.rocket);
+    EXPECT_EQ(before, WindowRect(window_)) << "the ball is back at its place and size";
+    EXPECT_EQ(1, memory_.cleans.load());
+
+    CDlgBase* tips = ball_->GetTipsDialog();
+    ASSERT_NE(nullptr, tips);
+    EXPECT_TRUE(tips->IsWindowVisible());
+    auto* text = dynamic_cast<CControlBaseFont*>(tips->FindControl(CString(L"text.tips")));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(L"已腾出300MB内存", std::wstring(text->GetTitle().GetString()));
+    CRect place = WindowRect(tips->GetSafeHwnd());
+    EXPECT_EQ(before.left - 15, place.left);
+    EXPECT_EQ(before.top - 35, place.top);
+    EXPECT_TRUE(PumpUntil([&] { return !tips->IsWindowVisible(); }, 8000)) << "the tip stays";
+
+    // Nothing freed: no tip. The refresh goes on afterwards.
+    memory_.freed = 0;
+    DoubleClick();
+    WatchAnimation();
+    EXPECT_EQ(2, memory_.cleans.load());
+    PumpFor(200);
+    EXPECT_FALSE(tips->IsWindowVisible());
+    memory_.load = 30;
+    EXPECT_TRUE(PumpUntil([&] { return Figure() == L"30%"; }, 3000));
+}
+
+TEST_F(MemoryBall, TwoDoubleClicksInARowStartOneAnimationAndOneRocket)
+{
+    UseTestMemory();
+    DoubleClick();
+    DoubleClick();
+    size_t most = 0;
+    WatchAnimation();
+    PumpUntil([&] {
+        most = std::max(most, Rockets().size());
+        return Rockets().empty();
+    }, 10000);
+    EXPECT_EQ(1, memory_.cleans.load());
+    EXPECT_LE(most, 1u);
+}
+
+TEST_F(MemoryBall, TheCleanUpRunsBesideTheWindowAndTheLastStepWaitsForIt)
+{
+    UseTestMemory();
+    memory_.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DoubleClick();
+    // The window's thread goes on while the clean-up is held: the ball grows back to its width.
+    ASSERT_TRUE(PumpUntil([&] { return ball_->IsCleaning() && WindowRect(window_).Width() == kBallWidth; }, 10000));
+    PumpFor(300);
+    EXPECT_TRUE(ball_->IsAnimating()) << "the animation ended before the clean-up's answer";
+    EXPECT_FALSE(ball_->GetTipsDialog()->IsWindowVisible());
+    SetEvent(memory_.gate);
+    EXPECT_TRUE(PumpUntil([&] { return !ball_->IsAnimating(); }, 5000));
+    EXPECT_FALSE(ball_->IsCleaning());
+    EXPECT_TRUE(ball_->GetTipsDialog()->IsWindowVisible());
+}
+
+TEST_F(MemoryBall, TheRocketFliesUpStepByStepAndCloses)
+{
+    UseTestMemory();
+    CRect ball = WindowRect(window_);
+    DoubleClick();
+    HWND rocket = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return !Rockets().empty() && (rocket = Rockets()[0]) != nullptr; }, 5000));
+    std::vector<int> tops;
+    PumpUntil([&] {
+        if (!IsWindow(rocket)) return true;
+        CRect rect = WindowRect(rocket);
+        EXPECT_EQ(ball.left + 31, rect.left);
+        if (tops.empty() || tops.back() != rect.top) tops.push_back(rect.top);
+        return false;
+    }, 10000);
+    EXPECT_FALSE(IsWindow(rocket)) << "the rocket did not close";
+    ASSERT_GE(tops.size(), 5u) << "the rocket did not move step by step";
+    EXPECT_LE(tops.front(), ball.top - 100);
+    for (size_t i = 1; i < tops.size(); ++i) EXPECT_LT(tops[i], tops[i - 1]);
+    EXPECT_LE(tops.back() + 100, 0) << "it closed before leaving the screen";
+    EXPECT_TRUE(PumpUntil([&] { return ball_->GetRocket() == nullptr; }));
+}
+
+TEST_F(MemoryBall, ClosingTheBallDuringTheFlightEndsTheRocketAndItsThread)
+{
+    UseTestMemory();
+    PumpFor(200);
+    size_t threads = ThreadCount();
+    DoubleClick();
+    ASSERT_TRUE(PumpUntil([&] { return !Rockets().empty(); }, 5000));
+    HWND rocket = Rockets()[0];
+    ball_->PostCloseMessage();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window_) && !IsWindow(rocket); }, 5000));
+    EXPECT_EQ(nullptr, handler_->GetBall()) << "the main handler still knows the ball";
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, 5000)) << ThreadCount() << " > " << threads;
+}
+
+TEST_F(MemoryBall, DragsWithTheMouseAndStaysOnTheWorkArea)
+{
+    CRect start = WindowRect(window_);
+    int x = start.left + 20, y = start.top + 20;
+    {
+        MouseDriver driver(window_, {{WM_LBUTTONDOWN, x, y}, {WM_MOUSEMOVE, x - 50, y - 20},
+                                     {WM_MOUSEMOVE, x - 100, y - 50}, {WM_LBUTTONUP, x - 100, y - 50}});
+        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
+        EXPECT_TRUE(PumpUntil([&] { return WindowRect(window_).left == start.left - 100; }, 3000));
+    }
+    CRect moved = WindowRect(window_);
+    EXPECT_EQ(start.left - 100, moved.left);
+    EXPECT_EQ(start.top - 50, moved.top);
+    EXPECT_EQ(start.Size(), moved.Size());
+
+    CRect work;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    struct Case {
+        int dx, dy;
+        int left, top;   // where the ball must end
+    };
+    const Case kCases[] = {
+        {5000, 5000, work.right - kBallWidth, work.bottom - kBallHeight},
+        {-5000, -5000, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.dx));
+        CRect from = WindowRect(window_);
+        int px = from.left + 20, py = from.top + 20;
+        MouseDriver driver(window_, {{WM_LBUTTONDOWN, px, py}, {WM_MOUSEMOVE, px + c.dx / 2, py + c.dy / 2},
+                                     {WM_MOUSEMOVE, px + c.dx, py + c.dy}, {WM_LBUTTONUP, px + c.dx, py + c.dy}});
+        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
+        PumpUntil([&] { return WindowRect(window_).TopLeft() == CPoint(c.left, c.top); }, 3000);
+        EXPECT_EQ(CPoint(c.left, c.top), WindowRect(window_).TopLeft());
+    }
+    // Moved by a program: kept on the work area as well.
+    SetWindowPos(window_, nullptr, -300, work.bottom + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(CPoint(0, work.bottom - kBallHeight), WindowRect(window_).TopLeft());
+}
+
+TEST_F(MemoryBall, AHundredCleanUpsLeaveNoThreadOrHandleBehind)
+{
+    ASSERT_TRUE(ball_->StartCleanup());   // the system's clean-up, once before counting
+    ASSERT_TRUE(PumpUntil([&] { return !ball_->IsCleaning(); }, 20000));
+    PumpFor(100);
+    size_t threads = ThreadCount();
+    DWORD handles = HandleCount();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(ball_->StartCleanup()) << i;
+        ASSERT_TRUE(PumpUntil([&] { return !ball_->IsCleaning(); }, 20000)) << i;
+    }
+    PumpFor(100);
+    EXPECT_EQ(threads, ThreadCount());
+    if (handles != 0) {
+        EXPECT_LE(HandleCount(), handles + 2) << "handles before: " << handles;
+        std::cout << "[ INFO ] handles " << handles << " -> " << HandleCount() << "\n";
+    } else {
+        std::cout << "[ INFO ] the system gives no handle count\n";
+    }
+}
+
+TEST_F(MemoryBall, TheRingTurnsClockwiseAboutItsCentreOnlyInTheNormalMode)
+{
+    CMyImage* circle = Circle();
+    ASSERT_NE(nullptr, circle);
+    EXPECT_TRUE(circle->IsClass(L"myimg"));
+    EXPECT_TRUE(circle->IsClass(L"img"));
+    EXPECT_STREQ(L"img", circle->GetBaseClassTag());
+    // The ring (52 x 52 at 4,4, centre 26,26 of the control) has its gap up at the right, at
+    // about -49 degrees; a quarter turn clockwise brings it down to the right.
+    const CPoint kGap(4 + 41, 4 + 9);
+    const CPoint kTurnedGap(4 + 43, 4 + 41);
+    const uint32_t kRing = 0x2EBD6B;
+    auto drawn = [&](CPoint at) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, -64, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        CRect all(0, 0, 64, 64);
+        FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        CDC target;
+        target.Attach(dc);
+        circle->SetUpdate(FALSE);
+        circle->Draw(target, all);
+        target.Detach();
+        uint32_t pixel = static_cast<uint32_t*>(bits)[at.y * 64 + at.x] & 0xFFFFFF;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        return pixel;
+    };
+    struct Case {
+        int angle;
+        const wchar_t* mode;
+        bool gapAtStart;   // the ring's gap where it is unturned
+    };
+    const Case kCases[] = {{0, L"normal", true}, {90, L"normal", false}, {450, L"normal", false},
+                           {90, L"tile", true}, {360, L"normal", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.angle) + " " + ToUtf8(c.mode));
+        circle->SetAttribute(L"mode", c.mode, FALSE);
+        circle->SetAngle(c.angle);
+        uint32_t atGap = drawn(kGap);
+        uint32_t atTurnedGap = drawn(kTurnedGap);
+        EXPECT_EQ(c.gapAtStart, atGap == 0xFFFFFF) << std::hex << atGap;
+        EXPECT_EQ(c.gapAtStart, atTurnedGap != 0xFFFFFF) << std::hex << atTurnedGap;
+        if (!c.gapAtStart) {
+            EXPECT_NEAR(int(kRing >> 8 & 0xFF), int(atGap >> 8 & 0xFF), 40) << "the ring's green";
+        }
+    }
+}
+
+TEST(RocketFlight, StepsGrowByTheSpeedAndTakeEveryOddStepFromThreeToTwentyOne)
+{
+    const int kSteps[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 19, 21, 24};
+    RocketFlight flight;
+    for (int step : kSteps) {
+        EXPECT_EQ(step, flight.Step());
+        flight.Advance();
+    }
+}
