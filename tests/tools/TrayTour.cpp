@@ -2,6 +2,8 @@
 // person can see the product on a display nobody watches: the boot-time score, the tray menu
 // (opened by the tray icon's callback message, as the shell would send it), the exit question,
 // and the whole screen with the memory ball.
+// Then it asks the stand-in defence library to report the operation of its script and saves the
+// alert that shows for it, which it answers with its prevent button.
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -99,6 +101,19 @@ HWND OpenTrayMenu(HWND main, DWORD pid)
     return WaitSized(pid, L"RadIrurarPopup", 220, 0);
 }
 
+// The stand-in defence library reports its scripted operation once this event is set.
+const wchar_t kDefenceStartEvent[] = L"ZTTrayTour.Defence";
+
+HWND FireDefenceEvent(DWORD pid)
+{
+    HANDLE fire = nullptr;
+    WaitUntil([&] { return (fire = OpenEventW(EVENT_MODIFY_STATE, FALSE, kDefenceStartEvent)) != nullptr; }, kBound);
+    if (!fire) return nullptr;
+    SetEvent(fire);
+    CloseHandle(fire);
+    return WaitSized(pid, L"#32770", 400, 420);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -114,7 +129,7 @@ int wmain(int argc, wchar_t** argv)
     HWND main = nullptr;
     WaitUntil([&] { return (pid = TrayProgramPid()) != 0 && (main = MainWindow(pid)) != nullptr; }, kBound);
     int saved = 0;
-    int wanted = 4;
+    int wanted = 5;
     if (main) {
         HWND boot = WaitSized(pid, L"#32770", 380, 280);
         Sleep(1000);
@@ -123,7 +138,7 @@ int wmain(int argc, wchar_t** argv)
         } else {
             // The score shows only within the first hour after the system started.
             wprintf(L"skipped the boot-time score: the system started more than an hour ago\n");
-            wanted = 3;
+            wanted = 4;
         }
         HWND menu = OpenTrayMenu(main, pid);
         saved += Save(menu, folder + L"\\2-tray-menu.png");
@@ -135,6 +150,9 @@ int wmain(int argc, wchar_t** argv)
         HWND exitDialog = WaitSized(pid, L"#32770", 380, 190);
         saved += Save(exitDialog, folder + L"\\4-exit.png");
         if (exitDialog) ClickAt(exitDialog, 326, 159);   // "取消": the program goes on
+        HWND alert = FireDefenceEvent(pid);
+        saved += Save(alert, folder + L"\\5-defence.png");
+        if (alert) ClickAt(alert, 400 - 54, 420 - 33);   // "确定(n)": blocks the operation
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;
