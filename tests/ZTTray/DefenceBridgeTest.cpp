@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -89,15 +90,34 @@ protected:
 
     std::vector<std::string> Results() { return ReadLines(install_.Path(L"VAZuduzazEva.results.txt")); }
 
-    // The alert of the event that shows now, once its set-up is done.
+    // The alert of the event that shows now, once its set-up is done: its thread has come back
+    // to its message loop.
     CDlgBase* WaitForAlert()
     {
         CDlgBase* alert = nullptr;
         PumpUntil([&] {
             alert = DuiSystem::Instance()->GetDuiDialog(L"dlg_defence");
-            return alert && alert->IsInitialised() && GetTitle(alert, L"button.prevent").find(L"确定(") == 0;
+            return alert && alert->IsInitialised() && IsWindowVisible(alert->GetSafeHwnd());
         }, kBound);
+        DWORD_PTR answer = 0;
+        if (alert && !SendMessageTimeoutW(alert->GetSafeHwnd(), WM_NULL, 0, 0, SMTO_NORMAL, kBound, &answer)) {
+            return nullptr;
+        }
         return alert;
+    }
+
+    // This thread's messages are handled as soon as they come, and every quarter second the
+    // condition is asked; answers the condition.
+    static bool ServeUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+    {
+        DWORD start = GetTickCount();
+        for (DWORD asked = 0;; PumpUntil([] { return true; })) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            if (GetTickCount() - asked < 250) continue;
+            asked = GetTickCount();
+            if (condition()) return true;
+            if (asked - start > timeoutMs) return false;
+        }
     }
 
     static std::wstring GetTitle(CDlgBase* alert, LPCWSTR name)
@@ -199,14 +219,14 @@ TEST_F(DefenceBridgeTest, AThousandEventsSeveralAtOnceAreAllAnsweredAndLeaveNoth
     LoadBridge("threads 8\r\nevent " + std::to_string(kEvents) + " 2 101 202 4 C:\\a.exe|HKCU\\Run|b|7\r\n", 1);
     // Some alerts are answered by their allow button, the others by their countdown.
     int clicks = 0;
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(ServeUntil([&] {
         for (HWND alert : FindWindows(WindowQuery{L"#32770", L"", GetCurrentProcessId(), true})) {
             RECT rect = {};
             GetWindowRect(alert, &rect);
             if (rect.right - rect.left == 400 && ++clicks % 3 == 0) ClickAt(alert, 400 - 152, 420 - 33);
         }
         return Results().size() >= kEvents;
-    }, 280000));
+    }, 240000));
 
     std::set<int> numbers;
     std::set<std::string> verdicts;

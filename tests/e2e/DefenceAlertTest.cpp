@@ -199,7 +199,9 @@ TEST_F(DefenceAlert, SetUpFailuresAreLoggedAndOnlyAnAcceptedDeviceReportsEvents)
         for (LPCWSTR file : {L"VAZuduzazEva.results.txt", L"VAZuduzazEva_x64.calls.txt", L"ZeDuv.calls.txt"}) {
             DeleteFileW(install_.Path(file).c_str());
         }
-        if (c.removeLibrary) ASSERT_TRUE(DeleteFileW(install_.Path(L"VAZuduzazEva_x64.dll").c_str()));
+        if (c.removeLibrary) {
+            ASSERT_TRUE(DeleteFileW(install_.Path(L"VAZuduzazEva_x64.dll").c_str()));
+        }
         Start(c.script, 20);
         ASSERT_TRUE(WaitUntil([&] { return Logged(c.logged); }, kBound)) << c.logged;
         if (c.answered) {

@@ -21,6 +21,12 @@ typedef int(__cdecl* TransmitRuleListFn)();
 typedef int(__cdecl* CapturedEventFn)(int, int, int, unsigned, const wchar_t*, int, const uint8_t*, int*);
 typedef int(__cdecl* ShowCapturedDataFn)(CapturedEventFn);
 
+// An export of the library, as the function type it has.
+template <class Fn>
+Fn Export(HMODULE library, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
 // The folder the bridge was loaded from: its rules database and settings. Set before the
 // callback is registered and not changed afterwards.
 std::wstring g_folder;
@@ -77,15 +83,15 @@ void* CDefenceBridge::Load(const std::wstring& folder) {
 }
 
 void* CDefenceBridge::LoadEntries(HMODULE library) {
-    auto open = reinterpret_cast<OpenDeviceFn>(GetProcAddress(library, "fnOpenDevice"));
+    auto open = Export<OpenDeviceFn>(library, "fnOpenDevice");
     if (!open) return CSuiteLibrary::Error(kSetupSource, 262, L"获取函数地址【fnOpenDevice】失败"), nullptr;
-    auto transmit = reinterpret_cast<TransmitRuleListFn>(GetProcAddress(library, "fnTransmitRuleList"));
+    auto transmit = Export<TransmitRuleListFn>(library, "fnTransmitRuleList");
     if (!transmit)
         return CSuiteLibrary::Error(kSetupSource, 270, L"获取函数地址【fnTransmitRuleList】失败"), nullptr;
-    auto show = reinterpret_cast<ShowCapturedDataFn>(GetProcAddress(library, "fnShowCapturedData"));
+    auto show = Export<ShowCapturedDataFn>(library, "fnShowCapturedData");
     if (!show)
         return CSuiteLibrary::Error(kSetupSource, 277, L"获取函数地址【fnShowCapturedData】失败"), nullptr;
-    void* quit = reinterpret_cast<void*>(GetProcAddress(library, "fnQuitCapturingThread"));
+    void* quit = Export<void*>(library, "fnQuitCapturingThread");
     if (!quit)
         return CSuiteLibrary::Error(kSetupSource, 285, L"获取函数地址【fnQuitCapturingThread】失败"), nullptr;
     if (!open()) return CSuiteLibrary::Error(kSetupSource, 292, L"打开主动防御设备失败"), nullptr;
