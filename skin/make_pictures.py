@@ -442,6 +442,34 @@ def save_ball_pictures():
     for step in range(3, 22, 2):
         save_png(os.path.join("ball", "ball_rocket_%02d.png" % step), rocket((step - 1) / 20.0))
     save_png(os.path.join("ball", "ball_tips_bg.png"), tips_background(150, 30))
+ORANGE = (0xFF, 0x9A, 0x2E)
+ORANGE_DARK = (0xE0, 0x6A, 0x10)
+
+
+def defence_shield():
+    """The alert's mark: an orange shield with a white exclamation mark, on a soft halo."""
+    c = Canvas(72, 72)
+    c.fill(circle(36, 36, 35), ORANGE, 0.12)
+    outline = polygon([(36, 8), (60, 17), (58, 40), (36, 65), (14, 40), (12, 17)])
+    c.fill(lambda x, y: outline(x, y) - 1.0, vertical((0xFF, 0xB4, 0x4D), ORANGE_DARK, 8, 65))
+    c.fill(polygon([(36, 8), (60, 17), (58, 40), (36, 65)]), ORANGE_DARK, 0.22)
+    c.fill(segment(36, 21, 36, 39, 6.0), WHITE)
+    c.fill(circle(36, 49, 3.6), WHITE)
+    return c
+
+
+def radio_strip():
+    """The radio button's six looks: off, hover, on, disabled, hover and on, disabled and on."""
+    def look(on, frame, dot):
+        c = Canvas(16, 16)
+        c.fill(circle(8, 8, 7), WHITE)
+        c.fill(ring(8, 8, 6.4, 1.2), frame)
+        if on:
+            c.fill(circle(8, 8, 3.4), dot)
+        return c
+    return strip([look(False, GREY_LIGHT, None), look(False, BLUE, None), look(True, BLUE, BLUE),
+                  look(False, (0xE0, 0xE4, 0xEA), None), look(True, (0x4D, 0x9B, 0xFF), (0x4D, 0x9B, 0xFF)),
+                  look(True, GREY_LIGHT, GREY_LIGHT)])
 
 
 def main():
@@ -468,6 +496,9 @@ def main():
     save_png("ball_right.png", ball_right())
     save_png("ball_ring.png", ball_ring())
     save_ball_pictures()
+    save_png("dlg_defence_bg.png", dialog_background(400, 420, 36))
+    save_png("defence_shield.png", defence_shield())
+    save_png("radio.png", radio_strip())
     return 0
 
 

@@ -2,6 +2,8 @@
 // person can see the product on a display nobody watches: the boot-time score, the tray menu
 // (opened by the tray icon's callback message, as the shell would send it), the exit question,
 // the whole screen with the memory ball, the ball itself and its rocket taking off.
+// Then it asks the stand-in defence library to report the operation of its script and saves the
+// alert that shows for it, which it answers with its prevent button.
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -116,6 +118,19 @@ HWND OpenTrayMenu(HWND main, DWORD pid)
     return WaitSized(pid, L"RadIrurarPopup", 220, 0);
 }
 
+// The stand-in defence library reports its scripted operation once this event is set.
+const wchar_t kDefenceStartEvent[] = L"ZTTrayTour.Defence";
+
+HWND FireDefenceEvent(DWORD pid)
+{
+    HANDLE fire = nullptr;
+    WaitUntil([&] { return (fire = OpenEventW(EVENT_MODIFY_STATE, FALSE, kDefenceStartEvent)) != nullptr; }, kBound);
+    if (!fire) return nullptr;
+    SetEvent(fire);
+    CloseHandle(fire);
+    return WaitSized(pid, L"#32770", 400, 420);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -131,7 +146,7 @@ int wmain(int argc, wchar_t** argv)
     HWND main = nullptr;
     WaitUntil([&] { return (pid = TrayProgramPid()) != 0 && (main = MainWindow(pid)) != nullptr; }, kBound);
     int saved = 0;
-    int wanted = 4;
+    int wanted = 5;
     if (main) {
         HWND boot = WaitSized(pid, L"#32770", 380, 280);
         Sleep(1000);
@@ -140,7 +155,7 @@ int wmain(int argc, wchar_t** argv)
         } else {
             // The score shows only within the first hour after the system started.
             wprintf(L"skipped the boot-time score: the system started more than an hour ago\n");
-            wanted = 3;
+            wanted = 4;
         }
         HWND menu = OpenTrayMenu(main, pid);
         saved += Save(menu, folder + L"\\2-tray-menu.png");
@@ -160,6 +175,9 @@ int wmain(int argc, wchar_t** argv)
         if (ball) DoubleClick(ball, 30, 30);
         HWND rocket = WaitSized(pid, L"RadIrurarPopup", 32, 100);
         saved += SaveAtOnce(rocket ? GetDesktopWindow() : nullptr, folder + L"\\6-rocket.png");
+        HWND alert = FireDefenceEvent(pid);
+        saved += Save(alert, folder + L"\\7-defence.png");
+        if (alert) ClickAt(alert, 400 - 54, 420 - 33);   // "确定(n)": blocks the operation
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;

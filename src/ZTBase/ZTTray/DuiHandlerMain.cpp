@@ -6,6 +6,7 @@
 
 #include "BootClock.h"
 #include "BootScore.h"
+#include "DefenceBridge.h"
 #include "control/CheckButton.h"
 #include "control/ControlBaseFont.h"
 #include "window/DlgBase.h"
@@ -105,7 +106,7 @@ void CDuiHandlerMain::OnInit() {
     PlaceBootTimeDialog();
     OpenBall();
     MeasureBootTime();
-    StartDefenceBridge();
+    LoadDefenceApi();
     update_.Init(m_pDlg);
     scan_.Init();
 }
@@ -139,8 +140,9 @@ void CDuiHandlerMain::OpenBall() {
     ball_.Set(ball);
 }
 
-// The defence library and its captured-event callback come here; nothing is loaded yet.
-void CDuiHandlerMain::StartDefenceBridge() {}
+void CDuiHandlerMain::LoadDefenceApi() {
+    quitCapturing_ = CDefenceBridge::Load(CSuiteProgram::ProgramFolder().GetString());
+}
 
 // ---- messages ----
 

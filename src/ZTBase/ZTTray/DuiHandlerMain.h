@@ -53,7 +53,8 @@ private:
     CDlgBase* CreateOwnDialog(LPCWSTR name);
     void PlaceBootTimeDialog();
     void OpenBall();
-    void StartDefenceBridge();
+    // The defence library and its captured-event callback (DefenceBridge.h).
+    void LoadDefenceApi();
 
     // Actions of the message table.
     void OnTrayClick();

@@ -7,7 +7,6 @@
 
 namespace {
 
-const char kModule[] = "ZTTray";
 const UINT kSuiteCodePage = 936;
 
 typedef int(__cdecl* InitLogFn)(const char*, const char*, int);
@@ -25,6 +24,12 @@ std::string ToCodePage(UINT codePage, LPCWSTR text) {
 }
 
 }  // namespace
+
+const char CSuiteLibrary::kModule[] = "ZTTray";
+
+std::string CSuiteLibrary::Format(LPCWSTR text) {
+    return "[%s(%d)] " + ToCodePage(kSuiteCodePage, text);
+}
 
 void* CSuiteLibrary::Entry(LPCWSTR library, const char* name) {
     // Loaded once and kept for the whole run; only from the program's own folder.
@@ -46,8 +51,7 @@ void CSuiteLibrary::InitLog(const char* logFile) {
 void CSuiteLibrary::Write(const char* entry, const char* source, int line, LPCWSTR text) {
     auto write = reinterpret_cast<WriteFn>(Entry(L"ZeDuv.dll", entry));
     if (!write) return;
-    std::string format = "[%s(%d)] " + ToCodePage(kSuiteCodePage, text);
-    write(kModule, format.c_str(), source, line);
+    write(kModule, Format(text).c_str(), source, line);
 }
 
 void CSuiteLibrary::Info(const char* source, int line, LPCWSTR text) {

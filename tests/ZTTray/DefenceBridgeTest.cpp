@@ -1,0 +1,293 @@
+// The defence bridge in the test's own process, beside the tray program's main dialog and handler
+// over the installed skin: the stand-in defence library (from a copy of the install folder) reports
+// the events of its script from its own threads; the alerts' texts are read back from their
+// controls, and a storm of events, several at once, must all be answered while the main dialog's
+// timers run, leaving no handler, dialog or countdown timer behind. Beside it, what the callback
+// answers when the rules database or the alert is missing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "BootClock.h"
+#include "CppSQLite3Exception.h"
+#include "DefenceBridge.h"
+#include "DuiHandlerMain.h"
+#include "RulesData.h"
+#include "TestKit.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiSystem.h"
+#include "window/DlgBase.h"
+
+using namespace zt::test;
+
+namespace {
+
+const DWORD kTestAppId = 51161;
+const DWORD kBound = 30000;
+
+class FixedBootClock : public IBootClock {
+public:
+    DWORD MillisecondsSinceStart() override { return 9500; }
+    CString BootStamp() override { return L"1D9A2B3C4D5E6F7"; }
+};
+
+void WriteText(const std::wstring& file, const std::string& text)
+{
+    std::ofstream(ToUtf8(file).c_str(), std::ios::binary | std::ios::trunc) << text;
+}
+
+// Counts the ticks of one named timer; it hears every named timer, as the alerts' handlers do.
+class TickCounter : public CDuiHandler {
+public:
+    void OnTimer(UINT id, CString) override
+    {
+        if (id == watched) ++ticks;
+    }
+    UINT watched = 0;
+    std::atomic<int> ticks{0};
+};
+
+// The tray program's main dialog and handler on this thread, and the bridge loaded from a copy
+// of the install folder with the stand-in library's script.
+class DefenceBridgeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteText(TestProgramDir() + L"Settings.ini", "[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
+        SetBootClock(&clock_);
+        DuiSystem::SetRootPath((InstallDir() + L"\\ZTTray\\").c_str());
+        new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
+        main_ = DuiSystem::CreateDuiDialog(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
+        ASSERT_NE(nullptr, main_);
+        auto* handler = new CDuiHandlerMain();
+        handler->SetDialog(main_);
+        DuiSystem::RegisterHandler(main_, handler, L"", FALSE);
+        ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
+        main_->ShowWindow(SW_HIDE);
+    }
+
+    void TearDown() override
+    {
+        DuiSystem::Release();
+        DuiSystem::SetRootPath(L"");
+        SetBootClock(nullptr);
+        DeleteFileW((TestProgramDir() + L"Settings.ini").c_str());
+    }
+
+    void LoadBridge(const std::string& script, int tickMs)
+    {
+        WriteText(install_.Path(L"VAZuduzazEva.script.txt"), script);
+        WriteText(install_.Path(L"Settings.ini"), "[RULES]\r\nPASSWORD=QW.TalSem518\r\n[DEFENCE]\r\nCOUNTDOWN_TICK=" +
+                                                      std::to_string(tickMs) + "\r\n");
+        ASSERT_NE(nullptr, CDefenceBridge::Load(install_.Dir() + L"\\"));
+    }
+
+    std::vector<std::string> Results() { return ReadLines(install_.Path(L"VAZuduzazEva.results.txt")); }
+
+    // The alert of the event that shows now, once its set-up is done: its thread has come back
+    // to its message loop.
+    CDlgBase* WaitForAlert()
+    {
+        CDlgBase* alert = nullptr;
+        PumpUntil([&] {
+            alert = DuiSystem::Instance()->GetDuiDialog(L"dlg_defence");
+            return alert && alert->IsInitialised() && IsWindowVisible(alert->GetSafeHwnd());
+        }, kBound);
+        DWORD_PTR answer = 0;
+        if (alert && !SendMessageTimeoutW(alert->GetSafeHwnd(), WM_NULL, 0, 0, SMTO_NORMAL, kBound, &answer)) {
+            return nullptr;
+        }
+        return alert;
+    }
+
+    // This thread's messages are handled as soon as they come, and every quarter second the
+    // condition is asked; answers the condition.
+    static bool ServeUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+    {
+        DWORD start = GetTickCount();
+        for (DWORD asked = 0;; PumpUntil([] { return true; })) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            if (GetTickCount() - asked < 250) continue;
+            asked = GetTickCount();
+            if (condition()) return true;
+            if (asked - start > timeoutMs) return false;
+        }
+    }
+
+    static std::wstring GetTitle(CDlgBase* alert, LPCWSTR name)
+    {
+        auto* control = dynamic_cast<CControlBaseFont*>(alert->FindControl(CString(name)));
+        return control ? std::wstring(control->GetTitle().GetString()) : L"<missing>";
+    }
+
+    static bool Shown(CDlgBase* alert, LPCWSTR name)
+    {
+        CControlBase* control = alert->FindControl(CString(name));
+        return control && control->GetVisible();
+    }
+
+    FixedBootClock clock_;
+    CDlgBase* main_ = nullptr;
+    InstallCopy install_;
+};
+
+}  // namespace
+
+TEST_F(DefenceBridgeTest, AlertShowsTheRuleTextsThePathAndThePayloadOfEachEvent)
+{
+    struct Expected {
+        std::wstring notice, operation, path, softName, shownName, content, regKey, regValue;
+    };
+    const Expected kEvents[] = {
+        {L"程序试图修改系统 hosts 文件，可能导致网址被劫持", L"写入文件", L"C:\\Tools\\hostsfix.exe", L"hostsfix.exe",
+         L"软件名称：hostsfix.exe", L"C:\\Windows\\System32\\drivers\\etc\\hosts", L"HKLM\\Software\\Tools", L"enabled"},
+        {L"程序试图向其他进程注入代码", L"创建远程线程", L"injector.exe", L"injector.exe", L"软件名称：injector.exe",
+         L"explorer.exe", L"", L""},
+    };
+    LoadBridge("event 1 5 105 204 1 C:\\Tools\\hostsfix.exe|C:\\Windows\\System32\\drivers\\etc\\hosts|"
+               "HKLM\\Software\\Tools|enabled\r\n"
+               "event 1 3 103 203 255 injector.exe|explorer.exe\r\n",
+               1000);
+    for (const Expected& event : kEvents) {
+        SCOPED_TRACE(ToUtf8(event.softName));
+        CDlgBase* alert = WaitForAlert();
+        ASSERT_NE(nullptr, alert);
+        EXPECT_EQ(event.notice, GetTitle(alert, L"text.notice"));
+        EXPECT_EQ(event.notice, GetTitle(alert, L"text.detail_notice"));
+        EXPECT_EQ(event.operation, GetTitle(alert, L"text.opt_type"));
+        EXPECT_EQ(event.path, GetTitle(alert, L"text.proc_path"));
+        EXPECT_EQ(event.shownName, GetTitle(alert, L"text.softname"));
+        EXPECT_EQ(event.softName, GetTitle(alert, L"text.detail_softname"));
+        EXPECT_EQ(event.content, GetTitle(alert, L"text.content"));
+        bool registry = !event.regKey.empty();
+        for (LPCWSTR row : {L"text.reg_key", L"text.reg_value", L"text.reg_key_title", L"text.reg_value_title"}) {
+            EXPECT_EQ(registry, Shown(alert, row)) << ToUtf8(row);
+        }
+        if (registry) {
+            EXPECT_EQ(event.regKey, GetTitle(alert, L"text.reg_key"));
+            EXPECT_EQ(event.regValue, GetTitle(alert, L"text.reg_value"));
+        }
+        EXPECT_FALSE(Shown(alert, L"div.detail"));
+        // The details open from the link beside the name.
+        CRect link = alert->FindControl(CString(L"button.detail"))->GetRect();
+        PumpFor(CDuiHandlerDefence::kInputGuardMs + 100);
+        ClickAt(alert->GetSafeHwnd(), link.CenterPoint().x, link.CenterPoint().y);
+        EXPECT_TRUE(PumpUntil([&] { return Shown(alert, L"div.detail"); }, kBound));
+        PostMessageW(alert->GetSafeHwnd(), WM_USER + 5, 2, 0);
+        PumpUntil([&] { return DuiSystem::Instance()->GetDuiDialog(L"dlg_defence") != alert; }, kBound);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Results().size() == 2; }, kBound));
+    EXPECT_EQ((std::vector<std::string>{"1 1 0", "2 1 0"}), Results());
+}
+
+TEST_F(DefenceBridgeTest, ALongSoftwareNameIsCutWithItsWholeNameInTheDetails)
+{
+    std::string name = "an_installer_with_a_very_long_name_that_does_not_fit_the_line.exe";
+    LoadBridge("event 1 1 101 201 255 C:\\Downloads\\" + name + "|x\r\n", 1000);
+    CDlgBase* alert = WaitForAlert();
+    ASSERT_NE(nullptr, alert);
+    std::wstring shown = GetTitle(alert, L"text.softname");
+    std::wstring prefix = L"软件名称：";
+    ASSERT_EQ(0u, shown.find(prefix));
+    std::wstring cut = shown.substr(prefix.size());
+    ASSERT_GT(cut.size(), 3u);
+    EXPECT_EQ(L"...", cut.substr(cut.size() - 3));
+    EXPECT_EQ(0u, FromUtf8(name).find(cut.substr(0, cut.size() - 3)));
+    EXPECT_LT(cut.size(), name.size());
+    EXPECT_EQ(FromUtf8(name), GetTitle(alert, L"text.detail_softname"));
+    PostMessageW(alert->GetSafeHwnd(), WM_USER + 5, 2, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Results().size() == 1; }, kBound));
+}
+
+TEST_F(DefenceBridgeTest, AThousandEventsSeveralAtOnceAreAllAnsweredAndLeaveNothingBehind)
+{
+    const size_t kEvents = 1000;
+    auto* counter = new TickCounter();
+    DuiSystem::RegisterHandler(main_, counter, L"", FALSE);
+    counter->watched = DuiSystem::AddDuiTimer(500, L"", TRUE);
+    int handlers = DuiSystem::Instance()->GetHandlerCount();
+    int dialogs = DuiSystem::Instance()->GetDuiDialogCount();
+    UINT firstProbe = DuiSystem::AddDuiTimer(1000, L"probe", TRUE);
+    DuiSystem::RemoveDuiTimer(firstProbe);
+
+    LoadBridge("threads 8\r\nevent " + std::to_string(kEvents) + " 2 101 202 4 C:\\a.exe|HKCU\\Run|b|7\r\n", 1);
+    // Some alerts are answered by their allow button, the others by their countdown.
+    int clicks = 0;
+    ASSERT_TRUE(ServeUntil([&] {
+        for (HWND alert : FindWindows(WindowQuery{L"#32770", L"", GetCurrentProcessId(), true})) {
+            RECT rect = {};
+            GetWindowRect(alert, &rect);
+            if (rect.right - rect.left == 400 && ++clicks % 3 == 0) ClickAt(alert, 400 - 152, 420 - 33);
+        }
+        return Results().size() >= kEvents;
+    }, 240000));
+
+    std::set<int> numbers;
+    std::set<std::string> verdicts;
+    for (const std::string& line : Results()) {
+        numbers.insert(std::stoi(line));
+        verdicts.insert(line.substr(line.find(' ') + 1));
+    }
+    EXPECT_EQ(kEvents, numbers.size());
+    EXPECT_EQ(1, *numbers.begin());
+    EXPECT_EQ(int(kEvents), *numbers.rbegin());
+    EXPECT_TRUE(verdicts.count("1 0"));   // every answer is block or allow, never remembered
+    verdicts.erase("0 0");
+    verdicts.erase("1 0");
+    EXPECT_TRUE(verdicts.empty());
+
+    EXPECT_TRUE(PumpUntil([&] { return DuiSystem::Instance()->GetHandlerCount() == handlers; }, kBound));
+    EXPECT_EQ(dialogs, DuiSystem::Instance()->GetDuiDialogCount());
+    UINT lastProbe = DuiSystem::AddDuiTimer(1000, L"probe", TRUE);
+    DuiSystem::RemoveDuiTimer(lastProbe);
+    ASSERT_GT(lastProbe, firstProbe + kEvents);   // every countdown had an id between the probes
+    for (UINT id = firstProbe + 1; id < lastProbe; ++id) {
+        ASSERT_FALSE(main_->HasTimer(id)) << "countdown timer " << id << " left running";
+    }
+    ASSERT_TRUE(main_->HasTimer(counter->watched));
+    int ticks = counter->ticks;
+    EXPECT_TRUE(PumpUntil([&] { return counter->ticks > ticks; }, kBound)) << "the 500 ms timer stopped";
+}
+
+TEST(DefenceCallback, WithoutTheAlertInTheSkinAnswersBlockNotRemembered)
+{
+    ScratchDir skin;
+    skin.WriteFile(L"xml\\resource.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n");
+    DuiSystem::SetRootPath(skin.Path().c_str());
+    new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
+    const wchar_t path[] = L"C:\\a.exe";
+    const uint8_t payload[] = {255, 'x', 0, 0, 0};
+    int remember = -1;
+    EXPECT_EQ(1, CDefenceBridge::OnCapturedEvent(1, 101, 201, sizeof(path) - 2, path, sizeof(payload), payload,
+                                                 &remember));
+    EXPECT_EQ(0, remember);
+    EXPECT_EQ(1, CDefenceBridge::OnCapturedEvent(1, 101, 201, sizeof(path) - 2, path, sizeof(payload), payload,
+                                                 nullptr));
+    DuiSystem::Release();
+    DuiSystem::SetRootPath(L"");
+}
+
+TEST(DefenceCallback, ADamagedRulesDatabaseLeavesTheRuleTextsEmptyAndTheRestDecoded)
+{
+    ScratchDir folder;
+    folder.WriteFile(L"notifyc.bin", std::string(4096, '\x5A'));
+    RulesData rules(folder.Path(L"notifyc.bin"), "QW.TalSem518");
+    EXPECT_THROW(rules.GetRuleDesc(1), CppSQLite3Exception);
+    const wchar_t path[] = L"C:\\Tools\\setup.exe";
+    const uint8_t payload[] = {4, 'k', 0, 0, 0, 'v', 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    DefenceEventInfo info = CDefenceBridge::ReadEvent(rules, 1, 101, 201, sizeof(path) - 2, path, sizeof(payload),
+                                                      payload);
+    EXPECT_EQ(L"", info.description);
+    EXPECT_EQ(L"", info.operation);
+    EXPECT_EQ(L"C:\\Tools\\setup.exe", info.processPath);
+    EXPECT_EQ(L"setup.exe", info.softName);
+    EXPECT_EQ(L"k", info.firstString);
+    EXPECT_EQ(L"v", info.secondString);
+    EXPECT_EQ(L"-1", info.valueText);
+}
