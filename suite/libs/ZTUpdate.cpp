@@ -2,6 +2,7 @@
 // from "ZTUpdate.script.ini" beside it, read at every call, so a test can script a session:
 //   [script]
 //   query=1,0          answers of DozQueryUpdate, one per call; the last one repeats (default 5)
+//   queryDelayMs=0     how long a query takes
 //   description=text   the new version's description, in the system's code page
 //   download=ok        ok; refuse: DozDownloadUpdate does not start; unfinished: the end is
 //                      signalled before the task is complete
@@ -26,6 +27,7 @@ namespace {
 
 struct Script {
     std::vector<int> queries;
+    int queryDelayMs;
     std::string description;
     std::string download;
     int total, step, tickMs;
@@ -97,6 +99,7 @@ Script ReadScript() {
     Script script;
     script.queries = Numbers(ScriptText(file, "query", "5"));
     if (script.queries.empty()) script.queries.push_back(kUpToDate);
+    script.queryDelayMs = ScriptNumber(file, "queryDelayMs", 0);
     script.description = ScriptText(file, "description", "");
     script.download = ScriptText(file, "download", "ok");
     script.total = ScriptNumber(file, "total", 200);
@@ -168,6 +171,7 @@ __declspec(dllexport) int DozQueryUpdate(const char* serverUrl, const char* curr
     callrecord::RecordCall("DozQueryUpdate", std::string(serverUrl ? serverUrl : "") + " " +
                                                  (currentVersion ? currentVersion : ""));
     Script script = ReadScript();
+    if (script.queryDelayMs > 0) Sleep(DWORD(script.queryDelayMs));
     Locked guard;
     Updater& updater = TheUpdater();
     size_t index = std::min(size_t(updater.queriesAnswered), script.queries.size() - 1);

@@ -1,7 +1,8 @@
 // Walks through what the running tray program shows and saves a picture of each step, so a
 // person can see the product on a display nobody watches: the boot-time score, the tray menu
 // (opened by the tray icon's callback message, as the shell would send it), the exit question,
-// and the whole screen with the memory ball.
+// the whole screen with the memory ball, and the update dialog that a second copy's "-upgrade"
+// opens (showing what the update library answers).
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -99,6 +100,29 @@ HWND OpenTrayMenu(HWND main, DWORD pid)
     return WaitSized(pid, L"RadIrurarPopup", 220, 0);
 }
 
+// The program file of a running process.
+std::wstring ProgramOf(DWORD pid)
+{
+    std::wstring path;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    MODULEENTRY32W module = {sizeof(module)};
+    if (snapshot != INVALID_HANDLE_VALUE && Module32FirstW(snapshot, &module)) path = module.szExePath;
+    if (snapshot != INVALID_HANDLE_VALUE) CloseHandle(snapshot);
+    return path;
+}
+
+// "-upgrade" from a second copy; the update dialog once it shows the library's answer.
+HWND OpenUpdateDialog(DWORD pid)
+{
+    std::wstring program = ProgramOf(pid);
+    if (program.empty()) return nullptr;
+    Process second = StartProgram(program, L"-upgrade");
+    second.Wait(kBound);
+    HWND dialog = WaitSized(pid, L"#32770", 420, 260);
+    Sleep(2500);   // the check takes a second before the answer shows
+    return dialog;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -135,6 +159,8 @@ int wmain(int argc, wchar_t** argv)
         HWND exitDialog = WaitSized(pid, L"#32770", 380, 190);
         saved += Save(exitDialog, folder + L"\\4-exit.png");
         if (exitDialog) ClickAt(exitDialog, 326, 159);   // "取消": the program goes on
+        ++wanted;   // the update dialog
+        saved += Save(OpenUpdateDialog(pid), folder + L"\\5-upgrade.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;

@@ -114,6 +114,8 @@ void CUpdateDialog::Hide() {
 void CUpdateDialog::SetState(int state, int percent, const CString& description) {
     BOOL changed = state != state_;
     state_ = state;
+    DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"CUpdateDialog::SetState state=%d, percent=%d", state,
+                        state == DOWNLOADING ? percent : 0);
     if (!dialog_ || state < CHECKING || state >= NONE) return;
     const Look& look = kLooks[state];
     if (changed) HideStateControls();
