@@ -470,6 +470,107 @@ def radio_strip():
     return strip([look(False, GREY_LIGHT, None), look(False, BLUE, None), look(True, BLUE, BLUE),
                   look(False, (0xE0, 0xE4, 0xEA), None), look(True, (0x4D, 0x9B, 0xFF), (0x4D, 0x9B, 0xFF)),
                   look(True, GREY_LIGHT, GREY_LIGHT)])
+# ---- the update dialog (skins/upgrade) ----
+
+ORANGE = (0xF5, 0x8A, 0x1F)
+ORANGE_DARK = (0xD8, 0x6A, 0x0B)
+
+
+def upgrade_background(width, height, header, start, end):
+    """The update dialog: a head in the given colours over the page, a ruled foot."""
+    c = Canvas(width, height)
+    c.fill(lambda x, y: -1.0, BORDER)
+    c.fill(rounded_rect(1, 1, width - 1, height - 1, 0.01), PAGE)
+    c.fill(lambda x, y: max(-min(x - 1, y - 1, width - 1 - x), y - header), diagonal(start, end, width),
+           box=(0, 0, width, header + 1))
+    c.fill(circle(width - 70, -14, 50), WHITE, 0.07, box=(0, 0, width, header))
+    c.fill(circle(width - 16, header + 6, 32), WHITE, 0.05, box=(0, 0, width, header))
+    foot = height - 60
+    c.fill(lambda x, y: max(abs(y - (foot + 0.5)) - 0.5, 1 - x, x - width + 1), (0xE3, 0xE8, 0xF0),
+           box=(0, foot - 1, width, foot + 2))
+    return c
+
+
+def upgrade_icon(colour, dark, mark):
+    """A round badge with a white tick ("yes") or exclamation mark ("warning")."""
+    c = Canvas(56, 56)
+    c.fill(circle(28, 29, 26), dark, 0.18)
+    c.fill(circle(28, 28, 25), vertical(colour, dark, 3, 53))
+    if mark == "yes":
+        c.fill(polyline([(17, 29), (25, 37), (39, 20)], 4.6), WHITE)
+    else:
+        c.fill(segment(28, 15, 28, 32, 5.0), WHITE)
+        c.fill(circle(28, 40.5, 3.0), WHITE)
+    return c
+
+
+def upgrade_button(kind):
+    """The upgrade button's four looks, 116 x 34, each a rounded face with its sign."""
+    signs = {
+        # an arrow up out of a tray: take the new version
+        "upgrade": lambda cx, cy: union(segment(cx, cy - 8, cx, cy + 4, 2.4),
+                                        polyline([(cx - 5, cy - 3), (cx, cy - 8), (cx + 5, cy - 3)], 2.4),
+                                        polyline([(cx - 8, cy + 2), (cx - 8, cy + 8), (cx + 8, cy + 8),
+                                                  (cx + 8, cy + 2)], 2.2)),
+        # a cross: stop
+        "cancel": lambda cx, cy: union(segment(cx - 6, cy - 6, cx + 6, cy + 6, 2.4),
+                                       segment(cx + 6, cy - 6, cx - 6, cy + 6, 2.4)),
+        # a tick: done
+        "confirm": lambda cx, cy: polyline([(cx - 8, cy), (cx - 2, cy + 6), (cx + 9, cy - 6)], 2.6),
+        # a chevron down onto a line: go on in the background
+        "bkgnd": lambda cx, cy: union(polyline([(cx - 7, cy - 6), (cx, cy + 1), (cx + 7, cy - 6)], 2.4),
+                                      segment(cx - 8, cy + 7, cx + 8, cy + 7, 2.2)),
+    }
+    primary = kind in ("upgrade", "confirm")
+    if primary:
+        looks = [(BLUE, BLUE_DARK, WHITE), ((0x4D, 0x9B, 0xFF), BLUE, WHITE),
+                 (BLUE_DARK, BLUE_DEEP, WHITE), (GREY_LIGHT, GREY_LIGHT, WHITE)]
+    else:
+        looks = [(WHITE, BORDER, GREY), ((0xEE, 0xF5, 0xFF), BLUE, BLUE),
+                 ((0xDD, 0xE9, 0xFF), BLUE_DARK, BLUE_DARK), (PAGE, BORDER, GREY_LIGHT)]
+    frames = []
+    for fill, border, ink in looks:
+        c = Canvas(116, 34)
+        c.fill(rounded_rect(0.5, 0.5, 115.5, 33.5, 17), border)
+        c.fill(rounded_rect(1.5, 1.5, 114.5, 32.5, 16), fill)
+        c.fill(signs[kind](58, 17), ink, box=(40, 0, 76, 34))
+        frames.append(c)
+    return strip(frames)
+
+
+def upgrade_scanning(frames=12):
+    """The busy sign: a ring of twelve dots whose bright head goes round, one frame a step."""
+    out = []
+    for step in range(frames):
+        c = Canvas(56, 56)
+        for i in range(12):
+            angle = 2 * math.pi * i / 12 - math.pi / 2
+            age = (step - i) % 12
+            c.fill(circle(28 + 19 * math.cos(angle), 28 + 19 * math.sin(angle), 3.6 - age * 0.12),
+                   BLUE, max(0.15, 1.0 - age / 11.0))
+        out.append(c)
+    return strip(out)
+
+
+def upgrade_bar(colours):
+    c = Canvas(300, 10)
+    c.fill(rounded_rect(0, 0, 300, 10, 5), colours)
+    return c
+
+
+def upgrade_pictures():
+    folder = os.path.join(OUT, "upgrade")
+    os.makedirs(folder, exist_ok=True)
+    save = lambda name, canvas: save_png(os.path.join("upgrade", name), canvas)
+    save("bkgnd.png", upgrade_background(420, 260, 36, (0x3C, 0x8C, 0xFF), BLUE_DARK))
+    save("bkgnd_warning.png", upgrade_background(420, 260, 36, (0xFF, 0xA4, 0x3A), ORANGE_DARK))
+    save("icon_yes.png", upgrade_icon((0x4C, 0xD3, 0x86), GREEN, "yes"))
+    save("icon_warning.png", upgrade_icon((0xFF, 0xA4, 0x3A), ORANGE, "warning"))
+    for kind in ("upgrade", "cancel", "confirm", "bkgnd"):
+        save("bt_%s.png" % ("upgrade_bkgnd" if kind == "bkgnd" else kind), upgrade_button(kind))
+    save("scanning.png", upgrade_scanning())
+    save("progress_back.png", upgrade_bar((0xE3, 0xE8, 0xF0)))
+    save("progress_fore.png", upgrade_bar(vertical((0x4D, 0x9B, 0xFF), BLUE_DARK, 0, 10)))
 
 
 def main():
@@ -499,6 +600,7 @@ def main():
     save_png("dlg_defence_bg.png", dialog_background(400, 420, 36))
     save_png("defence_shield.png", defence_shield())
     save_png("radio.png", radio_strip())
+    upgrade_pictures()
     return 0
 
 

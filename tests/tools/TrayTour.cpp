@@ -3,7 +3,8 @@
 // (opened by the tray icon's callback message, as the shell would send it), the exit question,
 // the whole screen with the memory ball, the ball itself and its rocket taking off.
 // Then it asks the stand-in defence library to report the operation of its script and saves the
-// alert that shows for it, which it answers with its prevent button.
+// alert that shows for it, which it answers with its prevent button, and the update dialog that a
+// second copy's "-upgrade" opens (showing what the update library answers).
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -131,6 +132,29 @@ HWND FireDefenceEvent(DWORD pid)
     return WaitSized(pid, L"#32770", 400, 420);
 }
 
+// The program file of a running process.
+std::wstring ProgramOf(DWORD pid)
+{
+    std::wstring path;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    MODULEENTRY32W module = {sizeof(module)};
+    if (snapshot != INVALID_HANDLE_VALUE && Module32FirstW(snapshot, &module)) path = module.szExePath;
+    if (snapshot != INVALID_HANDLE_VALUE) CloseHandle(snapshot);
+    return path;
+}
+
+// "-upgrade" from a second copy; the update dialog once it shows the library's answer.
+HWND OpenUpdateDialog(DWORD pid)
+{
+    std::wstring program = ProgramOf(pid);
+    if (program.empty()) return nullptr;
+    Process second = StartProgram(program, L"-upgrade");
+    second.Wait(kBound);
+    HWND dialog = WaitSized(pid, L"#32770", 420, 260);
+    Sleep(2500);   // the check takes a second before the answer shows
+    return dialog;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -178,6 +202,8 @@ int wmain(int argc, wchar_t** argv)
         HWND alert = FireDefenceEvent(pid);
         saved += Save(alert, folder + L"\\7-defence.png");
         if (alert) ClickAt(alert, 400 - 54, 420 - 33);   // "确定(n)": blocks the operation
+        ++wanted;   // the update dialog
+        saved += Save(OpenUpdateDialog(pid), folder + L"\\8-upgrade.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;
