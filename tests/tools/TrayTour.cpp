@@ -1,7 +1,7 @@
 // Walks through what the running tray program shows and saves a picture of each step, so a
 // person can see the product on a display nobody watches: the boot-time score, the tray menu
 // (opened by the tray icon's callback message, as the shell would send it), the exit question,
-// and the whole screen with the memory ball.
+// the whole screen with the memory ball, and the vulnerability scan's result.
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -135,6 +135,9 @@ int wmain(int argc, wchar_t** argv)
         HWND exitDialog = WaitSized(pid, L"#32770", 380, 190);
         saved += Save(exitDialog, folder + L"\\4-exit.png");
         if (exitDialog) ClickAt(exitDialog, 326, 159);   // "取消": the program goes on
+        // The vulnerability scan's result, at the bottom right a few seconds after start.
+        wanted += 1;
+        saved += Save(WaitSized(pid, L"#32770", 380, 232), folder + L"\\5-scan-result.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;
