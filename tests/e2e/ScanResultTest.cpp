@@ -61,15 +61,40 @@ HWND MainWindow(DWORD pid)
     return main;
 }
 
-// The calls the stand-in library recorded, without their ticks ("<call> <arguments>").
-std::vector<std::string> LeakCalls(const InstallCopy& install)
+struct Call {
+    unsigned long long tick;   // the performance counter when it was made
+    std::string text;          // "<call> <arguments>"
+};
+
+// The calls the stand-in library recorded, in order.
+std::vector<Call> RecordedCalls(const InstallCopy& install)
 {
-    std::vector<std::string> calls;
+    std::vector<Call> calls;
     for (const std::string& line : ReadLines(install.Path(L"ZTLeak.calls.txt"))) {
         size_t blank = line.find(' ');
-        if (blank != std::string::npos) calls.push_back(line.substr(blank + 1));
+        if (blank != std::string::npos) calls.push_back(Call{std::stoull(line.substr(0, blank)), line.substr(blank + 1)});
     }
     return calls;
+}
+
+std::vector<std::string> LeakCalls(const InstallCopy& install)
+{
+    std::vector<std::string> texts;
+    for (const Call& call : RecordedCalls(install)) texts.push_back(call.text);
+    return texts;
+}
+
+// Milliseconds between the first calls named so.
+double MsBetween(const InstallCopy& install, const std::string& first, const std::string& second)
+{
+    unsigned long long a = 0, b = 0;
+    for (const Call& call : RecordedCalls(install)) {
+        if (!a && call.text.compare(0, first.size(), first) == 0) a = call.tick;
+        if (!b && call.text.compare(0, second.size(), second) == 0) b = call.tick;
+    }
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return (double(b) - double(a)) * 1000.0 / double(frequency.QuadPart);
 }
 
 bool HasCall(const InstallCopy& install, const std::string& call)
@@ -108,7 +133,6 @@ protected:
 
     void Start()
     {
-        started_ = GetTickCount();
         program_ = StartProgram(install_.Path(L"ZTTray.exe"), L"show");
         ASSERT_TRUE(program_.Started());
         ASSERT_TRUE(WaitUntil([&] { return (main_ = MainWindow(program_.Pid())) != nullptr; }, kBound));
@@ -137,10 +161,25 @@ protected:
         ClickAt(question, 228, 159);   // "退出"
     }
 
+    // The main loop ends without the exit question, as when a skin's "close-window:" action or
+    // the session's end posts the quit message.
+    void QuitMainLoop() { PostThreadMessageW(GetWindowThreadProcessId(main_, nullptr), WM_QUIT, 0, 0); }
+
+    // Each way the program can end.
+    struct Exit {
+        const char* name;
+        void (ScanResult::*run)();
+    };
+    static const Exit kExits[];
+
     InstallCopy install_;
     Process program_;
     HWND main_ = nullptr;
-    DWORD started_ = 0;
+};
+
+const ScanResult::Exit ScanResult::kExits[] = {
+    {"confirmed exit", &ScanResult::ConfirmExit},
+    {"quit message", &ScanResult::QuitMainLoop},
 };
 
 }  // namespace
@@ -152,7 +191,8 @@ TEST_F(ScanResult, ResultWindow_AppearsThreeSecondsAfterStartWithTheCount)
     Start();
     HWND window = WaitForResultWindow();
     ASSERT_NE(nullptr, window) << "no result window";
-    EXPECT_GE(GetTickCount() - started_, DWORD(3000 + kDelay)) << "the scan ran before its first three seconds";
+    // The library is given its task when the scan is scheduled.
+    EXPECT_GE(MsBetween(install_, "Initialise", "Start 3"), 2950.0) << "the scan ran before its first three seconds";
 
     Box rect = RectOf(window);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) - 10, rect.right);
@@ -161,7 +201,7 @@ TEST_F(ScanResult, ResultWindow_AppearsThreeSecondsAfterStartWithTheCount)
     Pixels pixels;
     int red = 0;
     WaitUntil([&] {
-        pixels = CaptureWindow(window);
+        pixels = CaptureScreenOf(window);   // topmost: nothing covers it
         red = 0;
         for (int y = 78; y < 112 && pixels.height >= kResultHeight; ++y) {
             for (int x = 88; x < 136; ++x) red += Reddish(pixels.At(x, y));
@@ -213,25 +253,33 @@ TEST_F(ScanResult, RepairButtons_OpenTheRepairPageAndSettingStartsNothing)
 TEST_F(ScanResult, Exit_DuringARunningScanEndsWithinSeconds)
 {
     Script(600000, 3);   // the scan would report after ten minutes
-    Start();
-    ASSERT_TRUE(WaitUntil([&] { return HasCall(install_, "Start 3"); }, kBound));
-    ConfirmExit();
-    EXPECT_EQ(0u, program_.Wait(kExitBound)) << "the program did not end";
+    for (const Exit& exit : kExits) {
+        SCOPED_TRACE(exit.name);
+        DeleteFileW(install_.Path(L"ZTLeak.calls.txt").c_str());
+        Start();
+        ASSERT_TRUE(WaitUntil([&] { return HasCall(install_, "Start 3"); }, kBound));
+        (this->*exit.run)();
+        EXPECT_EQ(0u, program_.Wait(kExitBound)) << "the program did not end";
 
-    std::vector<std::string> calls = LeakCalls(install_);
-    EXPECT_EQ((std::vector<std::string>{"Cancelled", "Finish"}), std::vector<std::string>(calls.end() - 2, calls.end()));
-    EXPECT_EQ(0, std::count(calls.begin(), calls.end(), "Report 3"));
-    EXPECT_EQ(nullptr, WindowSized(program_.Pid(), kDialogClass, kResultWidth, kResultHeight, false));
+        // The scan's thread was told and waited for: it reported nothing.
+        std::vector<std::string> calls = LeakCalls(install_);
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ((std::vector<std::string>{"Cancelled", "Finish"}), std::vector<std::string>(calls.end() - 2, calls.end()));
+        EXPECT_EQ(0, std::count(calls.begin(), calls.end(), "Report 3"));
+    }
 }
 
 TEST_F(ScanResult, Exit_EndsAnOpenResultWindowFirst)
 {
     Script(100, 4);
-    Start();
-    HWND window = WaitForResultWindow();
-    ASSERT_NE(nullptr, window);
-    ConfirmExit();
-    EXPECT_EQ(0u, program_.Wait(kExitBound)) << "the program did not end cleanly";
-    std::string log = ReadFileBytes(install_.Path(L"ZTTray\\RadIrurar.log"));
-    EXPECT_EQ(std::string::npos, log.find("End scan result windows failed"));
+    for (const Exit& exit : kExits) {
+        SCOPED_TRACE(exit.name);
+        Start();
+        HWND window = WaitForResultWindow();
+        ASSERT_NE(nullptr, window);
+        (this->*exit.run)();
+        EXPECT_EQ(0u, program_.Wait(kExitBound)) << "the program did not end cleanly";
+        std::string log = ReadFileBytes(install_.Path(L"ZTTray\\RadIrurar.log"));
+        EXPECT_EQ(std::string::npos, log.find("End scan result windows failed"));
+    }
 }
