@@ -39,13 +39,14 @@ set_target_properties(zt_poco PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${ZT_POCO_ROOT}/include"
   INTERFACE_COMPILE_DEFINITIONS "POCO_STATIC;POCO_NO_AUTOMATIC_LIBS"
   INTERFACE_LINK_LIBRARIES "iphlpapi;ws2_32;advapi32")
-# Poco's headers spell some Windows headers with capitals; MinGW's are lower case: forwarders.
-set(_poco_fwd "${CMAKE_BINARY_DIR}/poco-forward")
-foreach(_h Winsock2 WinSock2 Iphlpapi IPHlpApi WS2tcpip)
-  string(TOLOWER "${_h}" _lower)
-  file(CONFIGURE OUTPUT "${_poco_fwd}/${_h}.h" CONTENT "#include <${_lower}.h>\n")
+# Poco's headers spell some Windows headers with capitals; MinGW's are lower case. Programs that
+# include them find a forwarding header of each spelling.
+set(ZT_POCO_FORWARDS "${CMAKE_BINARY_DIR}/poco-forwards")
+foreach(header Winsock2 WinSock2 Iphlpapi IPHlpApi WS2tcpip Windows)
+  string(TOLOWER "${header}" lower)
+  file(WRITE "${ZT_POCO_FORWARDS}/${header}.h" "#include <${lower}.h>\n")
 endforeach()
-set_property(TARGET zt_poco APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${_poco_fwd}")
+set_property(TARGET zt_poco APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${ZT_POCO_FORWARDS}")
 
 add_library(zt_gtest STATIC IMPORTED GLOBAL)
 set_target_properties(zt_gtest PROPERTIES

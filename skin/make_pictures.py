@@ -571,6 +571,18 @@ def upgrade_pictures():
     save("scanning.png", upgrade_scanning())
     save("progress_back.png", upgrade_bar((0xE3, 0xE8, 0xF0)))
     save("progress_fore.png", upgrade_bar(vertical((0x4D, 0x9B, 0xFF), BLUE_DARK, 0, 10)))
+def fixbug_pictures():
+    """The scan result window: its background, the alert mark and the head's settings button."""
+    save_png("dlg_fixbug_bg.png", dialog_background(380, 232, 36))
+    orange, red = (0xFF, 0x9F, 0x2E), (0xE5, 0x48, 0x3A)
+    alert = Canvas(48, 48)
+    outline = polygon([(24, 3), (42, 9.5), (40.5, 27), (24, 45), (7.5, 27), (6, 9.5)])
+    alert.fill(outline, vertical(orange, red, 3, 45))
+    alert.fill(polygon([(24, 3), (42, 9.5), (40.5, 27), (24, 45)]), (0x9C, 0x1F, 0x14), 0.18)
+    alert.fill(union(segment(24, 13, 24, 27, 4.6), circle(24, 34.5, 2.7)), WHITE)
+    save_png("fixbug_alert.png", alert)
+    save_png("btn_head_setting.png", strip([gear(WHITE), gear(WHITE, (WHITE, 0.22)), gear(WHITE, (BLUE_DEEP, 0.35)),
+                                             gear(GREY_LIGHT)]))
 
 
 def main():
@@ -601,6 +613,7 @@ def main():
     save_png("defence_shield.png", defence_shield())
     save_png("radio.png", radio_strip())
     upgrade_pictures()
+    fixbug_pictures()
     return 0
 
 

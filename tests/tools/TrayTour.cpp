@@ -4,7 +4,8 @@
 // the whole screen with the memory ball, the ball itself and its rocket taking off.
 // Then it asks the stand-in defence library to report the operation of its script and saves the
 // alert that shows for it, which it answers with its prevent button, and the update dialog that a
-// second copy's "-upgrade" opens (showing what the update library answers).
+// second copy's "-upgrade" opens (showing what the update library answers), and the vulnerability
+// scan's result.
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -204,6 +205,9 @@ int wmain(int argc, wchar_t** argv)
         if (alert) ClickAt(alert, 400 - 54, 420 - 33);   // "确定(n)": blocks the operation
         ++wanted;   // the update dialog
         saved += Save(OpenUpdateDialog(pid), folder + L"\\8-upgrade.png");
+        // The vulnerability scan's result, at the bottom right a few seconds after start.
+        wanted += 1;
+        saved += Save(WaitSized(pid, L"#32770", 380, 232), folder + L"\\9-scan-result.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;

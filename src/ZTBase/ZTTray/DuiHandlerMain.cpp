@@ -196,6 +196,10 @@ void CDuiHandlerMain::OnConfirmExit() {
     PostQuitMessage(0);
 }
 
+void CDuiHandlerMain::EndBackgroundWork() {
+    scan_.Stop();
+}
+
 void CDuiHandlerMain::OnCancelExit() {
     if (exitDialog_) exitDialog_->ShowWindow(SW_HIDE);
 }

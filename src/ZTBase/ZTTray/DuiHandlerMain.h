@@ -34,6 +34,9 @@ public:
     // A second copy's command line, from the hand-over record at lParam.
     LRESULT OnInterprocessCommand(LPARAM lParam);
 
+    // After the main loop, before the toolkit is released: the scan and its result windows end.
+    void EndBackgroundWork();
+
     BOOL IsBallShown() const { return showBall_; }
     CDlgPopup* GetBall() const { return ball_.Get(); }
     CDlgBase* GetExitDialog() const { return exitDialog_; }
