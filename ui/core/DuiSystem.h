@@ -249,6 +249,9 @@ public:
     // Plug-ins: a module exporting "CreateObject", loaded only from a full path under the skin's
     // or the program's folder. The caller owns the module and the object on success.
     BOOL LoadPlugin(const CString& file, const CString& type, HMODULE& module, LPVOID& object);
+    // The full path of a module a skin names (relative names against the skin folder), or an empty
+    // text when it lies outside those folders or no such file exists.
+    CString ResolvePluginPath(const CString& name) const;
 
     // The toolkit log.
     static void WriteLog(int level, LPCWSTR format, ...);
@@ -280,7 +283,6 @@ private:
     void EndDispatch();
     void DeleteHandlers();
     void ReleaseFactories();
-    CString ResolvePluginPath(const CString& name) const;
     LRESULT AskBkSkin(UINT msg, WPARAM wParam, LPARAM lParam);
 
     CString resourceFile_;

@@ -1,6 +1,7 @@
 // The compound layer's start: one record per element name whose class lives in this layer.
 #include "compound/CompoundLayer.h"
 
+#include "compound/ActiveXControls.h"
 #include "compound/DuiGridCtrl.h"
 #include "compound/DuiListCtrl.h"
 
@@ -30,10 +31,10 @@ const CompoundControl kCompound[] = {
     {L"edit", nullptr},
     {L"combobox", nullptr},
     {L"richedit", nullptr},
-    {L"activex", nullptr},
-    {L"webbrowser", nullptr},
-    {L"flash", nullptr},
-    {L"mediaplayer", nullptr},
+    {L"activex", &MakeActiveX},
+    {L"webbrowser", &MakeWebBrowser},
+    {L"flash", &MakeFlash},
+    {L"mediaplayer", &MakeMediaPlayer},
 };
 
 void StartCompoundLayer(DuiSystem&) {
