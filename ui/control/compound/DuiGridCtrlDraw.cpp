@@ -23,8 +23,8 @@ struct CDuiGridCtrl::Painter {
     int band = 0;      // B: the band's height
     RowGeometry::VisibleRows rows;
     Gdiplus::Graphics* graphics = nullptr;
-    std::unique_ptr<Gdiplus::Font> titleFont;
-    std::unique_ptr<Gdiplus::Font> contentFont;
+    std::shared_ptr<Gdiplus::Font> titleFont;
+    std::shared_ptr<Gdiplus::Font> contentFont;
     std::vector<CControlBase*> shown;   // cell controls this paint shows
 };
 

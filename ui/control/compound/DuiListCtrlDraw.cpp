@@ -14,8 +14,8 @@
 // What one paint of the band shares between its rows.
 struct CDuiListCtrl::Painter {
     RowCanvas canvas;
-    std::unique_ptr<Gdiplus::Font> titleFont;
-    std::unique_ptr<Gdiplus::Font> contentFont;
+    std::shared_ptr<Gdiplus::Font> titleFont;
+    std::shared_ptr<Gdiplus::Font> contentFont;
     Gdiplus::StringFormat titleFormat;
     Gdiplus::StringFormat sideFormat;
     int first;   // the first row in view

@@ -142,14 +142,18 @@ void ReadPictureValue(const CString& value, CString& file, int& index) {
 
 namespace RowText {
 
-std::unique_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control, const CString& face, int size,
+std::shared_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control, const CString& face, int size,
                                         int style) {
-    auto font = std::make_unique<Gdiplus::Font>((LPCWSTR)face, Gdiplus::REAL(size > 0 ? size : 12), style,
-                                                Gdiplus::UnitPixel);
-    if (font->GetLastStatus() != Gdiplus::Ok) {
-        font = ControlLooks::MakeFont(control);
-    }
-    return font;
+    int pixels = size > 0 ? size : 12;
+    auto make = [&]() -> Gdiplus::Font* {
+        auto font = std::make_unique<Gdiplus::Font>((LPCWSTR)face, Gdiplus::REAL(pixels), style,
+                                                    Gdiplus::UnitPixel);
+        return font->GetLastStatus() == Gdiplus::Ok ? font.release() : nullptr;
+    };
+    DuiSystem* system = DuiSystem::Instance();
+    std::shared_ptr<Gdiplus::Font> font = system != nullptr ? system->GetSkinCache().Font(face, pixels, style, make)
+                                                            : std::shared_ptr<Gdiplus::Font>(make());
+    return font != nullptr ? font : ControlLooks::MakeFont(control);
 }
 
 namespace {

@@ -93,7 +93,7 @@ namespace RowText {
 
 // A GDI+ font of face, size (pixels) and style, falling back to the control's font when the
 // face does not exist.
-std::unique_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control, const CString& face,
+std::shared_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control, const CString& face,
                                         int size, int style);
 // A string format: horizontal and line alignment from the toolkit's alignment codes (0, 0x4000 /
 // 0x1000, 0x8000 / 0x2000), one line unless wrap.
