@@ -556,6 +556,22 @@ void CDlgPopup::DrawWindowEx(CDC&, CRect) {}
 
 // The background into the 32-bit bitmap, through a GDI+ bitmap over its pixels so that the
 // image's alpha reaches the layered window as it is (premultiplied).
+// A colour-keyed or opaque update takes no alpha from the pixels, but GDI leaves their alpha
+// bytes 0; a system that reads them anyway would show nothing of the background. Every pixel is
+// made fully opaque (the colour key still drops black).
+void CDlgPopup::MakeOpaque(HBITMAP dib) {
+    DIBSECTION section = {};
+    if (::GetObjectW(dib, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr) {
+        return;
+    }
+    BYTE* row = static_cast<BYTE*>(section.dsBm.bmBits);
+    for (int y = 0; y < section.dsBm.bmHeight; ++y, row += section.dsBm.bmWidthBytes) {
+        for (int x = 0; x < section.dsBm.bmWidth; ++x) {
+            row[4 * x + 3] = 0xFF;
+        }
+    }
+}
+
 void CDlgPopup::DrawBackground(HDC dc, HBITMAP dib, const CRect& client) {
     if (image_ == nullptr) {
         CDC target;
@@ -616,6 +632,10 @@ void CDlgPopup::DrawLayered() {
             control->Draw(memory, client);
         }
     }
+    DWORD flags = bkAlpha_ != 0 ? (image_ != nullptr ? ULW_ALPHA : ULW_COLORKEY) : ULW_OPAQUE;
+    if (flags != ULW_ALPHA) {
+        MakeOpaque(dib);
+    }
     ModifyStyleEx(0, WS_EX_LAYERED);
     CRect window;
     GetWindowRect(&window);
@@ -623,7 +643,6 @@ void CDlgPopup::DrawLayered() {
     SIZE size = {client.Width(), client.Height()};
     POINT source = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(translucent_), AC_SRC_ALPHA};
-    DWORD flags = bkAlpha_ != 0 ? (image_ != nullptr ? ULW_ALPHA : ULW_COLORKEY) : ULW_OPAQUE;
     CClientDC screen(HWND(nullptr));
     ::UpdateLayeredWindow(m_hWnd, screen, &destination, &size, memory, &source, 0, &blend, flags);
     memory.SelectObject(replaced);

@@ -179,6 +179,7 @@ private:
     LRESULT OnNcActivateMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseLeaveMessage(WPARAM wParam, LPARAM lParam);
     void DrawBackground(HDC dc, HBITMAP dib, const CRect& client);
+    static void MakeOpaque(HBITMAP dib);
     void RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL invalidate);
     // CControlHostBase: a fresh copy of the control list for each notch.
     BOOL OfferWheelNotch(BOOL down, CPoint point) override;
