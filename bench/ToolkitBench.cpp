@@ -234,11 +234,11 @@ void ShowAndPaint(HWND window) {
     GdiFlush();
 }
 
-DialogRun BuildAndPaint(const std::wstring& root) {
+DialogRun BuildAndPaint(const std::wstring& root, LPCWSTR name = L"dlg_bench") {
     SkinScope skin(root);
     DialogRun run;
     double start = NowMs();
-    CDlgBase* dialog = BuildHidden(L"dlg_bench");
+    CDlgBase* dialog = BuildHidden(name);
     run.buildMs = NowMs() - start;
     if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) {
         return run;
@@ -350,6 +350,74 @@ struct ProgramRun {
     double privateMb = 0;
 };
 
+std::string ReadSmallFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::string();
+    }
+    std::string text(8192, '\0');
+    DWORD read = 0;
+    ReadFile(file, &text[0], DWORD(text.size()), &read, nullptr);
+    CloseHandle(file);
+    text.resize(read);
+    return text;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(tolower(c)); });
+    return text;
+}
+
+// Wine gives no times or memory figures of another process: they are read from the system's
+// process folder (drive Z:) of the process whose command line names the program.
+std::wstring ProcFolderOf(const std::wstring& exe) {
+    std::string wanted;
+    for (wchar_t c : exe) {
+        wanted += char(c < 128 ? tolower(c) : '?');
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    std::wstring folder;
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more && folder.empty();
+         more = FindNextFileW(search, &found)) {
+        if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') {
+            continue;
+        }
+        std::wstring candidate = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\";
+        std::string commandLine = Lower(ReadSmallFile(candidate + L"cmdline"));
+        if (commandLine.find(wanted) != std::string::npos) {
+            folder = candidate;
+        }
+    }
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+    }
+    return folder;
+}
+
+// User and system time from the process folder's "stat", in ms (the clock ticks 100 times a second).
+double ProcCpuMs(const std::wstring& folder) {
+    std::string stat = ReadSmallFile(folder + L"stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) {
+        return 0;
+    }
+    unsigned long long user = 0, system = 0;
+    if (sscanf(stat.c_str() + end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+               &system) != 2) {
+        return 0;
+    }
+    return double(user + system) * 10.0;
+}
+
+// The process's private resident memory ("RssAnon" of its "status"), in MB.
+double ProcPrivateMb(const std::wstring& folder) {
+    std::string status = ReadSmallFile(folder + L"status");
+    size_t at = status.find("RssAnon:");
+    return at == std::string::npos ? 0 : atof(status.c_str() + at + 8) / 1024.0;
+}
+
 ProgramRun MeasureProgram(const std::wstring& exe, const std::wstring& args, DWORD settleMs, DWORD ms) {
     std::wstring commandLine = L"\"" + exe + L"\" " + args;
     std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
@@ -364,14 +432,18 @@ ProgramRun MeasureProgram(const std::wstring& exe, const std::wstring& args, DWO
     CloseHandle(process.hThread);
     WaitForInputIdle(process.hProcess, settleMs);
     Sleep(settleMs);
-    double cpu = CpuMs(process.hProcess);
+    std::wstring proc = ProcFolderOf(exe);
+    double cpu = proc.empty() ? CpuMs(process.hProcess) : ProcCpuMs(proc);
     double start = NowMs();
     Sleep(ms);
-    run.cpuPercent = (CpuMs(process.hProcess) - cpu) * 100.0 / (NowMs() - start);
+    double used = (proc.empty() ? CpuMs(process.hProcess) : ProcCpuMs(proc)) - cpu;
+    run.cpuPercent = used * 100.0 / (NowMs() - start);
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof(memory);
-    if (GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
-                             sizeof(memory))) {
+    if (!proc.empty()) {
+        run.privateMb = ProcPrivateMb(proc);
+    } else if (GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                                    sizeof(memory))) {
         run.privateMb = double(memory.PrivateUsage) / (1024.0 * 1024.0);
     }
     TerminateProcess(process.hProcess, 0);
@@ -453,6 +525,17 @@ int main(int argc, char** argv) {
         bareCpu.push_back(bareIdle.cpuPercent);
         bareMessages.push_back(bareIdle.messagesPerSecond);
     }
+    // Where the time goes: the 250 controls of each kind built and painted alone.
+    const char* kinds[4] = {"pictures", "texts", "fading buttons", "progress bars"};
+    std::vector<double> kindBuild[4], kindPaint[4];
+    for (int i = 0; i < runs; ++i) {
+        for (int kind = 0; kind < 4; ++kind) {
+            std::wstring name = L"xml:xml\\dlg_kind" + std::to_wstring(kind) + L".xml";
+            DialogRun run = BuildAndPaint(root, name.c_str());
+            kindBuild[kind].push_back(run.buildMs);
+            kindPaint[kind].push_back(run.paintMs);
+        }
+    }
     std::vector<double> programCpu, programMemory, bareProgramCpu, bareProgramMemory;
     int programRuns = std::max(1, runs / 2 + 1);
     for (int i = 0; i < programRuns; ++i) {
@@ -497,5 +580,11 @@ int main(int argc, char** argv) {
         {"installed `ZTTray.exe`", sizes, buildSize, "stripped in the install folder",
          installed < unstripped / 2},
     });
+    printf("\nWhere the dialog's time goes: its 250 controls of each kind built and painted alone\n\n");
+    printf("| controls | build (min / median / max) | first paint (min / median / max) |\n|---|---|---|\n");
+    for (int kind = 0; kind < 4; ++kind) {
+        printf("| 250 %s | %s | %s |\n", kinds[kind], Text(SpreadOf(kindBuild[kind]), "ms").c_str(),
+               Text(SpreadOf(kindPaint[kind]), "ms").c_str());
+    }
     return 0;
 }
