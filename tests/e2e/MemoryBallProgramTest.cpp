@@ -32,10 +32,22 @@ HWND PopupSized(DWORD pid, int width, int height)
     return nullptr;
 }
 
-// Mouse messages at screen points, with the pauses a hand leaves between them.
+// Whether the window's thread runs the system's move loop (a press on the ball starts one).
+bool InMoveLoop(HWND window)
+{
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
+}
+
+// Mouse messages at screen points, with the pauses a hand leaves between them; after a press,
+// the next message waits (a little) for the move loop the press starts, as the system's input
+// would reach it there.
 void Mouse(HWND window, const std::vector<std::pair<UINT, POINT>>& events)
 {
+    UINT last = 0;
     for (const auto& event : events) {
+        if (last == WM_LBUTTONDOWN) WaitUntil([&] { return InMoveLoop(window); }, 3000, 10);
+        last = event.first;
         Sleep(80);
         SetCursorPos(event.second.x, event.second.y);
         POINT client = event.second;
