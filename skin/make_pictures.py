@@ -377,10 +377,18 @@ def ball_background():
 
 
 def ball_right():
-    """The capsule right of the gauge: square where it meets the gauge, round at its end."""
+    """The capsule right of the gauge: square where it meets the gauge, round at its end, with a
+    small rocket for what a double click does."""
     c = Canvas(66, 36)
     body = rounded_rect(-20, 0, 66, 36, 18)
     c.fill(body, (0x1B, 0x2B, 0x45), 0.85)
+    cx, cy = 36.0, 18.0
+    hull = polygon([(cx, cy - 10), (cx + 4, cy - 4), (cx + 4, cy + 5), (cx - 4, cy + 5), (cx - 4, cy - 4)])
+    fins = union(polygon([(cx - 4, cy + 1), (cx - 8, cy + 7), (cx - 4, cy + 6)]),
+                 polygon([(cx + 4, cy + 1), (cx + 8, cy + 7), (cx + 4, cy + 6)]))
+    c.fill(union(hull, fins), WHITE)
+    c.fill(circle(cx, cy - 2, 1.6), BLUE)
+    c.fill(polygon([(cx - 2.5, cy + 6), (cx + 2.5, cy + 6), (cx, cy + 11)]), (0xFF, 0xA8, 0x3A))
     return c
 
 
@@ -388,19 +396,6 @@ def ball_ring():
     c = Canvas(52, 52)
     arc = subtract(ring(26, 26, 23, 3.2), polygon([(26, 26), (60, 10), (60, -20), (40, -20)]))
     c.fill(arc, GREEN)
-    return c
-
-
-def ball_right_with_rocket():
-    """The capsule right of the gauge with a small rocket: what a double click does."""
-    c = ball_right()
-    cx, cy = 36.0, 18.0
-    body = polygon([(cx, cy - 10), (cx + 4, cy - 4), (cx + 4, cy + 5), (cx - 4, cy + 5), (cx - 4, cy - 4)])
-    fins = union(polygon([(cx - 4, cy + 1), (cx - 8, cy + 7), (cx - 4, cy + 6)]),
-                 polygon([(cx + 4, cy + 1), (cx + 8, cy + 7), (cx + 4, cy + 6)]))
-    c.fill(union(body, fins), WHITE)
-    c.fill(circle(cx, cy - 2, 1.6), BLUE)
-    c.fill(polygon([(cx - 2.5, cy + 6), (cx + 2.5, cy + 6), (cx, cy + 11)]), (0xFF, 0xA8, 0x3A))
     return c
 
 
@@ -435,8 +430,7 @@ def tips_background(width, height):
 
 
 def save_ball_pictures():
-    """The memory ball's capsule, its rocket (one picture a flame length) and the freed-memory tip."""
-    save_png("ball_right.png", ball_right_with_rocket())
+    """The memory ball's rocket (one picture a flame length) and the freed-memory tip."""
     os.makedirs(os.path.join(OUT, "ball"), exist_ok=True)
     save_png(os.path.join("ball", "ball_rocket_01.png"), rocket(0.0))
     for step in range(3, 22, 2):

@@ -9,8 +9,6 @@
 #include "MyImage.h"
 #include "PopupRocket.h"
 
-#include <iterator>
-
 namespace {
 
 const UINT kRefreshMs = 500;
@@ -20,6 +18,13 @@ const int kWidthStep = 6;     // pixels the ball shrinks and grows by per step
 const int kSpinDegrees = 36;  // the ring's turn per step
 const int kCleanAngle = 1080;
 const UINT kFigureSteps = 9;  // the figure counts down and up in nine steps
+// The animation's frames: shrinking, counting down, counting up, the clean-up, growing, the end.
+const UINT kShrinkLast = 9;
+const UINT kCountDownFirst = 10;
+const UINT kCountUpFirst = 20;
+const UINT kCleanFrame = 30;
+const UINT kGrowFirst = 31;
+const UINT kEndFrame = 40;
 const int kScreenRightGap = 10;
 const int kScreenBottomGap = 196;
 const CPoint kRocketOrigin(31, -100);  // the rocket's top-left, in the ball's client coordinates
@@ -51,8 +56,11 @@ struct CPopupBall::Phase {
 };
 
 const CPopupBall::Phase CPopupBall::kPhases[] = {
-    {1, 9, &CPopupBall::ShrinkStep}, {10, 29, &CPopupBall::SpinStep}, {30, 30, &CPopupBall::CleanStep},
-    {31, 39, &CPopupBall::GrowStep}, {40, 40, &CPopupBall::EndStep},
+    {1, kShrinkLast, &CPopupBall::ShrinkStep},
+    {kCountDownFirst, kCleanFrame - 1, &CPopupBall::SpinStep},
+    {kCleanFrame, kCleanFrame, &CPopupBall::CleanStep},
+    {kGrowFirst, kEndFrame - 1, &CPopupBall::GrowStep},
+    {kEndFrame, kEndFrame, &CPopupBall::EndStep},
 };
 
 // ---- set-up ----
@@ -213,7 +221,7 @@ void CPopupBall::OnTimer(UINT timerId) {
 
 // The last step waits for the clean-up's answer: the ticks meanwhile change nothing.
 void CPopupBall::StepAnimation() {
-    if (frame_ + 1 == kPhases[std::size(kPhases) - 1].first && cleaning_) return;
+    if (frame_ + 1 == kEndFrame && cleaning_) return;
     UINT frame = ++frame_;
     for (const Phase& phase : kPhases) {
         if (frame >= phase.first && frame <= phase.last) {
@@ -227,7 +235,7 @@ void CPopupBall::ShrinkStep(UINT frame) {
     CRect window;
     GetWindowRect(&window);
     SetBallWidth(window.Width() - kWidthStep);
-    if (frame < kPhases[0].last) {
+    if (frame < kShrinkLast) {
         MoveRightBackground(-kWidthStep);
     } else if (rightBackground_ != nullptr) {
         SetControlVisible(rightBackground_, FALSE);
@@ -237,7 +245,7 @@ void CPopupBall::ShrinkStep(UINT frame) {
 // The ring turns while the figure counts down to 0 and up again to the load.
 void CPopupBall::SpinStep(UINT frame) {
     if (circle_ != nullptr) circle_->SetAngle(kSpinDegrees * int(frame));
-    UINT steps = frame < 20 ? 19 - frame : frame - 20;
+    UINT steps = frame < kCountUpFirst ? kCountUpFirst - 1 - frame : frame - kCountUpFirst;
     ShowFigure(steps * reading_.load / kFigureSteps);
 }
 
@@ -268,7 +276,7 @@ void CPopupBall::GrowStep(UINT frame) {
     CRect window;
     GetWindowRect(&window);
     SetBallWidth(window.Width() + kWidthStep);
-    if (frame == kPhases[3].first) {
+    if (frame == kGrowFirst) {
         if (rightBackground_ != nullptr) SetControlVisible(rightBackground_, TRUE);
     } else {
         MoveRightBackground(kWidthStep);

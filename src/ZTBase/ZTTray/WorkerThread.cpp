@@ -3,6 +3,8 @@
 
 #include <process.h>
 
+#include <cerrno>
+
 #include "core/DuiSystem.h"
 
 CWorkerThread::~CWorkerThread() {
