@@ -3,6 +3,8 @@
 
 #include "platform/Wnd.h"
 
+#include <ole2.h>
+
 namespace {
 CWinApp* g_app = nullptr;
 }
@@ -42,6 +44,26 @@ int CWinApp::Run() {
     return ExitInstance();
 }
 
+namespace {
+
+bool g_oleStarted = false;   // by AfxEnableControlContainer, on the program's thread
+
+int StopOle(int exitCode) {
+    if (g_oleStarted) {
+        g_oleStarted = false;
+        OleUninitialize();
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+void AfxEnableControlContainer() {
+    if (!g_oleStarted) {
+        g_oleStarted = SUCCEEDED(OleInitialize(nullptr));
+    }
+}
+
 int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow) {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
@@ -58,8 +80,8 @@ int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow) {
         app->appName_ = dot > 0 ? name.Left(dot) : name;
     }
     app->m_pszAppName = app->appName_;
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    if (!app->InitInstance()) return StopOle(app->ExitInstance());
+    return StopOle(app->Run());
 }
 
 // The program's entry point. It lives beside the application object so that every program that

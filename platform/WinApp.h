@@ -45,8 +45,9 @@ private:
 CWinApp* AfxGetApp();
 // The module whose resources the program uses.
 HINSTANCE AfxGetInstanceHandle();
-// Containment of ActiveX controls in dialogs: the toolkit's own host windows do it, so the class
-// library has nothing to prepare.
-inline void AfxEnableControlContainer() {}
+// Containment of ActiveX controls in dialogs: the toolkit's own sites and host windows do the
+// containing; this starts OLE on the calling (window) thread for the controls they host (in-place
+// activation, drag and drop, the clipboard). OLE stops when AfxWinMain ends.
+void AfxEnableControlContainer();
 // The program's life: InitInstance, Run, ExitInstance. Called by the entry point (wWinMain).
 int AfxWinMain(HINSTANCE instance, LPWSTR cmdLine, int cmdShow);

@@ -81,7 +81,8 @@ BOOL CALLBACK CollectHostWindow(HWND hwnd, LPARAM param) {
 
 class ActiveX : public ::testing::Test {
 protected:
-    ActiveX() : attached_(AttachCompoundLayer()), system_(SkinDir()) {}
+    // OLE as the program starts it, before the system object.
+    ActiveX() : attached_((AfxEnableControlContainer(), AttachCompoundLayer())), system_(SkinDir()) {}
 
     void SetUp() override {
         ASSERT_NE(fixture_.module, nullptr);
@@ -319,6 +320,7 @@ TEST_F(ActiveX, BrowserLikeControlNavigatesAndItsEventsReachTheHandlerByDispatch
                                                   std::wstring(c.attributes) + L" pos=\"10,10,310,210\"")),
                   nullptr);
         ASSERT_NE(Find<CDuiWebBrowserCtrl>(L"web"), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return fixture_.Where(L"Browser.FileDownload") != std::wstring::npos; }));
         EXPECT_TRUE(fixture_.Logged(L"Browser.Navigate " + SkinDir() + L"page.html")) << fixture_.Log();
         EXPECT_TRUE(fixture_.Logged(L"Browser.Advise 1"));
         EXPECT_TRUE(fixture_.Logged(c.hostInfo)) << fixture_.Log();
@@ -420,8 +422,11 @@ TEST_F(ActiveX, MediaPlayerOpensItsUrlAndHidingSwitchesItsInterfaceOff) {
 }
 
 // ---- Wine's own controls ----
+// Under the test bed Wine's browser runs without its page engine (mshtml is switched off), so it
+// fires no navigation events for a local page; what it can show is its creation, its activation
+// in the host window and its acceptance of the navigation.
 
-TEST_F(ActiveX, WinesWebBrowserIsHostedAndReportsItsNavigation) {
+TEST_F(ActiveX, WinesWebBrowserIsActivatedInItsHostWindowAndTakesTheNavigation) {
     ASSERT_NE(Open(Element(L"webbrowser", L"name=\"web\" duimsg=\"invoke\" url=\"file://page.html\" pos=\"10,10,410,310\"")),
               nullptr);
     CDuiWebBrowserCtrl* browser = Find<CDuiWebBrowserCtrl>(L"web");
@@ -430,21 +435,28 @@ TEST_F(ActiveX, WinesWebBrowserIsHostedAndReportsItsNavigation) {
     std::vector<HWND> hosts = HostWindowsOf(Window());
     ASSERT_EQ(hosts.size(), 1u);
     EXPECT_EQ(ClientRectOf(hosts[0]), CRect(10, 10, 410, 310));
-    EXPECT_TRUE(PumpUntil([&] { return handler_->Got(L"web", 250); }, 10000)) << "BeforeNavigate2";
-    PumpFor(2000);
-    for (const ReceivedMessage& m : handler_->received) {
-        std::printf("browser event %u\n", m.msg);
-    }
+    HWND own = GetWindow(hosts[0], GW_CHILD);
+    ASSERT_NE(own, nullptr) << "the browser made its window in the host window";
+    EXPECT_EQ(ClientRectOf(own), CRect(10, 10, 410, 310));
+    CString location = browser->GetLocationURL();
+    EXPECT_EQ(location.Left(7), CString(L"file://")) << ToUtf8(location.Str());
+    EXPECT_EQ(location.Right(9), CString(L"page.html")) << "the page in the skin folder";
     CloseDialog();
 }
 
-TEST_F(ActiveX, WinesMediaPlayerIsHostedAndItsMissingCallsAreSurvived) {
+// Wine 8's media player answers E_NOTIMPL to close and put_uiMode; the element logs and goes on.
+// Its own final release crashes inside Wine once it has been activated in place, so the test
+// keeps one reference of its own until the process ends.
+TEST_F(ActiveX, WinesMediaPlayerIsActivatedAndItsMissingCallsAreSurvived) {
     ASSERT_NE(Open(Element(L"mediaplayer", L"name=\"player\" url=\"clip.wmv\" pos=\"10,10,210,110\"")), nullptr);
     CDuiMediaPlayer* player = Find<CDuiMediaPlayer>(L"player");
     ASSERT_NE(player, nullptr);
-    EXPECT_NE(player->GetOleObject(), nullptr) << LogText();
+    ASSERT_NE(player->GetOleObject(), nullptr) << LogText();
+    player->GetOleObject()->AddRef();
+    EXPECT_EQ(HostWindowsOf(Window()).size(), 1u);
     player->SetControlWndVisible(FALSE);
     player->SetControlWndVisible(TRUE);
-    std::printf("%s\n", LogText().c_str());
+    EXPECT_TRUE(WaitForLine(SkinDir() + L"activex.log", "Media player close failed, result 0x80004001", 3000));
+    EXPECT_TRUE(WaitForLine(SkinDir() + L"activex.log", "Media player put_uiMode failed, result 0x80004001", 3000));
     CloseDialog();
 }

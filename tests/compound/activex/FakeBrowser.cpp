@@ -137,11 +137,16 @@ void FakeBrowser::Fire(DISPID id, std::vector<VARIANT>& arguments) {
     }
 }
 
-// Arguments go in reverse order, as a dispatch call carries them.
+// The page host is asked at once; the events come later, as a browser's do.
 STDMETHODIMP FakeBrowser::Navigate(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
     location_ = url != nullptr ? url : L"";
     Call(L"Navigate " + location_, S_OK);
     AskPageHost();
+    return PostToWindow() ? S_OK : E_FAIL;
+}
+
+// Arguments go in reverse order, as a dispatch call carries them.
+void FakeBrowser::OnPosted() {
     IDispatch* self = static_cast<IWebBrowser2*>(this);
     VARIANT address;
     VariantInit(&address);
@@ -165,7 +170,6 @@ STDMETHODIMP FakeBrowser::Navigate(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIA
     Fire(DISPID_FILEDOWNLOAD, download);
     Call(fixture::Format(L"FileDownload cancel=%d", downloadCancel == VARIANT_TRUE ? 1 : 0), S_OK);
     VariantClear(&address);
-    return S_OK;
 }
 
 STDMETHODIMP FakeBrowser::get_LocationURL(BSTR* location) {

@@ -114,6 +114,7 @@ public:
 protected:
     // FixtureControl:
     void* QueryMore(REFIID iid) override;
+    void OnPosted() override;
 
 private:
     HRESULT Unsupported(const wchar_t* call) { return Call(call, E_NOTIMPL); }

@@ -211,6 +211,10 @@ LRESULT CALLBACK FixtureControl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
         control->Call(fixture::Format(L"Click %d,%d", short(LOWORD(lParam)), short(HIWORD(lParam))), S_OK);
         return 0;
     }
+    if (msg == WM_APP + 1) {
+        control->OnPosted();
+        return 0;
+    }
     if (msg == WM_NCDESTROY) {
         control->window_ = nullptr;
     }

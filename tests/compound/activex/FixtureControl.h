@@ -87,6 +87,9 @@ public:
 protected:
     // The interfaces a kind of control adds; null for none.
     virtual void* QueryMore(REFIID) { return nullptr; }
+    // Runs later, from the control window's messages (as a real control's asynchronous work).
+    bool PostToWindow() const { return window_ != nullptr && PostMessageW(window_, WM_APP + 1, 0, 0) != FALSE; }
+    virtual void OnPosted() {}
     // Logs "<name>.<call>" and answers the result.
     HRESULT Call(const wchar_t* call, HRESULT result);
     HRESULT Call(const std::wstring& call, HRESULT result) { return Call(call.c_str(), result); }

@@ -24,8 +24,13 @@ void ReleaseAndClear(T*& pointer) {
 CActiveXCtrl::CActiveXCtrl() = default;
 
 CActiveXCtrl::~CActiveXCtrl() {
-    DestroyHostWindow();
+    ForgetControl();
     ReleaseAndClear(siteOfSite_);
+}
+
+void CActiveXCtrl::ForgetControl() {
+    inPlaceActive_ = 0;
+    DestroyHostWindow();
     ReleaseAndClear(viewObject_);
     ReleaseAndClear(inPlaceObject_);
 }

@@ -33,6 +33,9 @@ public:
     BOOL IsInPlaceActive() const { return inPlaceActive_; }
     BOOL IsUIActive() const { return uiActive_; }
     void SetFocused(BOOL focused) { focused_ = focused ? 1 : 0; }
+    // Lets go of what the site holds of the control (view and in-place objects, host window), so
+    // that the control's last reference goes while the site is whole.
+    void ForgetControl();
     // The host window of a windowed control, made once (E_OUTOFMEMORY / E_FAIL when it cannot be).
     HRESULT MakeHostWindow();
     // DoVerb on the owner's control with this site, the host window and the owner's rectangle.

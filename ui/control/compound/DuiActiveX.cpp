@@ -135,7 +135,7 @@ BOOL CDuiActiveX::CreateHostedControl() {
         control_ = nullptr;
         return FALSE;
     }
-    return SiteAndActivate(created);
+    return SiteAndActivate();
 }
 
 // The module is taken only by its full path under the skin's (or the program's) folder; it stays
@@ -182,7 +182,7 @@ IUnknown* CDuiActiveX::CreateFromSystem() {
 
 // Gives the control its site and client site, initialises it, activates it in place in the
 // dialog and opens the url. TRUE when the last step that answers succeeded.
-BOOL CDuiActiveX::SiteAndActivate(IUnknown*) {
+BOOL CDuiActiveX::SiteAndActivate() {
     site_ = CreateSite();
     if (site_ == nullptr) {
         return FALSE;
@@ -252,6 +252,9 @@ void CDuiActiveX::ReleaseControl() {
         }
         control_->Close(OLECLOSE_NOSAVE);
         control_->SetClientSite(nullptr);
+        if (site_ != nullptr) {
+            site_->ForgetControl();
+        }
         ReleaseAndClear(control_);
     }
     if (site_ != nullptr) {

@@ -77,7 +77,7 @@ protected:
 private:
     IUnknown* CreateFromModule();
     IUnknown* CreateFromSystem();
-    BOOL SiteAndActivate(IUnknown* created);
+    BOOL SiteAndActivate();
     HRESULT SetDelayCreateText(const CString& value, BOOL loading);
     BOOL RouteMouse(UINT msg, UINT flags, CPoint point);
 };
