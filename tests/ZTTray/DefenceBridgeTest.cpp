@@ -106,18 +106,16 @@ protected:
         return alert;
     }
 
-    // This thread's messages are handled as soon as they come, and every quarter second the
-    // condition is asked; answers the condition.
+    // This thread's messages are handled all the while; the condition is asked every quarter
+    // second. Answers the condition.
     static bool ServeUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     {
-        DWORD start = GetTickCount();
-        for (DWORD asked = 0;; PumpUntil([] { return true; })) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            if (GetTickCount() - asked < 250) continue;
+        DWORD asked = 0;
+        return PumpUntil([&] {
+            if (GetTickCount() - asked < 250) return false;
             asked = GetTickCount();
-            if (condition()) return true;
-            if (asked - start > timeoutMs) return false;
-        }
+            return condition();
+        }, timeoutMs);
     }
 
     static std::wstring GetTitle(CDlgBase* alert, LPCWSTR name)
@@ -205,9 +203,11 @@ TEST_F(DefenceBridgeTest, ALongSoftwareNameIsCutWithItsWholeNameInTheDetails)
     ASSERT_TRUE(PumpUntil([&] { return Results().size() == 1; }, kBound));
 }
 
-TEST_F(DefenceBridgeTest, AThousandEventsSeveralAtOnceAreAllAnsweredAndLeaveNothingBehind)
+TEST_F(DefenceBridgeTest, AStormOfEventsSeveralAtOnceAreAllAnsweredAndLeaveNothingBehind)
 {
-    const size_t kEvents = 1000;
+    // 1,000 events answer in about 30 s on a quiet machine and in over four minutes on a loaded
+    // one, beyond the test's time limit: the storm keeps to 400.
+    const size_t kEvents = 400;
     auto* counter = new TickCounter();
     DuiSystem::RegisterHandler(main_, counter, L"", FALSE);
     counter->watched = DuiSystem::AddDuiTimer(500, L"", TRUE);
@@ -232,7 +232,7 @@ TEST_F(DefenceBridgeTest, AThousandEventsSeveralAtOnceAreAllAnsweredAndLeaveNoth
             }
         }
         return Results().size() >= kEvents;
-    }, 240000)) << Results().size() << " answered";
+    }, 270000)) << Results().size() << " answered";
     std::set<int> numbers;
     std::set<std::string> verdicts;
     for (const std::string& line : Results()) {
