@@ -75,8 +75,9 @@ CDlgBase* CDuiHandlerDefence::OwnerDialog() {
 void CDuiHandlerDefence::OnInit() {
     CDlgBase* dialog = OwnerDialog();
     if (!dialog) return;
-    timerId_ = DuiSystem::AddDuiTimer(g_tickMs, L"", TRUE);
+    // The window first: a countdown that runs out must find it to end the alert.
     WatchWindow(dialog->GetSafeHwnd());
+    timerId_ = DuiSystem::AddDuiTimer(g_tickMs, L"", TRUE);
     PlaceDialog(dialog);
     int nameWidth = ShowSoftName(dialog);
     if (CControlBase* detail = GetControl(CString(L"button.detail"))) {
