@@ -49,14 +49,6 @@ std::wstring Setting(LPCWSTR key)
     return value;
 }
 
-// A copy of the install folder for the program's cases: the toolkit writes its log into the skin
-// folder, and the install folder itself stays as it was laid out.
-const InstallCopy& Install()
-{
-    static InstallCopy copy;
-    return copy;
-}
-
 // The tray program's main dialog with its handler over the installed skin, made on this thread
 // (the handler's set-up runs inside the window's creation).
 class MainHandlerTest : public testing::Test {
@@ -67,7 +59,7 @@ protected:
         WriteSettings("[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
         clock_.ms = 9500;
         SetBootClock(&clock_);
-        DuiSystem::SetRootPath(Install().Path(L"ZTTray\\").c_str());
+        DuiSystem::SetRootPath(SharedInstallCopy().Path(L"ZTTray\\").c_str());
         new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
         main_ = DuiSystem::CreateDuiDialog(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
         ASSERT_NE(nullptr, main_);

@@ -61,7 +61,7 @@ protected:
     {
         WriteText(TestProgramDir() + L"Settings.ini", "[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
         SetBootClock(&clock_);
-        DuiSystem::SetRootPath((InstallDir() + L"\\ZTTray\\").c_str());
+        DuiSystem::SetRootPath(SharedInstallCopy().Path(L"ZTTray\\").c_str());
         new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
         main_ = DuiSystem::CreateDuiDialog(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
         ASSERT_NE(nullptr, main_);
@@ -205,9 +205,7 @@ TEST_F(DefenceBridgeTest, ALongSoftwareNameIsCutWithItsWholeNameInTheDetails)
 
 TEST_F(DefenceBridgeTest, AStormOfEventsSeveralAtOnceAreAllAnsweredAndLeaveNothingBehind)
 {
-    // 1,000 events answer in about 30 s on a quiet machine and in over four minutes on a loaded
-    // one, beyond the test's time limit: the storm keeps to 400.
-    const size_t kEvents = 400;
+    const size_t kEvents = 1000;
     auto* counter = new TickCounter();
     DuiSystem::RegisterHandler(main_, counter, L"", FALSE);
     counter->watched = DuiSystem::AddDuiTimer(500, L"", TRUE);

@@ -187,7 +187,7 @@ protected:
     void SetUp() override
     {
         WritePrivateProfileStringW(L"BOOT", L"INSTALL", L"0", SettingsFile().c_str());
-        DuiSystem::SetRootPath((InstallDir() + L"\\ZTTray\\").c_str());
+        DuiSystem::SetRootPath(SharedInstallCopy().Path(L"ZTTray\\").c_str());
         new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", kTestAppId, 102);
         DuiSystem::Instance()->RegisterControlFactory(
             new ControlFactoryInfo{GetMyImageTag, CreateMyImageControl, nullptr});

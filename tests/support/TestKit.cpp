@@ -128,6 +128,12 @@ InstallCopy::InstallCopy()
     CopyTree(InstallDir(), scratch_.Dir());
 }
 
+const InstallCopy& SharedInstallCopy()
+{
+    static InstallCopy copy;
+    return copy;
+}
+
 bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix)
 {
     std::wstring path = install.Path(L"ZTTray\\xml\\resource.xml");

@@ -54,6 +54,11 @@ private:
     ScratchDir scratch_;
 };
 
+// One copy of the install folder for the whole test program, made when first asked for: for
+// cases that run the program's code in their own process over the installed skin, whose log the
+// toolkit writes into the skin folder (the install folder itself stays as it was laid out).
+const InstallCopy& SharedInstallCopy();
+
 // Gives the copy its own single-instance key (keyPrefix, this process and the time), so that
 // copies of other tests never meet it. False when the copy's resource file names no key.
 bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix);
