@@ -1,11 +1,11 @@
 // Walks through what the running tray program shows and saves a picture of each step, so a
 // person can see the product on a display nobody watches: the boot-time score, the tray menu
 // (opened by the tray icon's callback message, as the shell would send it), the exit question,
-// the whole screen with the memory ball, the ball itself and its rocket taking off.
+// the whole screen with the memory ball, the vulnerability scan's result, the ball itself and its
+// rocket taking off.
 // Then it asks the stand-in defence library to report the operation of its script and saves the
 // alert that shows for it, which it answers with its prevent button, and the update dialog that a
-// second copy's "-upgrade" opens (showing what the update library answers), and the vulnerability
-// scan's result.
+// second copy's "-upgrade" opens (showing what the update library answers).
 //   zt-tray-tour <folder>
 #include <windows.h>
 #include <gdiplus.h>
@@ -193,21 +193,25 @@ int wmain(int argc, wchar_t** argv)
         saved += Save(exitDialog, folder + L"\\4-exit.png");
         if (exitDialog) ClickAt(exitDialog, 326, 159);   // "取消": the program goes on
 
+        // The vulnerability scan's result, at the bottom right a few seconds after start; it is
+        // closed before the windows that show in the same corner.
+        HWND scan = WaitSized(pid, L"#32770", 380, 232);
+        wanted += 1;
+        saved += Save(scan, folder + L"\\5-scan-result.png");
+        if (scan) SendMessageW(scan, WM_CLOSE, 0, 0);
+
         // The memory ball, then its clean-up: the rocket takes off from it.
         HWND ball = WaitSized(pid, L"RadIrurarPopup", 122, 60);
-        saved += Save(ball, folder + L"\\5-memory-ball.png");
+        saved += Save(ball, folder + L"\\6-memory-ball.png");
         wanted += 2;
         if (ball) DoubleClick(ball, 30, 30);
         HWND rocket = WaitSized(pid, L"RadIrurarPopup", 32, 100);
-        saved += SaveAtOnce(rocket ? GetDesktopWindow() : nullptr, folder + L"\\6-rocket.png");
+        saved += SaveAtOnce(rocket ? GetDesktopWindow() : nullptr, folder + L"\\7-rocket.png");
         HWND alert = FireDefenceEvent(pid);
-        saved += Save(alert, folder + L"\\7-defence.png");
+        saved += Save(alert, folder + L"\\8-defence.png");
         if (alert) ClickAt(alert, 400 - 54, 420 - 33);   // "确定(n)": blocks the operation
         ++wanted;   // the update dialog
-        saved += Save(OpenUpdateDialog(pid), folder + L"\\8-upgrade.png");
-        // The vulnerability scan's result, at the bottom right a few seconds after start.
-        wanted += 1;
-        saved += Save(WaitSized(pid, L"#32770", 380, 232), folder + L"\\9-scan-result.png");
+        saved += Save(OpenUpdateDialog(pid), folder + L"\\9-upgrade.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return saved == wanted ? 0 : 1;
