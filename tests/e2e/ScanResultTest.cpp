@@ -24,43 +24,6 @@ const int kResultWidth = 380;
 const int kResultHeight = 232;
 const int kMenuWidth = 220;
 
-struct Box {
-    int left, top, right, bottom;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
-
-Box RectOf(HWND window)
-{
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    return Box{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)};
-}
-
-HWND WindowSized(DWORD pid, LPCWSTR className, int width, int height, bool visibleOnly)
-{
-    for (HWND window : FindWindows(WindowQuery{className, L"", pid, visibleOnly})) {
-        Box rect = RectOf(window);
-        if ((width == 0 || rect.Width() == width) && (height == 0 || rect.Height() == height)) return window;
-    }
-    return nullptr;
-}
-
-// The hidden main dialog: the smallest of the program's dialogs.
-HWND MainWindow(DWORD pid)
-{
-    HWND main = nullptr;
-    int smallest = INT_MAX;
-    for (HWND window : FindWindows(WindowQuery{kDialogClass, L"", pid, false})) {
-        Box rect = RectOf(window);
-        if (rect.Width() * rect.Height() < smallest) {
-            smallest = rect.Width() * rect.Height();
-            main = window;
-        }
-    }
-    return main;
-}
-
 struct Call {
     unsigned long long tick;   // the performance counter when it was made
     std::string text;          // "<call> <arguments>"

@@ -31,44 +31,6 @@ std::vector<HWND> WindowsOf(DWORD pid, LPCWSTR className, bool visibleOnly)
     return FindWindows(WindowQuery{className, L"", pid, visibleOnly});
 }
 
-struct Box {
-    int left, top, right, bottom;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
-
-Box RectOf(HWND window)
-{
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    return Box{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)};
-}
-
-// The program's windows told apart by their skin sizes.
-HWND WindowSized(DWORD pid, LPCWSTR className, int width, int height, bool visibleOnly)
-{
-    for (HWND window : WindowsOf(pid, className, visibleOnly)) {
-        Box rect = RectOf(window);
-        if (rect.Width() == width && rect.Height() == height) return window;
-    }
-    return nullptr;
-}
-
-// The hidden main dialog: the smallest of the program's dialogs.
-HWND MainWindow(DWORD pid)
-{
-    HWND main = nullptr;
-    int smallest = INT_MAX;
-    for (HWND window : WindowsOf(pid, kDialogClass, false)) {
-        Box rect = RectOf(window);
-        if (rect.Width() * rect.Height() < smallest) {
-            smallest = rect.Width() * rect.Height();
-            main = window;
-        }
-    }
-    return main;
-}
-
 HWND OpenMenu(DWORD pid)
 {
     for (HWND window : WindowsOf(pid, kPopupClass, true)) {

@@ -70,21 +70,6 @@ HWND DialogSized(DWORD pid, int width, int height, bool visibleOnly)
     return nullptr;
 }
 
-// The hidden main dialog: the smallest of the program's dialogs.
-HWND MainWindow(DWORD pid)
-{
-    HWND main = nullptr;
-    long smallest = LONG_MAX;
-    for (HWND window : DialogsOf(pid, false)) {
-        SIZE size = SizeOf(window);
-        if (size.cx * size.cy < smallest) {
-            smallest = size.cx * size.cy;
-            main = window;
-        }
-    }
-    return main;
-}
-
 // The lines of the stand-in's call record without their ticks ("<call> <arguments>").
 std::vector<std::string> UpdateCalls(const InstallCopy& install)
 {

@@ -3,6 +3,7 @@
 
 #include "platform/Wnd.h"
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -253,6 +254,36 @@ void PumpWaiting()
 }
 
 } // namespace
+
+Box RectOf(HWND window)
+{
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return Box{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)};
+}
+
+HWND WindowSized(DWORD pid, LPCWSTR className, int width, int height, bool visibleOnly)
+{
+    for (HWND window : FindWindows(WindowQuery{className, L"", pid, visibleOnly})) {
+        Box rect = RectOf(window);
+        if ((width == 0 || rect.Width() == width) && (height == 0 || rect.Height() == height)) return window;
+    }
+    return nullptr;
+}
+
+HWND MainWindow(DWORD pid)
+{
+    HWND main = nullptr;
+    long smallest = LONG_MAX;
+    for (HWND window : FindWindows(WindowQuery{L"#32770", L"", pid, false})) {
+        Box rect = RectOf(window);
+        if (long(rect.Width()) * rect.Height() < smallest) {
+            smallest = long(rect.Width()) * rect.Height();
+            main = window;
+        }
+    }
+    return main;
+}
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs)
 {

@@ -97,6 +97,18 @@ struct WindowQuery {
 HWND WaitForWindow(const WindowQuery& query, DWORD timeoutMs);
 std::vector<HWND> FindWindows(const WindowQuery& query);
 
+// A window's rectangle on the screen.
+struct Box {
+    int left, top, right, bottom;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+Box RectOf(HWND window);
+// The first window of the process and class of that size (0: any width or height); null if none.
+HWND WindowSized(DWORD pid, LPCWSTR className, int width, int height, bool visibleOnly);
+// The installed program's hidden main dialog: the smallest of its dialogs.
+HWND MainWindow(DWORD pid);
+
 // Polls `condition` until it holds or the time runs out; gives its last answer.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs = 50);
 
