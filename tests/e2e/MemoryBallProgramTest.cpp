@@ -15,21 +15,10 @@ namespace {
 
 const DWORD kBound = 30000;
 
-RECT RectOf(HWND window)
-{
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
 // The program's visible popup of that size, or null.
 HWND PopupSized(DWORD pid, int width, int height)
 {
-    for (HWND window : FindWindows(WindowQuery{L"RadIrurarPopup", L"", pid, true})) {
-        RECT rect = RectOf(window);
-        if (rect.right - rect.left == width && rect.bottom - rect.top == height) return window;
-    }
-    return nullptr;
+    return WindowSized(pid, L"RadIrurarPopup", width, height, true);
 }
 
 // Whether the window's thread runs the system's move loop (a press on the ball starts one).
@@ -82,7 +71,7 @@ protected:
 
 TEST_F(MemoryBallProgram, DragsWithTheMouse)
 {
-    RECT start = RectOf(ball_);
+    Box start = RectOf(ball_);
     POINT from = {start.left + 20, start.top + 20};
     POINT to = {from.x - 150, from.y - 80};
     Mouse(ball_, {{WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, {from.x - 70, from.y - 40}}, {WM_MOUSEMOVE, to},
@@ -93,7 +82,7 @@ TEST_F(MemoryBallProgram, DragsWithTheMouse)
 
 TEST_F(MemoryBallProgram, DoubleClickLaunchesTheRocketThatFliesOffAndCloses)
 {
-    RECT ball = RectOf(ball_);
+    Box ball = RectOf(ball_);
     POINT at = {ball.left + 30, ball.top + 30};
     Mouse(ball_, {{WM_LBUTTONDOWN, at}, {WM_LBUTTONUP, at}, {WM_LBUTTONDBLCLK, at}, {WM_LBUTTONUP, at}});
     HWND rocket = nullptr;
