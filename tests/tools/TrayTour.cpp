@@ -61,21 +61,6 @@ HWND WaitSized(DWORD pid, LPCWSTR className, int width, int height)
     return found;
 }
 
-// The hidden main dialog: the smallest of the program's dialogs.
-HWND MainWindow(DWORD pid)
-{
-    HWND main = nullptr;
-    long smallest = LONG_MAX;
-    for (HWND window : FindWindows(WindowQuery{L"#32770", L"", pid, false})) {
-        SIZE size = SizeOf(window);
-        if (size.cx * size.cy < smallest) {
-            smallest = size.cx * size.cy;
-            main = window;
-        }
-    }
-    return main;
-}
-
 bool Painted(const Pixels& pixels)
 {
     for (uint32_t px : pixels.data) {
