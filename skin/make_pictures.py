@@ -579,6 +579,36 @@ def fixbug_pictures():
                                              gear(GREY_LIGHT)]))
 
 
+def wallpaper(width, height, start, end, accent):
+    """A background picture of the skin chooser: a diagonal wash with soft light circles."""
+    c = Canvas(width, height)
+    c.fill(lambda x, y: -1.0, diagonal(start, end, max(width, height)))
+    c.fill(circle(width * 0.82, height * 0.18, height * 0.42), accent, 0.16)
+    c.fill(circle(width * 0.12, height * 0.95, height * 0.36), WHITE, 0.10)
+    c.fill(ring(width * 0.82, height * 0.18, height * 0.56, 2.0), WHITE, 0.12)
+    return c
+
+
+def skin_chooser_pictures():
+    """The skin chooser: its card with a blue head, the page marker and six background pictures."""
+    os.makedirs(os.path.join(OUT, "skin"), exist_ok=True)
+    card = Canvas(300, 200)
+    card.fill(lambda x, y: -1.0, BORDER)
+    card.fill(lambda x, y: max(1 - x, x - 299, 1 - y, y - 199), WHITE)
+    card.fill(lambda x, y: max(1 - x, x - 299, 1 - y, y - 30), diagonal((0x3C, 0x8C, 0xFF), BLUE_DARK, 300))
+    card.fill(lambda x, y: max(12 - x, x - 288, 61 - y, y - 62), (0xE3, 0xE8, 0xF0))
+    save_png(os.path.join("skin", "chooser_bg.png"), card)
+    mark = Canvas(40, 3)
+    mark.fill(lambda x, y: -1.0, BLUE)
+    save_png(os.path.join("skin", "page_mark.png"), mark)
+    washes = [((0x3C, 0x8C, 0xFF), BLUE_DEEP, WHITE), ((0x4C, 0xD3, 0x86), (0x11, 0x7A, 0x5B), WHITE),
+              ((0xFF, 0xB3, 0x5C), (0xD9, 0x4E, 0x2E), (0xFF, 0xF1, 0xB8)),
+              ((0xB4, 0x8C, 0xF0), (0x4A, 0x2C, 0x8F), WHITE), ((0x9A, 0xA8, 0xBE), (0x2C, 0x3E, 0x50), WHITE),
+              ((0xFF, 0x8F, 0xB8), (0xB0, 0x2E, 0x6E), (0xFF, 0xE0, 0xEE))]
+    for i, (start, end, accent) in enumerate(washes):
+        save_png(os.path.join("skin", "skin_pic_%d.png" % i), wallpaper(380, 280, start, end, accent))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save_ico("tray.ico", [shield(16), shield(32), shield(48)])
@@ -608,6 +638,7 @@ def main():
     save_png("radio.png", radio_strip())
     upgrade_pictures()
     fixbug_pictures()
+    skin_chooser_pictures()
     return 0
 
 

@@ -20,6 +20,8 @@
 #include "control/DuiLayout.h"
 #include "control/DuiNativeWnd.h"
 #include "control/DuiPanel.h"
+#include "control/DuiSlider.h"
+#include "control/SelectBox.h"
 
 #include <new>
 #include <utility>
@@ -49,8 +51,8 @@ BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
     {L"frame", Make<CDuiFrame>},             {L"imgstr", Make<CImageString>},
     {L"rect", Make<CRectangle>},             {L"animateimg", Make<CDuiAnimateImage>},
     {L"scrollv", Make<CDuiScrollVertical>},  {L"scrollh", Make<CDuiScrollHorizontal>},
-    {L"selectbox", nullptr},                 {L"img", Make<CDuiPicture>},
-    {L"progress", Make<CDuiProgress>},       {L"slider", nullptr},
+    {L"selectbox", Make<CSelectBox>},        {L"img", Make<CDuiPicture>},
+    {L"progress", Make<CDuiProgress>},       {L"slider", Make<CDuiSlider>},
     {L"tabctrl", nullptr},                   {L"text", Make<CDuiText>},
     {L"menuitem", nullptr},                 {L"edit", nullptr},
     {L"richedit", nullptr},                  {L"combobox", nullptr},

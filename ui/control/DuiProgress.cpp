@@ -153,13 +153,5 @@ void CDuiProgress::DrawBar(Gdiplus::Graphics& graphics, int cx, int cy) {
 }
 
 void CDuiProgress::DrawValueText(Gdiplus::Graphics& graphics, int cx, int cy) {
-    CString text = FormatWide(L"%s%d%s", (LPCWSTR)title_, value_, maxValue_ == 100 ? L"%" : L"").c_str();
-    std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
-    Gdiplus::StringFormat format;
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    int h = GetGDIHAlign();
-    int v = GetGDIVAlign();
-    format.SetAlignment(Gdiplus::StringAlignment(h));
-    format.SetLineAlignment(Gdiplus::StringAlignment(v == kAlignVCenter ? 1 : v == kAlignBottom ? 2 : 0));
-    DrawString(graphics, text, *font, ToRectF(0, 0, cx, cy), textColour_, &format);
+    ControlLooks::DrawValueText(graphics, *this, title_, value_, maxValue_, textColour_, ToRectF(0, 0, cx, cy));
 }

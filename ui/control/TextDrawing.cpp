@@ -4,6 +4,7 @@
 #include "core/DuiDraw.h"
 #include "core/DuiSystem.h"
 #include "core/TextExtent.h"
+#include "platform/WideFormat.h"
 
 namespace ControlLooks {
 
@@ -73,6 +74,19 @@ void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int hei
     Gdiplus::Pen pen(Gdiplus::Color(0xFF808080), 1.0f);
     pen.SetDashStyle(Gdiplus::DashStyleDot);
     graphics.DrawRectangle(&pen, x, y, width, height);
+}
+
+void DrawValueText(Gdiplus::Graphics& graphics, const CControlBaseFont& control, const CString& title,
+                   int value, int maxValue, DuiArgb colour, const Gdiplus::RectF& rect) {
+    CString text = FormatWide(L"%s%d%s", (LPCWSTR)title, value, maxValue == 100 ? L"%" : L"").c_str();
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(control);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    int h = control.GetGDIHAlign();
+    int v = control.GetGDIVAlign();
+    format.SetAlignment(Gdiplus::StringAlignment(h));
+    format.SetLineAlignment(Gdiplus::StringAlignment(v == kAlignVCenter ? 1 : v == kAlignBottom ? 2 : 0));
+    DrawString(graphics, text, *font, rect, colour, &format);
 }
 
 CRect DrawTitleCells(Gdiplus::Graphics& graphics, const CControlBaseFont& control,

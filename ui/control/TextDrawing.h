@@ -22,6 +22,11 @@ Gdiplus::RectF ToRectF(int x, int y, int width, int height);
 // A dotted rectangle of 1 pixel in 0xFF808080, the focus mark of buttons and check boxes.
 void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int height);
 
+// The title followed by the value in decimal, and "%" when the maximum is exactly 100, in the
+// control's font and alignment and not clipped: the value text of progress bars and sliders.
+void DrawValueText(Gdiplus::Graphics& graphics, const CControlBaseFont& control, const CString& title,
+                   int value, int maxValue, DuiArgb colour, const Gdiplus::RectF& rect);
+
 // How a control's title sits in each of count cells cx × cy side by side: on one line, aligned
 // by the control's alignment within the part of the cell right of `left`, then moved down by
 // `lower`. The pressed cell's title moves 1 pixel right and down; the cells whose bit is set in

@@ -4,6 +4,7 @@
 #include "window/DlgBase.h"
 
 #include "window/DlgPopup.h"
+#include "window/DlgSkin.h"
 #include "window/WindowLayer.h"
 
 #include "core/AttributeTable.h"
@@ -131,10 +132,16 @@ HRESULT CDlgBase::LoadShadowImage(const CString& value) {
     shadowImage_ = nullptr;
     Gdiplus::Image* image = LoadSkinImage(value, imageColourManagement_);
     if (image == nullptr) {
+        if (shadow_.GetShadowWindow() != nullptr) {
+            shadow_.SetImageShadow(nullptr, 0, 0, 0, 0);   // the picture it drew is gone
+        }
         return E_FAIL;
     }
     shadowImage_ = image;
     shadowImageSize_ = CSize(int(image->GetWidth()), int(image->GetHeight()));
+    if (shadow_.GetShadowWindow() != nullptr) {
+        shadow_.SetImageShadow(shadowImage_, shadowEdges_[0], shadowEdges_[1], shadowEdges_[2], shadowEdges_[3]);
+    }
     return 1;
 }
 
@@ -191,7 +198,7 @@ BOOL CDlgBase::OnInitDialog() {
     if (!startHidden_) {
         ShowWindow(SW_SHOW);
     }
-    // The drop shadow window comes with the shadow class; the edges and image are kept for it.
+    AttachShadow();
     if (AnyControlAnimates()) {
         animationStep_.Start();
     }
@@ -338,6 +345,22 @@ void CDlgBase::SetBackgroundImage(const CString& image) {
     if (CControlBase* made = MakeFramePicture(client, image)) {
         backgroundControls_.push_back(made);
     }
+}
+
+// With a shadow picture, that picture and its borders; else a drawn shadow of "shadow-size".
+// The looks are set before the shadow window is made, so that its first drawing has them.
+void CDlgBase::AttachShadow() {
+    if (shadowImage_ == nullptr && shadowEdges_[4] <= 0) {
+        return;
+    }
+    CWndShadow::Setup(GetModuleHandleW(nullptr));
+    if (shadowImage_ != nullptr) {
+        shadow_.SetImageShadow(shadowImage_, shadowEdges_[0], shadowEdges_[1], shadowEdges_[2], shadowEdges_[3]);
+    } else {
+        shadow_.SetShadowSize(shadowEdges_[4]);
+    }
+    shadow_.SetOffset(0, 0);
+    shadow_.AttachToParent(m_hWnd);
 }
 
 // ---- window styles ----
@@ -573,22 +596,26 @@ LRESULT CDlgBase::OnSkinMessage(WPARAM wParam, LPARAM lParam) {
     if (wParam != 1001 || lParam != reinterpret_cast<LPARAM>(&skinChoice_)) {
         return 0;
     }
-    DuiSystem* system = DuiSystem::Instance();
     if (skinChoice_.kind == 1) {
         COLORREF colour = RGB(GetBValue(skinChoice_.colour), GetGValue(skinChoice_.colour),
                               GetRValue(skinChoice_.colour));
         SetBkColor(colour);
-        if (system != nullptr) {
+        if (DuiSystem* system = DuiSystem::Instance()) {
             system->SetWindowBkSkin(1, 0, colour, L"");
         }
         DuiSystem::ResetAllWindowsBkSkin();
-    } else if (skinChoice_.kind == 0 && system != nullptr) {
-        CString file = system->GetImageFile(CString(FormatWide(L"SKIN_PIC_%d", int(skinChoice_.pictureIndex)).c_str()));
-        LoadBackgroundFromFile(file);
-        system->SetWindowBkSkin(2, 0, 0, file);
-        DuiSystem::ResetAllWindowsBkSkin();
+    } else if (skinChoice_.kind == 0) {
+        TakePicture(int(skinChoice_.pictureIndex));
     }
     return 0;
+}
+
+// The skin's picture "SKIN_PIC_<index>".
+void CDlgBase::TakePicture(int index) {
+    DuiSystem* system = DuiSystem::Instance();
+    if (system != nullptr) {
+        TakeBackgroundFile(system->GetImageFile(CString(FormatWide(L"SKIN_PIC_%d", index).c_str())));
+    }
 }
 
 void DuiSystem::ResetAllWindowsBkSkin() {
@@ -601,13 +628,17 @@ void DuiSystem::ResetAllWindowsBkSkin() {
     }
 }
 
-// A picture (".bmp", ".jpg", ".png", any case) becomes the background of every dialog.
-void CDlgBase::TakeBackgroundFile(const CString& file) {
-    LoadBackgroundFromFile(file);
+// Saved and spread only once it loaded here: a broken picture would otherwise be kept as the
+// choice and every dialog would ask for it again.
+BOOL CDlgBase::TakeBackgroundFile(const CString& file) {
+    if (!LoadBackgroundFromFile(file)) {
+        return FALSE;
+    }
     if (DuiSystem* system = DuiSystem::Instance()) {
         system->SetWindowBkSkin(2, 0, 0, file);
     }
     DuiSystem::ResetAllWindowsBkSkin();
+    return TRUE;
 }
 
 void CDlgBase::ChooseBackgroundFile() {
@@ -735,13 +766,24 @@ BOOL CDlgBase::OnButtonMax() {
     return TRUE;
 }
 
-// The skin chooser opens below the button; until the chooser class is there, it is logged.
+// The skin chooser opens below the button, a little to its left; its choices come back as
+// WM_USER+1.
 void CDlgBase::OnButtonSkin() {
     CControlBase* button = FindFrameControl(L"button.skin");
     if (button == nullptr) {
         return;
     }
-    DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Open skin chooser failed, no skin chooser class");
+    CDlgSkin* chooser = new (std::nothrow) CDlgSkin;
+    if (chooser == nullptr) {
+        return;
+    }
+    chooser->SetParentObject(this);
+    chooser->LoadXmlFile(L"dlg_skin");
+    CRect place = button->GetRect();
+    place.OffsetRect(-95, place.Height());
+    if (!OpenPopup(chooser, place, WM_DUI_SKINCHOSEN, TRUE)) {
+        delete chooser;
+    }
 }
 
 // ---- popups ----

@@ -12,6 +12,7 @@
 #include "control/ControlHostBase.h"
 #include "window/PopupRef.h"
 #include "window/AnimationStep.h"
+#include "window/WndShadow.h"
 
 #include <gdiplus.h>
 
@@ -69,6 +70,9 @@ public:
     void InitWindowBackground();
     BOOL LoadBackgroundFromFile(const CString& file);
     BOOL LoadBackgroundFromResource(UINT id);
+    // A picture file the user chose becomes the background of every dialog and is saved with the
+    // first handler; a picture that does not load changes nothing. FALSE then.
+    BOOL TakeBackgroundFile(const CString& file);
     CSize GetBackgroundFade() const { return CSize(fadeWidth_, fadeHeight_); }
 
     // Controls: the frame ("base") and body ("body") controls of the skin, each with a list of
@@ -136,6 +140,8 @@ public:
     LRESULT OnTrayIconMessage(WPARAM wParam, LPARAM lParam);
     // The skin chooser's result; only the record this dialog owns is read.
     LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
+    // The drop shadow's window, null while the dialog has none.
+    HWND GetShadowWindow() const { return shadow_.GetShadowWindow(); }
     // The animation step's timer; 0 while no control animates.
     UINT GetAnimationTimer() const { return animationStep_.GetTimer(); }
     // A dialog that starts hidden (the main dialog, the notification box) is not shown when its
@@ -244,7 +250,8 @@ private:
     LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
     void BringForward();
     void ChooseBackgroundFile();
-    void TakeBackgroundFile(const CString& file);
+    void TakePicture(int index);
+    void AttachShadow();
     void StartAutoCloseTimer();
     BOOL IsCursorOver();
     void OnTimerStep();
@@ -291,8 +298,9 @@ private:
     int alpha_ = 255;
     int imageColourManagement_ = 0;
     int shadowEdges_[5] = {0, 0, 0, 0, 0}; // wlt, hlt, wrb, hrb, size
-    Gdiplus::Image* shadowImage_ = nullptr; // owned
+    Gdiplus::Image* shadowImage_ = nullptr; // owned; drawn by the shadow, which goes with the window
     CSize shadowImageSize_;
+    CWndShadow shadow_;
 
     // Window state.
     CFont font_;

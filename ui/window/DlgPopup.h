@@ -53,6 +53,8 @@ public:
     void PostCloseMessage();
     const CString& GetXmlFile() const { return xmlFile_; }
     HWND GetOwnerWindow() const { return ownerWindow_; }
+    // The message the owner window gets when the popup closes (and any other report to it).
+    UINT GetNotifyMessage() const { return notifyMessage_; }
 
     // Controls: the input controls, then the background ones, each with its descendants.
     CControlBase* FindControl(const CString& name);

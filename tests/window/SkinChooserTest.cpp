@@ -1,0 +1,217 @@
+// The skin chooser of the bundled skin under Wine, opened by a dialog's skin button and driven by
+// the mouse: a colour or a picture it offers becomes the background of every dialog (their own
+// pixels) and is handed to the first handler to be kept; a picture file that does not load
+// leaves every background as it was.
+#include "window/DlgBase.h"
+#include "window/DlgSkin.h"
+#include "control/ControlBase.h"
+#include "Canvas.h"
+#include "RecordingHandler.h"
+#include "SystemScope.h"
+#include "TestKit.h"
+#include "WindowTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zt::test;
+
+namespace {
+
+// Keeps the saved window background as the toolkit exchanges it with the first handler.
+class BackgroundKeeper : public RecordingHandler {
+public:
+    LRESULT OnDuiMessage(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        RecordingHandler::OnDuiMessage(id, name, msg, wParam, lParam);
+        if (id != 905 || name != L"skin.wnd") {
+            return 0;
+        }
+        switch (msg) {
+        case 1:
+            if (type < 0) {
+                return 0;
+            }
+            *reinterpret_cast<int*>(wParam) = type;
+            return 1;
+        case 2:
+            if (wParam == 1) {
+                *reinterpret_cast<COLORREF*>(lParam) = colour;
+                return 1;
+            }
+            if (wParam == 2) {
+                *reinterpret_cast<CString*>(lParam) = file;
+                return 1;
+            }
+            return 0;
+        case 3:
+            ++saves;
+            type = int(wParam);
+            if (wParam == 1) {
+                colour = COLORREF(lParam);
+            } else if (wParam == 2) {
+                file = *reinterpret_cast<const CString*>(lParam);
+            }
+            return 1;
+        default:
+            return 0;
+        }
+    }
+
+    int type = -1;
+    COLORREF colour = 0;
+    CString file;
+    int saves = 0;
+};
+
+// A width × height 24-bit picture of one colour (0x00RRGGBB).
+std::string SolidBmp(int width, int height, uint32_t rgb) {
+    const int stride = (width * 3 + 3) & ~3;
+    const uint32_t imageSize = uint32_t(stride * height);
+    std::string bytes(54 + imageSize, '\0');
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    put32(34, imageSize);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
+            bytes[at] = char(rgb & 0xFF);
+            bytes[at + 1] = char((rgb >> 8) & 0xFF);
+            bytes[at + 2] = char((rgb >> 16) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+bool Orange(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) > 0xD0 && (rgb & 0xFF) < 0xA0;
+}
+
+// A dialog with a skin button and no background of its own, over the bundled skin.
+const wchar_t kDialog[] =
+    L"<?xml version=\"1.0\"?><dlg width=\"300\" height=\"200\"><base>"
+    L"<button name=\"button.skin\" pos=\"-60,6,-36,30\" title=\"皮\"/></base><body/></dlg>";
+
+class SkinChooser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keeper_ = new BackgroundKeeper;
+        system_->AddHandler(keeper_);
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        first_ = Open(100, 100);
+        second_ = Open(500, 100);
+    }
+
+    CDlgBase* Open(int x, int y) {
+        CDlgBase* dialog = DuiSystem::CreateDuiDialog(kDialog, nullptr, L"", FALSE);
+        if (dialog != nullptr) {
+            dialog->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return dialog;
+    }
+    uint32_t Shown(CDlgBase* dialog, int x, int y) {
+        PumpFor(150);
+        return ClientPixel(dialog->GetSafeHwnd(), x, y);
+    }
+    // The chooser's control's centre, in the chooser's client coordinates.
+    CPoint Centre(CDlgSkin* chooser, const wchar_t* name) {
+        CControlBase* control = chooser->FindControl(name);
+        return control != nullptr ? control->GetRect().CenterPoint() : CPoint(-1, -1);
+    }
+    void Click(HWND window, CPoint point) {
+        ClickAt(window, point.x, point.y);
+        PumpFor(150);
+    }
+    CDlgSkin* OpenChooser() {
+        Click(first_->GetSafeHwnd(), CPoint(252, 18));
+        PumpUntil([&] { return first_->GetOpenPopup() != nullptr; });
+        return dynamic_cast<CDlgSkin*>(first_->GetOpenPopup());
+    }
+
+    SystemScope system_{SharedInstallCopy().Path(L"ZTTray\\"), L"xml\\resource.xml", 2052, kTestAppId};
+    BackgroundKeeper* keeper_ = nullptr;   // the first handler; the system object deletes it
+    CDlgBase* first_ = nullptr;
+    CDlgBase* second_ = nullptr;
+};
+
+TEST_F(SkinChooser, AColourChosenRepaintsEveryDialogAndIsHandedToTheFirstHandler) {
+    ASSERT_NE(first_, nullptr);
+    ASSERT_NE(second_, nullptr);
+    uint32_t before = Shown(second_, 150, 100);
+    EXPECT_GT(before & 0xFF, (before >> 16) & 0xFF) << "the skin's first picture, blue";
+
+    CDlgSkin* chooser = OpenChooser();
+    ASSERT_NE(chooser, nullptr) << "the skin button opens the chooser";
+    HWND window = chooser->GetSafeHwnd();
+    ASSERT_TRUE(IsWindowVisible(window));
+    CRect place;
+    ::GetWindowRect(window, &place);
+    EXPECT_EQ(place.TopLeft(), CPoint(100 + 240 - 95, 100 + 6 + 24)) << "below the button, 95 to its left";
+    EXPECT_TRUE(chooser->IsImagePage());
+
+    CControlBase* marker = chooser->FindControl(L"skin.pic.select");
+    ASSERT_NE(marker, nullptr);
+    const int markerLeft = marker->GetRect().left;
+    Click(window, Centre(chooser, L"skin.button.color"));
+    ASSERT_TRUE(PumpUntil([&] { return !chooser->IsImagePage(); }));
+    EXPECT_EQ(marker->GetRect().left, markerLeft + 40) << "the marker moves under the colour page's button";
+    EXPECT_TRUE(chooser->FindControl(L"skin.box.color")->GetVisible());
+    EXPECT_FALSE(chooser->FindControl(L"skin.box.image")->GetVisible());
+    Click(window, Centre(chooser, L"skin.button.color"));
+    EXPECT_EQ(marker->GetRect().left, markerLeft + 40) << "once";
+
+    // The fourth colour of the first row: 6 × 2 cells of 46 × 47 from 12, 68.
+    Click(window, CPoint(12 + 3 * 46 + 23, 68 + 23));
+    ASSERT_TRUE(PumpUntil([&] { return keeper_->type == 1; })) << "the choice reaches the first handler";
+    EXPECT_EQ(keeper_->colour, RGB(0x2E, 0xBD, 0x6B));
+    for (CDlgBase* dialog : {first_, second_}) {
+        EXPECT_EQ(dialog->GetBkColor(), RGB(0x2E, 0xBD, 0x6B));
+        EXPECT_TRUE(ColourNear(Shown(dialog, 150, 100), 0x2EBD6B)) << "the dialog's own pixels";
+    }
+}
+
+TEST_F(SkinChooser, APictureChosenBecomesEveryBackgroundAndABrokenFileChangesNothing) {
+    ASSERT_NE(first_, nullptr);
+    CDlgSkin* chooser = OpenChooser();
+    ASSERT_NE(chooser, nullptr);
+    // The third picture: 3 × 2 cells of 92 × 47 from 12, 68.
+    Click(chooser->GetSafeHwnd(), CPoint(12 + 2 * 92 + 46, 68 + 23));
+    ASSERT_TRUE(PumpUntil([&] { return keeper_->type == 2; }));
+    EXPECT_EQ(keeper_->file.Right(14), CString(L"skin_pic_2.png"));
+    for (CDlgBase* dialog : {first_, second_}) {
+        EXPECT_TRUE(Orange(Shown(dialog, 20, 20))) << std::hex << Shown(dialog, 20, 20);
+    }
+
+    // The road of a picture file the user picked.
+    ScratchDir scratch;
+    scratch.WriteFile(L"broken.png", "\x89PNG\r\n\x1a\nnot a picture");
+    scratch.WriteFile(L"plain.bmp", SolidBmp(300, 200, 0x6040C0));
+    const int saves = keeper_->saves;
+    EXPECT_FALSE(first_->TakeBackgroundFile(CString(scratch.Path(L"broken.png").c_str())));
+    EXPECT_EQ(keeper_->saves, saves) << "nothing saved";
+    EXPECT_EQ(keeper_->file.Right(14), CString(L"skin_pic_2.png"));
+    for (CDlgBase* dialog : {first_, second_}) {
+        EXPECT_TRUE(Orange(Shown(dialog, 20, 20))) << "the previous background stays";
+    }
+
+    EXPECT_TRUE(first_->TakeBackgroundFile(CString(scratch.Path(L"plain.bmp").c_str())));
+    EXPECT_EQ(keeper_->type, 2);
+    EXPECT_EQ(keeper_->file, CString(scratch.Path(L"plain.bmp").c_str()));
+    for (CDlgBase* dialog : {first_, second_}) {
+        EXPECT_TRUE(ColourNear(Shown(dialog, 150, 100), 0x6040C0));
+    }
+}
+
+}  // namespace
