@@ -84,22 +84,26 @@ TEST(ShadowLooks, SettersKeepTheirRangesAndPlaceTheWindow) {
     EXPECT_EQ(shadow.ShadowRect(dialog), CRect(96, 96, 404, 304));
 }
 
-// The shadow windows this thread made for the dialog.
+struct ShadowSearch {
+    HWND dialog;
+    HWND found;
+};
+
+BOOL CALLBACK FindShadow(HWND window, LPARAM data) {
+    ShadowSearch* search = reinterpret_cast<ShadowSearch*>(data);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) == L"VantaShadowWnd" && GetWindow(window, GW_OWNER) == search->dialog) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The shadow window this thread made for the dialog, found as any window of the thread is.
 HWND ShadowWindowOf(HWND dialog) {
-    struct Search {
-        HWND dialog;
-        HWND found;
-    } search = {dialog, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM data) -> BOOL {
-        Search* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (std::wstring(name) == L"VantaShadowWnd" && GetWindow(window, GW_OWNER) == s->dialog) {
-            s->found = window;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
+    ShadowSearch search = {dialog, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindShadow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -111,7 +111,7 @@ protected:
         system_->AddHandler(keeper_);
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         first_ = Open(100, 100);
-        second_ = Open(500, 100);
+        second_ = Open(600, 100);   // clear of the chooser, which opens under the first
     }
 
     CDlgBase* Open(int x, int y) {
@@ -178,7 +178,7 @@ TEST_F(SkinChooser, AColourChosenRepaintsEveryDialogAndIsHandedToTheFirstHandler
     EXPECT_EQ(keeper_->colour, RGB(0x2E, 0xBD, 0x6B));
     for (CDlgBase* dialog : {first_, second_}) {
         EXPECT_EQ(dialog->GetBkColor(), RGB(0x2E, 0xBD, 0x6B));
-        EXPECT_TRUE(ColourNear(Shown(dialog, 150, 100), 0x2EBD6B)) << "the dialog's own pixels";
+        EXPECT_TRUE(ColourNear(Shown(dialog, 20, 150), 0x2EBD6B)) << "the dialog's own pixels";
     }
 }
 
@@ -210,7 +210,7 @@ TEST_F(SkinChooser, APictureChosenBecomesEveryBackgroundAndABrokenFileChangesNot
     EXPECT_EQ(keeper_->type, 2);
     EXPECT_EQ(keeper_->file, CString(scratch.Path(L"plain.bmp").c_str()));
     for (CDlgBase* dialog : {first_, second_}) {
-        EXPECT_TRUE(ColourNear(Shown(dialog, 150, 100), 0x6040C0));
+        EXPECT_TRUE(ColourNear(Shown(dialog, 20, 150), 0x6040C0));
     }
 }
 
