@@ -153,5 +153,6 @@ void CDuiProgress::DrawBar(Gdiplus::Graphics& graphics, int cx, int cy) {
 }
 
 void CDuiProgress::DrawValueText(Gdiplus::Graphics& graphics, int cx, int cy) {
-    ControlLooks::DrawValueText(graphics, *this, title_, value_, maxValue_, textColour_, ToRectF(0, 0, cx, cy));
+    ControlLooks::DrawValueText(graphics, *this, title_, value_, maxValue_, textColour_,
+                                ToRectF(0, 0, cx, cy));
 }

@@ -140,7 +140,8 @@ HRESULT CDlgBase::LoadShadowImage(const CString& value) {
     shadowImage_ = image;
     shadowImageSize_ = CSize(int(image->GetWidth()), int(image->GetHeight()));
     if (shadow_.GetShadowWindow() != nullptr) {
-        shadow_.SetImageShadow(shadowImage_, shadowEdges_[0], shadowEdges_[1], shadowEdges_[2], shadowEdges_[3]);
+        shadow_.SetImageShadow(shadowImage_, shadowEdges_[0], shadowEdges_[1], shadowEdges_[2],
+                               shadowEdges_[3]);
     }
     return 1;
 }
@@ -355,7 +356,8 @@ void CDlgBase::AttachShadow() {
     }
     CWndShadow::Setup(GetModuleHandleW(nullptr));
     if (shadowImage_ != nullptr) {
-        shadow_.SetImageShadow(shadowImage_, shadowEdges_[0], shadowEdges_[1], shadowEdges_[2], shadowEdges_[3]);
+        shadow_.SetImageShadow(shadowImage_, shadowEdges_[0], shadowEdges_[1], shadowEdges_[2],
+                               shadowEdges_[3]);
     } else {
         shadow_.SetShadowSize(shadowEdges_[4]);
     }
