@@ -279,7 +279,7 @@ TEST(RichEditLibrary, GoesAfterTheSystemObjectAndTheLastRichEdit) {
         loose->OnLoaded();
         ASSERT_TRUE(loose->HasTextServices());
     }
-    EXPECT_TRUE(IsRichEditLibraryLoaded());
+    ASSERT_TRUE(IsRichEditLibraryLoaded());
     loose->SetText(L"还在");
     EXPECT_EQ(loose->GetText(), L"还在");
     delete loose;

@@ -140,6 +140,7 @@ BOOL CTxtWinHost::Init(CDuiRichEdit* control, const TextHostCreation* creation) 
         maxLength_ = creation->maxLength < 1 ? kDefaultMaxLength : creation->maxLength;
         style_ = creation->style;
         SetFlag(FLAG_WORDWRAP, (style_ & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0);
+        passwordChar_ = (style_ & ES_PASSWORD) ? L'*' : 0;
     }
     InitFormats();
     return CreateServices(creation);
