@@ -92,6 +92,9 @@ public:
     // Whether the control itself needs the animation step now: while its animation runs.
     virtual BOOL IsAnimating();
     virtual LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
+    // A window message of the owner window meant for the focus control (typed characters and
+    // input-method text); TRUE when the control took it, its answer in result. Default: FALSE.
+    virtual BOOL OnControlWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);

@@ -89,6 +89,10 @@ LRESULT CControlBase::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM 
     return CallHandler(msg, wParam, lParam);
 }
 
+BOOL CControlBase::OnControlWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+
 LRESULT CControlBase::CallHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (handler_ != nullptr) {
         return handler_->OnDuiMessage(GetID(), GetName(), msg, wParam, lParam);

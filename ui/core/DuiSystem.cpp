@@ -22,6 +22,8 @@ bool g_released = false;    // once released, the toolkit is never rebuilt behin
 UINT g_defaultTemplate = 0;
 DuiSystem::LayerStart g_layerStarts[DuiSystem::kMaxLayerStarts] = {};
 int g_layerStartCount = 0;
+DuiSystem::LayerStop g_layerStops[DuiSystem::kMaxLayerStops] = {};
+int g_layerStopCount = 0;
 
 // How long the release waits for dispatches still running on other threads.
 const DWORD kDispatchDrainMs = 2000;
@@ -105,6 +107,12 @@ void DuiSystem::AddLayerStart(LayerStart start) {
     }
 }
 
+void DuiSystem::AddLayerStop(LayerStop stop) {
+    if (g_layerStopCount < kMaxLayerStops) {
+        g_layerStops[g_layerStopCount++] = stop;
+    }
+}
+
 DuiSystem::~DuiSystem() {
     // Nothing may call into a handler or a dialog while they are deleted: the worker and every
     // dialog's timers stop first.
@@ -115,6 +123,9 @@ DuiSystem::~DuiSystem() {
     DeleteHandlers();
     if (windowLayer_ != nullptr) {
         windowLayer_->DeleteDialogs();
+    }
+    for (int i = 0; i < g_layerStopCount; ++i) {
+        g_layerStops[i]();
     }
     ClearTables();
     skinCache_.Clear();

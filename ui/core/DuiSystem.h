@@ -67,6 +67,11 @@ public:
     typedef void (*LayerStart)(DuiSystem& system);
     enum { kMaxLayerStarts = 8 };
     static void AddLayerStart(LayerStart start);
+    // What a layer lets go of when a system object goes (a library it loaded), run by the
+    // destructor once the handlers and dialogs are gone; at most kMaxLayerStops.
+    typedef void (*LayerStop)();
+    enum { kMaxLayerStops = 8 };
+    static void AddLayerStop(LayerStop stop);
     // The window layer (not owned; it lives as long as the program); null before it started.
     void SetWindowLayer(IDuiWindowLayer* layer) { windowLayer_ = layer; }
     IDuiWindowLayer* GetWindowLayer() const { return windowLayer_; }

@@ -475,6 +475,11 @@ BOOL CDlgBase::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
     case WM_QUERYDRAGICON:
         *result = reinterpret_cast<LRESULT>(icon_);
         return TRUE;
+    case WM_CHAR:
+    case WM_IME_CHAR:
+        // Typed characters and input-method text belong to the focus control.
+        return focusControl_ != nullptr &&
+               focusControl_->OnControlWindowMessage(msg, wParam, lParam, result);
     default:
         return FALSE;
     }

@@ -4,6 +4,7 @@
 #include "compound/ActiveXControls.h"
 #include "compound/DuiGridCtrl.h"
 #include "compound/DuiListCtrl.h"
+#include "compound/DuiRichEdit.h"
 
 #include "control/BasicControls.h"
 #include "core/DuiSystem.h"
@@ -30,7 +31,7 @@ const CompoundControl kCompound[] = {
     {L"tabctrl", nullptr},
     {L"edit", nullptr},
     {L"combobox", nullptr},
-    {L"richedit", nullptr},
+    {L"richedit", &Make<CDuiRichEdit>},
     {L"activex", &MakeActiveX},
     {L"webbrowser", &MakeWebBrowser},
     {L"flash", &MakeFlash},
