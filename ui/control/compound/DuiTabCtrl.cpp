@@ -21,12 +21,8 @@ std::vector<CString>& TabFilesLoading() {
 }
 
 CString TabFileKey(const CString& name) {
-    CString key = name.Left(4) == L"xml:" ? name.Mid(4) : name;
     DuiSystem* system = DuiSystem::Instance();
-    CString mapped = system != nullptr && key.Find(L".xml") < 0 ? system->GetXmlFile(key) : CString();
-    key = mapped.IsEmpty() ? key : mapped;
-    key.MakeLower();
-    return key;
+    return system != nullptr ? system->ResolveXmlFile(name) : name;
 }
 
 }  // namespace
@@ -601,14 +597,27 @@ void CDuiTabCtrl::ClearItemTip() {
     tipIndex_ = -1;
 }
 
+// Tab buttons follow the pointer wherever it moves inside, the hot tab's own included.
 BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
-    const int oldHot = hot_;
-    BOOL buttonsChanged = FALSE;
-    if (rect_.PtInRect(point)) {
-        if (IsItem(hot_) && tabs_[size_t(hot_)].rect.PtInRect(point)) {
-            TipFor(hot_);
-            return FALSE;
+    if (!rect_.PtInRect(point)) {
+        tipIndex_ = -1;
+        bool changed = hot_ != -1;
+        hot_ = -1;
+        if (changed) {
+            UpdateControl(FALSE, FALSE);
         }
+        return changed;
+    }
+    BOOL buttonsChanged = FALSE;
+    for (TabItem& item : tabs_) {
+        int state = button_.Image() != nullptr && PtInTabButton(point, item) ? 1 : 0;
+        buttonsChanged = buttonsChanged || (button_.Image() != nullptr && state != item.buttonState);
+        item.buttonState = button_.Image() != nullptr ? state : item.buttonState;
+    }
+    const int oldHot = hot_;
+    if (IsItem(hot_) && tabs_[size_t(hot_)].rect.PtInRect(point)) {
+        TipFor(hot_);
+    } else {
         hot_ = -1;
         if (IsItem(current_) && tabs_[size_t(current_)].rect.PtInRect(point)) {
             TipFor(current_);
@@ -619,14 +628,6 @@ BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
                 }
             }
         }
-        for (TabItem& item : tabs_) {
-            int state = button_.Image() != nullptr && PtInTabButton(point, item) ? 1 : 0;
-            buttonsChanged = buttonsChanged || state != item.buttonState;
-            item.buttonState = button_.Image() != nullptr ? state : item.buttonState;
-        }
-    } else {
-        tipIndex_ = -1;
-        hot_ = -1;
     }
     if (hot_ != oldHot || buttonsChanged) {
         UpdateControl(FALSE, FALSE);

@@ -346,6 +346,7 @@ void CDuiTreeCtrl::ClearNodes() {
     visible_.clear();
     levels_.clear();
     engine_.SetHoverRow(-1);
+    engine_.SetPressedRow(-1);
     GetScrollVertical()->SetVisible(FALSE);
     Repaint();
 }

@@ -158,7 +158,6 @@ private:
     void LoadNodes(int parent, DuiXmlNode element);
     void LoadItem(int handle, int column, DuiXmlNode item);
     void DeleteCellControls(TreeNode& node);
-    void ForgetCellControl(CControlBase* control);
     int ToggleWidth() const { return toggle_.Image() != nullptr ? toggle_.FrameWidth() : 0; }
 
     // Drawing (DuiTreeCtrlDraw.cpp).
