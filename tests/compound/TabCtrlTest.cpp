@@ -84,7 +84,7 @@ TEST_F(TabCtrl, NormalHotAndSelectedTabsShowTheirOwnFrames) {
     EXPECT_TRUE(Near(start, TabCorner(0), kSelected)) << "the current tab";
     EXPECT_TRUE(Near(start, TabCorner(1), kNormal));
     EXPECT_TRUE(Near(start, TabCorner(2), kNormal));
-    EXPECT_TRUE(Near(start, CPoint(150, 24), RGB(128, 128, 128))) << "tab 1's button";
+    EXPECT_TRUE(Near(start, CPoint(156, 23), RGB(128, 128, 128))) << "tab 1's button";
     EXPECT_TRUE(Near(start, CPoint(200, 200), kPage0)) << "page 0 shows";
 
     MoveTo(120, 30);

@@ -130,22 +130,9 @@ void CDuiGridCtrl::LoadRow(DuiXmlNode node) {
         } else {
             SetCellLink(row, column, link, ExpandedText(item, L"linkaction"), cellImage, colour, cellFile);
         }
-        if (GetCell(row, column) != nullptr) {
-            LoadCellControls(row, column, item);
+        if (GridCellRecord* cell = GetCell(row, column)) {
+            LoadCellControls(*cell, item);
         }
-    }
-}
-
-void CDuiGridCtrl::LoadCellControls(int row, int column, DuiXmlNode item) {
-    for (DuiXmlNode element = item.FirstChild(); element.IsValid(); element = element.NextSibling()) {
-        CControlBase* control = CreateControlByName(element.Name());
-        if (control == nullptr) {
-            continue;
-        }
-        control->Load(element, TRUE);
-        control->SetControlVisible(FALSE);
-        controls_.push_back(control);
-        GetCell(row, column)->controls.push_back(control);
     }
 }
 
@@ -315,10 +302,7 @@ BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const 
     if (cell == nullptr) {
         return FALSE;
     }
-    cell->title = title;
-    cell->content = content;
-    cell->textColour = textColour;
-    cell->picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+    SetCellTexts(*cell, title, content, textColour, imageIndex, imageFile);
     return TRUE;
 }
 
@@ -328,10 +312,7 @@ BOOL CDuiGridCtrl::SetCellLink(int row, int column, const CString& link, const C
     if (cell == nullptr) {
         return FALSE;
     }
-    cell->link = link;
-    cell->linkAction = linkAction;
-    cell->textColour = textColour;
-    cell->picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+    SetCellLinkTexts(*cell, link, linkAction, textColour, imageIndex, imageFile);
     return TRUE;
 }
 
@@ -345,10 +326,7 @@ BOOL CDuiGridCtrl::AddCellControl(int row, int column, CControlBase* control) {
     if (control == nullptr) {
         return TRUE;
     }
-    control->SetParent(this);
-    control->SetVisible(FALSE);
-    controls_.push_back(control);
-    GetCell(row, column)->controls.push_back(control);
+    AttachCellControl(*GetCell(row, column), control);
     Repaint();
     return TRUE;
 }

@@ -20,19 +20,7 @@ struct GridColumnRecord {
     UINT vAlign = 0xFFFF;         // 0, 0x1000, 0x2000, or 0xFFFF for the control's "valign"
 };
 
-struct GridCellRecord {
-    CRect rect;                   // the column's left and right, the row's top and bottom
-    CString title;
-    CString content;
-    RowPicture picture;
-    DuiArgb textColour = 0;       // 0: none
-    CString link;
-    CString linkAction;
-    BOOL titleCut = FALSE;
-    BOOL contentCut = FALSE;
-    BOOL titleFont = FALSE;
-    std::vector<CControlBase*> controls;   // not owned: children of the grid
-};
+struct GridCellRecord : RowCell {};
 
 struct GridRowRecord : RowRecord {   // hotPart: the cell under the pointer
     std::vector<GridCellRecord> cells;   // cell j belongs to column j
@@ -124,7 +112,6 @@ private:
     // The cell j of a row is made to exist (missing cells before it are made with the flag).
     GridCellRecord* MakeCell(int row, int column, BOOL titleFont);
     void LoadRow(DuiXmlNode row);
-    void LoadCellControls(int row, int column, DuiXmlNode item);
     HRESULT SetHeaderAlign(const CString& value, bool vertical);
 
     // Drawing (DuiGridCtrlDraw.cpp).

@@ -225,8 +225,8 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
 
 // ---- tabs ----
 
-BOOL CDuiTabCtrl::InsertItem(int index, UINT id, const CString& name, const CString& text, const CString& action,
-                             const CString& imageFile, CControlBase* page, int frameCount, BOOL outlink, int width) {
+TabItem CDuiTabCtrl::NewItem(UINT id, const CString& name, const CString& text, const CString& action,
+                             CControlBase* page, BOOL outlink) {
     TabItem item;
     item.id = int(id);
     item.name = name;
@@ -234,14 +234,23 @@ BOOL CDuiTabCtrl::InsertItem(int index, UINT id, const CString& name, const CStr
     item.action = action;
     item.page = page;
     item.outlink = outlink;
+    return item;
+}
+
+// A picture of frames side by side, each frame one look; nothing is kept when it did not load.
+void CDuiTabCtrl::TakePicture(TabItem& item, Gdiplus::Image* image, int frameCount) {
     item.frameCount = frameCount < 1 ? 3 : frameCount;
-    if (!imageFile.IsEmpty()) {
-        item.image.reset(LoadSkinImageFile(imageFile, useColourManagement_));
+    item.image.reset(image);
+    if (image != nullptr) {
+        item.height = int(image->GetHeight());
+        item.frameWidth = int(image->GetWidth()) / item.frameCount;
     }
-    if (item.image != nullptr) {
-        item.height = int(item.image->GetHeight());
-        item.frameWidth = int(item.image->GetWidth()) / item.frameCount;
-    }
+}
+
+BOOL CDuiTabCtrl::InsertItem(int index, UINT id, const CString& name, const CString& text, const CString& action,
+                             const CString& imageFile, CControlBase* page, int frameCount, BOOL outlink, int width) {
+    TabItem item = NewItem(id, name, text, action, page, outlink);
+    TakePicture(item, imageFile.IsEmpty() ? nullptr : LoadSkinImageFile(imageFile, useColourManagement_), frameCount);
     int w = width != 0 ? width : item.frameWidth != 0 ? item.frameWidth : hover_.FrameWidth();
     item.rect = CRect(rect_.left, rect_.top, rect_.left + w, rect_.bottom);
     return InsertItemRecord(index, std::move(item));
@@ -250,20 +259,10 @@ BOOL CDuiTabCtrl::InsertItem(int index, UINT id, const CString& name, const CStr
 BOOL CDuiTabCtrl::InsertItemFromResource(int index, UINT id, const CString& name, const CString& text,
                                          const CString& action, UINT resourceId, CControlBase* page, int frameCount,
                                          BOOL outlink, int width, LPCWSTR type) {
-    TabItem item;
-    item.id = int(id);
-    item.name = name;
-    item.text = text;
-    item.action = action;
-    item.page = page;
-    item.outlink = outlink;
-    item.frameCount = frameCount < 1 ? 3 : frameCount;
+    TabItem item = NewItem(id, name, text, action, page, outlink);
     Gdiplus::Image* image = nullptr;
-    if (LoadImageFromResource(resourceId, type, useColourManagement_, image)) {
-        item.image.reset(image);
-        item.height = int(image->GetHeight());
-        item.frameWidth = int(image->GetWidth()) / item.frameCount;
-    }
+    TakePicture(item, LoadImageFromResource(resourceId, type, useColourManagement_, image) ? image : nullptr,
+                frameCount);
     int w = width != 0 ? width : item.frameWidth;
     item.rect = CRect(rect_.left, rect_.top, rect_.left + w, rect_.bottom);
     return InsertItemRecord(index, std::move(item));
@@ -272,13 +271,7 @@ BOOL CDuiTabCtrl::InsertItemFromResource(int index, UINT id, const CString& name
 BOOL CDuiTabCtrl::InsertItemWithIndex(int index, UINT id, const CString& name, const CString& text,
                                       const CString& action, int stripIndex, CControlBase* page, BOOL outlink,
                                       int width) {
-    TabItem item;
-    item.id = int(id);
-    item.name = name;
-    item.text = text;
-    item.action = action;
-    item.page = page;
-    item.outlink = outlink;
+    TabItem item = NewItem(id, name, text, action, page, outlink);
     item.frameCount = 1;
     item.stripIndex = stripIndex;
     if (image_ != nullptr && frameCount_ > 0) {
@@ -447,9 +440,11 @@ void CDuiTabCtrl::PlaceButton(TabItem& item) {
     item.buttonRect = CRect(left, top, left + button_.FrameWidth(), top + button_.Height());
 }
 
+// Without tabs (a strip laid out before its tabs are loaded) the current index is kept, so the
+// first tab loaded is the current one.
 void CDuiTabCtrl::RefreshItems() {
     LayoutItems(false);
-    if (current_ >= int(tabs_.size())) {
+    if (!tabs_.empty() && current_ >= int(tabs_.size())) {
         current_ = -1;
         for (int i = int(tabs_.size()) - 1; i >= 0 && current_ < 0; --i) {
             if (tabs_[size_t(i)].visible && !tabs_[size_t(i)].outlink) {

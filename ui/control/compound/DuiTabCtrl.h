@@ -104,6 +104,9 @@ protected:
     static const AttributeTable& Attributes();
 
 private:
+    static TabItem NewItem(UINT id, const CString& name, const CString& text, const CString& action,
+                           CControlBase* page, BOOL outlink);
+    static void TakePicture(TabItem& item, Gdiplus::Image* image, int frameCount);
     bool IsItem(int index) const { return index >= 0 && index < int(tabs_.size()); }
     HRESULT SetTabType(const CString& value);
     HRESULT SetImageMode(const CString& value);

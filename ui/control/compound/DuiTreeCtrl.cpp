@@ -109,17 +109,8 @@ void CDuiTreeCtrl::LoadItem(int handle, int column, DuiXmlNode item) {
         SetSubItem(handle, column, ExpandedText(item, L"title"), ExpandedText(item, L"content"),
                    CString(item.Attribute(L"font-title").Value()) == L"1", index, colour, file);
     }
-    TreeSubItem* cell = GetSubItemInfo(handle, column);
-    for (DuiXmlNode element = item.FirstChild(); cell != nullptr && element.IsValid();
-         element = element.NextSibling()) {
-        CControlBase* control = CreateControlByName(element.Name());
-        if (control == nullptr) {
-            continue;
-        }
-        control->Load(element, TRUE);
-        control->SetControlVisible(FALSE);
-        controls_.push_back(control);
-        cell->controls.push_back(control);
+    if (TreeSubItem* cell = GetSubItemInfo(handle, column)) {
+        LoadCellControls(*cell, item);
     }
 }
 
@@ -267,10 +258,7 @@ BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, const CString& title, cons
     if (item == nullptr) {
         return FALSE;
     }
-    item->title = title;
-    item->content = content;
-    item->colour = colour;
-    item->picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+    SetCellTexts(*item, title, content, colour, imageIndex, imageFile);
     RefreshNodeRows();
     return TRUE;
 }
@@ -281,10 +269,7 @@ BOOL CDuiTreeCtrl::SetSubItemLink(int handle, int column, const CString& link, c
     if (item == nullptr) {
         return FALSE;
     }
-    item->link = link;
-    item->linkAction = linkAction;
-    item->colour = colour;
-    item->picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+    SetCellLinkTexts(*item, link, linkAction, colour, imageIndex, imageFile);
     RefreshNodeRows();
     return TRUE;
 }
@@ -309,10 +294,7 @@ BOOL CDuiTreeCtrl::AddSubItemControl(int handle, int column, CControlBase* contr
     if (control == nullptr) {
         return TRUE;
     }
-    control->SetParent(this);
-    control->SetVisible(FALSE);
-    controls_.push_back(control);
-    GetSubItemInfo(handle, column)->controls.push_back(control);
+    AttachCellControl(*GetSubItemInfo(handle, column), control);
     Repaint();
     return TRUE;
 }

@@ -20,20 +20,9 @@ struct TreeColumn {
     int width = -1;               // -1: the rest of the tree
 };
 
-struct TreeSubItem {
-    CRect rect;                   // its column's left and right, its row's top and bottom
-    CString title;
-    CString content;
-    RowPicture picture;           // a collapse cell's own picture has the width of one frame
+struct TreeSubItem : RowCell {   // a collapse cell's own picture has the width of one frame
     int frameCount = 0;           // frames of a collapse cell's own picture
-    DuiArgb colour = 0;           // 0: none
-    CString link;
-    CString linkAction;
-    BOOL titleCut = FALSE;
-    BOOL contentCut = FALSE;
-    BOOL titleFont = FALSE;
     BOOL collapse = FALSE;        // the cell is its node's expand/collapse button
-    std::vector<CControlBase*> controls;   // not owned: children of the tree
 };
 
 struct TreeNode : RowRecord {     // hotPart: the column under the pointer

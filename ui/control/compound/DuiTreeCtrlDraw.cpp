@@ -140,7 +140,7 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     }
     Gdiplus::RectF box = ControlLooks::ToRectF(x + shift, top + 1, boxWidth - shift, (twoLines ? h / 2 : h) - 2);
 
-    DuiArgb colour = CellTextColour(node, item.colour, hover, painter.selected);
+    DuiArgb colour = CellTextColour(node, item.textColour, hover, painter.selected);
     const Gdiplus::Font& content = *painter.contentFont;
     item.titleCut = GetTextExtentNoWrap(content, item.title).cx > box.Width;
     item.contentCut = GetTextExtentNoWrap(content, item.content).cx > box.Width;
@@ -149,7 +149,7 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     if (!item.link.IsEmpty()) {
         text = item.link;
         bool hot = hover && node.hotPart == column && hoverColour_ != 0;
-        textColour = hot ? hoverColour_ : item.colour != 0 ? item.colour : textColour_;
+        textColour = hot ? hoverColour_ : item.textColour != 0 ? item.textColour : textColour_;
     }
     if (item.titleFont) {
         RowText::Draw(graphics, text, *painter.titleFont, box, titleColour_, painter.format);

@@ -137,6 +137,42 @@ BOOL CRowCtrlBase::ReportCheckRelease(CPoint point) {
 
 // ---- cells ----
 
+void CRowCtrlBase::SetCellTexts(RowCell& cell, const CString& title, const CString& content, DuiArgb colour,
+                                int imageIndex, const CString& imageFile) {
+    cell.title = title;
+    cell.content = content;
+    cell.textColour = colour;
+    cell.picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+}
+
+void CRowCtrlBase::SetCellLinkTexts(RowCell& cell, const CString& link, const CString& action, DuiArgb colour,
+                                    int imageIndex, const CString& imageFile) {
+    cell.link = link;
+    cell.linkAction = action;
+    cell.textColour = colour;
+    cell.picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+}
+
+void CRowCtrlBase::AttachCellControl(RowCell& cell, CControlBase* control) {
+    control->SetParent(this);
+    control->SetVisible(FALSE);
+    controls_.push_back(control);
+    cell.controls.push_back(control);
+}
+
+void CRowCtrlBase::LoadCellControls(RowCell& cell, DuiXmlNode item) {
+    for (DuiXmlNode element = item.FirstChild(); element.IsValid(); element = element.NextSibling()) {
+        CControlBase* control = CreateControlByName(element.Name());
+        if (control == nullptr) {
+            continue;
+        }
+        control->Load(element, TRUE);
+        control->SetControlVisible(FALSE);
+        controls_.push_back(control);
+        cell.controls.push_back(control);
+    }
+}
+
 DuiArgb CRowCtrlBase::CellTextColour(const RowRecord& row, DuiArgb cellColour, bool hover, bool pressed) const {
     if (hover && hoverColour_ != 0) {
         return hoverColour_;

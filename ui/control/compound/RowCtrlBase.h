@@ -25,6 +25,22 @@ struct RowRecord : RowState {
     void SetColours(DuiArgb text, DuiArgb back);
 };
 
+// A cell of a row split into columns (grids and trees): a title with a second line, or a link,
+// a picture, and controls of its own placed inside it.
+struct RowCell {
+    CRect rect;                   // its column's left and right, its row's top and bottom
+    CString title;
+    CString content;
+    RowPicture picture;
+    DuiArgb textColour = 0;       // 0: none
+    CString link;
+    CString linkAction;
+    BOOL titleCut = FALSE;
+    BOOL contentCut = FALSE;
+    BOOL titleFont = FALSE;
+    std::vector<CControlBase*> controls;   // not owned: children of the control
+};
+
 class CRowCtrlBase : public CDuiPanel, protected RowEngine::Rows {
 public:
     // Records by index (a row of a list or grid, a node's position in a tree); an index that
@@ -74,6 +90,16 @@ protected:
     // state; TRUE when it toggled.
     BOOL ReportCheckRelease(CPoint point);
 
+    // A cell's title and second line, or its link and the link's action, with its colour and
+    // picture.
+    void SetCellTexts(RowCell& cell, const CString& title, const CString& content, DuiArgb colour, int imageIndex,
+                      const CString& imageFile);
+    void SetCellLinkTexts(RowCell& cell, const CString& link, const CString& action, DuiArgb colour,
+                          int imageIndex, const CString& imageFile);
+    // A control becomes a hidden child of this control that the cell places and shows.
+    void AttachCellControl(RowCell& cell, CControlBase* control);
+    // The cell's controls made from the children of its "item" element.
+    void LoadCellControls(RowCell& cell, DuiXmlNode item);
     // A cell's text colour: the hover colour, else the pressed one (each when set), else the
     // cell's, else the row's own, else the text colour.
     DuiArgb CellTextColour(const RowRecord& row, DuiArgb cellColour, bool hover, bool pressed) const;
