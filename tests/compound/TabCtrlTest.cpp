@@ -165,7 +165,7 @@ TEST_F(TabCtrl, ATabFileThatLoadsItselfIsRefused) {
         L"<tab tabxml=\"tabs_self.xml\"/></tabctrl>");
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->GetItemCount(), 1) << "the file's own tab, once";
-    EXPECT_EQ(tabs->GetItemInfo(0)->name, CString(L"page.outer"));
+    EXPECT_EQ(tabs->GetItemInfo(0)->text, CString(L"外页"));
     EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
 }
 
