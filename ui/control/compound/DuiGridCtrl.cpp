@@ -275,25 +275,12 @@ GridRowRecord* CDuiGridCtrl::GetRow(int index) {
 
 GridCellRecord* CDuiGridCtrl::GetCell(int row, int column) {
     GridRowRecord* record = GetRow(row);
-    if (record == nullptr || column < 0 || column >= int(columns_.size()) || column >= int(record->cells.size())) {
-        return nullptr;
-    }
-    return &record->cells[size_t(column)];
+    return record != nullptr ? FindCell(record->cells, columns_, column) : nullptr;
 }
 
 GridCellRecord* CDuiGridCtrl::MakeCell(int row, int column, BOOL titleFont) {
     GridRowRecord* record = GetRow(row);
-    if (record == nullptr || column < 0 || column >= int(columns_.size())) {
-        return nullptr;
-    }
-    while (int(record->cells.size()) <= column) {
-        const CRect& columnRect = columns_[record->cells.size()].rect;
-        GridCellRecord cell;
-        cell.titleFont = titleFont;
-        cell.rect = CRect(columnRect.left, record->rect.top, columnRect.right, record->rect.bottom);
-        record->cells.push_back(std::move(cell));
-    }
-    return &record->cells[size_t(column)];
+    return record != nullptr ? ::MakeCell(record->cells, columns_, record->rect, column, titleFont) : nullptr;
 }
 
 BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const CString& content, BOOL titleFont,

@@ -231,25 +231,12 @@ int CDuiTreeCtrl::InsertNode(int parent, const CString& id, const CString& text,
 
 TreeSubItem* CDuiTreeCtrl::GetSubItemInfo(int handle, int column) {
     TreeNode* node = GetNodeInfo(handle);
-    if (node == nullptr || column < 0 || column >= int(columns_.size()) || column >= int(node->items.size())) {
-        return nullptr;
-    }
-    return &node->items[size_t(column)];
+    return node != nullptr ? FindCell(node->items, columns_, column) : nullptr;
 }
 
 TreeSubItem* CDuiTreeCtrl::MakeSubItem(int handle, int column, BOOL titleFont) {
     TreeNode* node = GetNodeInfo(handle);
-    if (node == nullptr || column < 0 || column >= int(columns_.size())) {
-        return nullptr;
-    }
-    while (int(node->items.size()) <= column) {
-        const CRect& columnRect = columns_[node->items.size()].rect;
-        TreeSubItem item;
-        item.titleFont = titleFont;
-        item.rect = CRect(columnRect.left, node->rect.top, columnRect.right, node->rect.bottom);
-        node->items.push_back(std::move(item));
-    }
-    return &node->items[size_t(column)];
+    return node != nullptr ? MakeCell(node->items, columns_, node->rect, column, titleFont) : nullptr;
 }
 
 BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, const CString& title, const CString& content, BOOL titleFont,

@@ -8,6 +8,7 @@
 #include "compound/RowParts.h"
 #include "control/DuiPanel.h"
 
+#include <utility>
 #include <vector>
 
 // What every drawn row keeps beside the engine's state: its id, a picture on each side and its
@@ -40,6 +41,34 @@ struct RowCell {
     BOOL titleFont = FALSE;
     std::vector<CControlBase*> controls;   // not owned: children of the control
 };
+
+// A row's cell in a column: null when the column is outside the columns or the row has no cell
+// there yet.
+template <class Cell, class Column>
+Cell* FindCell(std::vector<Cell>& cells, const std::vector<Column>& columns, int column) {
+    if (column < 0 || column >= int(columns.size()) || column >= int(cells.size())) {
+        return nullptr;
+    }
+    return &cells[size_t(column)];
+}
+
+// The cell made to exist: the missing cells up to it are appended with their column's sides, the
+// row's top and bottom and the title-font flag. Null when the column is outside the columns.
+template <class Cell, class Column>
+Cell* MakeCell(std::vector<Cell>& cells, const std::vector<Column>& columns, const CRect& row, int column,
+               BOOL titleFont) {
+    if (column < 0 || column >= int(columns.size())) {
+        return nullptr;
+    }
+    while (int(cells.size()) <= column) {
+        const CRect& sides = columns[cells.size()].rect;
+        Cell cell;
+        cell.titleFont = titleFont;
+        cell.rect = CRect(sides.left, row.top, sides.right, row.bottom);
+        cells.push_back(std::move(cell));
+    }
+    return &cells[size_t(column)];
+}
 
 class CRowCtrlBase : public CDuiPanel, protected RowEngine::Rows {
 public:
