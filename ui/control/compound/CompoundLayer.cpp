@@ -5,6 +5,8 @@
 #include "compound/DuiGridCtrl.h"
 #include "compound/DuiListCtrl.h"
 #include "compound/DuiRichEdit.h"
+#include "compound/DuiTabCtrl.h"
+#include "compound/DuiTreeCtrl.h"
 
 #include "control/BasicControls.h"
 #include "core/DuiSystem.h"
@@ -27,8 +29,8 @@ struct CompoundControl {
 const CompoundControl kCompound[] = {
     {L"listctrl", &Make<CDuiListCtrl>},
     {L"gridctrl", &Make<CDuiGridCtrl>},
-    {L"treectrl", nullptr},
-    {L"tabctrl", nullptr},
+    {L"treectrl", &Make<CDuiTreeCtrl>},
+    {L"tabctrl", &Make<CDuiTabCtrl>},
     {L"edit", nullptr},
     {L"combobox", nullptr},
     {L"richedit", &Make<CDuiRichEdit>},

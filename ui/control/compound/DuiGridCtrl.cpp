@@ -12,11 +12,7 @@
 #include <utility>
 #include <shlwapi.h>
 
-CDuiGridCtrl::CDuiGridCtrl(HWND owner, CDuiObject* parent) : CDuiPanel(owner, parent) {
-    DuiSystem* system = DuiSystem::Instance();
-    titleFace_ = system != nullptr ? system->GetDefaultFontFace(L"") : CString();
-    dblClk_ = 1;
-}
+CDuiGridCtrl::CDuiGridCtrl(HWND owner, CDuiObject* parent) : CRowCtrlBase(owner, parent) {}
 
 CDuiGridCtrl::~CDuiGridCtrl() = default;
 
@@ -29,27 +25,16 @@ BOOL CDuiGridCtrl::IsClass(LPCWSTR tag) {
 const AttributeTable& CDuiGridCtrl::Attributes() {
     using namespace Attr;
     typedef CDuiGridCtrl C;
-    static const AttributeTable table(CDuiPanel::Attributes(), {
+    static const AttributeTable table(CRowCtrlBase::Attributes(), {
         {L"valign-header",       Raw,            [](C& c, const CString& v, BOOL) { return c.SetHeaderAlign(v, true); }},
         {L"align-header",        Raw,            [](C& c, const CString& v, BOOL) { return c.SetHeaderAlign(v, false); }},
         {L"img-header",          Raw,            [](C& c, const CString& v, BOOL l) { return c.headerImage_.Set(v, c.useColourManagement_, l); }},
         {L"img-colsep",          Raw,            [](C& c, const CString& v, BOOL l) { return c.columnSeparator_.Set(v, c.useColourManagement_, l); }},
-        {L"img-sep",             Raw,            [](C& c, const CString& v, BOOL l) { return c.separator_.Set(v, c.useColourManagement_, l); }},
-        {L"img-check",           Raw,            [](C& c, const CString& v, BOOL l) { return c.checkBox_.Set(v, c.useColourManagement_, l); }},
-        {L"font-title",          Raw,            [](C& c, const CString& v, BOOL l) { return c.SetTitleFont(v, l); }},
         {L"crheader",            Color,          [](C& c, DuiArgb v) { c.headerColour_ = v; }},
-        {L"crtext",              Color,          [](C& c, DuiArgb v) { c.textColour_ = v; }},
-        {L"crhover",             Color,          [](C& c, DuiArgb v) { c.hoverColour_ = v; }},
-        {L"crpush",              Color,          [](C& c, DuiArgb v) { c.pressedColour_ = v; }},
-        {L"crtitle",             Color,          [](C& c, DuiArgb v) { c.titleColour_ = v; }},
-        {L"crsep",               Color,          [](C& c, DuiArgb v) { c.separatorColour_ = v; }},
-        {L"crrowhover",          Color,          [](C& c, DuiArgb v) { c.hoverFill_ = v; }},
-        {L"row-height",          Number,         [](C& c, int n) { return c.engine_.SetRowHeight(n); }},
         {L"header-height",       Number,         [](C& c, int n) { c.headerHeight_ = n; }},
         {L"left-pos",            Number,         [](C& c, int n) { c.leftPos_ = n; }},
         {L"wrap",                PositiveOrTrue, [](C& c, bool on) { c.wrap_ = on; }},
         {L"down-row",            PositiveOrTrue, [](C& c, bool on) { c.engine_.SetDownRow(on); }},
-        {L"bk-transparent",      Number,         [](C& c, int n) { c.transparency_ = n; }},
         {L"grid-tip",            PositiveOrTrue, [](C& c, bool on) { c.cellTips_ = on; }},
         {L"column-sep",          PositiveOrTrue, [](C& c, bool on) { c.columnSeparators_ = on; }, AnswerZero},
         {L"modify-column-width", PositiveOrTrue, [](C& c, bool on) { c.resizable_ = on; }, AnswerZero},
@@ -75,18 +60,6 @@ HRESULT CDuiGridCtrl::SetHeaderAlign(const CString& value, bool vertical) {
         }
     }
     return E_FAIL;
-}
-
-HRESULT CDuiGridCtrl::SetTitleFont(const CString& name, BOOL loading) {
-    DuiSystem* system = DuiSystem::Instance();
-    DuiFontInfo font;
-    if (name.IsEmpty() || system == nullptr || !system->GetFont(name, font)) {
-        return E_FAIL;
-    }
-    titleFace_ = font.strFont;
-    titleSize_ = font.nFontSize;
-    titleStyle_ = font.nFontStyle;
-    return loading ? 1 : 0;
 }
 
 // ---- loading ----
@@ -157,22 +130,9 @@ void CDuiGridCtrl::LoadRow(DuiXmlNode node) {
         } else {
             SetCellLink(row, column, link, ExpandedText(item, L"linkaction"), cellImage, colour, cellFile);
         }
-        if (GetCell(row, column) != nullptr) {
-            LoadCellControls(row, column, item);
+        if (GridCellRecord* cell = GetCell(row, column)) {
+            LoadCellControls(*cell, item);
         }
-    }
-}
-
-void CDuiGridCtrl::LoadCellControls(int row, int column, DuiXmlNode item) {
-    for (DuiXmlNode element = item.FirstChild(); element.IsValid(); element = element.NextSibling()) {
-        CControlBase* control = CreateControlByName(element.Name());
-        if (control == nullptr) {
-            continue;
-        }
-        control->Load(element, TRUE);
-        control->SetControlVisible(FALSE);
-        controls_.push_back(control);
-        GetCell(row, column)->controls.push_back(control);
     }
 }
 
@@ -295,14 +255,7 @@ int CDuiGridCtrl::AddRow(int index, const CString& id, int imageIndex, DuiArgb t
     row.check = check;
     row.picture.Set(*this, useColourManagement_, imageFile, imageIndex);
     row.rightPicture.Set(*this, useColourManagement_, rightImageFile, rightImageIndex);
-    row.hasTextColour = textColour != 0;
-    if (row.hasTextColour) {
-        row.textColour = textColour;
-    }
-    row.hasBackColour = backColour != 0;
-    if (row.hasBackColour) {
-        row.backColour = backColour;
-    }
+    row.SetColours(textColour, backColour);
     return AddRowRecord(index, std::move(row));
 }
 
@@ -322,25 +275,12 @@ GridRowRecord* CDuiGridCtrl::GetRow(int index) {
 
 GridCellRecord* CDuiGridCtrl::GetCell(int row, int column) {
     GridRowRecord* record = GetRow(row);
-    if (record == nullptr || column < 0 || column >= int(columns_.size()) || column >= int(record->cells.size())) {
-        return nullptr;
-    }
-    return &record->cells[size_t(column)];
+    return record != nullptr ? FindCell(record->cells, columns_, column) : nullptr;
 }
 
 GridCellRecord* CDuiGridCtrl::MakeCell(int row, int column, BOOL titleFont) {
     GridRowRecord* record = GetRow(row);
-    if (record == nullptr || column < 0 || column >= int(columns_.size())) {
-        return nullptr;
-    }
-    while (int(record->cells.size()) <= column) {
-        const CRect& columnRect = columns_[record->cells.size()].rect;
-        GridCellRecord cell;
-        cell.titleFont = titleFont;
-        cell.rect = CRect(columnRect.left, record->rect.top, columnRect.right, record->rect.bottom);
-        record->cells.push_back(std::move(cell));
-    }
-    return &record->cells[size_t(column)];
+    return record != nullptr ? ::MakeCell(record->cells, columns_, record->rect, column, titleFont) : nullptr;
 }
 
 BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const CString& content, BOOL titleFont,
@@ -349,10 +289,7 @@ BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const 
     if (cell == nullptr) {
         return FALSE;
     }
-    cell->title = title;
-    cell->content = content;
-    cell->textColour = textColour;
-    cell->picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+    SetCellTexts(*cell, title, content, textColour, imageIndex, imageFile);
     return TRUE;
 }
 
@@ -362,10 +299,7 @@ BOOL CDuiGridCtrl::SetCellLink(int row, int column, const CString& link, const C
     if (cell == nullptr) {
         return FALSE;
     }
-    cell->link = link;
-    cell->linkAction = linkAction;
-    cell->textColour = textColour;
-    cell->picture.Set(*this, useColourManagement_, imageFile, imageIndex);
+    SetCellLinkTexts(*cell, link, linkAction, textColour, imageIndex, imageFile);
     return TRUE;
 }
 
@@ -379,17 +313,9 @@ BOOL CDuiGridCtrl::AddCellControl(int row, int column, CControlBase* control) {
     if (control == nullptr) {
         return TRUE;
     }
-    control->SetParent(this);
-    control->SetVisible(FALSE);
-    controls_.push_back(control);
-    GetCell(row, column)->controls.push_back(control);
+    AttachCellControl(*GetCell(row, column), control);
     Repaint();
     return TRUE;
-}
-
-void CDuiGridCtrl::ForgetCellControl(CControlBase* control) {
-    shownCellControls_.erase(std::remove(shownCellControls_.begin(), shownCellControls_.end(), control),
-                             shownCellControls_.end());
 }
 
 BOOL CDuiGridCtrl::RemoveCellControl(CControlBase* control) {
@@ -447,41 +373,6 @@ void CDuiGridCtrl::RemoveAllRows() {
     Repaint();
 }
 
-void CDuiGridCtrl::SetRowTextColor(int index, DuiArgb colour) {
-    if (GridRowRecord* row = GetRow(index)) {
-        row->textColour = colour;
-        row->hasTextColour = TRUE;
-    }
-}
-
-void CDuiGridCtrl::SetRowBackColor(int index, DuiArgb colour) {
-    if (GridRowRecord* row = GetRow(index)) {
-        row->backColour = colour;
-        row->hasBackColour = TRUE;
-    }
-}
-
-void CDuiGridCtrl::SetRowChecked(int index, int state) {
-    if (GridRowRecord* row = GetRow(index)) {
-        row->check = state;
-    }
-}
-
-int CDuiGridCtrl::GetRowCheck(int index) {
-    GridRowRecord* row = GetRow(index);
-    return row != nullptr ? row->check : -1;
-}
-
-BOOL CDuiGridCtrl::ScrollRowIntoView(int index) {
-    int position = RowGeometry::PositionToShow(index, engine_.GetFirstVisible(), engine_.GetLastVisible(),
-                                               rect_.Height() - headerHeight_, engine_.GetRowHeight());
-    if (position >= 0) {
-        GetScrollVertical()->SetScrollPosition(position);
-        Repaint();
-    }
-    return TRUE;
-}
-
 // ---- layout ----
 
 void CDuiGridCtrl::LayoutRows() {
@@ -499,12 +390,6 @@ void CDuiGridCtrl::LayoutRowsFrom(size_t index) {
         }
     }
     UpdateVerticalBar();
-}
-
-void CDuiGridCtrl::UpdateVerticalBar() {
-    int content = RowGeometry::ContentHeight(int(rows_.size()), engine_.GetRowHeight());
-    GetScrollVertical()->SetControlVisible(rect_.Height() - headerHeight_ < content);
-    GetScrollVertical()->SetScrollRange(content);
 }
 
 void CDuiGridCtrl::SetControlRect(CRect rect) {
@@ -622,18 +507,7 @@ BOOL CDuiGridCtrl::OnControlLButtonDown(UINT, CPoint point) {
             return TRUE;
         }
     }
-    if (rows_.empty()) {
-        return FALSE;
-    }
-    RowEngine::Pressed pressed = engine_.Press(point);
-    if (pressed.row < 0) {
-        return FALSE;
-    }
-    SendMessageToParent(MSG_BUTTON_DOWN, WPARAM(pressed.row), LPARAM(pressed.part));
-    if (pressed.repaint) {
-        Repaint();
-    }
-    return TRUE;
+    return !rows_.empty() && ReportPress(point, MSG_BUTTON_DOWN);
 }
 
 BOOL CDuiGridCtrl::OnControlLButtonUp(UINT, CPoint point) {
@@ -644,16 +518,7 @@ BOOL CDuiGridCtrl::OnControlLButtonUp(UINT, CPoint point) {
         }
         resizedColumn_ = -1;
     }
-    if (rows_.empty()) {
-        return FALSE;
-    }
-    int row = engine_.Release(point);
-    if (row < 0) {
-        return FALSE;
-    }
-    SendMessageToParent(MSG_CHECK, WPARAM(row), LPARAM(rows_[size_t(row)].check));
-    Repaint();
-    return TRUE;
+    return !rows_.empty() && ReportCheckRelease(point);
 }
 
 BOOL CDuiGridCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
@@ -673,15 +538,7 @@ BOOL CDuiGridCtrl::OnControlRButtonDown(UINT, CPoint point) {
         return FALSE;
     }
     SetWindowFocus();
-    RowEngine::Pressed pressed = engine_.Press(point);
-    if (pressed.row < 0) {
-        return FALSE;
-    }
-    SendMessageToParent(MSG_MOUSE_RDOWN, WPARAM(pressed.row), LPARAM(pressed.part));
-    if (pressed.repaint) {
-        Repaint();
-    }
-    return TRUE;
+    return ReportPress(point, MSG_MOUSE_RDOWN);
 }
 
 BOOL CDuiGridCtrl::OnControlRButtonUp(UINT, CPoint point) {
@@ -696,16 +553,6 @@ BOOL CDuiGridCtrl::OnControlRButtonUp(UINT, CPoint point) {
     rows_[size_t(row)].hotPart = cell;
     SendMessageToParent(MSG_MOUSE_RUP, WPARAM(row), LPARAM(cell));
     Repaint();
-    return TRUE;
-}
-
-BOOL CDuiGridCtrl::OnControlScroll(BOOL, UINT down, CPoint) {
-    if (rect_.Height() - headerHeight_ >= RowGeometry::ContentHeight(int(rows_.size()), engine_.GetRowHeight())) {
-        return FALSE;
-    }
-    if (GetScrollVertical()->ScrollByRows(down != 0 ? 1 : -1)) {
-        Repaint();
-    }
     return TRUE;
 }
 

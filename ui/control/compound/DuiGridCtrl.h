@@ -7,9 +7,7 @@
 // cell's link action is queued on the task queue. Window thread only.
 #pragma once
 
-#include "compound/RowEngine.h"
-#include "compound/RowParts.h"
-#include "control/DuiPanel.h"
+#include "compound/RowCtrlBase.h"
 
 #include <vector>
 
@@ -22,32 +20,13 @@ struct GridColumnRecord {
     UINT vAlign = 0xFFFF;         // 0, 0x1000, 0x2000, or 0xFFFF for the control's "valign"
 };
 
-struct GridCellRecord {
-    CRect rect;                   // the column's left and right, the row's top and bottom
-    CString title;
-    CString content;
-    RowPicture picture;
-    DuiArgb textColour = 0;       // 0: none
-    CString link;
-    CString linkAction;
-    BOOL titleCut = FALSE;
-    BOOL contentCut = FALSE;
-    BOOL titleFont = FALSE;
-    std::vector<CControlBase*> controls;   // not owned: children of the grid
-};
+struct GridCellRecord : RowCell {};
 
-struct GridRowRecord : RowState {   // hotPart: the cell under the pointer
-    CString id;
-    RowPicture picture;
-    RowPicture rightPicture;
-    BOOL hasTextColour = FALSE;
-    DuiArgb textColour = 0xFF000000;
-    BOOL hasBackColour = FALSE;
-    DuiArgb backColour = 0xFF000000;
+struct GridRowRecord : RowRecord {   // hotPart: the cell under the pointer
     std::vector<GridCellRecord> cells;   // cell j belongs to column j
 };
 
-class CDuiGridCtrl : public CDuiPanel, private RowEngine::Rows {
+class CDuiGridCtrl : public CRowCtrlBase {
 public:
     CDuiGridCtrl(HWND owner, CDuiObject* parent);
     ~CDuiGridCtrl() override;
@@ -78,30 +57,17 @@ public:
     GridRowRecord* GetRow(int index);
     GridCellRecord* GetCell(int row, int column);
     int GetRowCount() const { return int(rows_.size()); }
-    void SetRowTextColor(int index, DuiArgb colour);
-    void SetRowBackColor(int index, DuiArgb colour);
-    void SetRowChecked(int index, int state);
-    int GetRowCheck(int index);
-    BOOL ScrollRowIntoView(int index);
     void LayoutRows();
     void LayoutHorizontalScroll();
     void ShowCellTip(int row, int cell, const CString& text);
     void HideCellTip();
 
     // Hit tests against the last paint (window points).
-    BOOL PtInRow(int index, CPoint point) { return engine_.PtInRow(index, point); }
-    BOOL PtInRowCheck(int index, CPoint point) { return engine_.PtInRowCheck(index, point); }
     int GetCellAtPoint(int row, CPoint point);
     // Follows the dragged edge of a column to content x.
     void DragColumnEdge(int column, int x);
 
-    int GetRowHeight() const { return engine_.GetRowHeight(); }
     int GetHeaderHeight() const { return headerHeight_; }
-    int GetHoverRow() const { return engine_.GetHoverRow(); }
-    int GetPressedRow() const { return engine_.GetPressedRow(); }
-    int GetFirstVisibleRow() const { return engine_.GetFirstVisible(); }
-    int GetLastVisibleRow() const { return engine_.GetLastVisible(); }
-    int GetScrollOffset() const { return engine_.GetOffset(); }
     int GetHorizontalScrollOffset() const { return horizontalOffset_; }
     int GetResizeState() const { return resizeState_; }
 
@@ -119,7 +85,6 @@ public:
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDblClk(UINT flags, CPoint point) override;
-    BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
     BOOL OnControlRButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlRButtonUp(UINT flags, CPoint point) override;
     LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -134,20 +99,19 @@ private:
     int PartAt(int row, CPoint point) override { return GetCellAtPoint(row, point); }
     void TipFor(int row) override;
 
+    // CRowCtrlBase:
+    RowRecord* RecordAt(int index) override { return GetRow(index); }
+    int ViewHeight() override { return rect_.Height() - headerHeight_; }
+
     // A column's width as drawn: its own, or the rest of the grid from x for -1 (100 when none).
     int DrawnWidth(const GridColumnRecord& column, int x) const;
     void LayoutColumns();
     void LayoutRowsFrom(size_t index);
-    void UpdateVerticalBar();
     // The column whose edge zone holds a window point, -1 none.
     int ColumnEdgeAt(CPoint point);
     // The cell j of a row is made to exist (missing cells before it are made with the flag).
     GridCellRecord* MakeCell(int row, int column, BOOL titleFont);
     void LoadRow(DuiXmlNode row);
-    void LoadCellControls(int row, int column, DuiXmlNode item);
-    void ForgetCellControl(CControlBase* control);
-    void Repaint() { UpdateControl(TRUE, FALSE); }
-    HRESULT SetTitleFont(const CString& name, BOOL loading);
     HRESULT SetHeaderAlign(const CString& value, bool vertical);
 
     // Drawing (DuiGridCtrlDraw.cpp).
@@ -156,31 +120,14 @@ private:
     void PaintHeader(Painter& painter);
     void PaintRow(Painter& painter, int index);
     void PaintCell(Painter& painter, int index, int column, int& x);
-    DuiArgb CellColour(const GridRowRecord& row, const GridCellRecord& cell, bool hover, bool pressed) const;
-    // Places the cell's controls in their cell and shows those wholly inside the rows' area,
-    // without asking for another paint.
-    void PlaceCellControls(Painter& painter, GridCellRecord& cell, CRect reference);
-    void HideCellControlsOutOfView(const std::vector<CControlBase*>& shown);
 
     std::vector<GridColumnRecord> columns_;
     std::vector<GridRowRecord> rows_;
-    RowEngine engine_{*this};
-    CString titleFace_;
-    int titleSize_ = 12;
-    int titleStyle_ = 0;
     UINT headerHAlign_ = HALIGN_CENTER;
     UINT headerVAlign_ = VALIGN_MIDDLE;
     DuiArgb headerColour_ = 0xFF202020;
-    DuiArgb textColour_ = 0xE1404040;
-    DuiArgb hoverColour_ = 0xFF800000;
-    DuiArgb pressedColour_ = 0xFF0070EB;
-    DuiArgb titleColour_ = 0xFF202020;
-    DuiArgb separatorColour_ = 0;
-    DuiArgb hoverFill_ = 0x00808080;
     int leftPos_ = 0;
     int headerHeight_ = 0;
-    int transparency_ = 30;
-    BOOL wrap_ = FALSE;
     BOOL columnSeparators_ = FALSE;
     int horizontalOffset_ = 0;
     int bandOffset_ = 0;
@@ -194,7 +141,4 @@ private:
     int resizedColumn_ = -1;
     SkinPicture headerImage_;
     SkinPicture columnSeparator_;
-    SkinPicture separator_;
-    SkinPicture checkBox_{6};
-    std::vector<CControlBase*> shownCellControls_;   // shown by the last paint; not owned
 };

@@ -5,7 +5,6 @@
 
 #include "compound/RowGeometry.h"
 #include "control/DuiScroll.h"
-#include "control/PositionText.h"
 #include "control/TextDrawing.h"
 #include "core/DuiDraw.h"
 #include "core/TextExtent.h"
@@ -106,8 +105,7 @@ void CDuiGridCtrl::PaintBand(CDC& dc, Painter& painter) {
             x += w;
         }
     }
-    HideCellControlsOutOfView(painter.shown);
-    shownCellControls_ = std::move(painter.shown);
+    HideCellControlsOutOfView(std::move(painter.shown));
     painter.graphics = nullptr;
 }
 
@@ -177,7 +175,7 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
     }
     Gdiplus::RectF box = ControlLooks::ToRectF(boxLeft, top + 1, boxWidth, (twoLines ? h / 2 : h) - 2);
 
-    DuiArgb colour = CellColour(row, cell, hover, pressed);
+    DuiArgb colour = CellTextColour(row, cell.textColour, hover, pressed);
     const Gdiplus::Font& content = *painter.contentFont;
     cell.titleCut = GetTextExtentNoWrap(content, cell.title).cx > box.Width;
     cell.contentCut = GetTextExtentNoWrap(content, cell.content).cx > box.Width;
@@ -208,58 +206,8 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
         }
         CRect reference(cellX, top + 1, right, headerHeight_ + (index - painter.rows.first + 1) * h - 1);
         reference.OffsetRect(rect_.left - horizontalOffset_, rect_.top - bandOffset_);
-        PlaceCellControls(painter, cell, reference);
+        PlaceCellControls(cell.controls, reference, CRect(rect_.left, rect_.top + headerHeight_, rect_.right, rect_.bottom),
+                          painter.shown);
     }
     x = column == 0 ? cell.rect.right : x + cell.rect.Width();
-}
-
-// The hover colour, else the pressed one (each when set), else the cell's, else the row's own,
-// else the text colour.
-DuiArgb CDuiGridCtrl::CellColour(const GridRowRecord& row, const GridCellRecord& cell, bool hover,
-                                 bool pressed) const {
-    if (hover && hoverColour_ != 0) {
-        return hoverColour_;
-    }
-    if (pressed && pressedColour_ != 0) {
-        return pressedColour_;
-    }
-    if (cell.textColour != 0) {
-        return cell.textColour;
-    }
-    return row.hasTextColour ? row.textColour : textColour_;
-}
-
-// Positions and visibility change without asking the grid for another paint: the child drawing
-// that follows this paint draws them where they now stand.
-void CDuiGridCtrl::PlaceCellControls(Painter& painter, GridCellRecord& cell, CRect reference) {
-    CRect area(rect_.left, rect_.top + headerHeight_, rect_.right, rect_.bottom);
-    for (CControlBase* control : cell.controls) {
-        DuiPositionItem items[MAX_POSITION_ITEMS];
-        int count = ParsePositionText(control->GetPosStr(), items);
-        CRect placed = control->GetRect();
-        if (count > 0 && EvaluatePositionText(items, count, reference, control->GetWidth(), control->GetHeight(),
-                                              placed) &&
-            placed != control->GetRect()) {
-            control->SetControlRect(placed);
-        }
-        CRect inside;
-        inside.IntersectRect(&placed, &area);
-        BOOL shown = !placed.IsRectEmpty() && inside == placed;
-        if (shown != control->GetVisible()) {
-            control->SetControlVisible(shown);
-        }
-        if (shown) {
-            painter.shown.push_back(control);
-        }
-    }
-}
-
-// Only controls that the last paint showed can be showing: those this paint did not show again
-// are hidden, so a paint costs nothing for rows out of view.
-void CDuiGridCtrl::HideCellControlsOutOfView(const std::vector<CControlBase*>& shown) {
-    for (CControlBase* control : shownCellControls_) {
-        if (control->GetVisible() && std::find(shown.begin(), shown.end(), control) == shown.end()) {
-            control->SetControlVisible(FALSE);
-        }
-    }
 }

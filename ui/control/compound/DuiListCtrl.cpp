@@ -9,11 +9,7 @@
 #include <utility>
 #include <shlwapi.h>
 
-CDuiListCtrl::CDuiListCtrl(HWND owner, CDuiObject* parent) : CDuiPanel(owner, parent) {
-    DuiSystem* system = DuiSystem::Instance();
-    titleFace_ = system != nullptr ? system->GetDefaultFontFace(L"") : CString();
-    dblClk_ = 1;
-}
+CDuiListCtrl::CDuiListCtrl(HWND owner, CDuiObject* parent) : CRowCtrlBase(owner, parent) {}
 
 CDuiListCtrl::~CDuiListCtrl() = default;
 
@@ -26,39 +22,16 @@ BOOL CDuiListCtrl::IsClass(LPCWSTR tag) {
 const AttributeTable& CDuiListCtrl::Attributes() {
     using namespace Attr;
     typedef CDuiListCtrl C;
-    static const AttributeTable table(CDuiPanel::Attributes(), {
-        {L"img-sep",        Raw,    [](C& c, const CString& v, BOOL l) { return c.separator_.Set(v, c.useColourManagement_, l); }},
-        {L"img-check",      Raw,    [](C& c, const CString& v, BOOL l) { return c.checkBox_.Set(v, c.useColourManagement_, l); }},
-        {L"font-title",     Raw,    [](C& c, const CString& v, BOOL l) { return c.SetTitleFont(v, l); }},
-        {L"crtext",         Color,  [](C& c, DuiArgb v) { c.textColour_ = v; }},
-        {L"crhover",        Color,  [](C& c, DuiArgb v) { c.hoverColour_ = v; }},
-        {L"crpush",         Color,  [](C& c, DuiArgb v) { c.pressedColour_ = v; }},
-        {L"crtitle",        Color,  [](C& c, DuiArgb v) { c.titleColour_ = v; }},
-        {L"crsep",          Color,  [](C& c, DuiArgb v) { c.separatorColour_ = v; }},
-        {L"crrowhover",     Color,  [](C& c, DuiArgb v) { c.hoverFill_ = v; }},
-        {L"row-height",     Number, [](C& c, int n) { return c.engine_.SetRowHeight(n); }},
-        {L"wrap",           Number, [](C& c, int n) { c.wrap_ = n != 0; }},
-        {L"down-row",       Number, [](C& c, int n) { c.engine_.SetDownRow(n != 0); }},
-        {L"bk-transparent", Number, [](C& c, int n) { c.transparency_ = n; }},
-        {L"row-tip",        Number, [](C& c, int n) { c.rowTips_ = n != 0; }},
+    static const AttributeTable table(CRowCtrlBase::Attributes(), {
+        {L"wrap",     Number, [](C& c, int n) { c.wrap_ = n != 0; }},
+        {L"down-row", Number, [](C& c, int n) { c.engine_.SetDownRow(n != 0); }},
+        {L"row-tip",  Number, [](C& c, int n) { c.rowTips_ = n != 0; }},
     });
     return table;
 }
 
 HRESULT CDuiListCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
     return Attributes().Apply(*this, name, value, loading);
-}
-
-HRESULT CDuiListCtrl::SetTitleFont(const CString& name, BOOL loading) {
-    DuiSystem* system = DuiSystem::Instance();
-    DuiFontInfo font;
-    if (name.IsEmpty() || system == nullptr || !system->GetFont(name, font)) {
-        return E_FAIL;
-    }
-    titleFace_ = font.strFont;
-    titleSize_ = font.nFontSize;
-    titleStyle_ = font.nFontStyle;
-    return loading ? 1 : 0;
 }
 
 // ---- loading ----
@@ -108,14 +81,7 @@ int CDuiListCtrl::AddRow(int index, const CString& id, const CString& title, con
     row.check = check;
     row.picture.Set(*this, useColourManagement_, imageFile, imageIndex);
     row.rightPicture.Set(*this, useColourManagement_, rightImageFile, rightImageIndex);
-    row.hasTextColour = textColour != 0;
-    if (row.hasTextColour) {
-        row.textColour = textColour;
-    }
-    row.hasBackColour = backColour != 0;
-    if (row.hasBackColour) {
-        row.backColour = backColour;
-    }
+    row.SetColours(textColour, backColour);
     row.link[0] = link1;
     row.linkAction[0] = linkAction1;
     row.link[1] = link2;
@@ -163,41 +129,6 @@ ListRowRecord* CDuiListCtrl::GetRow(int index) {
     return engine_.IsRow(index) ? &rows_[size_t(index)] : nullptr;
 }
 
-void CDuiListCtrl::SetRowTextColor(int index, DuiArgb colour) {
-    if (ListRowRecord* row = GetRow(index)) {
-        row->textColour = colour;
-        row->hasTextColour = TRUE;
-    }
-}
-
-void CDuiListCtrl::SetRowBackColor(int index, DuiArgb colour) {
-    if (ListRowRecord* row = GetRow(index)) {
-        row->backColour = colour;
-        row->hasBackColour = TRUE;
-    }
-}
-
-void CDuiListCtrl::SetRowChecked(int index, int state) {
-    if (ListRowRecord* row = GetRow(index)) {
-        row->check = state;
-    }
-}
-
-int CDuiListCtrl::GetRowCheck(int index) {
-    ListRowRecord* row = GetRow(index);
-    return row != nullptr ? row->check : -1;
-}
-
-BOOL CDuiListCtrl::ScrollRowIntoView(int index) {
-    int position = RowGeometry::PositionToShow(index, engine_.GetFirstVisible(), engine_.GetLastVisible(),
-                                               rect_.Height(), engine_.GetRowHeight());
-    if (position >= 0) {
-        GetScrollVertical()->SetScrollPosition(position);
-        Repaint();
-    }
-    return TRUE;
-}
-
 // ---- layout ----
 
 void CDuiListCtrl::LayoutRows() {
@@ -213,13 +144,7 @@ void CDuiListCtrl::LayoutRowsFrom(size_t index) {
         row.linkRect[0].SetRectEmpty();
         row.linkRect[1].SetRectEmpty();
     }
-    UpdateScrollBar();
-}
-
-void CDuiListCtrl::UpdateScrollBar() {
-    int content = RowGeometry::ContentHeight(int(rows_.size()), engine_.GetRowHeight());
-    GetScrollVertical()->SetControlVisible(rect_.Height() < content);
-    GetScrollVertical()->SetScrollRange(content);
+    UpdateVerticalBar();
 }
 
 // Check-box and link rectangles keep what the last paint wrote.
@@ -234,7 +159,7 @@ void CDuiListCtrl::SetControlRect(CRect rect) {
     for (size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].rect = RowGeometry::RowRect(int(i), engine_.GetRowHeight(), width);
     }
-    UpdateScrollBar();
+    UpdateVerticalBar();
     engine_.SetView(rect.TopLeft(), engine_.GetOffset(), 0);
 }
 
@@ -303,28 +228,11 @@ BOOL CDuiListCtrl::OnControlLButtonDown(UINT, CPoint point) {
         return FALSE;
     }
     SetWindowFocus();
-    RowEngine::Pressed pressed = engine_.Press(point);
-    if (pressed.row < 0) {
-        return FALSE;
-    }
-    SendMessageToParent(MSG_BUTTON_DOWN, WPARAM(pressed.row), LPARAM(pressed.part));
-    if (pressed.repaint) {
-        Repaint();
-    }
-    return TRUE;
+    return ReportPress(point, MSG_BUTTON_DOWN);
 }
 
 BOOL CDuiListCtrl::OnControlLButtonUp(UINT, CPoint point) {
-    if (rows_.empty()) {
-        return FALSE;
-    }
-    int row = engine_.Release(point);
-    if (row < 0) {
-        return FALSE;
-    }
-    SendMessageToParent(MSG_CHECK, WPARAM(row), LPARAM(rows_[size_t(row)].check));
-    Repaint();
-    return TRUE;
+    return !rows_.empty() && ReportCheckRelease(point);
 }
 
 // The check box is not left out: a double click on it reports the row too.
@@ -337,16 +245,6 @@ BOOL CDuiListCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
         return FALSE;
     }
     SendMessageToParent(MSG_BUTTON_DBLCLK, WPARAM(row), -1);
-    return TRUE;
-}
-
-BOOL CDuiListCtrl::OnControlScroll(BOOL, UINT down, CPoint) {
-    if (rect_.Height() >= RowGeometry::ContentHeight(int(rows_.size()), engine_.GetRowHeight())) {
-        return FALSE;
-    }
-    if (GetScrollVertical()->ScrollByRows(down != 0 ? 1 : -1)) {
-        Repaint();
-    }
     return TRUE;
 }
 

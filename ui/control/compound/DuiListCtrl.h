@@ -5,23 +5,14 @@
 // action is queued on the task queue. Window thread only.
 #pragma once
 
-#include "compound/RowEngine.h"
-#include "compound/RowParts.h"
-#include "control/DuiPanel.h"
+#include "compound/RowCtrlBase.h"
 
 #include <vector>
 
-struct ListRowRecord : RowState {
-    CString id;
+struct ListRowRecord : RowRecord {
     CString title;
     CString content;
     CString time;
-    RowPicture picture;
-    RowPicture rightPicture;
-    BOOL hasTextColour = FALSE;
-    DuiArgb textColour = 0xFF000000;
-    BOOL hasBackColour = FALSE;
-    DuiArgb backColour = 0xFF000000;
     CString link[2];
     CString linkAction[2];
     CRect linkRect[2];     // content coordinates, written by drawing, emptied by layout
@@ -29,7 +20,7 @@ struct ListRowRecord : RowState {
     BOOL contentCut = FALSE;
 };
 
-class CDuiListCtrl : public CDuiPanel, private RowEngine::Rows {
+class CDuiListCtrl : public CRowCtrlBase {
 public:
     CDuiListCtrl(HWND owner, CDuiObject* parent);
     ~CDuiListCtrl() override;
@@ -48,26 +39,12 @@ public:
     void RemoveAllRows();
     ListRowRecord* GetRow(int index);
     int GetRowCount() const { return int(rows_.size()); }
-    void SetRowTextColor(int index, DuiArgb colour);
-    void SetRowBackColor(int index, DuiArgb colour);
-    void SetRowChecked(int index, int state);
-    int GetRowCheck(int index);
-    BOOL ScrollRowIntoView(int index);
     void LayoutRows();
     void ShowRowTip(int index, const CString& text);
     void HideRowTip();
 
     // Hit tests against the last paint: link 0 or 1 of a row under a window point, -1 none.
     int GetLinkAtPoint(CPoint point, int row);
-    BOOL PtInRow(int index, CPoint point) { return engine_.PtInRow(index, point); }
-    BOOL PtInRowCheck(int index, CPoint point) { return engine_.PtInRowCheck(index, point); }
-
-    int GetRowHeight() const { return engine_.GetRowHeight(); }
-    int GetHoverRow() const { return engine_.GetHoverRow(); }
-    int GetPressedRow() const { return engine_.GetPressedRow(); }
-    int GetFirstVisibleRow() const { return engine_.GetFirstVisible(); }
-    int GetLastVisibleRow() const { return engine_.GetLastVisible(); }
-    int GetScrollOffset() const { return engine_.GetOffset(); }
     BOOL IsSingleLine() const { return singleLine_; }
 
     // CDuiObject:
@@ -84,7 +61,6 @@ public:
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDblClk(UINT flags, CPoint point) override;
-    BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
     LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -97,13 +73,13 @@ private:
     int PartAt(int row, CPoint point) override { return GetLinkAtPoint(point, row); }
     void TipFor(int row) override;
 
+    // CRowCtrlBase:
+    RowRecord* RecordAt(int index) override { return GetRow(index); }
+
     // Rows from index on get their rectangles (check-box and link rectangles emptied); rows
     // before it keep theirs, so appending lays out one row.
     void LayoutRowsFrom(size_t index);
-    void UpdateScrollBar();
     int RowWidth() const { return rect_.Width() - GetScrollWidth(); }
-    void Repaint() { UpdateControl(TRUE, FALSE); }
-    HRESULT SetTitleFont(const CString& name, BOOL loading);
     void LoadRow(DuiXmlNode row);
 
     // Drawing (DuiListCtrlDraw.cpp).
@@ -113,23 +89,9 @@ private:
     int PaintLinks(Painter& painter, int index, int top, int right);
 
     std::vector<ListRowRecord> rows_;
-    RowEngine engine_{*this};
-    CString titleFace_;
-    int titleSize_ = 12;
-    int titleStyle_ = 0;
-    DuiArgb textColour_ = 0xE1404040;
-    DuiArgb hoverColour_ = 0xFF800000;
-    DuiArgb pressedColour_ = 0xFF0070EB;
-    DuiArgb titleColour_ = 0xFF202020;
-    DuiArgb separatorColour_ = 0;
-    DuiArgb hoverFill_ = 0x00808080;
-    int transparency_ = 30;
     BOOL singleLine_ = TRUE;
-    BOOL wrap_ = FALSE;
     BOOL rowTips_ = TRUE;
     int tipRow_ = -1;
     int tipOffset_ = 0;
     int bandOffset_ = 0;
-    SkinPicture separator_;
-    SkinPicture checkBox_{6};
 };

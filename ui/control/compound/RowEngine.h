@@ -61,6 +61,7 @@ public:
     int GetHoverRow() const { return hover_; }
     int GetPressedRow() const { return pressed_; }
     void SetHoverRow(int row) { hover_ = row; }
+    void SetPressedRow(int row) { pressed_ = row; }
     BOOL GetDownRow() const { return downRow_; }
     void SetDownRow(BOOL on) { downRow_ = on; }
     bool IsRow(int index) { return index >= 0 && index < rows_.RowCount(); }

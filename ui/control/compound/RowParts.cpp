@@ -103,18 +103,20 @@ int RowPicture::Draw(Gdiplus::Graphics& graphics, const CControlBaseFont& contro
 RowSides PaintRowSides(const RowCanvas& canvas, RowState& row, int index, int top, bool hover, BOOL hasBack,
                        DuiArgb back, const RowPicture& left, const RowPicture& right) {
     const int h = canvas.rowHeight;
+    const int x = canvas.left;
     if (hover && canvas.hoverFill != 0) {
-        RowText::Fill(canvas.graphics, canvas.hoverFill, 0, top, canvas.width, h);
+        RowText::Fill(canvas.graphics, canvas.hoverFill, x, top, canvas.width - x, h);
     } else if (hasBack) {
-        RowText::Fill(canvas.graphics, back, 0, top, canvas.width, h);
+        RowText::Fill(canvas.graphics, back, x, top, canvas.width - x, h);
     }
     RowSides sides;
+    sides.textLeft = x;
     const SkinPicture& box = canvas.checkBox;
     if (row.check != -1 && box.Image() != nullptr) {
         int d = RowGeometry::PictureTop(h, box.Height(), canvas.middle);
-        box.DrawFrame(canvas.graphics, CheckBoxFrame(row.check, hover), 0, top + d);
-        row.checkRect = CRect(0, index * h + d, box.FrameWidth(), index * h + d + box.Height());
-        sides.textLeft = box.FrameWidth() + 3;
+        box.DrawFrame(canvas.graphics, CheckBoxFrame(row.check, hover), x, top + d);
+        row.checkRect = CRect(x, index * h + d, x + box.FrameWidth(), index * h + d + box.Height());
+        sides.textLeft = x + box.FrameWidth() + 3;
     }
     if (left.Shows(canvas.control)) {
         int d = RowGeometry::PictureTop(h, left.Height(canvas.control), canvas.middle);

@@ -71,6 +71,7 @@ struct RowCanvas {
     int width;
     bool middle;          // pictures centred ("valign" middle)
     DuiArgb hoverFill;    // 0: the hover row keeps its own background
+    int left = 0;         // where the row's fill and check box start (a tree's indentation)
 };
 
 // Where a row's texts may go once its sides are painted.
@@ -79,7 +80,7 @@ struct RowSides {
     int right = 0;        // the right picture's width + 1, 0 without one
 };
 
-// Paints the parts every row starts with at band y top: the background (the hover fill, else
+// Paints the parts every row starts with at band y top, from the canvas's left: the background (the hover fill, else
 // the row's own colour when it has one), the check box, whose rectangle is recorded in content
 // coordinates for row index, and the pictures on both sides.
 RowSides PaintRowSides(const RowCanvas& canvas, RowState& row, int index, int top, bool hover, BOOL hasBack,

@@ -1,0 +1,172 @@
+// The tab control in a dialog under Wine, driven by posted window messages: the strip's layout,
+// a click that switches pages with the slide (its offset and both pages read from the window
+// mid-slide), an "outlink" tab that only reports, a tab button that reports 6, a tab file that
+// names itself, and the normal, hot and selected looks read from the window's own pixels.
+#include "CompoundTestKit.h"
+
+#include "Canvas.h"
+#include "compound/DuiTabCtrl.h"
+
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+// Three 80 × 30 tabs at (10, 10) whose picture shows red, green and blue in its normal, hot and
+// selected frames; each page fills the control below the strip with a colour of its own. The
+// slide takes 100 steps of 4 pixels. Tab buttons (12 × 12: grey, yellow, magenta) stand 60
+// pixels into a tab and 7 below its top.
+const wchar_t kTabs[] =
+    L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+    L"<tabctrl name=\"tab.pages\" pos=\"10,10,410,310\" tab-height=\"30\" item-width=\"80\" animate=\"1\""
+    L" animate-count=\"100\" img-tabbtn=\"image\\tabbtn.png\" tabbtnpos=\"60,4\">"
+    L"<tab name=\"page.0\" title=\"一\" image=\"image\\tab3.png\" pos=\"0,30,-0,-0\">"
+    L"  <rect pos=\"0,0,-0,-0\" color=\"255,128,0\" response=\"0\"/></tab>"
+    L"<tab name=\"page.1\" title=\"二\" image=\"image\\tab3.png\" pos=\"0,30,-0,-0\">"
+    L"  <rect pos=\"0,0,-0,-0\" color=\"0,255,255\" response=\"0\"/></tab>"
+    L"<tab name=\"page.2\" title=\"三\" image=\"image\\tab3.png\" outlink=\"true\" pos=\"0,30,-0,-0\"/>"
+    L"</tabctrl>";
+
+const COLORREF kNormal = RGB(200, 0, 0), kHot = RGB(0, 160, 0), kSelected = RGB(0, 0, 200);
+const COLORREF kPage0 = RGB(255, 128, 0), kPage1 = RGB(0, 255, 255);
+
+// A point of tab k's picture clear of its text and button.
+CPoint TabCorner(int k) {
+    return CPoint(10 + k * 80 + 6, 10 + 5);
+}
+
+class TabCtrl : public CompoundDialogTest {
+protected:
+    CDuiTabCtrl* OpenTabs(const wchar_t* body = kTabs) {
+        return Open(body) != nullptr ? Find<CDuiTabCtrl>(L"tab.pages") : nullptr;
+    }
+
+    bool Got(UINT msg, WPARAM index) {
+        for (const ReceivedMessage& m : handler_->received) {
+            if (m.name == L"tab.pages" && m.msg == msg && m.wParam == index && m.lParam == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Near(const Pixels& pixels, CPoint point, COLORREF colour) {
+        return ColourNear(pixels.At(point.x, point.y), Rgb(colour));
+    }
+};
+
+TEST_F(TabCtrl, TabsAreLaidOutAlongTheStripAndFitTheirMinimum) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_EQ(tabs->GetItemInfo(0)->rect, CRect(10, 10, 90, 40));
+    EXPECT_EQ(tabs->GetItemInfo(1)->rect, CRect(90, 10, 170, 40));
+    EXPECT_EQ(tabs->GetItemInfo(2)->rect, CRect(170, 10, 250, 40));
+    EXPECT_EQ(tabs->GetItemInfo(1)->buttonRect, CRect(140, 7, 152, 19));
+    EXPECT_EQ(tabs->GetItemInfo(1)->text, CString(L"二"));
+
+    struct Case {
+        int width, tab;
+    };
+    for (const Case& c : {Case{240, 80}, Case{150, 60}, Case{400, 100}}) {
+        tabs->SetRect(CRect(10, 10, 10 + c.width, 310));
+        tabs->FitItemWidth(100, 60, TRUE);
+        EXPECT_EQ(tabs->GetItemInfo(2)->rect, CRect(10 + 2 * c.tab, 10, 10 + 3 * c.tab, 40)) << c.width;
+    }
+}
+
+TEST_F(TabCtrl, NormalHotAndSelectedTabsShowTheirOwnFrames) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    MoveTo(440, 380);
+    Pixels start = Capture();
+    EXPECT_TRUE(Near(start, TabCorner(0), kSelected)) << "the current tab";
+    EXPECT_TRUE(Near(start, TabCorner(1), kNormal));
+    EXPECT_TRUE(Near(start, TabCorner(2), kNormal));
+    EXPECT_TRUE(Near(start, CPoint(156, 23), RGB(128, 128, 128))) << "tab 1's button";
+    EXPECT_TRUE(Near(start, CPoint(200, 200), kPage0)) << "page 0 shows";
+
+    MoveTo(120, 30);
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetHotItem() == 1; }));
+    Pixels hot = Capture();
+    EXPECT_TRUE(Near(hot, TabCorner(1), kHot));
+    EXPECT_TRUE(Near(hot, TabCorner(0), kSelected));
+    EXPECT_TRUE(Near(hot, TabCorner(2), kNormal));
+
+    MoveTo(40, 30);   // over the current tab: nothing is hot
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetHotItem() == -1; }));
+    Pixels back = Capture();
+    EXPECT_TRUE(Near(back, TabCorner(1), kNormal));
+    EXPECT_TRUE(Near(back, TabCorner(0), kSelected));
+
+    MoveTo(156, 23);  // tab 1's button under the pointer, then pressed
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetItemInfo(1)->buttonState == 1; }));
+    EXPECT_TRUE(Near(Capture(), CPoint(156, 23), RGB(255, 255, 0)));
+    Press(156, 23);
+    ASSERT_TRUE(PumpUntil([&] { return Got(MSG_SUBPART_CLICK, 1); })) << "the button reports 6";
+    EXPECT_TRUE(Near(Capture(), CPoint(156, 23), RGB(255, 0, 255)));
+    Release(156, 23);
+    Settle();
+    EXPECT_EQ(tabs->GetSelectItem(), 0) << "a button press does not switch";
+    EXPECT_FALSE(handler_->Got(L"tab.pages", MSG_BUTTON_DOWN));
+}
+
+// While the pages slide the old page leaves to the left and the new one comes in from the
+// right; the window shows both, split where the offset says.
+TEST_F(TabCtrl, AClickSwitchesPagesWithTheSlide) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    Capture();
+    Click(120, 30);
+    ASSERT_TRUE(PumpUntil([&] { return Got(MSG_BUTTON_DOWN, 1); }));
+    EXPECT_EQ(tabs->GetSelectItem(), 1);
+    EXPECT_EQ(tabs->GetPreviousItem(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetSlideOffset() >= 40; })) << "the slide runs on the step";
+    Pixels mid = Capture();
+    int offset = tabs->GetSlideOffset();
+    EXPECT_LT(offset, 250) << "still sliding when the window was read";
+    EXPECT_EQ(offset % 4, 0) << "400 pixels in 100 steps";
+    EXPECT_TRUE(Near(mid, CPoint(150, 200), kPage0)) << "the old page, moved left";
+    EXPECT_TRUE(Near(mid, CPoint(400, 200), kPage1)) << "the new page, coming in";
+
+    ASSERT_TRUE(PumpUntil([&] { return !tabs->IsAnimating(); }, 10000)) << "the slide ends";
+    EXPECT_GE(tabs->GetSlideOffset(), 400);
+    Pixels after = Capture();
+    EXPECT_TRUE(Near(after, CPoint(150, 200), kPage1));
+    EXPECT_TRUE(Near(after, TabCorner(1), kSelected));
+    EXPECT_FALSE(tabs->GetItemInfo(0)->page->GetVisible());
+    EXPECT_TRUE(tabs->GetItemInfo(1)->page->GetVisible());
+
+    // Back to tab 0: the offset runs the other way.
+    Click(40, 30);
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetSlideOffset() < 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return !tabs->IsAnimating(); }, 10000));
+    EXPECT_LT(tabs->GetSlideOffset() + 400, 1);
+    EXPECT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
+}
+
+TEST_F(TabCtrl, AnOutlinkTabReportsWithoutSwitching) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    Capture();
+    Click(200, 30);
+    ASSERT_TRUE(PumpUntil([&] { return Got(MSG_BUTTON_DOWN, 2); }));
+    Settle();
+    EXPECT_EQ(tabs->GetSelectItem(), 0);
+    EXPECT_FALSE(tabs->IsAnimating());
+    EXPECT_TRUE(tabs->GetItemInfo(0)->page->GetVisible());
+    EXPECT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
+}
+
+TEST_F(TabCtrl, ATabFileThatLoadsItselfIsRefused) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        L"<tabctrl name=\"tab.pages\" pos=\"10,10,410,310\" tab-height=\"30\" item-width=\"80\">"
+        L"<tab tabxml=\"tabs_self.xml\"/></tabctrl>");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 1) << "the file's own tab, once";
+    EXPECT_EQ(tabs->GetItemInfo(0)->text, CString(L"外页"));
+    EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
+}
+
+}  // namespace
