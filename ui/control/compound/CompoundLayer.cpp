@@ -2,6 +2,8 @@
 #include "compound/CompoundLayer.h"
 
 #include "compound/ActiveXControls.h"
+#include "compound/DuiComboBox.h"
+#include "compound/DuiEdit.h"
 #include "compound/DuiGridCtrl.h"
 #include "compound/DuiListCtrl.h"
 
@@ -28,8 +30,8 @@ const CompoundControl kCompound[] = {
     {L"gridctrl", &Make<CDuiGridCtrl>},
     {L"treectrl", nullptr},
     {L"tabctrl", nullptr},
-    {L"edit", nullptr},
-    {L"combobox", nullptr},
+    {L"edit", &Make<CDuiEdit>},
+    {L"combobox", &Make<CDuiComboBox>},
     {L"richedit", nullptr},
     {L"activex", &MakeActiveX},
     {L"webbrowser", &MakeWebBrowser},
