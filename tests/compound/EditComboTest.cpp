@@ -55,13 +55,20 @@ protected:
         return Open(EditXml(attributes)) != nullptr ? Find<CDuiEdit>(L"edit.box") : nullptr;
     }
 
-    // Key messages as the system sends them for a typed character.
+    // Typing as the system delivers it: a key of the keyboard goes down and up, and the loop's
+    // translation makes its character; a character no key gives (an input method's) comes as
+    // WM_CHAR alone.
     static void Type(HWND window, const std::wstring& text) {
         for (wchar_t ch : text) {
-            UINT key = ch == L'\b' ? VK_BACK : UINT(VkKeyScanW(ch) & 0xFF);
-            PostMessageW(window, WM_KEYDOWN, key, 1);
-            PostMessageW(window, WM_CHAR, ch, 1);
-            PostMessageW(window, WM_KEYUP, key, 1 | 0xC0000000);
+            SHORT key = VkKeyScanW(ch);
+            if (key == -1 || (key & 0xFF00) != 0) {
+                PostMessageW(window, WM_CHAR, ch, 1);
+                continue;
+            }
+            UINT vk = UINT(key & 0xFF);
+            LPARAM scan = LPARAM(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+            PostMessageW(window, WM_KEYDOWN, vk, 1 | scan);
+            PostMessageW(window, WM_KEYUP, vk, 1 | scan | 0xC0000000);
         }
     }
 
@@ -94,8 +101,10 @@ TEST_F(EditTest, TextTypedIntoTheEditWindowIsReadBackAndStaysWhenTheFocusLeaves)
     EXPECT_EQ(WindowText(native), L"ab") << "the title goes into the window";
     EXPECT_TRUE(PumpUntil([&] { return GotPart(2, 1) && GotPart(2, 2); })) << "message 6 for the text area";
 
-    Type(native, L"cx\bd 中");
-    ASSERT_TRUE(PumpUntil([&] { return WindowText(native) == L"abcd 中"; })) << WindowText(native).size();
+    Type(native, L"cx\bd ");
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(native) == L"abcd "; })) << ToUtf8(WindowText(native));
+    Type(native, L"中");
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(native) == L"abcd 中"; })) << ToUtf8(WindowText(native));
     EXPECT_EQ(std::wstring(edit->GetText()), L"abcd 中");
 
     // A press elsewhere takes the focus away: the window hides, the text stays in the title.
@@ -107,8 +116,10 @@ TEST_F(EditTest, TextTypedIntoTheEditWindowIsReadBackAndStaysWhenTheFocusLeaves)
     // Moved while typing: the window goes with the text kept, and a new one comes at the next focus.
     Click(100, 25);
     ASSERT_TRUE(PumpUntil([&] { return edit->GetNativeEditHwnd() != nullptr && IsWindowVisible(native); }));
+    EXPECT_EQ(WindowText(native), L"abcd 中");
+    PostMessageW(native, WM_KEYDOWN, VK_END, 1);
     Type(native, L"!");
-    ASSERT_TRUE(PumpUntil([&] { return WindowText(native) == L"abcd 中!"; }));
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(native) == L"abcd 中!"; })) << ToUtf8(WindowText(native));
     edit->SetRect(CRect(10, 100, 260, 130));
     EXPECT_EQ(edit->GetNativeEditHwnd(), nullptr);
     EXPECT_FALSE(IsWindow(native));
