@@ -36,9 +36,10 @@ BOOL CDuiComboBox::IsClass(LPCWSTR tag) {
 
 BOOL CDuiComboBox::SetListImage(const CString& value, int& number, CString& file) {
     CString resolved = value;
-    if (resolved.Find(L"skin:") >= 0) {
+    int skin = resolved.Find(L"skin:");
+    if (skin >= 0) {
         DuiSystem* system = DuiSystem::Instance();
-        resolved = system != nullptr ? system->GetImageFile(resolved.Mid(resolved.Find(L"skin:") + 5)) : CString();
+        resolved = system != nullptr ? system->GetImageFile(resolved.Mid(skin + 5)) : CString();
     }
     if (resolved.IsEmpty()) {
         return FALSE;
@@ -55,10 +56,10 @@ const AttributeTable& CDuiComboBox::Attributes() {
     using namespace Attr;
     typedef CDuiComboBox C;
     static const AttributeTable table(CDuiEdit::Attributes(), {
-        {L"head-image",  Text, [](C& c, const CString& v) { return c.SetListImage(v, c.headNumber_, c.headFile_) != FALSE; },
-                               RefuseEmpty},
-        {L"del-image",   Text, [](C& c, const CString& v) { return c.SetListImage(v, c.delNumber_, c.delFile_) != FALSE; },
-                               RefuseEmpty},
+        {L"head-image",  Text, [](C& c, const CString& v) {
+             return c.SetListImage(v, c.headNumber_, c.headFile_) != FALSE; }, RefuseEmpty},
+        {L"del-image",   Text, [](C& c, const CString& v) {
+             return c.SetListImage(v, c.delNumber_, c.delFile_) != FALSE; }, RefuseEmpty},
         {L"img-scroll",  StringRef, [](C& c, const CString& v) { c.scrollImage_ = v; }},
         {L"value",       Raw, [](C& c, const CString& v, BOOL loading) -> HRESULT {
              CString value = v;
@@ -85,7 +86,8 @@ BOOL CDuiComboBox::Load(DuiXmlNode element, BOOL loadSubControl) {
     if (!element.IsValid() || !CDuiEdit::Load(element, loadSubControl)) {
         return FALSE;
     }
-    for (DuiXmlNode child = element.Child(L"item"); child.IsValid(); child = child.NextSiblingByName(L"item")) {
+    for (DuiXmlNode child = element.Child(L"item"); child.IsValid();
+         child = child.NextSiblingByName(L"item")) {
         items_.push_back(CPopupList::ReadItem(child));
         const ComboItem& item = items_.back();
         if (!item.value.IsEmpty() && item.value == value_) {

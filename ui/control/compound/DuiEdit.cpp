@@ -141,8 +141,10 @@ HWND CDuiEdit::GetNativeEditHwnd() const {
 // ---- the edit window ----
 
 CRect CDuiEdit::NativeEditRect() {
-    int top = multiLine_ ? textRect_.top + 2
-                         : textRect_.top + (rect_.Height() - kNativeLineHeight) / 2 - (fontSize_ > kLargeFont ? 1 : 0);
+    int top = textRect_.top + 2;
+    if (!multiLine_) {
+        top = textRect_.top + (rect_.Height() - kNativeLineHeight) / 2 - (fontSize_ > kLargeFont ? 1 : 0);
+    }
     CRect rect(textRect_.left, top, textRect_.right, textRect_.bottom);
     // In a scrolled panel the box lives in content coordinates; the window lives in the view.
     if (CControlBase* parent = dynamic_cast<CControlBase*>(GetParent())) {
@@ -278,7 +280,8 @@ void CDuiEdit::DrawControl(CDC& dc, const CRect&) {
         graphics.FillRectangle(&back, rect_.left + 2, rect_.top + 2, rect_.Width() - 4, rect_.Height() - 4);
     }
     int height = rect_.Height();
-    leftImage_.Draw(graphics, rect_.left + 2, rect_.top + (height - leftImage_.FrameHeight()) / 2, imageState_);
+    int leftTop = rect_.top + (height - leftImage_.FrameHeight()) / 2;
+    leftImage_.Draw(graphics, rect_.left + 2, leftTop, imageState_);
     CRect small = GetSmallImageRect();
     smallImage_.Draw(graphics, small.left, small.top, imageState_);
     DrawText(graphics);
@@ -302,7 +305,8 @@ void CDuiEdit::DrawText(Gdiplus::Graphics& graphics) {
         format.SetLineAlignment(Gdiplus::StringAlignmentNear);
     } else {
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                              Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     }
     std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     DrawString(graphics, text, *font,

@@ -258,7 +258,8 @@ BOOL CPopupList::Load(DuiXmlNode element, BOOL loadSubControl) {
     if (!CDlgPopup::Load(element, loadSubControl)) {
         return FALSE;
     }
-    for (DuiXmlNode child = element.Child(L"item"); child.IsValid(); child = child.NextSiblingByName(L"item")) {
+    for (DuiXmlNode child = element.Child(L"item"); child.IsValid();
+         child = child.NextSiblingByName(L"item")) {
         ComboItem item = ReadItem(child);
         AddItem(item.name, item.desc, item.value, item.imageNumber, item.imageFile, item.nameColour,
                 item.descColour);
@@ -391,7 +392,8 @@ void CPopupList::DrawWindowEx(CDC& dc, CRect) {
         if (current && delete_.image != nullptr) {
             CRect button = deleteRect_;
             button.OffsetRect(0, -offset);
-            graphics.DrawImage(delete_.image, Gdiplus::Rect(button.left, button.top, button.Width(), button.Height()),
+            graphics.DrawImage(delete_.image,
+                               Gdiplus::Rect(button.left, button.top, button.Width(), button.Height()),
                                deleteState_ * delete_.frameWidth, 0, delete_.frameWidth, delete_.frameHeight,
                                Gdiplus::UnitPixel);
         }
