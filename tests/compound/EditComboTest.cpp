@@ -1,7 +1,7 @@
 // The edit box and the combo box in a dialog under Wine, driven by window messages: text typed
 // into the edit window with key messages and read back; the native window's flags and its life
 // across focus, resizing and disabling; the frame and button looks read from the window's pixels
-// as the screen shows them; the drop-down list opened by a click and by Down, rows chosen by the
+// as the screen shows them, and the hint in its colour; the drop-down list opened by a click and by Down, rows chosen by the
 // mouse and by keys, a row deleted, the list closed by losing the activation; the guards for an
 // empty list, a row that is not there, a strip that does not decode and a box deleted under its
 // open list.
@@ -168,6 +168,26 @@ TEST_F(EditTest, SwitchesShapeTheEditWindow) {
         DuiSystem::Instance()->RemoveDuiDialog(dialog_);
         dialog_ = nullptr;
     }
+}
+
+// The hint shows in its colour while the box is empty, and goes when there is text.
+TEST_F(EditTest, AnEmptyEditShowsItsHintInTheHintColour) {
+    CDuiEdit* edit = OpenEdit(L"tip=\"请输入名称\" crtip=\"255,0,0\"");
+    ASSERT_NE(edit, nullptr);
+    auto reddish = [&](const Pixels& pixels) {
+        int count = 0;
+        CRect text = edit->GetTextRect();
+        for (int y = text.top; y < text.bottom; ++y) {
+            for (int x = text.left; x < text.right; ++x) {
+                uint32_t c = pixels.At(x, y);
+                count += ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(reddish(Capture()), 10);
+    edit->SetControlTitle(L"名称");
+    EXPECT_EQ(reddish(Capture()), 0);
 }
 
 TEST_F(EditTest, AReadOnlyEditReportsClicksButNeverOpensAWindow) {
