@@ -1,10 +1,10 @@
 // The edit box and the combo box in a dialog under Wine, driven by window messages: text typed
 // into the edit window with key messages and read back; the native window's flags and its life
-// across focus, resizing and disabling; the frame and button looks read from the window's pixels
-// as the screen shows them, and the hint in its colour; the drop-down list opened by a click and by Down, rows chosen by the
-// mouse and by keys, a row deleted, the list closed by losing the activation; the guards for an
-// empty list, a row that is not there, a strip that does not decode and a box deleted under its
-// open list.
+// across focus, resizing and disabling; the frame and button looks and the hint's colour read
+// from the window's pixels as the screen shows them; the drop-down list opened by a click and by
+// Down, rows chosen by the mouse and by keys, a row deleted, the list closed by losing the
+// activation; the guards for an empty list, a row that is not there, a strip that does not decode
+// and a box deleted under its open list.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
