@@ -77,6 +77,9 @@ BOOL CDialog::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) 
             *result = OnInitDialog();
             return TRUE;
         case WM_COMMAND:
+            // Only a click or an accelerator: a child edit or list with the id 1 or 2 sends its
+            // own notifications (EN_CHANGE, ...) with that id, which must not end the dialog.
+            if (HIWORD(wParam) > 1) break;
             if (LOWORD(wParam) == IDOK) {
                 OnOK();
                 return TRUE;

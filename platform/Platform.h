@@ -11,5 +11,6 @@
 #include "platform/GdiObject.h"
 #include "platform/Dc.h"
 #include "platform/Wnd.h"
+#include "platform/Edit.h"
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"

@@ -189,10 +189,19 @@ BOOL CWnd::WalkPreTranslateTree(MSG* msg) {
     return FALSE;
 }
 
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+
 BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     CPoint point(lParam);
     UINT flags = UINT(wParam);
     switch (msg) {
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC: {
+            CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+            return child && child != this && child->OnChildNotify(msg, wParam, lParam, result);
+        }
         case WM_CREATE:
             *result = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
             return TRUE;

@@ -60,6 +60,8 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse) { return ::SetTimer(m_hWnd, id, elapse, nullptr); }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
     CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+    void SetFont(HFONT font, BOOL redraw = TRUE) { SendMessage(WM_SETFONT, WPARAM(font), redraw); }
+    void ShowScrollBar(UINT bar, BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, int(bar), show); }
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 
     // Called for a queued message of this window's thread before it is dispatched; TRUE eats it.
@@ -83,6 +85,9 @@ protected:
     virtual void PostNcDestroy() {}
     // Called right after the window is bound, before its first message.
     virtual void PreSubclassWindow() {}
+    // A notification the parent got about this child (WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC), offered
+    // to the child first; TRUE when the child answered it, its answer in *result.
+    virtual BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // Message handlers; each one's default is Default().
     virtual int OnCreate(LPCREATESTRUCT create);

@@ -32,9 +32,11 @@ CString FallbackFace() {
 }  // namespace
 
 std::shared_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control) {
-    int size = control.GetFontSize() > 0 ? control.GetFontSize() : 12;
-    CString face = control.GetFontFace();
-    int style = control.GetFontStyle();
+    return MakeFont(control.GetFontFace(), control.GetFontSize(), control.GetFontStyle());
+}
+
+std::shared_ptr<Gdiplus::Font> MakeFont(const CString& face, int fontSize, int style) {
+    int size = fontSize > 0 ? fontSize : 12;
     auto make = [&]() {
         auto font = std::make_unique<Gdiplus::Font>((LPCWSTR)face, Gdiplus::REAL(size), style,
                                                     Gdiplus::UnitPixel);

@@ -13,6 +13,8 @@ namespace ControlLooks {
 // The GDI+ font of the control's face, size in pixels and style, shared by every control of the
 // skin that uses the same three.
 std::shared_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control);
+// The same for a face, size (pixels; 12 when not above 0) and style given as they are.
+std::shared_ptr<Gdiplus::Font> MakeFont(const CString& face, int size, int style);
 // A graphics over a DC with the text rendering every control uses (ClearType grid fit).
 void PrepareGraphics(Gdiplus::Graphics& graphics);
 // Draws text in rect in the colour; format may be null.

@@ -2,6 +2,8 @@
 #include "compound/CompoundLayer.h"
 
 #include "compound/ActiveXControls.h"
+#include "compound/DuiComboBox.h"
+#include "compound/DuiEdit.h"
 #include "compound/DuiGridCtrl.h"
 #include "compound/DuiListCtrl.h"
 #include "compound/DuiRichEdit.h"
@@ -31,8 +33,8 @@ const CompoundControl kCompound[] = {
     {L"gridctrl", &Make<CDuiGridCtrl>},
     {L"treectrl", &Make<CDuiTreeCtrl>},
     {L"tabctrl", &Make<CDuiTabCtrl>},
-    {L"edit", nullptr},
-    {L"combobox", nullptr},
+    {L"edit", &Make<CDuiEdit>},
+    {L"combobox", &Make<CDuiComboBox>},
     {L"richedit", &Make<CDuiRichEdit>},
     {L"activex", &MakeActiveX},
     {L"webbrowser", &MakeWebBrowser},
