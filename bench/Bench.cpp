@@ -56,6 +56,11 @@ void DialogRound(DialogMeasures& dialogs, Figures& figures) {
         figures["repaint" + n].push_back(run.repaintMs);
         figures["parse" + n].push_back(dialogs.ParseAndWalk(controls));
     }
+    for (int kind = 0; kind < 4; ++kind) {
+        DialogRun run = dialogs.BuildAndPaintKind(kind);
+        figures["kind build" + std::to_string(kind)].push_back(run.buildMs);
+        figures["kind paint" + std::to_string(kind)].push_back(run.firstPaintMs);
+    }
     figures["blit"].push_back(dialogs.Blit());
     figures["decode"].push_back(dialogs.DecodePictures());
     IdleRun idle = dialogs.IdleDialog(2000);
@@ -237,6 +242,24 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     return rows;
 }
 
+// Where the 1,000-control dialog's time goes: its controls of each kind built and painted alone,
+// and what the whole dialog asks of the system.
+void PrintBreakdown(DialogMeasures& dialogs, Figures& figures) {
+    printf("\nThe 1,000-control dialog by kind of control (250 of each, built and painted alone)\n\n");
+    printf("| controls | build (min / median / max) | first paint (min / median / max) |\n|---|---|---|\n");
+    for (int kind = 0; kind < 4; ++kind) {
+        std::string k = std::to_string(kind);
+        printf("| 250 %s | %s | %s |\n", DialogMeasures::KindName(kind),
+               Text(SpreadOf(figures["kind build" + k]), "ms").c_str(),
+               Text(SpreadOf(figures["kind paint" + k]), "ms").c_str());
+    }
+    DialogCounts counts = dialogs.Count(1000);
+    printf("\nWhat building and painting it asks of the system: %ld windows made, %ld GDI objects kept, "
+           "%ld messages handled\n",
+           counts.windows, counts.gdiObjects, counts.messages);
+    fflush(stdout);
+}
+
 std::wstring ScratchFolder() {
     WCHAR temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -278,6 +301,13 @@ int main(int argc, char** argv) {
         "\nZTTray benchmarks under Wine: X11 driver Managed=%s, private display %s, private prefix; "
         "%d rounds, each figure taken in turn with its anchor\n\n",
         ManagedSetting().c_str(), display != nullptr ? display : "(unknown)", args.runs);
-    PrintTable(Rows(args, figures));
+    std::vector<Row> rows = Rows(args, figures);
+    PrintTable(rows);
+    std::string missed;
+    for (const Row& row : rows) {
+        missed += row.met ? "" : (missed.empty() ? "" : "; ") + row.measure;
+    }
+    printf("\nGoals missed: %s\n", missed.empty() ? "none" : missed.c_str());
+    PrintBreakdown(dialogs, figures);
     return 0;
 }

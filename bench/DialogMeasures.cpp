@@ -175,6 +175,21 @@ std::wstring DialogFile(int controls) {
     return L"xml\\dlg_bench" + std::to_wstring(controls) + L".xml";
 }
 
+// The dialog of the 250 controls of one kind of the 1,000-control dialog.
+std::wstring KindFile(int kind) {
+    return L"xml\\dlg_kind" + std::to_wstring(kind) + L".xml";
+}
+
+std::string DialogXml(const std::vector<int>& indexes) {
+    std::string dialog =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"800\" height=\"400\" "
+        "crbk=\"203040\">\n<body>\n";
+    for (int index : indexes) {
+        dialog += ControlXml(index) + "\n";
+    }
+    return dialog + "</body>\n</dlg>\n";
+}
+
 // The skin folder: its resource file, the dialog of 1,000 controls and its pictures.
 void WriteSkin(const std::wstring& root) {
     CreateDirectoryW(root.c_str(), nullptr);
@@ -197,14 +212,18 @@ void WriteSkin(const std::wstring& root) {
         "  <res type=\"xml\" name=\"dlg_idle\" file=\"xml\\dlg_idle.xml\"/>\n</root>\n";
     WriteBytes(root + L"xml\\resource.xml", resource);
     for (int controls : kSizes) {
-        std::string dialog =
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"800\" height=\"400\" "
-            "crbk=\"203040\">\n<body>\n";
+        std::vector<int> indexes;
         for (int i = 0; i < controls; ++i) {
-            dialog += ControlXml(i) + "\n";
+            indexes.push_back(i);
         }
-        dialog += "</body>\n</dlg>\n";
-        WriteBytes(root + DialogFile(controls), dialog);
+        WriteBytes(root + DialogFile(controls), DialogXml(indexes));
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+        std::vector<int> indexes;
+        for (int i = kind; i < kControls; i += 4) {
+            indexes.push_back(i);
+        }
+        WriteBytes(root + KindFile(kind), DialogXml(indexes));
     }
     std::string idle =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg name=\"dlg_idle\" width=\"300\" "
@@ -282,10 +301,23 @@ DialogMeasures::DialogMeasures(const std::wstring& folder) : root_(folder) {
 }
 
 DialogRun DialogMeasures::BuildAndPaint(int controls) {
+    return BuildAndPaintFile(DialogFile(controls));
+}
+
+DialogRun DialogMeasures::BuildAndPaintKind(int kind) {
+    return BuildAndPaintFile(KindFile(kind));
+}
+
+const char* DialogMeasures::KindName(int kind) {
+    static const char* const kNames[4] = {"pictures", "texts", "fading image buttons", "progress bars"};
+    return kNames[kind & 3];
+}
+
+DialogRun DialogMeasures::BuildAndPaintFile(const std::wstring& file) {
     SkinScope skin(root_);
     DialogRun run;
     double start = NowMs();
-    CDlgBase* dialog = BuildHidden(DialogFile(controls));
+    CDlgBase* dialog = BuildHidden(file);
     run.buildMs = NowMs() - start;
     if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) {
         return run;

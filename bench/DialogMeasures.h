@@ -22,7 +22,6 @@ struct IdleRun {
 
 // What the toolkit asked of the system while a dialog was built and painted once.
 struct DialogCounts {
-    long filesOpened = 0;
     long gdiObjects = 0;  // GDI objects alive in the process after the first paint, beyond before
     long windows = 0;     // windows of this thread after the build, beyond before
     long messages = 0;    // messages sent to the dialog's windows while it was built and painted
@@ -35,6 +34,9 @@ public:
 
     // The dialog of that many controls (100, 1,000 or 10,000).
     DialogRun BuildAndPaint(int controls);
+    // The 250 controls of one kind (0 to 3) of the 1,000-control dialog alone.
+    DialogRun BuildAndPaintKind(int kind);
+    static const char* KindName(int kind);
     double ParseAndWalk(int controls);
     // One BitBlt of a bitmap the size of the dialog to a shown window.
     double Blit();
@@ -46,6 +48,8 @@ public:
     static IdleRun IdleBareDialog(unsigned ms);
 
 private:
+    DialogRun BuildAndPaintFile(const std::wstring& file);
+
     std::wstring root_;
 };
 
