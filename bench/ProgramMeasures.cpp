@@ -40,6 +40,7 @@ std::string Lower(std::string text) {
 std::wstring ProcFolderOf(const std::wstring& exe, const std::wstring& args) {
     std::string wanted = Lower(Narrow(exe));
     std::string wantedArgs = Lower(Narrow(args));
+    wantedArgs.erase(std::remove(wantedArgs.begin(), wantedArgs.end(), '"'), wantedArgs.end());
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
     std::wstring folder;
