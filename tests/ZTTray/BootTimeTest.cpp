@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BootClock.h"
 #include "control/ControlBaseFont.h"
@@ -49,12 +51,37 @@ std::wstring Setting(LPCWSTR key)
     return value;
 }
 
+// The windows of this thread that were shown (a show message, or a move that shows them).
+std::vector<HWND> g_shown;
+
+LRESULT CALLBACK RecordShows(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION) {
+        const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+        if ((message->message == WM_SHOWWINDOW && message->wParam) ||
+            (message->message == WM_WINDOWPOSCHANGING && (position->flags & SWP_SHOWWINDOW))) {
+            g_shown.push_back(message->hwnd);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool WasShown(CDlgBase* dialog)
+{
+    return std::count(g_shown.begin(), g_shown.end(), dialog->GetSafeHwnd()) > 0;
+}
+
 // The tray program's main dialog with its handler over the installed skin, made on this thread
-// (the handler's set-up runs inside the window's creation).
+// (the handler's set-up runs inside the window's creation). The windows shown meanwhile are
+// recorded.
 class MainHandlerTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        g_shown.clear();
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, RecordShows, nullptr, GetCurrentThreadId());
+        ASSERT_NE(nullptr, hook_);
         // This boot is known already: the set-up shows no score and moves no digit.
         WriteSettings("[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
         clock_.ms = 9500;
@@ -70,10 +97,12 @@ protected:
         main_->ShowWindow(SW_HIDE);
         boot_ = handler_->GetBootTimeDialog();
         ASSERT_NE(nullptr, boot_);
+        PumpFor(200);
     }
 
     void TearDown() override
     {
+        if (hook_) UnhookWindowsHookEx(hook_);
         DuiSystem::Release();
         DuiSystem::SetRootPath(L"");
         SetBootClock(nullptr);
@@ -120,6 +149,7 @@ protected:
     }
 
     FixedBootClock clock_;
+    HHOOK hook_ = nullptr;
     CDlgBase* main_ = nullptr;
     CDuiHandlerMain* handler_ = nullptr;   // owned by the system object
     CDlgBase* boot_ = nullptr;
@@ -167,6 +197,24 @@ const ScoreCase kSkinPlaces[] = {
 };
 
 }  // namespace
+
+// A known boot at start: neither the exit nor the boot-time dialog flashes up while being made,
+// and each still shows when its time comes.
+TEST_F(MainHandlerTest, ExitAndBootDialogsAreMadeHiddenNeverShownFirst)
+{
+    CDlgBase* exit = handler_->GetExitDialog();
+    ASSERT_NE(nullptr, exit);
+    ASSERT_NE(nullptr, exit->GetSafeHwnd());
+    ASSERT_NE(nullptr, boot_->GetSafeHwnd());
+    EXPECT_FALSE(WasShown(exit)) << "the exit dialog was shown while it was made";
+    EXPECT_FALSE(WasShown(boot_)) << "the boot-time dialog was shown while it was made";
+    EXPECT_FALSE(exit->IsWindowVisible());
+    EXPECT_FALSE(boot_->IsWindowVisible());
+
+    MeasureNewBoot(0, 9);
+    EXPECT_TRUE(boot_->IsWindowVisible());
+    EXPECT_TRUE(WasShown(boot_));
+}
 
 TEST_F(MainHandlerTest, NewBootShowsTheScoreAtTheBottomRight)
 {

@@ -279,7 +279,48 @@ bool InOrderWithin(const std::vector<std::wstring>& seen, const std::vector<std:
     return true;
 }
 
+// The paints of one window taken from this thread's queue while the counter lives.
+HWND g_painted = nullptr;
+int g_paints = 0;
+
+LRESULT CALLBACK CountPaints(int code, WPARAM removed, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == WM_PAINT && msg->hwnd == g_painted) ++g_paints;
+    return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+class PaintCounter {
+public:
+    explicit PaintCounter(HWND window)
+    {
+        g_painted = window;
+        g_paints = 0;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, CountPaints, nullptr, GetCurrentThreadId());
+    }
+    ~PaintCounter() { UnhookWindowsHookEx(hook_); }
+    int Paints() const { return g_paints; }
+
+private:
+    HHOOK hook_;
+};
+
 }  // namespace
+
+// The figure is read again every half second; the ball is painted only when it changes.
+TEST_F(MemoryBall, AnUnchangedMemoryLoadPaintsNothing)
+{
+    UseTestMemory();
+    memory_.load = 61;
+    ASSERT_TRUE(PumpUntil([&] { return Figure() == L"61%"; }, 3000));
+    PumpFor(200);
+    PaintCounter counter(window_);
+    PumpFor(1600);
+    EXPECT_EQ(0, counter.Paints()) << "the ball is painted while nothing changes";
+    memory_.load = 62;
+    EXPECT_TRUE(PumpUntil([&] { return counter.Paints() > 0; }, 3000)) << "a new figure is not painted";
+    EXPECT_EQ(L"62%", Figure());
+}
 
 TEST_F(MemoryBall, ShowsTheMemoryLoadAtTheBottomRightAndRefreshesIt)
 {

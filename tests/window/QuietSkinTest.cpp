@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,30 @@ BOOL Open(CDlgBase& dialog, const std::wstring& xml, int x, int y) {
     dialog.SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     PumpFor(100);
     return TRUE;
+}
+
+// A 20 × 20 PNG of one colour at half opacity.
+void WriteHalfClearPicture(const ScratchDir& dir) {
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GetImageEncoders(count, size, codecs));
+    const CLSID* png = nullptr;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            png = &codecs[i].Clsid;
+        }
+    }
+    ASSERT_NE(nullptr, png);
+    Gdiplus::Bitmap picture(20, 20, PixelFormat32bppARGB);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            picture.SetPixel(x, y, Gdiplus::Color(0x80, 0x20, 0x80, 0xE0));
+        }
+    }
+    CreateDirectoryW(dir.Path(L"skins").c_str(), nullptr);
+    ASSERT_EQ(Gdiplus::Ok, picture.Save(dir.Path(L"skins\\clear.png").c_str(), png, nullptr));
 }
 
 // A 20 × 20 picture file of one colour.
@@ -212,6 +237,26 @@ TEST_F(QuietSkin, PicturesStayValidAcrossReload) {
     ::InvalidateRect(dialog.GetSafeHwnd(), nullptr, FALSE);
     ::UpdateWindow(dialog.GetSafeHwnd());
     EXPECT_EQ(10, CellsShowingPicture(dialog.GetSafeHwnd(), 10, 10));
+    dialog.DestroyWindow();
+}
+
+// Controls draw their looks into their paint caches in memory: a half-clear picture, alone and as
+// the face of a button, still shows blended with the light dialog behind it.
+TEST_F(QuietSkin, HalfClearPicturesBlendWithTheDialogBehindThem) {
+    WriteHalfClearPicture(dir_);
+    CountingDialog dialog;
+    ASSERT_TRUE(Open(dialog,
+                     L"<dlg width=\"100\" height=\"40\" crbk=\"F0F0F0\"><body>"
+                     L"<img name=\"img.clear\" image=\"skins\\clear.png\" pos=\"10,10,30,30\"/>"
+                     L"<imgbtn name=\"button.clear\" image=\"skins\\clear.png\" img-count=\"1\" "
+                     L"pos=\"50,10,70,30\"/></body></dlg>",
+                     40, 480));
+    Pixels pixels = CaptureScreenOf(dialog.GetSafeHwnd());
+    ASSERT_GT(pixels.width, 70);
+    const uint32_t blend = 0x88B8E8;   // half 2080E0 over F0F0F0
+    EXPECT_TRUE(ColourNear(pixels.At(20, 20), blend)) << "the picture";
+    EXPECT_TRUE(ColourNear(pixels.At(60, 20), blend)) << "the button";
+    EXPECT_TRUE(ColourNear(pixels.At(40, 20), 0xF0F0F0)) << "between them";
     dialog.DestroyWindow();
 }
 

@@ -1,6 +1,7 @@
 // The area, frame and rectangle: attributes and drawing through the paint cache. A look that a
 // skin changes at run time repaints at once.
 #include "control/Area.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "control/ImageStrip.h"
@@ -123,7 +124,8 @@ HRESULT CDuiFrame::SetAttribute(const CString& name, const CString& value, BOOL 
 // The interior shows the background, as the area's and the rectangle's do.
 void CDuiFrame::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1)) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         Gdiplus::Pen pen{Gdiplus::Color(frameColour_), Gdiplus::REAL(frameWidth_)};
         pen.SetDashStyle(Gdiplus::DashStyle(dashStyle_));
         graphics.DrawRectangle(&pen, 0, 0, rect_.Width() - 1, rect_.Height() - 1);
@@ -153,7 +155,8 @@ HRESULT CRectangle::SetAttribute(const CString& name, const CString& value, BOOL
 
 void CRectangle::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1)) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         Gdiplus::SolidBrush brush{Gdiplus::Color(colour_)};
         graphics.FillRectangle(&brush, 0, 0, rect_.Width(), rect_.Height());
     }

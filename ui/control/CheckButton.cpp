@@ -1,6 +1,7 @@
 // The check box and the radio button: six looks in the paint cache, mouse and key toggles, and
 // the radio groups.
 #include "control/CheckButton.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "core/TextExtent.h"
@@ -44,7 +45,8 @@ BOOL CToggleButton::ShowState(int state) {
 
 void CToggleButton::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, CELL_COUNT)) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         PrepareGraphics(graphics);
         DrawCells(graphics, rect_.Width(), rect_.Height());
     }

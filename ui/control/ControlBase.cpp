@@ -317,8 +317,36 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     cacheHeight_ = height;
     FreeCache();
     cacheDC_.CreateCompatibleDC(&dc);
-    cacheBitmap_.CreateCompatibleBitmap(&dc, width, height);
+    if (DrawsOnSection(dc) || width <= 0 || height <= 0) {
+        cacheBitmap_.CreateCompatibleBitmap(&dc, width, height);
+    } else {
+        cacheBitmap_.Attach(CreateSection32(dc, width, height, cachePixels_));
+    }
     replacedBitmap_ = cacheDC_.SelectObject(&cacheBitmap_);
+}
+
+// Whether dc draws on a DIB section (a layered window's canvas, alpha and all).
+BOOL CControlBase::DrawsOnSection(CDC& dc) {
+    DIBSECTION section;
+    HGDIOBJ bitmap = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
+    return bitmap != nullptr && ::GetObjectW(bitmap, sizeof(section), &section) == int(sizeof(section));
+}
+
+// A 32-bit section of our own, rows top first: drawn into in memory, with no round trip to the
+// display for making it or for each picture drawn into it.
+HBITMAP CControlBase::CreateSection32(CDC& dc, int width, int height, void*& pixels) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP section = ::CreateDIBSection(dc.GetSafeHdc(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (section == nullptr) {
+        pixels = nullptr;
+    }
+    return section;
 }
 
 void CControlBase::FreeCache() {
@@ -328,6 +356,7 @@ void CControlBase::FreeCache() {
     }
     replacedBitmap_ = nullptr;
     cacheBitmap_.DeleteObject();
+    cachePixels_ = nullptr;
 }
 
 // ---- the tree ----

@@ -101,6 +101,11 @@ public:
     // Makes the paint cache the given size (re-created when the size changed) and marks it valid.
     void UpdateMemDC(CDC& dc, int width, int height);
     CDC& GetCacheDC() { return cacheDC_; }
+    // The paint cache's own pixels (32-bit rows, top first, GetCacheSize() large), or null when
+    // the cache is a bitmap of the target's kind: over a layered window's canvas, whose alpha
+    // the cache keeps.
+    void* GetCachePixels() const { return cachePixels_; }
+    CSize GetCacheSize() const { return CSize(cacheWidth_, cacheHeight_); }
     BOOL IsCacheValid() const { return cacheValid_; }
 
     // Repaint requests to the parent.
@@ -251,6 +256,7 @@ protected:
     int cacheWidth_ = 0;
     int cacheHeight_ = 0;
     CBitmap cacheBitmap_;
+    void* cachePixels_ = nullptr;  // the bits of cacheBitmap_ when it is a section of our own
     CDC cacheDC_;
     HGDIOBJ replacedBitmap_ = nullptr;
     int width_ = 0;
@@ -285,6 +291,8 @@ private:
     void SetMessageFilters(const CString& names);
     void SetSize(BOOL horizontal, int size);
     void FreeCache();
+    static BOOL DrawsOnSection(CDC& dc);
+    static HBITMAP CreateSection32(CDC& dc, int width, int height, void*& pixels);
     CControlBase* FindTabControl(CControlBase* current, BOOL forward);
 
     MessageData messageData_ = {nullptr, 0};   // what the message being sent points at

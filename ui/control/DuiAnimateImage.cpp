@@ -1,5 +1,6 @@
 // The animated image: the frame count, the frames in the paint cache and the step.
 #include "control/DuiAnimateImage.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "control/ImageStrip.h"
@@ -102,7 +103,8 @@ void CDuiAnimateImage::DrawControl(CDC& dc, const CRect&) {
     int cx = rect_.Width();
     int cy = rect_.Height();
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, count_) && image_ != nullptr && frameWidth_ > 0) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         CPoint offset = CalcAlignOffset(cx, cy, frameWidth_, frameHeight_, GetGDIHAlign(), GetGDIVAlign());
         for (int k = 0; k < count_; ++k) {
             graphics.DrawImage(image_, Gdiplus::Rect(k * cx + offset.x, offset.y, frameWidth_, frameHeight_),

@@ -1,6 +1,7 @@
 // The push button and the image button: attributes, the cells of the paint cache, the hover fade
 // and the mouse and key handling.
 #include "control/DuiButton.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "core/TextExtent.h"
@@ -90,13 +91,14 @@ void CDuiButton::DrawControl(CDC& dc, const CRect&) {
     int cx = rect_.Width();
     int cy = rect_.Height();
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, fadeSteps_ + kStateCells)) {
-        DrawCells(GetCacheDC(), cx, cy);
+        DrawCells(cx, cy);
     }
     ShowCell(*this, dc, rect_, GetShownCell());
 }
 
-void CDuiButton::DrawCells(CDC& cache, int cx, int cy) {
-    Gdiplus::Graphics graphics(cache.GetSafeHdc());
+void CDuiButton::DrawCells(int cx, int cy) {
+    CacheCanvas canvas(*this);
+    Gdiplus::Graphics& graphics = canvas.Graphics();
     PrepareGraphics(graphics);
     CSize frame = GetFrameSize();
     int lastFrame = frameCount_ - 1;

@@ -45,7 +45,7 @@ protected:
     BOOL SetIcon(const CString& reference);
     // Shows the new state's cell; FALSE when the state did not change.
     BOOL ChangeState(int state);
-    void DrawCells(CDC& cache, int cx, int cy);
+    void DrawCells(int cx, int cy);
     void DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy);
 
     int state_ = STATE_NORMAL;

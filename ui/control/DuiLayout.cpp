@@ -1,6 +1,7 @@
 // The splitter: its panes from "layout-div" elements, their geometry, dragging a split bar, and
 // the bars drawn from the split and grip images into a cache of four state bands.
 #include "control/DuiLayout.h"
+#include "control/CacheCanvas.h"
 
 #include "control/ImageStrip.h"
 #include "control/LookCells.h"
@@ -273,7 +274,8 @@ void CDuiLayout::DrawControl(CDC& dc, const CRect&) {
         for (int band = 0; band < kStateBands; ++band) {
             cache.BitBlt(0, band * cy, cx, cy, &dc, rect_.left, rect_.top, SRCCOPY);
         }
-        Gdiplus::Graphics graphics(cache.GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         for (int band = 0; band < kStateBands; ++band) {
             DrawBand(graphics, band, cy);
         }

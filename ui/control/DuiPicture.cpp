@@ -1,5 +1,6 @@
 // The picture: the five fitting modes through the paint cache.
 #include "control/DuiPicture.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "control/LookCells.h"
@@ -65,7 +66,8 @@ BOOL CDuiPicture::SetShowModeMid(int leftWidth, int topHeight, int rightWidth, i
 void CDuiPicture::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && image_ != nullptr &&
         frameWidth_ > 0 && frameHeight_ > 0) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         DrawPicture(graphics, rect_.Width(), rect_.Height());
     }
     ShowCell(*this, dc, rect_, 0);

@@ -1,5 +1,6 @@
 // The progress bar: attributes, the automatic step and the drawing.
 #include "control/DuiProgress.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "core/DuiSystem.h"
@@ -119,7 +120,8 @@ int CDuiProgress::FillWidth(int value, int maxValue, int cx) {
 
 void CDuiProgress::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1)) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         PrepareGraphics(graphics);
         DrawBar(graphics, rect_.Width(), rect_.Height());
         if (showText_) {

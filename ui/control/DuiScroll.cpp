@@ -1,6 +1,7 @@
 // Scroll bars: the thumb arithmetic, the containers' operations, mouse dragging, the arrow
 // buttons and the drawing from a grid of frames.
 #include "control/DuiScroll.h"
+#include "control/CacheCanvas.h"
 
 #include "control/DuiButton.h"
 #include "core/DuiSystem.h"
@@ -364,7 +365,8 @@ void CDuiScroll::DrawPart(Gdiplus::Graphics& graphics, const CRect& dest, int pa
 
 void CDuiScroll::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && active_ && image_ != nullptr) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         CRect track(0, 0, rect_.Width(), rect_.Height());
         if (vertical_) {

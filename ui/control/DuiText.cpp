@@ -1,6 +1,7 @@
 // The text control: attributes, measuring, the scrolled drawing, the mark text, the mouse and the
 // wheel, and its scroll bar's messages.
 #include "control/DuiText.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "control/DuiScroll.h"
@@ -135,7 +136,8 @@ void CDuiText::DrawControl(CDC& dc, const CRect&) {
     }
     if (!cacheValid_ && PrepareCache(*this, dc, cx, contentHeight_)) {
         DrawBackground(GetCacheDC(), dc, cx, cy, offset);
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         PrepareGraphics(graphics);
         DrawContent(graphics, cx, cy);
     }

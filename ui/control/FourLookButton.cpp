@@ -1,5 +1,6 @@
 // The text, link and hide buttons: their four looks, hot areas, and press and click handling.
 #include "control/FourLookButton.h"
+#include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
 #include "core/TextExtent.h"
@@ -56,7 +57,8 @@ void CFourLookButton::AlignedFormat(Gdiplus::StringFormat& format) const {
 
 void CFourLookButton::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, LOOK_COUNT)) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         PrepareGraphics(graphics);
         DrawLooks(graphics, rect_.Width(), rect_.Height());
     }

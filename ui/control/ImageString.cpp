@@ -1,5 +1,6 @@
 // The image string: the mask, the glyph layout and the number display.
 #include "control/ImageString.h"
+#include "control/CacheCanvas.h"
 
 #include "platform/WideFormat.h"
 #include "control/ImageStrip.h"
@@ -55,7 +56,8 @@ void CImageString::SetMask(const CString& mask) {
 
 void CImageString::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && image_ != nullptr && frameWidth_ > 0) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         int cx = rect_.Width();
         int cy = rect_.Height();
         long long total = (long long)frameWidth_ * title_.GetLength();

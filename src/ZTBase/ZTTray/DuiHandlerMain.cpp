@@ -101,7 +101,6 @@ void CDuiHandlerMain::OnInit() {
     system->InitTrayIcon(0, L"", L"", L"");
     timerId_ = DuiSystem::AddDuiTimer(kAppTimerMs, L"", TRUE);
     exitDialog_ = CreateOwnDialog(L"dlg_exit");
-    if (exitDialog_) exitDialog_->ShowWindow(SW_HIDE);
     bootDialog_ = CreateOwnDialog(L"dlg_boottime");
     PlaceBootTimeDialog();
     OpenBall();
@@ -112,9 +111,14 @@ void CDuiHandlerMain::OnInit() {
 }
 
 // A modeless dialog of the skin with the main dialog as parent, listed with the system object.
+// Its window is made hidden: it never flashes up at start, and shows when its time comes.
 CDlgBase* CDuiHandlerMain::CreateOwnDialog(LPCWSTR name) {
-    CDlgBase* dialog = DuiSystem::CreateDuiDialog(name, m_pDlg, L"", FALSE, 0, TRUE);
-    if (!dialog) DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", name);
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(name, m_pDlg, L"", TRUE, 0, TRUE);
+    if (dialog) {
+        dialog->SetStartHidden(TRUE);
+        dialog->Create(dialog->GetIDTemplate(), nullptr);
+    }
+    if (!dialog || !dialog->GetSafeHwnd()) DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", name);
     return dialog;
 }
 

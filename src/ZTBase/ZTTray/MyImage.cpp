@@ -1,6 +1,8 @@
 // The rotating image and the application's factory entry for "myimg".
 #include "MyImage.h"
 
+#include "control/CacheCanvas.h"
+
 #include "control/LookCells.h"
 #include "ZTTray.h"
 
@@ -38,7 +40,8 @@ void CMyImage::DrawControl(CDC& dc, const CRect& update) {
     }
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && image_ != nullptr && frameWidth_ > 0 &&
         frameHeight_ > 0) {
-        Gdiplus::Graphics graphics(GetCacheDC().GetSafeHdc());
+        CacheCanvas canvas(*this);
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         DrawTurned(graphics);
     }
     ShowCell(*this, dc, rect_, 0);

@@ -125,8 +125,10 @@ void CPopupBall::RefreshMemory(BOOL updateText) {
     if (updateText) ShowFigure(reading_.load);
 }
 
+// The same figure again changes nothing on the screen: the ball is not repainted for it.
 void CPopupBall::ShowFigure(UINT percent) {
-    if (percentText_ != nullptr) percentText_->SetControlTitle(FormatWide(L"%d%%", int(percent)).c_str());
+    CString figure(FormatWide(L"%d%%", int(percent)).c_str());
+    if (percentText_ != nullptr && percentText_->GetTitle() != figure) percentText_->SetControlTitle(figure);
 }
 
 // ---- the window ----

@@ -1,0 +1,313 @@
+// ZTTray's benchmarks: one table of figures beside their anchors, each the min / median / max of
+// runs taken in turns with its anchor (a figure, then its anchor, then the figure again).
+//   zt_bench <install folder> <build's ZTTray.exe> <bare program> <message counter> [runs] [idle s]
+#include "BenchFigures.h"
+#include "DialogMeasures.h"
+#include "ProgramMeasures.h"
+#include "RulesMeasures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+const int kBallWidth = 122;
+const int kBallHeight = 60;
+const int kSkinSizes[] = {100, 1000, 10000};
+
+struct Arguments {
+    std::wstring install;
+    std::wstring buildExe;
+    std::wstring bare;
+    std::wstring counter;
+    int runs = 3;
+    unsigned idleMs = 60000;
+};
+
+// Each figure's values over the runs, by name.
+typedef std::map<std::string, std::vector<double>> Figures;
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    double end = NowMs() + timeoutMs;
+    while (!condition()) {
+        if (NowMs() > end) {
+            return false;
+        }
+        Sleep(2);
+    }
+    return true;
+}
+
+void DialogRound(DialogMeasures& dialogs, Figures& figures) {
+    for (int controls : kSkinSizes) {
+        std::string n = std::to_string(controls);
+        DialogRun run = dialogs.BuildAndPaint(controls);
+        figures["build" + n].push_back(run.buildMs);
+        figures["load" + n].push_back(run.buildMs + run.firstPaintMs);
+        figures["first paint" + n].push_back(run.firstPaintMs);
+        figures["repaint" + n].push_back(run.repaintMs);
+        figures["parse" + n].push_back(dialogs.ParseAndWalk(controls));
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+        DialogRun run = dialogs.BuildAndPaintKind(kind);
+        figures["kind build" + std::to_string(kind)].push_back(run.buildMs);
+        figures["kind paint" + std::to_string(kind)].push_back(run.firstPaintMs);
+    }
+    figures["blit"].push_back(dialogs.Blit());
+    figures["decode"].push_back(dialogs.DecodePictures());
+    IdleRun idle = dialogs.IdleDialog(2000);
+    figures["idle dialog cpu"].push_back(idle.cpuPercent);
+    figures["idle dialog messages"].push_back(idle.messagesPerSecond);
+    figures["idle dialog paints"].push_back(idle.paintsPerSecond);
+    IdleRun bare = DialogMeasures::IdleBareDialog(2000);
+    figures["bare dialog cpu"].push_back(bare.cpuPercent);
+    figures["bare dialog messages"].push_back(bare.messagesPerSecond);
+}
+
+void RulesRound(RulesMeasures& rules, Figures& figures) {
+    RulesRun run = rules.Run();
+    figures["lookup codec"].push_back(run.codecLookupUs);
+    figures["lookup plain"].push_back(run.plainLookupUs);
+    figures["page decrypt"].push_back(run.pageDecryptMBs);
+    figures["raw decrypt"].push_back(run.rawDecryptMBs);
+}
+
+// A second copy started with args; the time until the ball shows as wanted, and the copy's own
+// run from its start to its end.
+void SecondCopy(const Arguments& args, DWORD pid, const wchar_t* command, bool shown, Figures* figures) {
+    double start = NowMs();
+    Started second(args.install + L"ZTTray.exe", command, false);
+    bool done = WaitFor(
+        [&] { return (VisibleWindowSized(pid, kBallWidth, kBallHeight) != nullptr) == shown; }, 10000);
+    double handOver = NowMs() - start;
+    WaitForSingleObject(second.Process(), 10000);
+    double ownRun = NowMs() - start;
+    if (figures != nullptr && done) {
+        (*figures)["hand-over"].push_back(handOver);
+        (*figures)["second copy"].push_back(ownRun);
+    }
+}
+
+// Both programs started in turns (the first of them changes every round), then idle side by
+// side, then the program's hand-over to a second copy.
+void ProgramRound(const Arguments& args, int round, Figures& figures) {
+    std::wstring picture = args.install + L"ZTTray\\skins\\ball_bg.png";
+    std::unique_ptr<Started> program, bare;
+    for (int turn = 0; turn < 2; ++turn) {
+        if ((turn + round) % 2 == 0) {
+            program.reset(new Started(args.install + L"ZTTray.exe", L"show", true));
+            figures["ready"].push_back(program->ReadyMs());
+        } else {
+            bare.reset(new Started(args.bare, L"\"" + picture + L"\"", true));
+            figures["bare ready"].push_back(bare->ReadyMs());
+        }
+    }
+    DWORD pid = program->Pid();
+    WaitFor([&] { return VisibleWindowSized(pid, kBallWidth, kBallHeight) != nullptr; }, 10000);
+    Sleep(3000);  // what follows the start settles
+    bool counted = program->CountMessages(args.counter) && bare->CountMessages(args.counter);
+    Sleep(200);
+    LONG paints = program->Paints(), timers = program->Timers();
+    LONG barePaints = bare->Paints(), bareTimers = bare->Timers();
+    double cpu = program->CpuMs(), bareCpu = bare->CpuMs(), start = NowMs();
+    Sleep(args.idleMs);
+    double wall = NowMs() - start;
+    figures["idle cpu"].push_back((program->CpuMs() - cpu) * 100.0 / wall);
+    figures["bare idle cpu"].push_back((bare->CpuMs() - bareCpu) * 100.0 / wall);
+    if (counted) {
+        figures["idle paints"].push_back(program->Paints() - paints);
+        figures["idle timers"].push_back(program->Timers() - timers);
+        figures["bare paints"].push_back(bare->Paints() - barePaints);
+        figures["bare timers"].push_back(bare->Timers() - bareTimers);
+    }
+    figures["working set"].push_back(program->WorkingSetMb());
+    figures["private"].push_back(program->PrivateMb());
+    figures["bare working set"].push_back(bare->WorkingSetMb());
+    figures["bare private"].push_back(bare->PrivateMb());
+    for (int i = 0; i < 3; ++i) {
+        SecondCopy(args, pid, L"-ball 0", false, &figures);
+        SecondCopy(args, pid, L"-ball 1", true, nullptr);
+    }
+}
+
+std::string Ratio(double figure, double anchor) {
+    char text[32];
+    snprintf(text, sizeof(text), "%.2fx", anchor > 0 ? figure / anchor : 0.0);
+    return text;
+}
+
+double FileMb(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    return double(ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow) / (1024.0 * 1024.0);
+}
+
+// The X11 driver's window management setting of this prefix, as the test bed sets it.
+std::string ManagedSetting() {
+    wchar_t value[16] = L"";
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", L"Managed", RRF_RT_REG_SZ, nullptr,
+                     value, &size) != ERROR_SUCCESS) {
+        return "not set (managed)";
+    }
+    return value[0] == L'N' || value[0] == L'n' ? "N (windows unmanaged)" : "Y (windows managed)";
+}
+
+std::vector<Row> Rows(const Arguments& args, Figures& f) {
+    auto S = [&](const char* name) { return SpreadOf(f[name]); };
+    std::vector<Row> rows;
+    Spread ready = S("ready"), bareReady = S("bare ready");
+    rows.push_back(
+        {"start to ready (`ZTTray.exe show`)", Text(ready, "ms"), "bare program: " + Text(bareReady, "ms"),
+         "<= 1.3x (" + Ratio(ready.median, bareReady.median) + ")", ready.median <= 1.3 * bareReady.median});
+    char idleTitle[96];
+    snprintf(idleTitle, sizeof(idleTitle), "idle over %us, ball shown: CPU", args.idleMs / 1000);
+    rows.push_back({idleTitle, Text(S("idle cpu"), "% of a core"),
+                    "bare program: " + Text(S("bare idle cpu"), "%"), "< 0.5%", S("idle cpu").median < 0.5});
+    rows.push_back({"... its paints", Text(S("idle paints"), ""),
+                    "bare program: " + Text(S("bare paints"), ""), "none",
+                    !f["idle paints"].empty() && S("idle paints").max == 0});
+    rows.push_back({"... its timer messages", Text(S("idle timers"), ""),
+                    "bare program: " + Text(S("bare timers"), ""), "(the program's own named timers)", true});
+    for (int controls : kSkinSizes) {
+        std::string n = std::to_string(controls);
+        Spread load = S(("load" + n).c_str()), parse = S(("parse" + n).c_str());
+        rows.push_back({"skin load, " + n + " controls (build + first paint)", Text(load, "ms"),
+                        "parse and walk: " + Text(parse, "ms"),
+                        "<= 3x (" + Ratio(load.median, parse.median) + ")", load.median <= 3 * parse.median});
+    }
+    Spread build = S("build1000"), parse = S("parse1000");
+    rows.push_back({"... of which the build, 1,000 controls", Text(build, "ms"),
+                    "parse and walk: " + Text(parse, "ms"),
+                    "<= 3x (" + Ratio(build.median, parse.median) + ")", build.median <= 3 * parse.median});
+    std::vector<double> blitDecode;
+    for (size_t i = 0; i < f["blit"].size(); ++i) {
+        blitDecode.push_back(f["blit"][i] + f["decode"][i]);
+    }
+    Spread first = S("first paint1000"), anchor = SpreadOf(blitDecode);
+    rows.push_back({"... of which the first paint, 1,000 controls", Text(first, "ms"),
+                    "one BitBlt + decoding the pictures: " + Text(anchor, "ms"),
+                    "comparable (" + Ratio(first.median, anchor.median) + ")",
+                    first.median <= 3 * anchor.median + 16});
+    Spread repaint = S("repaint1000"), blit = S("blit");
+    rows.push_back({"paint: full repaint, 1,000 controls", Text(repaint, "ms"),
+                    "one BitBlt: " + Text(blit, "ms"), "(" + Ratio(repaint.median, blit.median) + ")", true});
+    rows.push_back({"a shown dialog, nothing animating: CPU", Text(S("idle dialog cpu"), "% of a core"),
+                    "bare Win32 dialog: " + Text(S("bare dialog cpu"), "%"), "< 0.5%",
+                    S("idle dialog cpu").median < 0.5});
+    rows.push_back(
+        {"... its messages and paints",
+         Text(S("idle dialog messages"), "/ s") + "; paints " + Text(S("idle dialog paints"), "/ s"),
+         "bare Win32 dialog: " + Text(S("bare dialog messages"), "/ s"), "no tick, no repaint",
+         S("idle dialog messages").max <= S("bare dialog messages").max + 0.5 &&
+             S("idle dialog paints").max == 0});
+    Spread codec = S("lookup codec"), plain = S("lookup plain");
+    rows.push_back(
+        {"rules lookup through the codec", Text(codec, "us"), "unencrypted copy: " + Text(plain, "us"),
+         "<= 1.2x (" + Ratio(codec.median, plain.median) + ")", codec.median <= 1.2 * plain.median});
+    Spread page = S("page decrypt"), raw = S("raw decrypt");
+    char share[32];
+    snprintf(share, sizeof(share), "%.0f%%", raw.median > 0 ? 100.0 * page.median / raw.median : 0.0);
+    rows.push_back({"page decryption", Text(page, "MiB/s"),
+                    std::string(RulesMeasures::HasInstructions() ? "raw AES-128-CBC (AES-NI): "
+                                                                 : "raw AES-128-CBC (no AES-NI here): ") +
+                        Text(raw, "MiB/s"),
+                    std::string(">= 50% (") + share + ")", page.median >= 0.5 * raw.median});
+    Spread handOver = S("hand-over"), second = S("second copy");
+    rows.push_back({"hand-over: `-ball 0` to the ball hidden", Text(handOver, "ms"),
+                    "the second copy's own run: " + Text(second, "ms"), "<= 250 ms beyond",
+                    !f["hand-over"].empty() && handOver.median <= second.median + 250});
+    Spread ws = S("working set"), bareWs = S("bare working set"), pb = S("private"),
+           barePb = S("bare private");
+    rows.push_back({"memory after start: working set", Text(ws, "MB"), "bare program: " + Text(bareWs, "MB"),
+                    "<= 1.5x (" + Ratio(ws.median, bareWs.median) + ")", ws.median <= 1.5 * bareWs.median});
+    rows.push_back({"... private bytes", Text(pb, "MB"), "bare program: " + Text(barePb, "MB"),
+                    "<= 1.5x (" + Ratio(pb.median, barePb.median) + ")", pb.median <= 1.5 * barePb.median});
+    double installed = FileMb(args.install + L"ZTTray.exe"), built = FileMb(args.buildExe);
+    char sizes[64], builtText[96];
+    snprintf(sizes, sizeof(sizes), "%.3g MB", installed);
+    snprintf(builtText, sizeof(builtText), "the build's, debug information inside: %.3g MB", built);
+    rows.push_back(
+        {"installed `ZTTray.exe`", sizes, builtText, "stripped", installed > 0 && installed < built / 2});
+    return rows;
+}
+
+// Where the 1,000-control dialog's time goes: its controls of each kind built and painted alone,
+// and what the whole dialog asks of the system.
+void PrintBreakdown(DialogMeasures& dialogs, Figures& figures) {
+    printf("\nThe 1,000-control dialog by kind of control (250 of each, built and painted alone)\n\n");
+    printf("| controls | build (min / median / max) | first paint (min / median / max) |\n|---|---|---|\n");
+    for (int kind = 0; kind < 4; ++kind) {
+        std::string k = std::to_string(kind);
+        printf("| 250 %s | %s | %s |\n", DialogMeasures::KindName(kind),
+               Text(SpreadOf(figures["kind build" + k]), "ms").c_str(),
+               Text(SpreadOf(figures["kind paint" + k]), "ms").c_str());
+    }
+    DialogCounts counts = dialogs.Count(1000);
+    printf("\nWhat building and painting it asks of the system: %ld windows made, %ld GDI objects kept, "
+           "%ld messages handled\n",
+           counts.windows, counts.gdiObjects, counts.messages);
+    fflush(stdout);
+}
+
+std::wstring ScratchFolder() {
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"zt_bench_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        fprintf(stderr,
+                "usage: zt_bench <install folder> <build's ZTTray.exe> <bare program> <message counter> "
+                "[runs] [idle seconds]\n");
+        return 2;
+    }
+    Arguments args;
+    args.install = Wide(argv[1]);
+    args.buildExe = Wide(argv[2]);
+    args.bare = Wide(argv[3]);
+    args.counter = Wide(argv[4]);
+    args.runs = argc > 5 ? std::max(1, atoi(argv[5])) : 3;
+    args.idleMs = argc > 6 ? unsigned(std::max(1, atoi(argv[6]))) * 1000 : 60000;
+    if (!args.install.empty() && args.install.back() != L'\\') {
+        args.install += L'\\';
+    }
+    std::wstring scratch = ScratchFolder();
+    DialogMeasures dialogs(scratch);
+    RulesMeasures rules(scratch);
+    Figures figures;
+    for (int round = 0; round < args.runs; ++round) {
+        DialogRound(dialogs, figures);
+        RulesRound(rules, figures);
+        ProgramRound(args, round, figures);
+    }
+    const char* display = getenv("DISPLAY");
+    printf(
+        "\nZTTray benchmarks under Wine: X11 driver Managed=%s, private display %s, private prefix; "
+        "%d rounds, each figure taken in turn with its anchor\n\n",
+        ManagedSetting().c_str(), display != nullptr ? display : "(unknown)", args.runs);
+    std::vector<Row> rows = Rows(args, figures);
+    PrintTable(rows);
+    std::string missed;
+    for (const Row& row : rows) {
+        missed += row.met ? "" : (missed.empty() ? "" : "; ") + row.measure;
+    }
+    printf("\nGoals missed: %s\n", missed.empty() ? "none" : missed.c_str());
+    PrintBreakdown(dialogs, figures);
+    return 0;
+}

@@ -1,0 +1,56 @@
+// The toolkit measured in the benchmark's own process, over a skin it writes: generated dialogs
+// of 100, 1,000 and 10,000 controls built from XML and painted (first paint and a full repaint)
+// beside parsing and walking the same file and one BitBlt of a same-sized bitmap; a shown
+// dialog with nothing moving beside a bare Win32 dialog.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+struct DialogRun {
+    double buildMs = 0;       // the dialog made from its XML, hidden
+    double firstPaintMs = 0;  // shown and painted the first time
+    double repaintMs = 0;     // painted again, whole
+};
+
+struct IdleRun {
+    double cpuPercent = 0;
+    double messagesPerSecond = 0;
+    double paintsPerSecond = 0;
+};
+
+// What the toolkit asked of the system while a dialog was built and painted once.
+struct DialogCounts {
+    long gdiObjects = 0;  // GDI objects alive in the process after the first paint, beyond before
+    long windows = 0;     // windows of this thread after the build, beyond before
+    long messages = 0;    // messages sent to the dialog's windows while it was built and painted
+};
+
+class DialogMeasures {
+public:
+    // Writes the skin into folder (ending with a backslash).
+    explicit DialogMeasures(const std::wstring& folder);
+
+    // The dialog of that many controls (100, 1,000 or 10,000).
+    DialogRun BuildAndPaint(int controls);
+    // The 250 controls of one kind (0 to 3) of the 1,000-control dialog alone.
+    DialogRun BuildAndPaintKind(int kind);
+    static const char* KindName(int kind);
+    double ParseAndWalk(int controls);
+    // One BitBlt of a bitmap the size of the dialog to a shown window.
+    double Blit();
+    // Decoding the dialog's pictures, each once.
+    double DecodePictures();
+    DialogCounts Count(int controls);
+
+    IdleRun IdleDialog(unsigned ms);
+    static IdleRun IdleBareDialog(unsigned ms);
+
+private:
+    DialogRun BuildAndPaintFile(const std::wstring& file);
+
+    std::wstring root_;
+};
+
+}  // namespace bench
