@@ -19,8 +19,6 @@
 #include "core/HandOverRecord.h"
 #include "window/DlgBase.h"
 
-extern CZTTrayApp theApp;
-
 using namespace zt::robust;
 
 namespace {
@@ -210,9 +208,11 @@ TEST_F(RobustHandOver, HostileCommandLinesReachTheMainHandlerAndOnlyTheRelaunchW
                 outcome.rejected = Deliver(raw, 0) != 1;
             }
             // The start-up road: the text after the program's name.
-            std::wstring arguments = line.substr(std::min(line.size(), line.find(L' ') + 1));
+            // (A command line ends at its first zero.)
+            std::wstring arguments = line.substr(std::min(line.size(), line.find(L' ') + 1)).c_str();
             if (arguments != L"" && arguments != L"showui")
-                stopped += theApp.RelaunchByCommandLine(arguments.c_str()) ? 1 : 0;
+                stopped +=
+                    static_cast<CZTTrayApp*>(AfxGetApp())->RelaunchByCommandLine(arguments.c_str()) ? 1 : 0;
             return outcome;
         },
         false);

@@ -66,7 +66,8 @@ long long PrivateBytes() {
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                          sizeof(counters));
-    return (long long)counters.PrivateUsage;
+    // Wine leaves the private count at 0 in some versions; the page-file count is the same figure.
+    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
 }
 
 int EnvNumber(const char* name, int fallback) {
@@ -224,13 +225,19 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
             ++lineKinds_[LineKind(line)];
         if (outcome.rejected) {
             ++rejected_;
-            if (requireLog && lines.empty()) unlogged_.push_back(index);
+            if (requireLog && lines.empty()) {
+                unlogged_.push_back(index);
+                if (unloggedWhat_.size() < 8)
+                    unloggedWhat_.push_back(std::to_string(index) + ": " + outcome.what);
+            }
         }
         g_current.tried = tried_;
         g_current.rejected = rejected_;
         g_current.logLines = logLines_;
     }
     if (base) growth_ = PrivateBytes() - base;
+    if (std::getenv("ZT_ROBUST_VERBOSE"))
+        std::printf("[robust] %s: private bytes %lld KB after the first tenth\n", kind_.c_str(), base / 1024);
 }
 
 void MutationRun::Print() const {
@@ -239,6 +246,8 @@ void MutationRun::Print() const {
         "[robust] %s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d, "
         "memory growth %lld KB (seed %u)\n",
         kind_.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()), growth_ / 1024, Seed());
+    for (const std::string& what : unloggedWhat_)
+        std::printf("[robust] %s:   refused without a log line, input %s\n", kind_.c_str(), what.c_str());
     std::vector<std::pair<int, std::string>> kinds;
     for (const auto& entry : lineKinds_)
         kinds.emplace_back(entry.second, entry.first);

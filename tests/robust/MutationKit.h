@@ -47,6 +47,7 @@ uint32_t EdgeValue(Rng& rng);
 // What one input did to the code under test.
 struct Outcome {
     bool rejected = false;  // the reader refused the input (FALSE, null, an error)
+    std::string what;       // what was tried and where it was refused, for the report
 };
 
 // New lines of a UTF-8 log file since the last call (the text after the time stamp).
@@ -97,7 +98,8 @@ private:
     int logLines_ = 0;
     long long growth_ = 0;
     std::vector<int> unlogged_;
-    std::map<std::string, int> lineKinds_;  // log lines by their text without numbers
+    std::vector<std::string> unloggedWhat_;  // the first few
+    std::map<std::string, int> lineKinds_;   // log lines by their text without numbers
     bool printed_ = false;
 };
 

@@ -79,8 +79,10 @@ std::string MakePayload(Rng& rng) {
     return bytes;
 }
 
+// A payload text is cut to what the alert shows (1,024 characters, the last hexadecimal byte
+// and the mark).
 bool Bounded(const std::wstring& text) {
-    return text.size() <= 1100;
+    return text.size() <= 1024 + 9 + 1;
 }
 
 }  // namespace

@@ -98,14 +98,17 @@ TEST_F(RobustSkin, DamagedSkinFilesAreReadBuiltAndPaintedOrRefusedWithALogLine) 
             last = resource ? L"resource.xml" : dialog + L".xml";
             std::wstring self = resource ? L"xml\\resource.xml" : dialog;
             WriteBytes(root_ + L"xml\\" + last, MutateSkinXml(originals[last], self, rng));
+            bool read = true, built = true;
             if (resource) {
-                outcome.rejected = !system->LoadResource();
-                outcome.rejected = !BuildAndPaint(L"dlg_exit") || outcome.rejected;
+                read = system->LoadResource() != FALSE;
+                built = BuildAndPaint(L"dlg_exit");
             } else {
                 DuiXmlDocument document;
-                outcome.rejected = !system->LoadXmlFile(document, dialog.c_str());
-                outcome.rejected = !BuildAndPaint(dialog.c_str()) || outcome.rejected;
+                read = system->LoadXmlFile(document, dialog.c_str()) != FALSE;
+                built = BuildAndPaint(dialog.c_str());
             }
+            outcome.rejected = !read || !built;
+            outcome.what = Utf8(last) + (read ? " read" : " not read") + (built ? ", built" : ", not built");
             if (resource) {
                 WriteBytes(root_ + L"xml\\" + last, originals[last]);
                 last.clear();
@@ -193,10 +196,14 @@ TEST_F(RobustSkin, DamagedArchivesAreReadOrRefusedWithALogLine) {
             if (rng.Chance(85)) zip = MutateZip(zip, rng);
             WriteBytes(packed.Path(L"skin.ui"), zip);
             outcome.rejected = !system->LoadResource();
+            outcome.what = outcome.rejected ? "resource file refused" : "";
             for (const Member& member : members) {
                 DWORD size = 0;
                 std::wstring name = Wide(member.name);
-                outcome.rejected = system->LoadZipFile(name.c_str(), size) == nullptr || outcome.rejected;
+                if (system->LoadZipFile(name.c_str(), size) == nullptr) {
+                    outcome.rejected = true;
+                    outcome.what += " " + member.name;
+                }
             }
             DuiXmlDocument document;
             system->LoadXmlFile(document, L"dlg_exit");
