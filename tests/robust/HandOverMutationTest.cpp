@@ -206,6 +206,7 @@ TEST_F(RobustHandOver, HostileCommandLinesReachTheMainHandlerAndOnlyTheRelaunchW
             if (!outcome.rejected) {
                 std::string raw(reinterpret_cast<const char*>(record.get()), sizeof(HandOverRecord));
                 outcome.rejected = Deliver(raw, 0) != 1;
+                keeper_->records.clear();
             }
             // The start-up road: the text after the program's name.
             // (A command line ends at its first zero.)

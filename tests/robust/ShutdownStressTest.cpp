@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -60,11 +61,10 @@ std::vector<DWORD> ProcessesIn(const std::wstring& folder) {
     entry.dwSize = sizeof(entry);
     std::wstring prefix = Lower(folder);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
         if (!process) continue;
         wchar_t path[MAX_PATH] = {0};
-        DWORD size = MAX_PATH;
-        if (QueryFullProcessImageNameW(process, 0, path, &size) &&
+        if (GetModuleFileNameExW(process, nullptr, path, MAX_PATH) &&
             Lower(path).compare(0, prefix.size(), prefix) == 0)
             found.push_back(entry.th32ProcessID);
         CloseHandle(process);
