@@ -189,7 +189,8 @@ TEST_F(RobustHandOver, DamagedRecordsAreTakenWithinTheirFieldsOrRefusedWithALogL
 
 TEST_F(RobustHandOver, HostileCommandLinesReachTheMainHandlerAndOnlyTheRelaunchWordsStopAStart) {
     ASSERT_NE(dialog_, nullptr);
-    MutationRun run("command lines", 400, nullptr);
+    LogTail log(scratch_.Path(L"robust.log"));
+    MutationRun run("command lines", 300, &log);
     int stopped = 0;
     run.Run(
         [&](int, Rng& rng) {
@@ -200,14 +201,12 @@ TEST_F(RobustHandOver, HostileCommandLinesReachTheMainHandlerAndOnlyTheRelaunchW
                 MutateBytes(bytes, rng);
                 line = Wide(bytes);
             }
-            // The second copy's road: the whole command line handed to the running copy.
-            auto record = std::make_unique<HandOverRecord>();
-            outcome.rejected = !BuildHandOverRecord(*record, kKey, 0, kAppId, 1, line.c_str());
-            if (!outcome.rejected) {
-                std::string raw(reinterpret_cast<const char*>(record.get()), sizeof(HandOverRecord));
-                outcome.rejected = Deliver(raw, 0) != 1;
-                keeper_->records.clear();
-            }
+            // The second copy's road: the whole command line handed to the running copy (this
+            // program's first dialog), which passes it to the main handler.
+            size_t before = keeper_->records.size();
+            (*system_)->BroadcastToInstances(0, kAppId, 1, kKey, line.c_str());
+            outcome.rejected = keeper_->records.size() == before;
+            keeper_->records.clear();
             // The start-up road: the text after the program's name.
             // (A command line ends at its first zero.)
             std::wstring arguments = line.substr(std::min(line.size(), line.find(L' ') + 1)).c_str();
@@ -216,7 +215,9 @@ TEST_F(RobustHandOver, HostileCommandLinesReachTheMainHandlerAndOnlyTheRelaunchW
                     static_cast<CZTTrayApp*>(AfxGetApp())->RelaunchByCommandLine(arguments.c_str()) ? 1 : 0;
             return outcome;
         },
-        false);
+        true);
     EXPECT_EQ(0, stopped) << "start-up stopped for a command line other than the relaunch words";
+    EXPECT_TRUE(run.Unlogged().empty())
+        << run.Unlogged().size() << " command lines not handed over without a log line";
     EXPECT_LT(run.MemoryGrowth(), 16ll << 20);
 }

@@ -35,6 +35,17 @@ void ReportAndEnd(const char* what, unsigned long code) {
 }
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
+    if (info && info->ExceptionRecord) {
+        void* address = info->ExceptionRecord->ExceptionAddress;
+        HMODULE module = nullptr;
+        char name[MAX_PATH] = "?";
+        if (GetModuleHandleExA(
+                GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                static_cast<LPCSTR>(address), &module))
+            GetModuleFileNameA(module, name, MAX_PATH);
+        std::printf("\n[robust] %s: fault at %p in %s (+0x%llx)\n", g_current.kind, address, name,
+                    (unsigned long long)(static_cast<char*>(address) - reinterpret_cast<char*>(module)));
+    }
     ReportAndEnd("crash", info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -202,7 +213,8 @@ MutationRun::~MutationRun() {
     if (!printed_) Print();
 }
 
-void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requireLog) {
+void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requireLog,
+                      const std::vector<int>& kept) {
     lstrcpynA(g_current.kind, kind_.c_str(), sizeof(g_current.kind));
     g_current.hangMs = hangMs_;
     if (log_) log_->NewLines();
@@ -210,8 +222,17 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
     int first = only >= 0 ? only : 0;
     int last = only >= 0 ? only + 1 : count_;
     long long base = 0;
-    for (int index = first; index < last; ++index) {
-        if (index - first == std::max(1, (last - first) / 10)) base = PrivateBytes();
+    std::vector<int> indices;
+    for (int index = first; index < last; ++index)
+        indices.push_back(index);
+    if (only < 0) {
+        for (int index : kept) {
+            if (index >= last) indices.push_back(index);
+        }
+    }
+    for (size_t n = 0; n < indices.size(); ++n) {
+        int index = indices[n];
+        if (n == std::max<size_t>(1, indices.size() / 10)) base = PrivateBytes();
         Rng rng(kind_, index);
         g_current.index = index;
         g_current.since = GetTickCount();

@@ -75,9 +75,11 @@ public:
     MutationRun(const MutationRun&) = delete;
     MutationRun& operator=(const MutationRun&) = delete;
 
-    // Runs `input` for each index (with its own random stream). A rejected input must leave a
+    // Runs `input` for each index (with its own random stream), then for the inputs kept
+    // because they once found a fault (their numbers at seed 28). A rejected input must leave a
     // log line when requireLog is set; those that do not are listed.
-    void Run(const std::function<Outcome(int index, Rng& rng)>& input, bool requireLog);
+    void Run(const std::function<Outcome(int index, Rng& rng)>& input, bool requireLog,
+             const std::vector<int>& kept = {});
 
     int Tried() const { return tried_; }
     int Rejected() const { return rejected_; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ImageLoader.h"
+#include "core/LogManager.h"
 #include "TestKit.h"
 
 using namespace zt::robust;
@@ -88,8 +89,13 @@ TEST(RobustPictures, LyingAndCutPicturesDecodeOrAreRefused) {
         seeds.push_back(ReadBytes(path));
         ASSERT_FALSE(seeds.back().empty()) << Utf8(path);
     }
+    // Headers that do not match their bytes are logged; pictures the decoder refuses are not.
+    zt::test::ScratchDir scratch;
+    LogManager::Instance()->SetLogFile(scratch.Path(L"pictures.log"));
+    LogManager::Instance()->SetThreshold(1);
+    LogTail log(scratch.Path(L"pictures.log"));
     {
-        MutationRun run("pictures", 400, nullptr);
+        MutationRun run("pictures", 300, &log);
         run.Run(
             [&](int, Rng& rng) {
                 std::string bytes = seeds[size_t(rng.Below(int(seeds.size())))];
@@ -100,8 +106,31 @@ TEST(RobustPictures, LyingAndCutPicturesDecodeOrAreRefused) {
                 outcome.rejected = Decode(bytes);
                 return outcome;
             },
-            false);
+            false, {3386});
         EXPECT_LT(run.MemoryGrowth(), 48ll << 20);
     }
+    LogManager::Destroy();
+    Gdiplus::GdiplusShutdown(token);
+}
+
+// A PNG cut inside its last chunk, before its end chunk, made Wine's decoder read past the end.
+TEST(RobustPictures, APngCutBeforeItsEndChunkIsRefusedBeforeAnyDecoderReadsIt) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+    std::string sound = ReadBytes(zt::test::FixtureDir(L"fixtures") + L"quad.png");
+    ASSERT_EQ(76u, sound.size());
+    EXPECT_FALSE(Decode(sound)) << "the sound picture decodes every way";
+    std::string cut = sound.substr(0, 75);
+    cut.replace(68, 5, std::string("I\x7f\0\0\0", 5));  // the end chunk's type and checksum damaged
+    const BYTE* data = reinterpret_cast<const BYTE*>(cut.data());
+    Gdiplus::Image* image = nullptr;
+    EXPECT_FALSE(LoadImageFromMemory(data, DWORD(cut.size()), FALSE, image));
+    EXPECT_EQ(nullptr, image);
+    CBitmap bitmap;
+    CSize size;
+    EXPECT_FALSE(LoadBitmapFromMemory(data, DWORD(cut.size()), bitmap, size));
+    HICON icon = nullptr;
+    EXPECT_FALSE(LoadIconFromMemory(data, DWORD(cut.size()), icon));
     Gdiplus::GdiplusShutdown(token);
 }

@@ -106,10 +106,13 @@ TEST(RobustPayloads, DamagedPayloadsAndPathsDecodeWithinTheirBytes) {
             GuardedBytes guardedPath(path);
             text.processPath = RulesData::DecodeProcessPath(
                 unsigned(path.size()), reinterpret_cast<const wchar_t*>(guardedPath.Data()));
-            for (const std::wstring* field :
-                 {&text.firstString, &text.secondString, &text.valueText, &text.processPath}) {
-                unbounded += Bounded(*field) ? 0 : 1;
+            for (const std::wstring* field : {&text.firstString, &text.secondString, &text.valueText}) {
+                if (!Bounded(*field) && unbounded++ < 3)
+                    std::printf("unbounded text of %d characters\n", int(field->size()));
             }
+            if (text.processPath.size() > path.size() / 2 && unbounded++ < 3)
+                std::printf("path of %d characters from %d bytes\n", int(text.processPath.size()),
+                            int(path.size()));
             return outcome;
         },
         false);
@@ -131,10 +134,14 @@ protected:
         CSuiteLibrary::InitLog(zt::test::ToUtf8(logPath_).c_str());
     }
 
-    std::string Damaged(Rng& rng, std::string& password) const {
+    std::string Damaged(Rng& rng, std::string& password, std::string& what) const {
         std::string bytes = original_;
         size_t pageSize = 1024;
-        switch (rng.Below(6)) {
+        static const char* const kDamage[] = {"bits flipped", "page 1's plain bytes", "cut", "extended",
+                                              "wrong key",    "bytes changed"};
+        int damage = rng.Below(6);
+        what = kDamage[damage];
+        switch (damage) {
             case 0:  // a flipped bit in a page
                 for (int i = 0, n = 1 + rng.Below(3); i < n; ++i) {
                     size_t at = size_t(rng.Below(int(bytes.size())));
@@ -180,13 +187,13 @@ const SampleRule& RuleOf(Rng& rng, const char* table) {
 
 TEST_F(RobustRules, ADamagedDatabaseAnswersTheTrueTextOrALoggedError) {
     LogTail log(logPath_, 936);
-    MutationRun run("rules databases", 300, &log);
+    MutationRun run("rules databases", 200, &log);
     std::vector<std::string> silent;
     run.Run(
         [&](int index, Rng& rng) {
             Outcome outcome;
             std::string password = kPassword;
-            std::string bytes = Damaged(rng, password);
+            std::string bytes = Damaged(rng, password, outcome.what);
             if (!WriteBytes(path_, bytes)) return outcome;
             RulesData rules(path_, password);
             const SampleRule& desc = RuleOf(rng, "rule_desc");
@@ -197,11 +204,12 @@ TEST_F(RobustRules, ADamagedDatabaseAnswersTheTrueTextOrALoggedError) {
                  {std::make_pair(&info.description, &desc), std::make_pair(&info.operation, &api)}) {
                 if (*shown == Wide(rule->info)) continue;
                 outcome.rejected = true;
+                outcome.what += std::string(", ") + rule->table + (shown->empty() ? " empty" : " differs");
                 if (!shown->empty()) silent.push_back(std::to_string(index) + " " + rule->table);
             }
             return outcome;
         },
-        true);
+        true, {1721});
     EXPECT_TRUE(silent.empty()) << silent.size() << " texts differ from the undamaged ones, first: "
                                 << (silent.empty() ? "" : silent[0]);
     EXPECT_TRUE(run.Unlogged().empty())

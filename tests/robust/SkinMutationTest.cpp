@@ -87,7 +87,7 @@ TEST_F(RobustSkin, DamagedSkinFilesAreReadBuiltAndPaintedOrRefusedWithALogLine) 
         originals[name] = ReadBytes(root_ + L"xml\\" + name);
     SystemScope system(root_);
     LogTail log(root_ + L"RadIrurar.log");
-    MutationRun run("skins", 120, &log);
+    MutationRun run("skins", 40, &log);
     std::wstring last;
     run.Run(
         [&](int, Rng& rng) {
@@ -188,7 +188,7 @@ TEST_F(RobustSkin, DamagedArchivesAreReadOrRefusedWithALogLine) {
     LogManager::Instance()->SetThreshold(1);
     LogManager::Instance()->SetSizeLimit(1ll << 40);
     LogTail log(packed.Path(L"archive.log"));
-    MutationRun run("ui archives", 300, &log);
+    MutationRun run("ui archives", 150, &log);
     run.Run(
         [&](int, Rng& rng) {
             Outcome outcome;

@@ -192,15 +192,19 @@ std::string RulesData::Lookup(const char* table, int id) {
     db.key(key, int(keyLength));
     SecureZeroMemory(key, sizeof(key));
     if (!db.tableExists(table)) return std::string();
+    // The codec cannot tell a damaged page from a good one, so every row of the (small) table is
+    // read and checked, not only the rows asked for: a row whose id was damaged would otherwise
+    // just be missing. An id that is not an integer or a text that is not UTF-8 is damage.
     std::string answer;
-    CppSQLite3Query query =
-        db.execQuery(std::string("select info from ") + table + " where id=" + std::to_string(id));
-    for (; !query.eof(); query.nextRow())
-        answer = query.getStringField(0);
+    CppSQLite3Query query = db.execQuery(std::string("select typeof(id), id=") + std::to_string(id) +
+                                         ", info from " + table);
     std::wstring checked;
-    // The codec cannot tell a damaged page from a good one; a text that is not UTF-8 is damage.
-    if (!Utf8ToWide(answer, checked))
-        throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged text in ") + table);
+    for (; !query.eof(); query.nextRow()) {
+        std::string info = query.getStringField(2);
+        if (query.getStringField(0) != "integer" || !Utf8ToWide(info, checked))
+            throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged row in ") + table);
+        if (query.getIntField(1) == 1) answer = info;
+    }
     return answer;
 }
 
