@@ -9,12 +9,14 @@
 
 namespace {
 
-HMODULE ResourceModule() {
+HMODULE ResourceModule()
+{
     return ::GetModuleHandleW(nullptr);
 }
 
 // A stream over a movable global block; the stream frees the block with its last reference.
-IStream* StreamOnBlock(HGLOBAL block) {
+IStream* StreamOnBlock(HGLOBAL block)
+{
     IStream* stream = nullptr;
     if (FAILED(::CreateStreamOnHGlobal(block, TRUE, &stream))) {
         ::GlobalFree(block);
@@ -24,7 +26,8 @@ IStream* StreamOnBlock(HGLOBAL block) {
 }
 
 // A movable block of the given size, handed to fill; null when it cannot be had.
-HGLOBAL AllocBlock(DWORD size, void*& data) {
+HGLOBAL AllocBlock(DWORD size, void*& data)
+{
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
     data = block != nullptr ? ::GlobalLock(block) : nullptr;
     if (data == nullptr && block != nullptr) {
@@ -34,29 +37,30 @@ HGLOBAL AllocBlock(DWORD size, void*& data) {
     return block;
 }
 
-DWORD Read16(const BYTE* at) {
-    return DWORD(at[0]) | DWORD(at[1]) << 8;
-}
-DWORD Read32(const BYTE* at) {
-    return Read16(at) | Read16(at + 2) << 16;
-}
+DWORD Read16(const BYTE* at) { return DWORD(at[0]) | DWORD(at[1]) << 8; }
+DWORD Read32(const BYTE* at) { return Read16(at) | Read16(at + 2) << 16; }
 DWORD Read32BigEndian(const BYTE* at) {
     return DWORD(at[0]) << 24 | DWORD(at[1]) << 16 | DWORD(at[2]) << 8 | DWORD(at[3]);
 }
 
 // A BMP's headers and its pixel data (when uncompressed, its whole rows) lie within the file.
-bool BmpFits(const BYTE* data, DWORD size) {
+bool BmpFits(const BYTE* data, DWORD size)
+{
     const DWORD kFileHeader = 14;
-    if (size < kFileHeader + 16) return false;
+    if (size < kFileHeader + 16)
+        return false;
     DWORD pixels = Read32(data + 10);
     DWORD infoSize = Read32(data + kFileHeader);
-    if (infoSize > size - kFileHeader || pixels >= size) return false;
-    if (infoSize < 40) return true;
+    if (infoSize > size - kFileHeader || pixels >= size)
+        return false;
+    if (infoSize < 40)
+        return true;
     long long width = LONG(Read32(data + 18));
     long long height = LONG(Read32(data + 22));
     long long bits = Read16(data + 28);
     DWORD compression = Read32(data + 30);
-    if (compression != BI_RGB && compression != BI_BITFIELDS) return true;
+    if (compression != BI_RGB && compression != BI_BITFIELDS)
+        return true;
     long long stride = (width * bits + 31) / 32 * 4;
     long long rows = height < 0 ? -height : height;
     return width >= 0 && stride * rows <= (long long)(size - pixels);
@@ -64,33 +68,40 @@ bool BmpFits(const BYTE* data, DWORD size) {
 
 // A PNG's chunks, up to its end chunk, each lie within the file: a file cut before its end
 // chunk is refused (a decoder may read past the end of one).
-bool PngFits(const BYTE* data, DWORD size) {
+bool PngFits(const BYTE* data, DWORD size)
+{
     DWORD at = 8;
     while (size - at >= 12) {
         DWORD length = Read32BigEndian(data + at);
-        if (length > size - at - 12) return false;
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
         at += 12 + length;
     }
     return false;
 }
 
 // An icon's directory and every picture it lists lie within the file.
-bool IcoFits(const BYTE* data, DWORD size) {
+bool IcoFits(const BYTE* data, DWORD size)
+{
     DWORD count = Read16(data + 4);
-    if (count == 0 || 6 + 16 * count > size) return false;
+    if (count == 0 || 6 + 16 * count > size)
+        return false;
     for (DWORD i = 0; i < count; ++i) {
         const BYTE* entry = data + 6 + 16 * i;
         DWORD length = Read32(entry + 8);
         DWORD offset = Read32(entry + 12);
-        if (offset > size || length > size - offset) return false;
+        if (offset > size || length > size - offset)
+            return false;
     }
     return true;
 }
 
 // Headers that claim more than the bytes hold are refused before any decoder reads them; other
 // formats are left to the decoder.
-bool PictureFits(const BYTE* data, DWORD size) {
+bool PictureFits(const BYTE* data, DWORD size)
+{
     static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     static const BYTE kIco[4] = {0, 0, 1, 0};
     static const BYTE kCur[4] = {0, 0, 2, 0};
@@ -107,29 +118,36 @@ bool PictureFits(const BYTE* data, DWORD size) {
     return fits;
 }
 
-IStream* StreamFromBytes(const void* bytes, DWORD size) {
-    if (bytes == nullptr || !PictureFits(static_cast<const BYTE*>(bytes), size)) return nullptr;
+IStream* StreamFromBytes(const void* bytes, DWORD size)
+{
+    if (bytes == nullptr || !PictureFits(static_cast<const BYTE*>(bytes), size))
+        return nullptr;
     void* data = nullptr;
     HGLOBAL block = AllocBlock(size, data);
-    if (block == nullptr) return nullptr;
+    if (block == nullptr)
+        return nullptr;
     std::memcpy(data, bytes, size);
     ::GlobalUnlock(block);
     return StreamOnBlock(block);
 }
 
-IStream* StreamFromFile(LPCWSTR path) {
+IStream* StreamFromFile(LPCWSTR path)
+{
     HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
     LARGE_INTEGER length = {};
     HGLOBAL block = nullptr;
     void* data = nullptr;
-    if (::GetFileSizeEx(file, &length) && length.HighPart == 0) block = AllocBlock(length.LowPart, data);
+    if (::GetFileSizeEx(file, &length) && length.HighPart == 0)
+        block = AllocBlock(length.LowPart, data);
     DWORD read = 0;
-    BOOL complete =
-        block != nullptr && ::ReadFile(file, data, length.LowPart, &read, nullptr) && read == length.LowPart;
+    BOOL complete = block != nullptr && ::ReadFile(file, data, length.LowPart, &read, nullptr)
+                    && read == length.LowPart;
     ::CloseHandle(file);
-    if (block == nullptr) return nullptr;
+    if (block == nullptr)
+        return nullptr;
     complete = complete && PictureFits(static_cast<const BYTE*>(data), length.LowPart);
     ::GlobalUnlock(block);
     if (!complete) {
@@ -139,46 +157,54 @@ IStream* StreamFromFile(LPCWSTR path) {
     return StreamOnBlock(block);
 }
 
-IStream* StreamFromResource(UINT id, LPCWSTR type) {
+IStream* StreamFromResource(UINT id, LPCWSTR type)
+{
     HMODULE module = ResourceModule();
     HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (resource == nullptr) return nullptr;
+    if (resource == nullptr)
+        return nullptr;
     HGLOBAL loaded = ::LoadResource(module, resource);
     const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
     return StreamFromBytes(bytes, ::SizeofResource(module, resource));
 }
 
 // The stream is released in every case; the image holds its own reference while it needs one.
-BOOL ImageFromStream(IStream* stream, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
+BOOL ImageFromStream(IStream* stream, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image)
+{
     image = nullptr;
-    if (stream == nullptr) return FALSE;
+    if (stream == nullptr)
+        return FALSE;
     image = Gdiplus::Image::FromStream(stream, useEmbeddedColorManagement);
     stream->Release();
     return image != nullptr;
 }
 
-BOOL BitmapFromStream(IStream* stream, CBitmap& bitmap, CSize& size) {
-    if (stream == nullptr) return FALSE;
+BOOL BitmapFromStream(IStream* stream, CBitmap& bitmap, CSize& size)
+{
+    if (stream == nullptr)
+        return FALSE;
     Gdiplus::Bitmap* decoded = Gdiplus::Bitmap::FromStream(stream);
     HBITMAP handle = nullptr;
-    if (decoded != nullptr && decoded->GetLastStatus() == Gdiplus::Ok &&
-        decoded->GetHBITMAP(Gdiplus::Color(0xFF000000), &handle) == Gdiplus::Ok) {
+    if (decoded != nullptr && decoded->GetLastStatus() == Gdiplus::Ok
+        && decoded->GetHBITMAP(Gdiplus::Color(0xFF000000), &handle) == Gdiplus::Ok) {
         size = CSize(int(decoded->GetWidth()), int(decoded->GetHeight()));
     }
     delete decoded;
     stream->Release();
-    if (handle == nullptr) return FALSE;
+    if (handle == nullptr)
+        return FALSE;
     bitmap.Detach();
     bitmap.Attach(handle);
     return TRUE;
 }
 
-BOOL IconFromStream(IStream* stream, HICON& icon) {
+BOOL IconFromStream(IStream* stream, HICON& icon)
+{
     icon = nullptr;
-    if (stream == nullptr) return FALSE;
+    if (stream == nullptr)
+        return FALSE;
     Gdiplus::Bitmap* decoded = Gdiplus::Bitmap::FromStream(stream);
-    if (decoded != nullptr && decoded->GetLastStatus() == Gdiplus::Ok &&
-        decoded->GetHICON(&icon) != Gdiplus::Ok)
+    if (decoded != nullptr && decoded->GetLastStatus() == Gdiplus::Ok && decoded->GetHICON(&icon) != Gdiplus::Ok)
         icon = nullptr;
     delete decoded;
     stream->Release();
@@ -187,52 +213,63 @@ BOOL IconFromStream(IStream* stream, HICON& icon) {
 
 }  // namespace
 
-BOOL LoadImageFromFile(LPCWSTR path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
+BOOL LoadImageFromFile(LPCWSTR path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image)
+{
     return ImageFromStream(StreamFromFile(path), useEmbeddedColorManagement, image);
 }
 
-BOOL LoadImageFromMemory(const BYTE* bytes, DWORD size, BOOL useEmbeddedColorManagement,
-                         Gdiplus::Image*& image) {
+BOOL LoadImageFromMemory(const BYTE* bytes, DWORD size, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image)
+{
     return ImageFromStream(StreamFromBytes(bytes, size), useEmbeddedColorManagement, image);
 }
 
-BOOL LoadImageFromResource(UINT id, LPCWSTR type, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
+BOOL LoadImageFromResource(UINT id, LPCWSTR type, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image)
+{
     return ImageFromStream(StreamFromResource(id, type), useEmbeddedColorManagement, image);
 }
 
-BOOL LoadBitmapFromFile(LPCWSTR path, CBitmap& bitmap, CSize& size) {
+BOOL LoadBitmapFromFile(LPCWSTR path, CBitmap& bitmap, CSize& size)
+{
     return BitmapFromStream(StreamFromFile(path), bitmap, size);
 }
 
-BOOL LoadBitmapFromMemory(const BYTE* bytes, DWORD size, CBitmap& bitmap, CSize& bitmapSize) {
+BOOL LoadBitmapFromMemory(const BYTE* bytes, DWORD size, CBitmap& bitmap, CSize& bitmapSize)
+{
     return BitmapFromStream(StreamFromBytes(bytes, size), bitmap, bitmapSize);
 }
 
-BOOL LoadBitmapFromResource(UINT id, CBitmap& bitmap, CSize& size, LPCWSTR type) {
+BOOL LoadBitmapFromResource(UINT id, CBitmap& bitmap, CSize& size, LPCWSTR type)
+{
     return BitmapFromStream(StreamFromResource(id, type), bitmap, size);
 }
 
-BOOL GetBitmapSize(const CBitmap& bitmap, CSize& size) {
+BOOL GetBitmapSize(const CBitmap& bitmap, CSize& size)
+{
     BITMAP info = {};
-    if (bitmap.GetSafeHandle() == nullptr || bitmap.GetBitmap(&info) == 0) return FALSE;
+    if (bitmap.GetSafeHandle() == nullptr || bitmap.GetBitmap(&info) == 0)
+        return FALSE;
     size = CSize(info.bmWidth, info.bmHeight);
     return TRUE;
 }
 
-BOOL LoadIconFromMemory(const BYTE* bytes, DWORD size, HICON& icon) {
+BOOL LoadIconFromMemory(const BYTE* bytes, DWORD size, HICON& icon)
+{
     return IconFromStream(StreamFromBytes(bytes, size), icon);
 }
 
-BOOL LoadIconFromResource(UINT id, HICON& icon) {
+BOOL LoadIconFromResource(UINT id, HICON& icon)
+{
     icon = LoadIconFromResource(id);
     return icon != nullptr;
 }
 
-HICON LoadIconFromResource(UINT id) {
+HICON LoadIconFromResource(UINT id)
+{
     return ::LoadIconW(ResourceModule(), MAKEINTRESOURCEW(id));
 }
 
-BOOL GetFileIcon(LPCWSTR path, HICON& icon) {
+BOOL GetFileIcon(LPCWSTR path, HICON& icon)
+{
     WCHAR buffer[MAX_PATH] = {};
     ::lstrcpynW(buffer, path, MAX_PATH);
     WORD index = 0;
