@@ -87,7 +87,7 @@ TEST_F(RobustSkin, DamagedSkinFilesAreReadBuiltAndPaintedOrRefusedWithALogLine) 
         originals[name] = ReadBytes(root_ + L"xml\\" + name);
     SystemScope system(root_);
     LogTail log(root_ + L"RadIrurar.log");
-    MutationRun run("skins", 40, &log);
+    MutationRun run("skins", 40, &log, 60000);   // a dialog of thousands of controls takes seconds
     std::wstring last;
     run.Run(
         [&](int, Rng& rng) {
