@@ -66,7 +66,8 @@ bool BmpFits(const BYTE* data, DWORD size)
     return width >= 0 && stride * rows <= (long long)(size - pixels);
 }
 
-// A PNG's chunks, up to the last one, each lie within the file.
+// A PNG's chunks, up to its end chunk, each lie within the file: a file cut before its end
+// chunk is refused (a decoder may read past the end of one).
 bool PngFits(const BYTE* data, DWORD size)
 {
     DWORD at = 8;
@@ -78,7 +79,7 @@ bool PngFits(const BYTE* data, DWORD size)
             return true;
         at += 12 + length;
     }
-    return true;
+    return false;
 }
 
 // An icon's directory and every picture it lists lie within the file.

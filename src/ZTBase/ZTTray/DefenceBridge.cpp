@@ -7,6 +7,11 @@
 #include "core/DuiSystem.h"
 #include "window/DlgBase.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 namespace {
 
 // The main handler's set-up writes these lines; the suite's log names its source.
@@ -30,6 +35,27 @@ Fn Export(HMODULE library, const char* name) {
 // The folder the bridge was loaded from: its rules database and settings. Set before the
 // callback is registered and not changed afterwards.
 std::wstring g_folder;
+
+// The callbacks the library is waiting on, and the threads whose alerts are open: the program
+// answers them all before it ends, so the library never loses a verdict to the exit.
+std::atomic<int> g_answering{0};
+std::atomic<bool> g_ending{false};
+std::mutex g_alertsLock;
+std::vector<DWORD> g_alertThreads;
+
+class AnsweringScope {
+public:
+    AnsweringScope() { ++g_answering; }
+    ~AnsweringScope() { --g_answering; }
+};
+
+// Ends an open alert of a thread as its countdown would.
+BOOL CALLBACK EndAlertWindow(HWND window, LPARAM) {
+    wchar_t name[16] = {0};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32770") == 0) PostMessageW(window, CDlgBase::WM_DUI_ENDDIALOG, 2, 0);
+    return TRUE;
+}
 
 // The countdown's step from Settings.ini ([DEFENCE] COUNTDOWN_TICK, in ms): 1000 unless a
 // shorter one is set there.
@@ -104,6 +130,7 @@ void* CDefenceBridge::LoadEntries(HMODULE library) {
 int __cdecl CDefenceBridge::OnCapturedEvent(int descId, int apiId, int funId, unsigned pathBytes,
                                             const wchar_t* path, int payloadLength, const uint8_t* payload,
                                             int* remember) {
+    AnsweringScope answering;
     int rc = kBlock;
     try {
         RulesData rules(g_folder);
@@ -153,7 +180,16 @@ int CDefenceBridge::ShowDefenceDialog(const DefenceEventInfo& info) {
     CDuiHandlerDefence* handler = new CDuiHandlerDefence();
     handler->SetEventInfo(info);
     DuiSystem::RegisterHandler(dialog, handler, L"", FALSE);
-    dialog->DoModal();
+    {
+        std::lock_guard<std::mutex> guard(g_alertsLock);
+        g_alertThreads.push_back(GetCurrentThreadId());
+    }
+    // An alert that would open while the program ends keeps its first verdict.
+    if (!g_ending) dialog->DoModal();
+    {
+        std::lock_guard<std::mutex> guard(g_alertsLock);
+        g_alertThreads.erase(std::find(g_alertThreads.begin(), g_alertThreads.end(), GetCurrentThreadId()));
+    }
     handler->StopCountdown();
     handler->ReadVerdict();
     int rc = (handler->GetBlockFlag() ? kBlock : 0) + (handler->GetRememberFlag() ? kRemember : 0);
@@ -164,4 +200,30 @@ int CDefenceBridge::ShowDefenceDialog(const DefenceEventInfo& info) {
         system->RemoveHandler(handler);
     }
     return rc;
+}
+
+// On the UI thread, after the main loop: its messages are served while the alerts end.
+BOOL CDefenceBridge::EndOpenAlerts(DWORD timeoutMs) {
+    g_ending = true;
+    DWORD start = GetTickCount();
+    while (g_answering > 0 && GetTickCount() - start < timeoutMs) {
+        std::vector<DWORD> threads;
+        {
+            std::lock_guard<std::mutex> guard(g_alertsLock);
+            threads = g_alertThreads;
+        }
+        for (DWORD thread : threads)
+            EnumThreadWindows(thread, EndAlertWindow, 0);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (g_answering > 0) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Captured events still unanswered at exit: %d",
+                            int(g_answering));
+        return FALSE;
+    }
+    return TRUE;
 }

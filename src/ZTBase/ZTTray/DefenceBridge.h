@@ -35,6 +35,11 @@ public:
     // plus 2 when remembering was chosen.
     static int ShowDefenceDialog(const DefenceEventInfo& info);
 
+    // The program is ending: every open alert ends as its countdown would (its verdict is what it
+    // shows), an alert about to open answers block, and the call returns once the library has
+    // every answer, or after timeoutMs (FALSE, logged). On the UI thread, after its main loop.
+    static BOOL EndOpenAlerts(DWORD timeoutMs);
+
     // The texts of an event; a rule text whose lookup failed stays empty (and is logged).
     static DefenceEventInfo ReadEvent(RulesData& rules, int descId, int apiId, int funId, unsigned pathBytes,
                                       const wchar_t* path, int payloadLength, const uint8_t* payload);

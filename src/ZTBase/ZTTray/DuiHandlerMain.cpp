@@ -25,6 +25,7 @@ const UINT kAppTimerMs = 500;
 const UINT kMenuClosed = WM_USER + 20;
 const UINT kBootTipMs = 180000;
 const UINT kInfoIcon = 0x40;
+const DWORD kAlertsEndMs = 5000;  // how long the exit waits for open defence alerts to answer
 const int kMenuTopMargin = 10;
 
 // The text split at blanks; runs of blanks give no empty words.
@@ -202,6 +203,7 @@ void CDuiHandlerMain::OnConfirmExit() {
 
 void CDuiHandlerMain::EndBackgroundWork() {
     scan_.Stop();
+    CDefenceBridge::EndOpenAlerts(kAlertsEndMs);
 }
 
 void CDuiHandlerMain::OnCancelExit() {

@@ -34,7 +34,8 @@ public:
     // A second copy's command line, from the hand-over record at lParam.
     LRESULT OnInterprocessCommand(LPARAM lParam);
 
-    // After the main loop, before the toolkit is released: the scan and its result windows end.
+    // After the main loop, before the toolkit is released: the scan and its result windows end,
+    // and open defence alerts answer the library.
     void EndBackgroundWork();
 
     BOOL IsBallShown() const { return showBall_; }

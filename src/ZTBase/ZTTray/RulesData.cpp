@@ -192,15 +192,25 @@ std::string RulesData::Lookup(const char* table, int id) {
     db.key(key, int(keyLength));
     SecureZeroMemory(key, sizeof(key));
     if (!db.tableExists(table)) return std::string();
+    // The codec cannot tell a damaged page from a good one: an id that is not an integer or a
+    // text that is not UTF-8 is damage. The rows asked for must be sound; when none has the id,
+    // every row of the (small) table is, since a row whose id was damaged would just be missing.
     std::string answer;
-    CppSQLite3Query query =
-        db.execQuery(std::string("select info from ") + table + " where id=" + std::to_string(id));
-    for (; !query.eof(); query.nextRow())
-        answer = query.getStringField(0);
+    bool found = false, damaged = false;
+    CppSQLite3Query query = db.execQuery(std::string("select typeof(id), id=") + std::to_string(id) +
+                                         ", info from " + table);
     std::wstring checked;
-    // The codec cannot tell a damaged page from a good one; a text that is not UTF-8 is damage.
-    if (!Utf8ToWide(answer, checked))
-        throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged text in ") + table);
+    for (; !query.eof(); query.nextRow()) {
+        std::string info = query.getStringField(2);
+        bool sound = query.getStringField(0) == "integer" && Utf8ToWide(info, checked);
+        damaged = damaged || !sound;
+        if (query.getIntField(1) != 1) continue;
+        if (!sound) throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged text in ") + table);
+        found = true;
+        answer = info;
+    }
+    if (!found && damaged)
+        throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged row in ") + table);
     return answer;
 }
 
