@@ -92,6 +92,9 @@ public:
     // Whether the control itself needs the animation step now: while its animation runs.
     virtual BOOL IsAnimating();
     virtual LRESULT OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Called by the loaders once a control made from XML stands in its parent's list, so that
+    // what depends on its siblings (a radio group) can be settled; nothing here.
+    virtual void OnPlacedInList();
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);
