@@ -355,6 +355,7 @@ void CDlgBase::ApplyWindowStyle() {
 
 int CDlgBase::OnCreate(LPCREATESTRUCT) {
     ApplyWindowStyle();
+    AcceptDroppedFiles();
     return int(Default());
 }
 
