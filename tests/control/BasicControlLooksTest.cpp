@@ -223,7 +223,7 @@ TEST_F(BasicControlLooks, AProgressBarShowsItsTitleAndValueWithAPercentSignOnlyO
                    L"<progress name=\"p.bare\" show-text=\"true\" title=\"\"" + common + L"pos=\"10,90,210,120\"/>"
                    L"<progress name=\"p.silent\" title=\"Load \"" + common + L"pos=\"10,130,210,160\"/>"),
               nullptr);
-    auto right = [&](const wchar_t* name) {
+    auto right = [&](const wchar_t* name) -> int {
         CControlBase* control = dialog_->FindControl(name);
         EXPECT_NE(control, nullptr) << ToUtf8(name);
         if (control == nullptr) {
@@ -232,7 +232,7 @@ TEST_F(BasicControlLooks, AProgressBarShowsItsTitleAndValueWithAPercentSignOnlyO
         Draw(control);
         CRect rect = control->GetRect();
         int end = RightmostRed(canvas_, rect);
-        return end < 0 ? -1 : end - rect.left;
+        return end < 0 ? -1 : end - int(rect.left);
     };
     int percent = right(L"p.percent");
     int fifty = right(L"p.fifty");

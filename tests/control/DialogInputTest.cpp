@@ -25,7 +25,9 @@ LPARAM At(int x, int y) {
 
 class DialogInput : public ControlDialogTest {
 protected:
+    // The pointer rests away from the dialog, so that no move of its own reaches it.
     CDlgBase* Open(const std::wstring& body) {
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         return OpenDialog(body, CRect(0, 0, 320, 240));
     }
 

@@ -109,7 +109,7 @@ TEST(TextExtentHeight, FollowsTheRulesForWholeAndFractionalHeights)
     } wrapped[] = {
         {14.0f, 10.0f, 16},   // f1 15, h1 11: the font's line
         {14.0f, 14.0f, 16},   // f1 15, h1 15: equal is not lower
-        {14.0f, 14.5f, 16},   // f1 15, h1 16: taller outline, 16 + 5
+        {14.0f, 14.5f, 21},   // f1 15, h1 16: the taller outline, 16 + 5
         {13.5f, 13.2f, 16},   // f1 15, h1 15
         {13.5f, 15.0f, 21},   // f1 15, h1 16
         {14.0f, 40.0f, 46},   // f1 15, h1 41
