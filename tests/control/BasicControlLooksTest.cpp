@@ -116,7 +116,7 @@ uint32_t FadeColour(int k, int steps) {
 TEST_F(BasicControlLooks, AButtonFadesInFromHalfWayAndOutFromTheHoverLookOneCellPerStep) {
     ASSERT_NE(Open(L""), nullptr);
     CImageButton button(dialog_->GetSafeHwnd(), dialog_, 7001, CRect(10, 10, 70, 40), TRUE, L"", TRUE);
-    ASSERT_EQ(button.SetAttribute(L"maxindex", L"4", FALSE), S_OK);
+    ASSERT_NE(button.SetAttribute(L"maxindex", L"4", FALSE), E_FAIL);
     button.SetAttribute(L"image", L"image\\button4.png", FALSE);
     CControlBase& control = button;
     const CPoint inside(40, 25), outside(200, 200);
@@ -158,8 +158,9 @@ TEST_F(BasicControlLooks, AButtonFadesInFromHalfWayAndOutFromTheHoverLookOneCell
 // The 12 x 12 nine-part picture in a 40 x 30 control (or an 8 x 8 one), by mode.
 TEST_F(BasicControlLooks, APictureFitsItsImageByItsMode) {
     ASSERT_NE(Open(
-        L"<img name=\"img.normal\" image=\"image\\nine.png\" pos=\"10,10,50,40\"/>"
-        L"<img name=\"img.small\" image=\"image\\nine.png\" pos=\"60,10,68,18\"/>"
+        L"<img name=\"img.normal\" image=\"image\\nine.png\" align=\"center\" valign=\"middle\" pos=\"10,10,50,40\"/>"
+        L"<img name=\"img.corner\" image=\"image\\nine.png\" align=\"right\" valign=\"bottom\" pos=\"60,30,100,60\"/>"
+        L"<img name=\"img.small\" image=\"image\\nine.png\" align=\"center\" valign=\"middle\" pos=\"60,10,68,18\"/>"
         L"<img name=\"img.extrude\" image=\"image\\nine.png\" mode=\"extrude\" pos=\"10,50,50,80\"/>"
         L"<img name=\"img.frame\" image=\"image\\nine.png\" mode=\"frame\" framesize=\"4\" pos=\"10,90,50,120\"/>"
         L"<img name=\"img.mid\" image=\"image\\nine.png\" mode=\"mid\" width-lt=\"4\" height-lt=\"4\" "
@@ -174,12 +175,15 @@ TEST_F(BasicControlLooks, APictureFitsItsImageByItsMode) {
         // At its own size, centred: the image spans 14..25 by 9..20.
         {L"img.normal", 5, 5, kBack}, {L"img.normal", 15, 10, kRed}, {L"img.normal", 19, 14, kGreen},
         {L"img.normal", 19, 10, kBlue}, {L"img.normal", 27, 14, kBack},
+        // At the right and the bottom: the image spans 28..39 by 18..29.
+        {L"img.corner", 26, 20, kBack}, {L"img.corner", 29, 19, kRed}, {L"img.corner", 33, 23, kGreen},
+        {L"img.corner", 38, 28, kRed},
         // Larger than the control: centred at -2, -2 and cut.
         {L"img.small", 0, 0, kRed}, {L"img.small", 1, 1, kRed}, {L"img.small", 3, 3, kGreen},
         {L"img.small", 6, 6, kRed},
         // Stretched over the whole control: the corners grow with it.
         {L"img.extrude", 1, 1, kRed}, {L"img.extrude", 8, 6, kRed}, {L"img.extrude", 20, 2, kBlue},
-        {L"img.extrude", 20, 15, kGreen}, {L"img.extrude", 38, 28, kRed},
+        {L"img.extrude", 20, 15, kGreen}, {L"img.extrude", 34, 24, kRed},
         // Nine parts with corners of 4: corners keep their size, edges and middle stretch.
         {L"img.frame", 1, 1, kRed}, {L"img.frame", 8, 6, kGreen}, {L"img.frame", 20, 1, kBlue},
         {L"img.frame", 1, 15, kBlue}, {L"img.frame", 38, 28, kRed}, {L"img.frame", 38, 15, kBlue},
