@@ -15,6 +15,7 @@ LPCWSTR TestControlTag() {
 }  // namespace
 
 BOOL TestControl::OnControlMouseMove(UINT, CPoint point) {
+    ++moves;
     BOOL inside = rect_.PtInRect(point);
     BOOL changed = inside != hover;
     hover = inside;
@@ -45,6 +46,21 @@ BOOL TestControl::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
     return CControlBaseFont::OnControlKeyDown(key, repeat, modifier);
 }
 
+BOOL TestControl::OnControlRButtonDown(UINT, CPoint) {
+    ++rightDowns;
+    return TRUE;
+}
+
+BOOL TestControl::OnControlRButtonUp(UINT, CPoint) {
+    ++rightUps;
+    return TRUE;
+}
+
+BOOL TestControl::OnControlScroll(BOOL, UINT down, CPoint) {
+    scrolls.push_back(down);
+    return takesWheel;
+}
+
 ControlFactoryInfo* NewTestControlFactory() {
     return NewFactory<TestControl, TestControlTag>();
 }
@@ -62,8 +78,10 @@ void ControlDialogTest::SetUp() {
     system_->AddHandler(handler_);
 }
 
-CDlgBase* ControlDialogTest::OpenDialog(const std::wstring& body, const CRect& place) {
-    std::wstring xml = L"<?xml version=\"1.0\"?><dlg><body>" + body + L"</body></dlg>";
+CDlgBase* ControlDialogTest::OpenDialog(const std::wstring& body, const CRect& place,
+                                        const std::wstring& base) {
+    std::wstring xml = L"<?xml version=\"1.0\"?><dlg><base>" + base + L"</base><body>" + body +
+                       L"</body></dlg>";
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", FALSE);
     if (dialog != nullptr) {
         dialog->SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(),

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zt::test {
 
@@ -34,10 +35,21 @@ public:
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
+    BOOL OnControlRButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlRButtonUp(UINT flags, CPoint point) override;
+    BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
 
+    // Double clicks reach OnControlLButtonDblClk instead of counting as a second press.
+    void TellDoubleClicks() { dblClk_ = 1; }
+
+    int moves = 0;
     int downs = 0;
     int ups = 0;
     int keys = 0;
+    int rightDowns = 0;
+    int rightUps = 0;
+    BOOL takesWheel = FALSE;     // whether it answers TRUE to a wheel notch
+    std::vector<UINT> scrolls;   // the direction of every wheel notch offered (TRUE: down)
     BOOL hover = FALSE;
     BOOL pressed = FALSE;
 };
@@ -60,7 +72,8 @@ class ControlDialogTest : public ::testing::Test {
 protected:
     void SetUp() override;
     // The dialog shown, without activation, at that place of the screen; null when not made.
-    CDlgBase* OpenDialog(const std::wstring& body, const CRect& place);
+    // `base` holds its frame controls.
+    CDlgBase* OpenDialog(const std::wstring& body, const CRect& place, const std::wstring& base = L"");
 
     ControlSystem system_;
     RecordingHandler* handler_ = nullptr;   // the system object deletes it

@@ -49,6 +49,13 @@ def main():
     # A splitter's bar, stretched over each bar, and its grip.
     strip("split.png", [CYAN], 4, 4)
     strip("grip.png", [ORANGE], 20, 6)
+    # A 12 x 12 picture in nine parts of 4: red corners, blue edges, a green middle.
+    png("nine.png", 12, 12, nine_part)
+
+
+def nine_part(x, y):
+    edges = (x // 4 == 1) + (y // 4 == 1)
+    return [RED, BLUE, GREEN][edges]
 
 
 if __name__ == "__main__":

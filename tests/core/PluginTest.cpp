@@ -1,5 +1,6 @@
 // Plug-in modules: loaded from the skin folder by name or through the XML-file table, refused
-// when they lie outside the skin's and the program's folders (the current directory included).
+// when they lie outside the skin's and the program's folders (the current directory included),
+// and given back when they cannot build the object or have no creating export at all.
 #include "CoreTestKit.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,23 @@ TEST_F(PluginTest, AnObjectTypeThePluginDoesNotBuildGivesNothing) {
     std::vector<std::wstring> lines = ReadUtf8Lines(LogPath());
     EXPECT_TRUE(AnyLineContains(lines, L"Load UI plugin TestPlugin.dll succ"));
     EXPECT_TRUE(AnyLineContains(lines, L"Create UI plugin TestPlugin.dll - grid object failed"));
+}
+
+TEST_F(PluginTest, AModuleWithoutTheCreatingExportIsFreedAndGivesNothing) {
+    ASSERT_TRUE(CopyFileW((FixtureDir(L"fixtures\\plugin") + L"NoCreate.dll").c_str(),
+                          (Root() + L"NoCreate.dll").c_str(), FALSE));
+    {
+        SystemScope system(Root(), L"xml\\resource.xml");
+        HMODULE module = reinterpret_cast<HMODULE>(1);
+        LPVOID object = reinterpret_cast<LPVOID>(1);
+        EXPECT_FALSE(system->LoadPlugin(L"NoCreate.dll", L"panel", module, object));
+        EXPECT_EQ(nullptr, module);
+        EXPECT_EQ(nullptr, object);
+        EXPECT_EQ(nullptr, GetModuleHandleW(L"NoCreate.dll")) << "the module was given back";
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(LogPath());
+    EXPECT_TRUE(AnyLineContains(lines, L"Load UI plugin NoCreate.dll failed, not found CreateObject function"));
+    EXPECT_FALSE(AnyLineContains(lines, L"Load UI plugin NoCreate.dll succ"));
 }
 
 TEST_F(PluginTest, ModulesOutsideTheSkinAndProgramFoldersAreRefused) {

@@ -1,4 +1,5 @@
-// Text sizes measured through GDI+: never compared to exact pixel counts, only to each other.
+// Text sizes measured through GDI+: never compared to exact pixel counts, only to each other and
+// to the height rules, which are checked exactly on their own.
 #include "core/TextExtent.h"
 
 #include "DrawTestKit.h"
@@ -88,6 +89,56 @@ TEST_F(TextExtentTest, WrappedTextKeepsWithinTheWidth)
     EXPECT_EQ(line.cx, roomy.cx);
     EXPECT_GE(wrapped.cy, roomy.cy);
     EXPECT_GE(roomy.cy, 12);
+}
+
+// One line: the font's height F plus 1 when whole, else its integer part plus 4. Wrapped: f1 and
+// h1 from F and the outline's height H (integer part plus 2 with a fraction, else plus 1); h1 + 5
+// when f1 < h1, else f1 + 1.
+TEST(TextExtentHeight, FollowsTheRulesForWholeAndFractionalHeights)
+{
+    const struct {
+        Gdiplus::REAL font;
+        int line;
+    } lines[] = {{14.0f, 15}, {13.5f, 17}, {13.01f, 17}, {0.5f, 4}, {16.0f, 17}};
+    for (const auto& c : lines)
+        EXPECT_EQ(TextExtentHeight(c.font), c.line) << c.font;
+
+    const struct {
+        Gdiplus::REAL font, outline;
+        int wrapped;
+    } wrapped[] = {
+        {14.0f, 10.0f, 16},   // f1 15, h1 11: the font's line
+        {14.0f, 14.0f, 16},   // f1 15, h1 15: equal is not lower
+        {14.0f, 14.5f, 21},   // f1 15, h1 16: the taller outline, 16 + 5
+        {13.5f, 13.2f, 16},   // f1 15, h1 15
+        {13.5f, 15.0f, 21},   // f1 15, h1 16
+        {14.0f, 40.0f, 46},   // f1 15, h1 41
+        {12.0f, 39.25f, 46},  // f1 13, h1 41
+    };
+    for (const auto& c : wrapped)
+        EXPECT_EQ(WrappedTextExtentHeight(c.font, c.outline), c.wrapped) << c.font << " " << c.outline;
+}
+
+// The measuring functions apply those rules to GDI+'s own figures for the font and the outline.
+TEST_F(TextExtentTest, HeightsComeFromTheFontsLineHeightAndTheOutline)
+{
+    const Gdiplus::REAL fontHeight = font_->GetHeight(Gdiplus::REAL(0));
+    ASSERT_GT(fontHeight, 0);
+    EXPECT_EQ(GetTextExtent(*font_, nullptr, L"Wg").cy, TextExtentHeight(fontHeight));
+    EXPECT_EQ(GetTextExtentNoWrap(*font_, L"Wg").cy, TextExtentHeight(fontHeight));
+
+    const wchar_t* text = L"one two three four five six seven eight nine ten";
+    const int width = 60;
+    Gdiplus::FontFamily family;
+    font_->GetFamily(&family);
+    Gdiplus::StringFormat format;
+    Gdiplus::GraphicsPath path;
+    path.AddString(text, lstrlenW(text), &family, font_->GetStyle(), font_->GetSize(),
+                   Gdiplus::RectF(0, 0, Gdiplus::REAL(width), 0), &format);
+    Gdiplus::RectF bounds;
+    path.GetBounds(&bounds);
+    EXPECT_EQ(GetTextExtentWrapped(*font_, &format, width, text).cy,
+              WrappedTextExtentHeight(fontHeight, bounds.Height));
 }
 
 }  // namespace

@@ -206,10 +206,41 @@ TEST(StartupRoad, SecondCopyHandsItsCommandLineOverAndEnds)
         }
     }
     EXPECT_TRUE(wholeLine) << "the whole command line, program path included, is logged";
+    EXPECT_TRUE(WaitForLine(toolkitLog, "CDuiHandlerMain::OnDuiMessage:uID=100,", kBound))
+        << "the first copy's main handler received it as control 100";
     std::vector<std::string> calls = SuiteCalls(install);
     EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "Info ZTTray|[ZTTray.cpp(168)] 互斥量已存在"));
     EXPECT_EQ(STILL_ACTIVE, first.Wait(0)) << "the first copy goes on";
     EXPECT_TRUE(QuitCopy(first.Pid()));
+}
+
+// A skin without an "appMutex" value makes no mutex: a second copy runs beside the first and
+// hands nothing over.
+TEST(StartupRoad, WithoutAnAppMutexValueTwoCopiesRunSideBySide)
+{
+    InstallCopy install;
+    std::wstring resource = install.Path(L"ZTTray\\xml\\resource.xml");
+    std::string xml = ReadFileBytes(resource);
+    const std::string marker = "name=\"appMutex\" value=\"";
+    size_t at = xml.find(marker);
+    ASSERT_NE(std::string::npos, at);
+    at += marker.size();
+    xml.erase(at, xml.find('"', at) - at);
+    std::ofstream(ToUtf8(resource).c_str(), std::ios::binary) << xml;
+
+    Process first = StartProgram(install.Path(L"ZTTray.exe"), L"show");
+    ASSERT_TRUE(WaitForCalls(install, 5)) << "the first copy did not come up";
+    Process second = StartProgram(install.Path(L"ZTTray.exe"), L"-ball 0");
+    std::vector<DWORD> running;
+    EXPECT_TRUE(WaitUntil([&] { return (running = RunningCopies(install)).size() == 2; }, kBound))
+        << "the second copy runs too";
+    EXPECT_TRUE(WaitForCalls(install, 10)) << "both copies started up fully";
+    EXPECT_EQ(STILL_ACTIVE, second.Wait(0));
+    for (const std::string& line : ReadLines(install.Path(L"ZTTray\\RadIrurar.log"))) {
+        EXPECT_EQ(std::string::npos, line.find("Command line:")) << line;
+        EXPECT_EQ(std::string::npos, line.find("OnDuiMessage:uID=100,")) << line;
+    }
+    for (DWORD pid : running) EXPECT_TRUE(QuitCopy(pid));
 }
 
 // Two copies started together: the one that holds the mutex may still be starting when the

@@ -1,6 +1,8 @@
 // Popups under Wine: a background image with per-pixel alpha shows the window below through its
 // transparent part and covers it with its opaque part (read back from the screen, since layered
-// windows are not printed), and opening and closing many popups and menus gives everything back.
+// windows are not printed), "translucent" weakens only a popup with an image, a popup closes when
+// it loses the activation unless "autoclose" is 0, its hooks see what no control takes, and
+// opening and closing many popups and menus gives everything back.
 #include "window/DlgPopup.h"
 #include "window/DuiMenu.h"
 #include "MenuTestKit.h"
@@ -155,10 +157,167 @@ TEST_F(Popups, AnUnknownBackgroundModeIsRefused) {
     CDlgPopup popup;
     for (LPCWSTR mode : {L"", L"tile", L"Frame"}) {
         EXPECT_EQ(popup.SetAttribute(L"bkmode", mode, FALSE), E_FAIL) << ToUtf8(mode);
+        EXPECT_EQ(popup.GetBkMode(), CDlgPopup::BKMODE_FRAME) << "the mode stays";
     }
-    for (LPCWSTR mode : {L"image", L"frame", L"mid"}) {
-        EXPECT_NE(popup.SetAttribute(L"bkmode", mode, FALSE), E_FAIL) << ToUtf8(mode);
+    const struct {
+        LPCWSTR name;
+        int mode;
+    } known[] = {{L"image", CDlgPopup::BKMODE_IMAGE}, {L"mid", CDlgPopup::BKMODE_MID},
+                 {L"frame", CDlgPopup::BKMODE_FRAME}};
+    for (const auto& k : known) {
+        EXPECT_NE(popup.SetAttribute(L"bkmode", k.name, FALSE), E_FAIL) << ToUtf8(k.name);
+        EXPECT_EQ(popup.GetBkMode(), k.mode) << ToUtf8(k.name);
+        EXPECT_EQ(popup.SetAttribute(L"bkmode", L"tile", FALSE), E_FAIL);
+        EXPECT_EQ(popup.GetBkMode(), k.mode) << "a refused word after " << ToUtf8(k.name);
     }
+}
+
+// Constant alpha takes effect with a background image only: the opaque red is drawn weaker (mixed
+// with what lies below, or with black where the display does not blend windows), the white of
+// the default look stays white.
+TEST_F(Popups, TranslucentWeakensAPopupWithAnImageAndLeavesTheDefaultLookAlone) {
+    std::wstring png = WriteHalfTransparentPng();
+    ASSERT_FALSE(png.empty());
+    const CRect area(300, 300, 340, 340);
+    HWND below = CreateSolidWindow(CRect(area.left - 20, area.top - 20, area.right + 20, area.bottom + 20));
+    PumpFor(200);
+    const struct {
+        std::wstring xml;
+        int x;
+        bool weakened;
+        COLORREF full;
+    } cases[] = {
+        {L"<popup bkmode=\"image\" bkimg=\"" + png + L"\" translucent=\"128\" autoclose=\"0\"/>", 30, true,
+         RGB(255, 0, 0)},
+        {L"<popup translucent=\"128\" autoclose=\"0\"/>", 20, false, RGB(255, 255, 255)},
+    };
+    for (const auto& test : cases) {
+        CDlgPopup* popup = new CDlgPopup;
+        CPopupRef ref;
+        ref.Set(popup);
+        popup->LoadXmlContent(test.xml.c_str());
+        ASSERT_TRUE(popup->Create(nullptr, area, 0));
+        popup->ShowWindow(SW_SHOWNOACTIVATE);
+        popup->DrawLayered();
+        PumpFor(300);
+        COLORREF seen = ScreenPixel(area.left + test.x, area.top + 20);
+        if (test.weakened) {
+            EXPECT_FALSE(Near(seen, test.full)) << std::hex << seen;
+            EXPECT_TRUE(Near(seen, RGB(128, 100, 0)) || Near(seen, RGB(128, 0, 0))) << std::hex << seen;
+        } else {
+            EXPECT_TRUE(Near(seen, test.full)) << std::hex << seen;
+        }
+        popup->PostCloseMessage();
+        ASSERT_TRUE(PumpUntil([&] { return !ref; }));
+    }
+    DestroyWindow(below);
+    DeleteFileW(png.c_str());
+}
+
+TEST_F(Popups, LosingTheActivationClosesAPopupUnlessAutocloseIsZero) {
+    OwnerDialog owner;
+    ASSERT_NE(owner.dialog, nullptr);
+    HWND other = CreateSolidWindow(CRect(500, 300, 540, 340));
+    for (int autoclose : {1, 0}) {
+        CDlgPopup* popup = new CDlgPopup;
+        CPopupRef ref;
+        ref.Set(popup);
+        CString xml;
+        xml.Format(L"<popup width=\"40\" height=\"30\" autoclose=\"%d\"/>", autoclose);
+        popup->LoadXmlContent(xml);
+        ASSERT_TRUE(popup->Create(owner.Window(), CRect(300, 300, 340, 330), WM_USER + 20));
+        HWND window = popup->GetSafeHwnd();
+        popup->ShowWindow(SW_SHOW);
+        SetActiveWindow(window);
+        PumpFor(100);
+        ASSERT_EQ(GetActiveWindow(), window) << autoclose;
+        int notices = OwnerDialog::closedNotices;
+        SetActiveWindow(other);
+        if (autoclose) {
+            EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window) && !ref; })) << "closed";
+            EXPECT_EQ(OwnerDialog::closedNotices, notices + 1) << "and its owner was told";
+        } else {
+            PumpFor(300);
+            EXPECT_TRUE(IsWindow(window)) << "stays open";
+            ASSERT_TRUE(ref);
+            popup->PostCloseMessage();
+            ASSERT_TRUE(PumpUntil([&] { return !ref; }));
+        }
+    }
+    DestroyWindow(other);
+}
+
+// Counts what reaches its hooks; the counts outlive the popup, which deletes itself.
+struct HookCounts {
+    int moves = 0;
+    int presses = 0;
+    CPoint lastPress;
+    int keys = 0;
+    UINT lastKey = 0;
+};
+
+class HookedPopup : public CDlgPopup {
+public:
+    explicit HookedPopup(HookCounts& counts) : counts_(counts) {}
+
+protected:
+    // CDlgPopup:
+    BOOL OnWindowMouseMove(CPoint) override {
+        ++counts_.moves;
+        return FALSE;
+    }
+    BOOL OnWindowLButtonDown(CPoint point) override {
+        ++counts_.presses;
+        counts_.lastPress = point;
+        return TRUE;
+    }
+    BOOL OnWindowKeyDown(UINT key, UINT, UINT) override {
+        ++counts_.keys;
+        counts_.lastKey = key;
+        return TRUE;
+    }
+
+private:
+    HookCounts& counts_;
+};
+
+// Keys go to the controls first (a shortcut takes its key) and reach the hook only when no
+// control takes them; a press on a control captures the mouse and skips the hook.
+TEST_F(Popups, HooksSeeOnlyWhatNoControlTakes) {
+    HookCounts counts;
+    HookedPopup* popup = new HookedPopup(counts);
+    CPopupRef ref;
+    ref.Set(popup);
+    popup->LoadXmlContent(L"<popup width=\"120\" height=\"60\" autoclose=\"0\">"
+                          L"<button name=\"button.hot\" shortcut=\"F5\" pos=\"10,10,50,40\"/></popup>");
+    ASSERT_TRUE(popup->Create(nullptr, CRect(300, 300, 420, 360), 0));
+    popup->ShowWindow(SW_SHOWNOACTIVATE);
+    HWND window = popup->GetSafeHwnd();
+
+    PostMessageW(window, WM_KEYDOWN, VK_F5, 1);
+    ASSERT_TRUE(PumpUntil([&] { return scope_.handler->Got(L"button.hot", 2); }));
+    EXPECT_TRUE(scope_.handler->Got(L"button.hot", 1));
+    EXPECT_EQ(counts.keys, 0) << "the shortcut took its key";
+    PostMessageW(window, WM_KEYDOWN, 'Q', 1);
+    ASSERT_TRUE(PumpUntil([&] { return counts.keys == 1; }));
+    EXPECT_EQ(counts.lastKey, UINT('Q'));
+
+    MoveMouse(window, 90, 30);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(90, 30));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(90, 30));
+    ASSERT_TRUE(PumpUntil([&] { return counts.presses == 1; }));
+    EXPECT_EQ(counts.lastPress, CPoint(90, 30));
+    EXPECT_GT(counts.moves, 0);
+
+    MoveMouse(window, 20, 20);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    ASSERT_TRUE(PumpUntil([&] { return scope_.handler->Count(L"button.hot", 2) == 2; }))
+        << "the button took the click";
+    EXPECT_EQ(counts.presses, 1) << "a press that the control took skips the hook";
+
+    popup->PostCloseMessage();
+    ASSERT_TRUE(PumpUntil([&] { return !ref; }));
 }
 
 struct Resources {

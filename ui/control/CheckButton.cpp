@@ -213,6 +213,14 @@ void CDuiRadioButton::UncheckGroup() {
     }
 }
 
+// A radio checked by its element could not reach its group while it was loaded (it was in no
+// list yet): it does now, so of the members checked by their elements the last one loaded wins.
+void CDuiRadioButton::OnPlacedInList() {
+    if (checked_ && !disabled_) {
+        UncheckGroup();
+    }
+}
+
 BOOL CDuiRadioButton::SetCheck(BOOL check) {
     if (disabled_) {
         return checked_;

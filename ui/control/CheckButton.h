@@ -88,6 +88,9 @@ public:
     LPCWSTR GetClassTag() override { return L"radiobtn"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
+    // CControlBase:
+    void OnPlacedInList() override;
+
 protected:
     static const AttributeTable& Attributes();
 

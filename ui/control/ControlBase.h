@@ -95,6 +95,9 @@ public:
     // A window message of the owner window meant for the focus control (typed characters and
     // input-method text); TRUE when the control took it, its answer in result. Default: FALSE.
     virtual BOOL OnControlWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Called by the loaders once a control made from XML stands in its parent's list, so that
+    // what depends on its siblings (a radio group) can be settled; nothing here.
+    virtual void OnPlacedInList();
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);

@@ -149,6 +149,7 @@ BOOL CDuiPanel::LoadControls(CRect, DuiXmlNode node) {
             control->Load(element, TRUE);
             BOOL background = control->IsClass(L"area") || control->IsClass(L"frame");
             (background ? backgroundControls_ : controls_).push_back(control);
+            control->OnPlacedInList();
             TakeInExtent(control);
         }
     }

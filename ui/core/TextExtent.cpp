@@ -49,19 +49,29 @@ Gdiplus::RectF PathBounds(const Gdiplus::Font& font, const Gdiplus::StringFormat
 
 }  // namespace
 
+int TextExtentHeight(Gdiplus::REAL fontHeight)
+{
+    return Pad(fontHeight, 4);
+}
+
+int WrappedTextExtentHeight(Gdiplus::REAL fontHeight, Gdiplus::REAL outlineHeight)
+{
+    const int font = Pad(fontHeight, 2);
+    const int text = Pad(outlineHeight, 2);
+    return font < text ? text + 5 : font + 1;
+}
+
 CSize GetTextExtent(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, LPCWSTR text)
 {
     const Gdiplus::RectF bounds = PathBounds(font, format, Gdiplus::RectF(), text);
-    return CSize(Ceiling(bounds.Width), Pad(FontHeight(font), 4));
+    return CSize(Ceiling(bounds.Width), TextExtentHeight(FontHeight(font)));
 }
 
 CSize GetTextExtentWrapped(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, LPCWSTR text)
 {
     const Gdiplus::RectF layout(0, 0, Gdiplus::REAL(width), 0);
     const Gdiplus::RectF bounds = PathBounds(font, format, layout, text);
-    const int fontHeight = Pad(FontHeight(font), 2);
-    const int textHeight = Pad(bounds.Height, 2);
-    return CSize(Ceiling(bounds.Width), fontHeight < textHeight ? textHeight + 5 : fontHeight + 1);
+    return CSize(Ceiling(bounds.Width), WrappedTextExtentHeight(FontHeight(font), bounds.Height));
 }
 
 CSize GetTextExtentNoWrap(const Gdiplus::Font& font, LPCWSTR text)

@@ -13,3 +13,8 @@ CSize GetTextExtent(const Gdiplus::Font& font, const Gdiplus::StringFormat* form
 CSize GetTextExtentWrapped(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, LPCWSTR text);
 // On one line, trailing spaces included, whatever its length.
 CSize GetTextExtentNoWrap(const Gdiplus::Font& font, LPCWSTR text);
+
+// The height rules apart from the measuring, from the font's line height at resolution 0 and the
+// height of the text's outline: one line, and text wrapped at a width.
+int TextExtentHeight(Gdiplus::REAL fontHeight);
+int WrappedTextExtentHeight(Gdiplus::REAL fontHeight, Gdiplus::REAL outlineHeight);

@@ -380,6 +380,7 @@ void CDlgBase::ApplyWindowStyle() {
 
 int CDlgBase::OnCreate(LPCREATESTRUCT) {
     ApplyWindowStyle();
+    AcceptDroppedFiles();
     return int(Default());
 }
 

@@ -187,7 +187,6 @@ protected:
     // CWnd:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    void PreSubclassWindow() override;
     int OnCreate(LPCREATESTRUCT create) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(HDC dc) override;
@@ -247,6 +246,8 @@ private:
     LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
     LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
     LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+    // With "enableDragFile" 1 the window accepts dropped files.
+    void AcceptDroppedFiles();
     LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
     void BringForward();
     void ChooseBackgroundFile();

@@ -50,6 +50,7 @@ void CDlgBase::BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& cont
         }
         control->Load(element, TRUE);
         (IsBackgroundElement(control) ? background : controls).push_back(control);
+        control->OnPlacedInList();
     }
 }
 

@@ -387,7 +387,9 @@ void CDlgBase::RelayToTooltip(MSG* msg) {
 
 // ---- dropped files ----
 
-void CDlgBase::PreSubclassWindow() {
+// At WM_CREATE: the flag set any earlier (while the window is bound to this object, before the
+// system has applied the creation styles) is lost again under Wine.
+void CDlgBase::AcceptDroppedFiles() {
     DuiSystem* system = DuiSystem::Instance();
     if (system != nullptr && system->GetConfig(L"enableDragFile") == L"1") {
         DragAcceptFiles(m_hWnd, TRUE);

@@ -318,6 +318,7 @@ BOOL CDlgPopup::AddControlFromXml(DuiXmlNode element) {
         return FALSE;
     }
     (IsBackgroundElement(control) ? backgroundControls_ : controls_).push_back(control);
+    control->OnPlacedInList();
     return TRUE;
 }
 

@@ -41,6 +41,7 @@ public:
     void SetBackgroundImage(const CString& file);
     void SetBackgroundImageResource(UINT id);
     void SetBkMode(int mode);
+    int GetBkMode() const { return bkMode_; }
     void SetFrameSize(int size);
     void SetParentObject(CDuiObject* object) { ownerObject_ = object; }
     // The control that opened this popup as its own (CControlBase::OpenPopup); it is told when
