@@ -20,6 +20,7 @@
 #include "control/DuiLayout.h"
 #include "control/DuiNativeWnd.h"
 #include "control/DuiPanel.h"
+#include "control/MenuItem.h"
 
 #include <new>
 #include <utility>
@@ -52,7 +53,7 @@ BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
     {L"selectbox", nullptr},                 {L"img", Make<CDuiPicture>},
     {L"progress", Make<CDuiProgress>},       {L"slider", nullptr},
     {L"tabctrl", nullptr},                   {L"text", Make<CDuiText>},
-    {L"menuitem", nullptr},                 {L"edit", nullptr},
+    {L"menuitem", Make<CMenuItem>},          {L"edit", nullptr},
     {L"richedit", nullptr},                  {L"combobox", nullptr},
     {L"activex", nullptr},                   {L"webbrowser", nullptr},
     {L"flash", nullptr},                     {L"mediaplayer", nullptr},
