@@ -79,8 +79,9 @@ protected:
     // a control moved, shown, hidden, enabled or disabled may no longer be the one under the
     // pointer. Answers the control.
     CControlBase* ChangeControl(CControlBase* control, const std::function<void(CControlBase&)>& change);
-    // Hook: the hot control found again from where the pointer is now.
-    virtual void RefreshHotControl() = 0;
+    // Hook: the hot control found again from where the pointer is now (a host without a window
+    // has nothing to do).
+    virtual void RefreshHotControl() {}
 
     // Hook: a notch the hot control did not take, offered to the host's own lists (a dialog its
     // frame and then its body list, a popup a fresh copy of its list for every notch, since a
