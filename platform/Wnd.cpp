@@ -193,9 +193,32 @@ BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
     return FALSE;
 }
 
+// The mouse messages that carry key flags and a client point, with the handler of each.
+BOOL CWnd::OnMouseMsg(UINT msg, UINT flags, CPoint point) {
+    static const struct {
+        UINT msg;
+        void (CWnd::*handle)(UINT, CPoint);
+    } kMouse[] = {
+        {WM_MOUSEMOVE, &CWnd::OnMouseMove},         {WM_LBUTTONDOWN, &CWnd::OnLButtonDown},
+        {WM_LBUTTONUP, &CWnd::OnLButtonUp},         {WM_LBUTTONDBLCLK, &CWnd::OnLButtonDblClk},
+        {WM_RBUTTONDOWN, &CWnd::OnRButtonDown},     {WM_RBUTTONUP, &CWnd::OnRButtonUp},
+        {WM_RBUTTONDBLCLK, &CWnd::OnRButtonDblClk},
+    };
+    for (const auto& entry : kMouse) {
+        if (entry.msg == msg) {
+            (this->*entry.handle)(flags, point);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     CPoint point(lParam);
     UINT flags = UINT(wParam);
+    if (OnMouseMsg(msg, flags, point)) {
+        return TRUE;
+    }
     switch (msg) {
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC: {
@@ -222,27 +245,6 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
             return TRUE;
         case WM_TIMER:
             OnTimer(UINT_PTR(wParam));
-            return TRUE;
-        case WM_MOUSEMOVE:
-            OnMouseMove(flags, point);
-            return TRUE;
-        case WM_LBUTTONDOWN:
-            OnLButtonDown(flags, point);
-            return TRUE;
-        case WM_LBUTTONUP:
-            OnLButtonUp(flags, point);
-            return TRUE;
-        case WM_LBUTTONDBLCLK:
-            OnLButtonDblClk(flags, point);
-            return TRUE;
-        case WM_RBUTTONDOWN:
-            OnRButtonDown(flags, point);
-            return TRUE;
-        case WM_RBUTTONUP:
-            OnRButtonUp(flags, point);
-            return TRUE;
-        case WM_RBUTTONDBLCLK:
-            OnRButtonDblClk(flags, point);
             return TRUE;
         case WM_MOUSEWHEEL:
             *result = OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), point);

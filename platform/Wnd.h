@@ -81,6 +81,8 @@ protected:
     virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
     // The previous procedure with the message being handled now.
     LRESULT Default();
+    // The button and move messages to their handlers; FALSE for any other message.
+    BOOL OnMouseMsg(UINT msg, UINT flags, CPoint point);
     // Called once the window is gone and unbound; a self-owning window deletes itself here.
     virtual void PostNcDestroy() {}
     // Called right after the window is bound, before its first message.

@@ -106,16 +106,29 @@ protected:
         return alert;
     }
 
-    // This thread's messages are handled all the while; the condition is asked every quarter
-    // second. Answers the condition.
+    // This thread's messages are handled all the while, each as soon as it comes: the countdowns
+    // tick on this thread, and a pump that slept between its rounds would stretch every one of
+    // them. The condition is asked every 25 ms, often enough to meet most alerts before their
+    // short countdown ends. Answers the condition.
     static bool ServeUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     {
+        DWORD start = GetTickCount();
         DWORD asked = 0;
-        return PumpUntil([&] {
-            if (GetTickCount() - asked < 250) return false;
-            asked = GetTickCount();
-            return condition();
-        }, timeoutMs);
+        for (;;) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (!CWnd::WalkPreTranslateTree(&msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                }
+            }
+            if (GetTickCount() - asked >= 25) {
+                asked = GetTickCount();
+                if (condition()) return true;
+            }
+            if (GetTickCount() - start > timeoutMs) return condition();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 25, QS_ALLINPUT);
+        }
     }
 
     static std::wstring GetTitle(CDlgBase* alert, LPCWSTR name)

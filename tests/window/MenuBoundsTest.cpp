@@ -2,7 +2,7 @@
 // includes itself under other spellings of its file, menus of thousands of entries, and a menu
 // nested deeper than the main thread's stack would allow a recursive search.
 #include "window/DuiMenu.h"
-#include "window/MenuItem.h"
+#include "control/MenuItem.h"
 #include "MenuTestKit.h"
 #include "PointCounting.h"
 #include "window/PopupRef.h"

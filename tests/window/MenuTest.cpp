@@ -2,7 +2,7 @@
 // open, hot entries and sub-menus, choosing an entry, check and radio entries, Esc, menus that
 // include themselves, and the owner's close notices.
 #include "window/DuiMenu.h"
-#include "window/MenuItem.h"
+#include "control/MenuItem.h"
 #include "MenuTestKit.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
         }
         MoveMouse(menu->GetSafeHwnd(), 40, RowMiddle(4));
         PumpUntil([&] { return more->GetSubMenu() != nullptr; });
-        return more->GetSubMenu();
+        return dynamic_cast<CDuiMenu*>(more->GetSubMenu());
     }
 
     WindowScope scope_;

@@ -1,7 +1,7 @@
 // Shared pieces of the popup and menu tests.
 #include "MenuTestKit.h"
 
-#include "window/MenuItem.h"
+#include "control/MenuItem.h"
 #include "TestFactory.h"
 
 namespace zt::test {

@@ -22,6 +22,7 @@
 #include "control/DuiPanel.h"
 #include "control/DuiSlider.h"
 #include "control/SelectBox.h"
+#include "control/MenuItem.h"
 
 #include <new>
 #include <utility>
@@ -54,7 +55,7 @@ BuiltinControl kBuiltins[BUILTIN_CONTROL_COUNT] = {
     {L"selectbox", Make<CSelectBox>},        {L"img", Make<CDuiPicture>},
     {L"progress", Make<CDuiProgress>},       {L"slider", Make<CDuiSlider>},
     {L"tabctrl", nullptr},                   {L"text", Make<CDuiText>},
-    {L"menuitem", nullptr},                 {L"edit", nullptr},
+    {L"menuitem", Make<CMenuItem>},          {L"edit", nullptr},
     {L"richedit", nullptr},                  {L"combobox", nullptr},
     {L"activex", nullptr},                   {L"webbrowser", nullptr},
     {L"flash", nullptr},                     {L"mediaplayer", nullptr},

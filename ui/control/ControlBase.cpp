@@ -367,15 +367,10 @@ CControlHost* CControlBase::GetParentDialog(BOOL throughPopup) {
         if (object->IsClass(L"dlg")) {
             return dynamic_cast<CControlHost*>(object);
         }
-        if (object->IsClass(L"popup")) {
-            if (!throughPopup) {
-                return nullptr;
-            }
-            object = ParentOfWindowObject(object);
-        } else {
-            CControlBase* control = dynamic_cast<CControlBase*>(object);
-            object = control != nullptr ? control->GetParent() : nullptr;
+        if (object->IsClass(L"popup") && !throughPopup) {
+            return nullptr;
         }
+        object = ObjectAbove(object);
     }
     return nullptr;
 }
@@ -562,12 +557,7 @@ IDuiHostWnd* CControlBase::GetDuiHostWnd() {
         if (panel != nullptr && panel->GetOuterHostWnd() != nullptr) {
             return panel->GetOuterHostWnd();
         }
-        if (object->IsClass(L"dlg") || object->IsClass(L"popup")) {
-            object = ParentOfWindowObject(object);
-        } else {
-            CControlBase* control = dynamic_cast<CControlBase*>(object);
-            object = control != nullptr ? control->GetParent() : nullptr;
-        }
+        object = ObjectAbove(object);
     }
     return nullptr;
 }

@@ -168,3 +168,12 @@ CControlBase* CControlHostBase::FindTabTarget(const std::vector<CControlBase*>& 
     }
     return nullptr;
 }
+
+CControlBase* CControlHostBase::ChangeControl(CControlBase* control,
+                                              const std::function<void(CControlBase&)>& change) {
+    if (control != nullptr) {
+        change(*control);
+        RefreshHotControl();
+    }
+    return control;
+}

@@ -8,6 +8,7 @@
 #include "control/ControlHost.h"
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -73,6 +74,14 @@ protected:
     // Each whole notch of a wheel turn to the hot control, else to OfferWheelNotch. TRUE when
     // any control took one.
     BOOL RouteWheel(short delta, CPoint point);
+
+    // Changes one of the host's controls (none: nothing), then finds the hot control again, since
+    // a control moved, shown, hidden, enabled or disabled may no longer be the one under the
+    // pointer. Answers the control.
+    CControlBase* ChangeControl(CControlBase* control, const std::function<void(CControlBase&)>& change);
+    // Hook: the hot control found again from where the pointer is now (a host without a window
+    // has nothing to do).
+    virtual void RefreshHotControl() {}
 
     // Hook: a notch the hot control did not take, offered to the host's own lists (a dialog its
     // frame and then its body list, a popup a fresh copy of its list for every notch, since a

@@ -29,15 +29,6 @@ const EndButton kEndButtons[] = {
     {912, L"button.yes", IDYES}, {913, L"button.no", IDNO},
 };
 
-// The next object of the handler chain above this one.
-CDuiObject* NextHandlerObject(CDuiObject* object) {
-    if (object->IsClass(L"dlg") || object->IsClass(L"popup")) {
-        return ParentOfWindowObject(object);
-    }
-    CControlBase* control = dynamic_cast<CControlBase*>(object);
-    return control != nullptr ? control->GetParent() : nullptr;
-}
-
 }  // namespace
 
 LRESULT CControlBase::SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -99,7 +90,7 @@ LRESULT CControlBase::CallHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (handler_ != nullptr) {
         return handler_->OnDuiMessage(GetID(), GetName(), msg, wParam, lParam);
     }
-    for (CDuiObject* object = GetParent(); object != nullptr; object = NextHandlerObject(object)) {
+    for (CDuiObject* object = GetParent(); object != nullptr; object = ObjectAbove(object)) {
         if (CDuiHandler* handler = object->GetDuiHandler()) {
             return handler->OnDuiMessage(GetID(), GetName(), msg, wParam, lParam);
         }

@@ -9,6 +9,14 @@ CDuiObject* ParentOfWindowObject(CDuiObject* window) {
     return host != nullptr ? host->GetHostParent() : nullptr;
 }
 
+CDuiObject* ObjectAbove(CDuiObject* object) {
+    if (object->IsClass(L"dlg") || object->IsClass(L"popup")) {
+        return ParentOfWindowObject(object);
+    }
+    CControlBase* control = dynamic_cast<CControlBase*>(object);
+    return control != nullptr ? control->GetParent() : nullptr;
+}
+
 void MoveControlFocus(CControlBase*& focused, CControlBase* control) {
     if (control == focused) {
         return;

@@ -259,11 +259,12 @@ private:
     BOOL AnyControlAnimates();
 
     // Input.
-    void RefreshHotControl();
+    void RefreshHotControl() override;
     CControlBase* HitControl(UINT flags, CPoint point);
     // CControlHostBase: the frame list, then the body list; each stops at its first taker.
     BOOL OfferWheelNotch(BOOL down, CPoint point) override;
     void StartCaptionDrag(CPoint point);
+    void PassToHotControl(BOOL (CControlBase::*handle)(UINT, CPoint), UINT flags, CPoint point, BOOL release);
     CControlBase* FindCaption();
     BOOL OfferKey(UINT key, UINT modifier);
     BOOL HandleTab(BOOL forward);

@@ -194,11 +194,7 @@ BOOL CDlgBase::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
 // ---- changes through the dialog ----
 
 CControlBase* CDlgBase::SetControlRect(CControlBase* control, CRect rect) {
-    if (control != nullptr) {
-        control->SetRect(rect);
-        RefreshHotControl();
-    }
-    return control;
+    return ChangeControl(control, [&](CControlBase& c) { c.SetRect(rect); });
 }
 
 CControlBase* CDlgBase::SetControlRect(UINT id, CRect rect) {
@@ -206,11 +202,7 @@ CControlBase* CDlgBase::SetControlRect(UINT id, CRect rect) {
 }
 
 CControlBase* CDlgBase::SetControlVisible(CControlBase* control, BOOL visible) {
-    if (control != nullptr) {
-        control->SetVisible(visible);
-        RefreshHotControl();
-    }
-    return control;
+    return ChangeControl(control, [&](CControlBase& c) { c.SetVisible(visible); });
 }
 
 CControlBase* CDlgBase::SetControlVisible(UINT id, BOOL visible) {
@@ -218,11 +210,7 @@ CControlBase* CDlgBase::SetControlVisible(UINT id, BOOL visible) {
 }
 
 CControlBase* CDlgBase::SetControlDisable(CControlBase* control, BOOL disable) {
-    if (control != nullptr) {
-        control->SetDisable(disable);
-        RefreshHotControl();
-    }
-    return control;
+    return ChangeControl(control, [&](CControlBase& c) { c.SetDisable(disable); });
 }
 
 CControlBase* CDlgBase::SetControlDisable(UINT id, BOOL disable) {

@@ -151,29 +151,30 @@ void CDlgBase::OnLButtonUp(UINT flags, CPoint point) {
         ReleaseCapture();
     }
     leftDownOnControl_ = FALSE;
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        CRect before = hotControl_->GetRect();
-        hotControl_->OnLButtonUp(flags, point);
-        if (hotControl_ != nullptr && !before.PtInRect(point)) {
-            hotControl_ = nullptr;
-        }
-    } else {
-        hotControl_ = nullptr;
-    }
+    PassToHotControl(&CControlBase::OnLButtonUp, flags, point, TRUE);
     leftDblClk_ = FALSE;
     Default();
 }
 
-void CDlgBase::OnLButtonDblClk(UINT flags, CPoint point) {
-    leftDblClk_ = TRUE;
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        hotControl_->OnLButtonDblClk(flags, point);
-        if (hotControl_ != nullptr && !hotControl_->PtInControl(point)) {
-            hotControl_ = nullptr;
-        }
-    } else {
+// A release or a double click goes to the hot control while it is shown and answers the mouse,
+// and it stays hot only while the point lies in it: in the rectangle it had before a release, in
+// the control after a double click. Otherwise no control is hot.
+void CDlgBase::PassToHotControl(BOOL (CControlBase::*handle)(UINT, CPoint), UINT flags, CPoint point,
+                                BOOL release) {
+    if (hotControl_ == nullptr || !hotControl_->GetVisible() || !hotControl_->GetResponse()) {
+        hotControl_ = nullptr;
+        return;
+    }
+    CRect before = hotControl_->GetRect();
+    (hotControl_->*handle)(flags, point);
+    if (hotControl_ != nullptr && !(release ? before.PtInRect(point) : hotControl_->PtInControl(point))) {
         hotControl_ = nullptr;
     }
+}
+
+void CDlgBase::OnLButtonDblClk(UINT flags, CPoint point) {
+    leftDblClk_ = TRUE;
+    PassToHotControl(&CControlBase::OnLButtonDblClk, flags, point, FALSE);
     CControlBase* caption = FindCaption();
     if (caption != nullptr && caption->PtInControl(point)) {
         CPoint screen = point;
@@ -211,29 +212,14 @@ void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
 
 void CDlgBase::OnRButtonUp(UINT flags, CPoint point) {
     rightDown_ = FALSE;
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        CRect before = hotControl_->GetRect();
-        hotControl_->OnRButtonUp(flags, point);
-        if (hotControl_ != nullptr && !before.PtInRect(point)) {
-            hotControl_ = nullptr;
-        }
-    } else {
-        hotControl_ = nullptr;
-    }
+    PassToHotControl(&CControlBase::OnRButtonUp, flags, point, TRUE);
     rightDblClk_ = FALSE;
     Default();
 }
 
 void CDlgBase::OnRButtonDblClk(UINT flags, CPoint point) {
     rightDblClk_ = TRUE;
-    if (hotControl_ != nullptr && hotControl_->GetVisible() && hotControl_->GetResponse()) {
-        hotControl_->OnRButtonDblClk(flags, point);
-        if (hotControl_ != nullptr && !hotControl_->PtInControl(point)) {
-            hotControl_ = nullptr;
-        }
-    } else {
-        hotControl_ = nullptr;
-    }
+    PassToHotControl(&CControlBase::OnRButtonDblClk, flags, point, FALSE);
     Default();
 }
 

@@ -167,7 +167,7 @@ protected:
     std::vector<CControlBase*> backgroundControls_;  // owned "area" and "frame", drawn first
 
     // The control under the pointer, found again after controls moved, showed or hid.
-    void RefreshHotControl();
+    void RefreshHotControl() override;
 
 private:
     friend class CPopupRef;

@@ -186,10 +186,7 @@ void CDlgPopup::RefreshHotControl() {
 }
 
 void CDlgPopup::SetControlRect(CControlBase* control, CRect rect) {
-    if (control != nullptr) {
-        control->SetRect(rect);
-        RefreshHotControl();
-    }
+    ChangeControl(control, [&](CControlBase& c) { c.SetRect(rect); });
 }
 
 void CDlgPopup::SetControlRect(UINT id, CRect rect) {
@@ -197,10 +194,7 @@ void CDlgPopup::SetControlRect(UINT id, CRect rect) {
 }
 
 void CDlgPopup::SetControlVisible(CControlBase* control, BOOL visible) {
-    if (control != nullptr) {
-        control->SetVisible(visible);
-        RefreshHotControl();
-    }
+    ChangeControl(control, [&](CControlBase& c) { c.SetVisible(visible); });
 }
 
 void CDlgPopup::SetControlVisible(UINT id, BOOL visible) {
@@ -208,10 +202,7 @@ void CDlgPopup::SetControlVisible(UINT id, BOOL visible) {
 }
 
 void CDlgPopup::SetControlDisable(CControlBase* control, BOOL disable) {
-    if (control != nullptr) {
-        control->SetDisable(disable);
-        RefreshHotControl();
-    }
+    ChangeControl(control, [&](CControlBase& c) { c.SetDisable(disable); });
 }
 
 void CDlgPopup::SetControlDisable(UINT id, BOOL disable) {

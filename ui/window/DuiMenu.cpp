@@ -4,7 +4,7 @@
 
 #include "window/DlgBase.h"
 #include "core/DuiSystem.h"
-#include "window/MenuItem.h"
+#include "control/MenuItem.h"
 #include "control/Area.h"
 #include "core/TextExtent.h"
 
@@ -319,21 +319,7 @@ void CDuiMenu::DrawWindowEx(CDC&, CRect) {}
 // ---- finding entries ----
 
 CDuiMenu* CDuiMenu::MenuAbove(CDuiObject* object) {
-    for (int steps = 0; object != nullptr && steps < 256; ++steps) {
-        if (object->IsClass(L"menu")) {
-            return dynamic_cast<CDuiMenu*>(object);
-        }
-        if (CDlgPopup* popup = dynamic_cast<CDlgPopup*>(object)) {
-            object = popup->GetParentObject();
-        } else if (CDlgBase* dialog = dynamic_cast<CDlgBase*>(object)) {
-            object = dialog->GetParentObject();
-        } else if (CControlBase* control = dynamic_cast<CControlBase*>(object)) {
-            object = control->GetParent();
-        } else {
-            return nullptr;
-        }
-    }
-    return nullptr;
+    return dynamic_cast<CDuiMenu*>(CMenuHost::Above(object));
 }
 
 CDuiMenu* CDuiMenu::GetParentMenu() {
@@ -402,12 +388,16 @@ BOOL CDuiMenu::CloseWindow() {
     if (parent != nullptr && !parent->GetAutoCloseFlag() && parent->GetHoverItem() == nullptr) {
         parent->CloseChain();
     }
-    if (CMenuItem* opener = dynamic_cast<CMenuItem*>(GetParentObject())) {
-        opener->ForgetSubMenu(this);
-    }
+    LeaveOpener();
     autoClose_ = FALSE;
     PostCloseMessage();
     return TRUE;
+}
+
+void CDuiMenu::LeaveOpener() {
+    if (CMenuItem* opener = dynamic_cast<CMenuItem*>(GetParentObject())) {
+        opener->PopupDestroyed(this);
+    }
 }
 
 // Esc closes this menu alone; the menu above takes the activation back.
@@ -416,9 +406,7 @@ BOOL CDuiMenu::OnWindowKeyDown(UINT key, UINT, UINT) {
         return FALSE;
     }
     CDuiMenu* parent = GetParentMenu();
-    if (CMenuItem* opener = dynamic_cast<CMenuItem*>(GetParentObject())) {
-        opener->ForgetSubMenu(this);
-    }
+    LeaveOpener();
     autoClose_ = FALSE;
     PostCloseMessage();
     if (parent != nullptr && parent->GetSafeHwnd() != nullptr) {
@@ -439,6 +427,46 @@ void CDuiMenu::FlipIntoScreen(CRect& rect, int anchorWidth, int anchorHeight) {
     if (rect.bottom > screenHeight) {
         rect.OffsetRect(0, -(rect.Height() - anchorHeight));
     }
+}
+
+void CDuiMenu::TakeBackActivation() {
+    autoClose_ = TRUE;
+    if (m_hWnd != nullptr) {
+        ::SetForegroundWindow(m_hWnd);
+    }
+}
+
+// Beside the entry's top-right corner, loaded from the element named after the entry in the
+// entry's own menu XML or this menu's; this menu keeps the activation off while it opens.
+void CDuiMenu::OpenSubMenu(CMenuItem& entry) {
+    DuiSystem* system = DuiSystem::Instance();
+    CDuiMenu* menu = new CDuiMenu(system != nullptr ? system->GetDefaultFontFace(L"") : CString(), 12, 0);
+    entry.SetOpenPopup(menu);
+    menu->SetAutoCloseFlag(FALSE);
+    menu->SetParentObject(&entry);
+    menu->SetRowHoverColour(entry.GetHoverColour());
+
+    CRect entryRect = entry.GetRect();
+    CPoint anchor(entryRect.right, entryRect.top);
+    CDlgBase* dialog = FindOwningDialog(&entry);
+    HWND ownerWindow = dialog != nullptr ? dialog->GetSafeHwnd() : GetOwnerWindow();
+    CString xml = !entry.GetMenuName().IsEmpty() ? entry.GetMenuName() : GetXmlFile();
+    autoClose_ = FALSE;
+    if (m_hWnd != nullptr) {
+        ::ClientToScreen(m_hWnd, &anchor);
+    }
+    if (xml.IsEmpty() || !menu->LoadXmlFile(xml, ownerWindow, anchor.x, anchor.y, WM_MENU_CLOSED, entry.GetName())) {
+        entry.SetOpenPopup(nullptr);
+        Discard(menu);
+        autoClose_ = TRUE;
+        return;
+    }
+    CRect placed;
+    menu->GetWindowRect(&placed);
+    FlipIntoScreen(placed, entryRect.Width(), entryRect.Height());
+    menu->SetWindowPos(nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    menu->ShowWindow(SW_SHOW);
+    menu->SetAutoCloseFlag(TRUE);
 }
 
 void CDuiMenu::Discard(CDuiMenu* menu) {

@@ -4,14 +4,15 @@
 // WM_USER+20 (wParam 1, lParam 0) to its owner window.
 #pragma once
 
-#include "window/DlgPopup.h"
+#include "control/MenuHost.h"
 #include "core/DuiValues.h"
+#include "window/DlgPopup.h"
 
 #include <vector>
 
 class CMenuItem;
 
-class CDuiMenu : public CDlgPopup {
+class CDuiMenu : public CDlgPopup, public CMenuHost {
 public:
     enum { WM_MENU_CLOSED = WM_USER + 20 };
     // Entries made from "item" elements are numbered from here, clear of the reserved ids
@@ -46,12 +47,16 @@ public:
     int AddSeparator(int position);
     CDuiMenu* GetParentMenu();
     CMenuItem* GetHoverItem();
-    CMenuItem* GetItemAt(CPoint point);
     void Relayout();
-    void IncludeMenuXml(const CString& xmlName);
     void SetRowHoverColour(DuiArgb colour) { rowHoverColour_ = colour; }
     const CString& GetTitle() const { return title_; }
     int GetMenuWidth() const { return menuWidth_; }
+
+    // CMenuHost:
+    void IncludeMenuXml(const CString& xmlName) override;
+    CMenuItem* GetItemAt(CPoint point) override;
+    void TakeBackActivation() override;
+    void OpenSubMenu(CMenuItem& entry) override;
 
     // CDuiObject:
     BOOL IsClass(LPCWSTR classTag) override;
@@ -73,6 +78,8 @@ private:
     int InsertControl(CControlBase* control, int position);
     void ReadItemEntries(DuiXmlNode element);
     void CloseChain();
+    // The entry that opened this menu as its sub-menu forgets it.
+    void LeaveOpener();
     BOOL SetImageRef(const CString& value, Gdiplus::Image*& image);
 
     CString title_;

@@ -1,18 +1,14 @@
 // The window layer's side of the system object: what the core and the controls reach through
 // IDuiWindowLayer (the first dialog, dialogs by name, menus, the end of the dialogs), handed to
-// every system object when it starts, together with the makers of the window layer's controls.
+// every system object when it starts.
 #include "window/WindowLayer.h"
 
-#include "control/BasicControls.h"
 #include "control/ControlBase.h"
 #include "core/DuiSystem.h"
 #include "core/DuiWindowLayer.h"
 #include "window/DlgBase.h"
 #include "window/DlgPopup.h"
 #include "window/DuiMenu.h"
-#include "window/MenuItem.h"
-
-#include <new>
 
 namespace {
 
@@ -114,15 +110,10 @@ private:
     static DuiSystem* System() { return DuiSystem::IsCreated() ? DuiSystem::Instance() : nullptr; }
 };
 
-CControlBase* MakeMenuItem(HWND owner, CControlBase* parent) {
-    return new (std::nothrow) CMenuItem(owner, parent);
-}
-
 CWindowLayer g_windowLayer;
 
 void StartWindowLayer(DuiSystem& system) {
     system.SetWindowLayer(&g_windowLayer);
-    SetBuiltinControlMaker(L"menuitem", &MakeMenuItem);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The window layer hands itself to every system object when it starts: the dialogs and menus the
-// core and the controls reach through IDuiWindowLayer, and the makers of its controls.
+// core and the controls reach through IDuiWindowLayer.
 #pragma once
 
 #include "platform/Platform.h"

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "control/ControlBaseFont.h"
-#include "window/PopupRef.h"
 
 #include <gdiplus.h>
 
 #include <memory>
 
-class CDuiMenu;
+class CMenuHost;
 
 class CMenuItem : public CControlBaseFont {
 public:
@@ -22,17 +21,14 @@ public:
     CMenuItem(HWND owner, CDuiObject* parent);
     CMenuItem(HWND owner, CDuiObject* parent, UINT id, CRect rect, const CString& title,
               int left, BOOL checkEntry, BOOL visible = TRUE);
-    ~CMenuItem() override;
 
     BOOL SetCheck(BOOL check);
     BOOL GetCheck() const { return checked_; }
     void UncheckGroup();
-    CDuiMenu* GetParentMenu();
+    CMenuHost* GetParentMenu();
     void ShowSubMenu();
-    // The open sub-menu, or null; cleared whichever road closed it.
-    CDuiMenu* GetSubMenu() const;
-    // The sub-menu is closing: the entry forgets it.
-    void ForgetSubMenu(CDuiMenu* menu);
+    // The open sub-menu (the entry's open popup), or null; cleared whichever road closed it.
+    CDlgPopup* GetSubMenu() const { return GetOpenPopup(); }
 
     int GetState() const { return state_; }
     BOOL IsSeparator() const { return separator_; }
@@ -87,7 +83,6 @@ private:
     BOOL checkEntry_ = FALSE;       // "select"
     BOOL separator_ = FALSE;        // "separator"
     BOOL hasSubMenu_ = FALSE;       // the element has child nodes
-    CPopupRef subMenu_;             // the open sub-menu
     CString menuName_;              // "menu": a menu XML name
     int left_ = 30;
     int frameWidth_ = 0;

@@ -1,12 +1,11 @@
 // Menu entries: attributes, the cells of their looks, the mouse, check and radio state, and the
 // sub-menu opened beside the entry.
-#include "window/MenuItem.h"
+#include "control/MenuItem.h"
 
-#include "window/DlgBase.h"
-#include "window/DuiMenu.h"
-#include "core/DuiSystem.h"
 #include "control/LookCells.h"
 #include "control/LookState.h"
+#include "control/MenuHost.h"
+#include "core/DuiSystem.h"
 
 namespace {
 
@@ -25,12 +24,6 @@ CMenuItem::CMenuItem(HWND owner, CDuiObject* parent, UINT id, CRect rect, const 
                      int left, BOOL checkEntry, BOOL visible)
     : CControlBaseFont(owner, parent, id, rect, title, visible), checkEntry_(checkEntry), left_(left) {
     vAlign_ = VALIGN_MIDDLE;
-}
-
-CMenuItem::~CMenuItem() {
-    if (CDlgPopup* subMenu = subMenu_.Get()) {
-        subMenu->PostCloseMessage();
-    }
 }
 
 BOOL CMenuItem::IsClass(LPCWSTR classTag) {
@@ -77,7 +70,7 @@ BOOL CMenuItem::Load(DuiXmlNode element, BOOL loadSubControl) {
     if (element.FirstChild().IsValid()) {
         hasSubMenu_ = TRUE;
     }
-    CDuiMenu* menu = GetParentMenu();
+    CMenuHost* menu = GetParentMenu();
     if (menu != nullptr && !menuName_.IsEmpty()) {
         // The entry stands for the entries of another menu XML; it does not show itself.
         menu->IncludeMenuXml(menuName_);
@@ -134,62 +127,24 @@ void CMenuItem::SetControlDisable(BOOL disable) {
 
 // ---- the tree and the sub-menu ----
 
-CDuiMenu* CMenuItem::GetParentMenu() {
-    return CDuiMenu::MenuAbove(GetParent());
-}
-
-CDuiMenu* CMenuItem::GetSubMenu() const {
-    return static_cast<CDuiMenu*>(subMenu_.Get());
-}
-
-void CMenuItem::ForgetSubMenu(CDuiMenu* menu) {
-    if (subMenu_.Get() == menu) {
-        subMenu_.Reset();
-    }
+CMenuHost* CMenuItem::GetParentMenu() {
+    return CMenuHost::Above(GetParent());
 }
 
 void CMenuItem::GiveMenuAutoCloseBack() {
-    if (CDuiMenu* menu = GetParentMenu()) {
-        menu->SetAutoCloseFlag(TRUE);
-        if (menu->GetSafeHwnd() != nullptr) {
-            ::SetForegroundWindow(menu->GetSafeHwnd());
-        }
+    if (CMenuHost* menu = GetParentMenu()) {
+        menu->TakeBackActivation();
     }
 }
 
+// The menu opens it; the sub-menu is this entry's open popup while it lives (the control base
+// posts it WM_CLOSE when the entry goes first).
 void CMenuItem::ShowSubMenu() {
-    CDuiMenu* container = GetParentMenu();
-    if (subMenu_ || !hasSubMenu_ || container == nullptr) {
+    CMenuHost* container = GetParentMenu();
+    if (GetOpenPopup() != nullptr || !hasSubMenu_ || container == nullptr) {
         return;
     }
-    DuiSystem* system = DuiSystem::Instance();
-    CDuiMenu* menu = new CDuiMenu(system != nullptr ? system->GetDefaultFontFace(L"") : CString(), 12, 0);
-    subMenu_.Set(menu);
-    menu->SetAutoCloseFlag(FALSE);
-    menu->SetParentObject(this);
-    menu->SetRowHoverColour(hoverColour_);
-
-    CPoint anchor(rect_.right, rect_.top);
-    CDlgBase* dialog = CDlgPopup::FindOwningDialog(this);
-    HWND ownerWindow = dialog != nullptr ? dialog->GetSafeHwnd() : container->GetOwnerWindow();
-    CString xml = !menuName_.IsEmpty() ? menuName_ : container->GetXmlFile();
-    container->SetAutoCloseFlag(FALSE);
-    if (container->GetSafeHwnd() != nullptr) {
-        ::ClientToScreen(container->GetSafeHwnd(), &anchor);
-    }
-    if (xml.IsEmpty() ||
-        !menu->LoadXmlFile(xml, ownerWindow, anchor.x, anchor.y, CDuiMenu::WM_MENU_CLOSED, GetName())) {
-        subMenu_.Reset();
-        CDuiMenu::Discard(menu);
-        container->SetAutoCloseFlag(TRUE);
-        return;
-    }
-    CRect placed;
-    menu->GetWindowRect(&placed);
-    CDuiMenu::FlipIntoScreen(placed, rect_.Width(), rect_.Height());
-    menu->SetWindowPos(nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    menu->ShowWindow(SW_SHOW);
-    menu->SetAutoCloseFlag(TRUE);
+    container->OpenSubMenu(*this);
 }
 
 // ---- mouse ----
@@ -209,14 +164,12 @@ BOOL CMenuItem::OnControlMouseMove(UINT, CPoint point) {
         }
         return changed;
     }
-    CDuiMenu* container = GetParentMenu();
-    if (subMenu_ && container != nullptr) {
+    CMenuHost* container = GetParentMenu();
+    if (GetOpenPopup() != nullptr && container != nullptr) {
         CMenuItem* other = container->GetItemAt(point);
         if (other != nullptr && other != this) {
-            CDlgPopup* subMenu = subMenu_.Get();
-            subMenu_.Reset();
-            subMenu->PostCloseMessage();
-            GiveMenuAutoCloseBack();
+            ClosePopup();
+            container->TakeBackActivation();
         }
     }
     return ShowState(RestingState());
