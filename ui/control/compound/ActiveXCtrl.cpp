@@ -124,12 +124,15 @@ STDMETHODIMP_(ULONG) CActiveXCtrl::AddRef() {
     return ++refs_;
 }
 
+// While its element holds it, the site outlives a hosted control that releases it once too often
+// (Wine's media player does, when it closes): the element's own last release ends it.
 STDMETHODIMP_(ULONG) CActiveXCtrl::Release() {
-    ULONG refs = --refs_;
-    if (refs == 0) {
+    LONG refs = --refs_;
+    if (refs <= 0 && owner_ == nullptr) {
         delete this;
+        return 0;
     }
-    return refs;
+    return refs > 0 ? ULONG(refs) : 0;
 }
 
 // ---- IOleClientSite ----

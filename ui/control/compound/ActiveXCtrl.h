@@ -135,7 +135,7 @@ private:
     HRESULT CheckVisibleOwner() const;
     void DestroyHostWindow();
 
-    ULONG refs_ = 1;
+    LONG refs_ = 1;
     CDuiActiveX* owner_ = nullptr;            // not owned
     CActiveXWnd* hostWindow_ = nullptr;       // owned
     IUnknown* siteOfSite_ = nullptr;          // one reference
