@@ -445,14 +445,13 @@ TEST_F(ActiveX, WinesWebBrowserIsActivatedInItsHostWindowAndTakesTheNavigation) 
 }
 
 // Wine 8's media player answers E_NOTIMPL to close and put_uiMode; the element logs and goes on.
-// Its own final release crashes inside Wine once it has been activated in place, so the test
-// keeps one reference of its own until the process ends.
+// When it closes it releases its client site once too often: the dialog still closes, and the
+// process goes on.
 TEST_F(ActiveX, WinesMediaPlayerIsActivatedAndItsMissingCallsAreSurvived) {
     ASSERT_NE(Open(Element(L"mediaplayer", L"name=\"player\" url=\"clip.wmv\" pos=\"10,10,210,110\"")), nullptr);
     CDuiMediaPlayer* player = Find<CDuiMediaPlayer>(L"player");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->GetOleObject(), nullptr) << LogText();
-    player->GetOleObject()->AddRef();
     EXPECT_EQ(HostWindowsOf(Window()).size(), 1u);
     player->SetControlWndVisible(FALSE);
     player->SetControlWndVisible(TRUE);
