@@ -76,14 +76,6 @@ UINT ColumnAlign(const CString& value, LPCWSTR start, LPCWSTR centre, LPCWSTR en
     return value == end ? endCode : 0xFFFF;
 }
 
-CString ExpandedText(DuiXmlNode node, LPCWSTR name) {
-    CString text = node.Attribute(name).Value();
-    if (DuiSystem* system = DuiSystem::Instance()) {
-        system->ExpandStringRefs(text);
-    }
-    return text;
-}
-
 }  // namespace
 
 BOOL CDuiGridCtrl::Load(DuiXmlNode element, BOOL) {

@@ -42,18 +42,6 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& name, const CString& value, BO
 
 // ---- loading ----
 
-namespace {
-
-CString ExpandedText(DuiXmlNode node, LPCWSTR name) {
-    CString text = node.Attribute(name).Value();
-    if (DuiSystem* system = DuiSystem::Instance()) {
-        system->ExpandStringRefs(text);
-    }
-    return text;
-}
-
-}  // namespace
-
 BOOL CDuiTreeCtrl::Load(DuiXmlNode element, BOOL) {
     if (!CDuiPanel::Load(element, TRUE)) {
         return FALSE;

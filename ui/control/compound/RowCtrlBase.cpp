@@ -27,6 +27,14 @@ CRowCtrlBase::CRowCtrlBase(HWND owner, CDuiObject* parent) : CDuiPanel(owner, pa
 
 // ---- attributes ----
 
+CString CRowCtrlBase::ExpandedText(DuiXmlNode node, LPCWSTR name) {
+    CString text = node.Attribute(name).Value();
+    if (DuiSystem* system = DuiSystem::Instance()) {
+        system->ExpandStringRefs(text);
+    }
+    return text;
+}
+
 const AttributeTable& CRowCtrlBase::Attributes() {
     using namespace Attr;
     typedef CRowCtrlBase C;

@@ -99,6 +99,8 @@ protected:
     CRowCtrlBase(HWND owner, CDuiObject* parent);
 
     static const AttributeTable& Attributes();
+    // An attribute of an element of the control's XML, with the skin's string references expanded.
+    static CString ExpandedText(DuiXmlNode node, LPCWSTR name);
 
     // The record at an index, null when none.
     virtual RowRecord* RecordAt(int index) = 0;
