@@ -72,6 +72,20 @@ void Put32(std::string& out, unsigned long value) {
 
 }  // namespace
 
+std::string RawDeflate(const std::string& data) {
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 void ZipWriter::Add(const std::string& name, const std::string& stored, unsigned long crc,
                     unsigned long size, unsigned method) {
     unsigned long offset = static_cast<unsigned long>(m_out.size());

@@ -29,6 +29,9 @@ CString ExpandFromTable(const CString& text, const std::map<std::wstring, std::w
 // Threads of this process, from the tool-help snapshot.
 int ThreadCountOfThisProcess();
 
+// Data deflated as a ZIP member stores it (raw deflate, no header).
+std::string RawDeflate(const std::string& data);
+
 // Writes a ZIP archive member by member: stored holds the member's bytes as they stand in the
 // archive (method 0 stored, 8 deflated), crc and size describe the unpacked data.
 class ZipWriter {

@@ -30,20 +30,6 @@ int LinesContaining(const std::vector<std::wstring>& lines, const std::wstring& 
     return count;
 }
 
-std::string RawDeflate(const std::string& data) {
-    z_stream stream = {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, uLong(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 struct DeflatedMember {
     std::string name;
     const std::string* data;   // not owned; members may share one
@@ -59,7 +45,7 @@ std::string BuildDeflatedZip(const std::vector<DeflatedMember>& members) {
         const std::string& data = *member.data;
         if (member.data != lastData) {
             lastData = member.data;
-            packed = RawDeflate(data);
+            packed = zt::test::RawDeflate(data);
             crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
         }
         zip.Add(member.name, packed, crc, static_cast<unsigned long>(data.size()), 8);

@@ -125,20 +125,6 @@ TEST_F(RobustSkin, DamagedSkinFilesAreReadBuiltAndPaintedOrRefusedWithALogLine) 
 
 namespace {
 
-std::string RawDeflate(const std::string& data) {
-    z_stream stream = {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, uLong(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 struct Member {
     std::string name;  // with "/" separators
     std::string data;
@@ -163,7 +149,7 @@ std::string PackSkin(std::vector<Member> members, Rng& rng) {
         unsigned long crc =
             crc32(0, reinterpret_cast<const Bytef*>(member.data.data()), uInt(member.data.size()));
         bool deflated = member.name.find(".xml") != std::string::npos && rng.Chance(80);
-        zip.Add(member.name, deflated ? RawDeflate(member.data) : member.data, crc,
+        zip.Add(member.name, deflated ? zt::test::RawDeflate(member.data) : member.data, crc,
                 (unsigned long)member.data.size(), deflated ? 8 : 0);
     }
     return zip.Finish();
