@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -260,6 +261,12 @@ void PrintBreakdown(DialogMeasures& dialogs, Figures& figures) {
     fflush(stdout);
 }
 
+// ZT_BENCH_ONLY names the one group of rounds to run ("dialogs", "rules" or "program"); unset runs all.
+bool Wanted(const char* group) {
+    const char* only = getenv("ZT_BENCH_ONLY");
+    return only == nullptr || *only == 0 || strcmp(only, group) == 0;
+}
+
 std::wstring ScratchFolder() {
     WCHAR temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -292,9 +299,15 @@ int main(int argc, char** argv) {
     RulesMeasures rules(scratch);
     Figures figures;
     for (int round = 0; round < args.runs; ++round) {
-        DialogRound(dialogs, figures);
-        RulesRound(rules, figures);
-        ProgramRound(args, round, figures);
+        if (Wanted("dialogs")) {
+            DialogRound(dialogs, figures);
+        }
+        if (Wanted("rules")) {
+            RulesRound(rules, figures);
+        }
+        if (Wanted("program")) {
+            ProgramRound(args, round, figures);
+        }
     }
     const char* display = getenv("DISPLAY");
     printf(
@@ -308,6 +321,8 @@ int main(int argc, char** argv) {
         missed += row.met ? "" : (missed.empty() ? "" : "; ") + row.measure;
     }
     printf("\nGoals missed: %s\n", missed.empty() ? "none" : missed.c_str());
-    PrintBreakdown(dialogs, figures);
+    if (Wanted("dialogs")) {
+        PrintBreakdown(dialogs, figures);
+    }
     return 0;
 }
