@@ -5,22 +5,15 @@
 
 class CFile {
 public:
-    enum OpenFlags : UINT {
-        modeRead = 0x0000,
-        modeWrite = 0x0001,
-        modeReadWrite = 0x0002,
-        shareCompat = 0x0000,
-        shareExclusive = 0x0010,
-        shareDenyWrite = 0x0020,
-        shareDenyRead = 0x0030,
-        shareDenyNone = 0x0040,
-        modeNoInherit = 0x0080,
-        modeNoTruncate = 0x1000,
-        modeCreate = 0x2000,
-        typeText = 0x4000,
-        typeBinary = 0x8000,
-    };
-    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+    // The open flags, by purpose: the access; how others may share the file; how it is made, handed
+    // down and read.
+    static constexpr UINT modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002;
+    static constexpr UINT shareCompat = 0x0000, shareExclusive = 0x0010, shareDenyWrite = 0x0020,
+                          shareDenyRead = 0x0030, shareDenyNone = 0x0040;
+    static constexpr UINT modeNoInherit = 0x0080, modeNoTruncate = 0x1000, modeCreate = 0x2000,
+                          typeText = 0x4000, typeBinary = 0x8000;
+    // Where a seek counts from.
+    static constexpr UINT begin = 0, current = 1, end = 2;
 
     CFile() = default;
     CFile(const CFile&) = delete;

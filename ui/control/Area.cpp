@@ -9,6 +9,8 @@
 
 #include <gdiplus.h>
 
+#include <functional>
+
 using namespace ControlLooks;
 
 namespace {
@@ -18,6 +20,17 @@ void Restyled(CControlBase& control, BOOL loading) {
     if (!loading) {
         control.UpdateControl(TRUE);
     }
+}
+
+// A shape painted with GDI+ into the control's one paint-cache cell when the cache is not valid,
+// then shown from there.
+void DrawShape(CControlBase& control, CDC& dc, const CRect& rect, BOOL cacheValid,
+               const std::function<void(Gdiplus::Graphics&, int cx, int cy)>& paint) {
+    if (!cacheValid && PrepareCells(control, dc, rect, 1)) {
+        CacheCanvas canvas(control);
+        paint(canvas.Graphics(), rect.Width(), rect.Height());
+    }
+    ShowCell(control, dc, rect, 0);
 }
 
 }  // namespace
@@ -123,14 +136,11 @@ HRESULT CDuiFrame::SetAttribute(const CString& name, const CString& value, BOOL 
 
 // The interior shows the background, as the area's and the rectangle's do.
 void CDuiFrame::DrawControl(CDC& dc, const CRect&) {
-    if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1)) {
-        CacheCanvas canvas(*this);
-        Gdiplus::Graphics& graphics = canvas.Graphics();
+    DrawShape(*this, dc, rect_, cacheValid_, [this](Gdiplus::Graphics& graphics, int cx, int cy) {
         Gdiplus::Pen pen{Gdiplus::Color(frameColour_), Gdiplus::REAL(frameWidth_)};
         pen.SetDashStyle(Gdiplus::DashStyle(dashStyle_));
-        graphics.DrawRectangle(&pen, 0, 0, rect_.Width() - 1, rect_.Height() - 1);
-    }
-    ShowCell(*this, dc, rect_, 0);
+        graphics.DrawRectangle(&pen, 0, 0, cx - 1, cy - 1);
+    });
 }
 
 // ---- rectangle ----
@@ -154,11 +164,8 @@ HRESULT CRectangle::SetAttribute(const CString& name, const CString& value, BOOL
 }
 
 void CRectangle::DrawControl(CDC& dc, const CRect&) {
-    if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1)) {
-        CacheCanvas canvas(*this);
-        Gdiplus::Graphics& graphics = canvas.Graphics();
+    DrawShape(*this, dc, rect_, cacheValid_, [this](Gdiplus::Graphics& graphics, int cx, int cy) {
         Gdiplus::SolidBrush brush{Gdiplus::Color(colour_)};
-        graphics.FillRectangle(&brush, 0, 0, rect_.Width(), rect_.Height());
-    }
-    ShowCell(*this, dc, rect_, 0);
+        graphics.FillRectangle(&brush, 0, 0, cx, cy);
+    });
 }

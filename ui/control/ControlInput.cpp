@@ -345,13 +345,16 @@ CControlBase* CControlBase::FindTabControl(CControlBase* current, BOOL forward) 
 
 // ---- defaults of the control's own handlers ----
 
-BOOL CControlBase::OnCheckMouseResponse(UINT, CPoint) {
-    return TRUE;
-}
-
-BOOL CControlBase::OnControlMouseMove(UINT, CPoint) {
-    return FALSE;
-}
+// A control answers the mouse wherever it lies and takes no input of its own.
+BOOL CControlBase::OnCheckMouseResponse(UINT, CPoint) { return TRUE; }
+BOOL CControlBase::OnControlMouseMove(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlLButtonDown(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlLButtonUp(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlLButtonDblClk(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlRButtonDown(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlRButtonUp(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlRButtonDblClk(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlScroll(BOOL, UINT, CPoint) { return FALSE; }
 
 BOOL CControlBase::OnControlSetCursor(UINT, CPoint point) {
     if (cursor_ == nullptr || !rect_.PtInRect(point)) {
@@ -361,22 +364,6 @@ BOOL CControlBase::OnControlSetCursor(UINT, CPoint point) {
     return TRUE;
 }
 
-BOOL CControlBase::OnControlLButtonDown(UINT, CPoint) {
-    return FALSE;
-}
-
-BOOL CControlBase::OnControlLButtonUp(UINT, CPoint) {
-    return FALSE;
-}
-
-BOOL CControlBase::OnControlLButtonDblClk(UINT, CPoint) {
-    return FALSE;
-}
-
-BOOL CControlBase::OnControlScroll(BOOL, UINT, CPoint) {
-    return FALSE;
-}
-
 BOOL CControlBase::OnControlKeyDown(UINT key, UINT, UINT modifier) {
     if (shortcutKey_ == 0 || key != shortcutKey_ || modifier != shortcutModifier_) {
         return FALSE;
@@ -384,18 +371,6 @@ BOOL CControlBase::OnControlKeyDown(UINT key, UINT, UINT modifier) {
     SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
     SendMessageToParent(MSG_BUTTON_UP, 0, 0);
     return TRUE;
-}
-
-BOOL CControlBase::OnControlRButtonDown(UINT, CPoint) {
-    return FALSE;
-}
-
-BOOL CControlBase::OnControlRButtonUp(UINT, CPoint) {
-    return FALSE;
-}
-
-BOOL CControlBase::OnControlRButtonDblClk(UINT, CPoint) {
-    return FALSE;
 }
 
 BOOL CControlBase::IsAnimating() {

@@ -54,33 +54,15 @@ BOOL CDuiPanel::MouseToPlugin(PluginMouseCall call, UINT flags, CPoint point) {
     return plugin_ != nullptr ? (plugin_->*call)(flags, point) : FALSE;
 }
 
-BOOL CDuiPanel::OnControlMouseMove(UINT flags, CPoint point) {
-    return MouseToPlugin(&IDuiPluginPanel::OnMouseMove, flags, point);
-}
-
-BOOL CDuiPanel::OnControlLButtonDown(UINT flags, CPoint point) {
-    return MouseToPlugin(&IDuiPluginPanel::OnLButtonDown, flags, point);
-}
-
-BOOL CDuiPanel::OnControlLButtonUp(UINT flags, CPoint point) {
-    return MouseToPlugin(&IDuiPluginPanel::OnLButtonUp, flags, point);
-}
-
-BOOL CDuiPanel::OnControlLButtonDblClk(UINT flags, CPoint point) {
-    return MouseToPlugin(&IDuiPluginPanel::OnLButtonDblClk, flags, point);
-}
-
-BOOL CDuiPanel::OnControlRButtonDown(UINT flags, CPoint point) {
-    return MouseToPlugin(&IDuiPluginPanel::OnRButtonDown, flags, point);
-}
-
-BOOL CDuiPanel::OnControlRButtonUp(UINT flags, CPoint point) {
-    return MouseToPlugin(&IDuiPluginPanel::OnRButtonUp, flags, point);
-}
-
-BOOL CDuiPanel::OnControlRButtonDblClk(UINT flags, CPoint point) {
-    return MouseToPlugin(&IDuiPluginPanel::OnRButtonDblClk, flags, point);
-}
+// Each mouse handler of the panel is the plug-in's of the same name (flags f, point p).
+using Plugin = IDuiPluginPanel;
+BOOL CDuiPanel::OnControlMouseMove(UINT f, CPoint p) { return MouseToPlugin(&Plugin::OnMouseMove, f, p); }
+BOOL CDuiPanel::OnControlLButtonDown(UINT f, CPoint p) { return MouseToPlugin(&Plugin::OnLButtonDown, f, p); }
+BOOL CDuiPanel::OnControlLButtonUp(UINT f, CPoint p) { return MouseToPlugin(&Plugin::OnLButtonUp, f, p); }
+BOOL CDuiPanel::OnControlLButtonDblClk(UINT f, CPoint p) { return MouseToPlugin(&Plugin::OnLButtonDblClk, f, p); }
+BOOL CDuiPanel::OnControlRButtonDown(UINT f, CPoint p) { return MouseToPlugin(&Plugin::OnRButtonDown, f, p); }
+BOOL CDuiPanel::OnControlRButtonUp(UINT f, CPoint p) { return MouseToPlugin(&Plugin::OnRButtonUp, f, p); }
+BOOL CDuiPanel::OnControlRButtonDblClk(UINT f, CPoint p) { return MouseToPlugin(&Plugin::OnRButtonDblClk, f, p); }
 
 BOOL CDuiPanel::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
     if (plugin_ != nullptr) {

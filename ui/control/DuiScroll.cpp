@@ -130,7 +130,7 @@ const AttributeTable& CDuiScroll::Attributes() {
 }
 
 HRESULT CDuiScroll::SetAttribute(const CString& name, const CString& value, BOOL loading) {
-    return Attributes().Apply(*this, name, value, loading);
+    return DirectionAttributes().Apply(*this, name, value, loading);
 }
 
 BOOL CDuiScroll::SetArrowImage(UINT arrowId, const CString& value) {
@@ -386,50 +386,20 @@ void CDuiScroll::DrawControl(CDC& dc, const CRect&) {
 
 // ---- the two directions ----
 
-CDuiScrollVertical::CDuiScrollVertical(HWND owner, CDuiObject* parent)
-    : CDuiScroll(owner, parent, TRUE) {}
-
-CDuiScrollVertical::CDuiScrollVertical(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible)
-    : CDuiScroll(owner, parent, id, rect, visible, TRUE) {}
-
-BOOL CDuiScrollVertical::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"scrollv") == 0 || lstrcmpW(tag, L"scroll") == 0;
+BOOL CDuiScroll::IsClass(LPCWSTR tag) {
+    return lstrcmpW(tag, GetClassTag()) == 0 || lstrcmpW(tag, L"scroll") == 0;
 }
 
-const AttributeTable& CDuiScrollVertical::Attributes() {
-    using namespace Attr;
-    typedef CDuiScrollVertical C;
-    static const AttributeTable table(CDuiScroll::Attributes(), {
-        {L"upimg",   Text, [](C& c, const CString& v) { return c.SetArrowImage(1, v) != FALSE; }, AnswerLoading},
-        {L"downimg", Text, [](C& c, const CString& v) { return c.SetArrowImage(2, v) != FALSE; }, AnswerLoading},
-    });
-    return table;
+AttributeTable::Entry CDuiScroll::ArrowImageEntry(LPCWSTR name, UINT arrowId) {
+    return {name, Attr::Text,
+            [arrowId](CDuiScroll& c, const CString& v) { return c.SetArrowImage(arrowId, v) != FALSE; },
+            Attr::AnswerLoading};
 }
 
-HRESULT CDuiScrollVertical::SetAttribute(const CString& name, const CString& value, BOOL loading) {
-    return Attributes().Apply(*this, name, value, loading);
-}
-
-CDuiScrollHorizontal::CDuiScrollHorizontal(HWND owner, CDuiObject* parent)
-    : CDuiScroll(owner, parent, FALSE) {}
-
-CDuiScrollHorizontal::CDuiScrollHorizontal(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible)
-    : CDuiScroll(owner, parent, id, rect, visible, FALSE) {}
-
-BOOL CDuiScrollHorizontal::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"scrollh") == 0 || lstrcmpW(tag, L"scroll") == 0;
-}
-
-const AttributeTable& CDuiScrollHorizontal::Attributes() {
-    using namespace Attr;
-    typedef CDuiScrollHorizontal C;
-    static const AttributeTable table(CDuiScroll::Attributes(), {
-        {L"leftimg",  Text, [](C& c, const CString& v) { return c.SetArrowImage(3, v) != FALSE; }, AnswerLoading},
-        {L"rightimg", Text, [](C& c, const CString& v) { return c.SetArrowImage(4, v) != FALSE; }, AnswerLoading},
-    });
-    return table;
-}
-
-HRESULT CDuiScrollHorizontal::SetAttribute(const CString& name, const CString& value, BOOL loading) {
-    return Attributes().Apply(*this, name, value, loading);
+const AttributeTable& CDuiScroll::DirectionAttributes() const {
+    static const AttributeTable vertical(
+        Attributes(), {ArrowImageEntry(L"upimg", 1), ArrowImageEntry(L"downimg", 2)});
+    static const AttributeTable horizontal(
+        Attributes(), {ArrowImageEntry(L"leftimg", 3), ArrowImageEntry(L"rightimg", 4)});
+    return vertical_ ? vertical : horizontal;
 }

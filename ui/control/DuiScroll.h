@@ -55,9 +55,9 @@ public:
     // Places the thumb for the position; answers the position.
     virtual int CalcThumb();
 
-    // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"scroll") == 0; }
-    LPCWSTR GetClassTag() override { return L"scroll"; }
+    // CDuiObject: "scrollv" or "scrollh" by the direction; both are a "scroll".
+    BOOL IsClass(LPCWSTR tag) override;
+    LPCWSTR GetClassTag() override { return vertical_ ? L"scrollv" : L"scrollh"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     // The arrow buttons' clicks move the thumb by one row step.
     LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -75,6 +75,10 @@ protected:
     CDuiScroll(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible, BOOL vertical);
 
     static const AttributeTable& Attributes();
+    // The table over Attributes with the direction's arrow images: "upimg" and "downimg", or
+    // "leftimg" and "rightimg".
+    const AttributeTable& DirectionAttributes() const;
+    static AttributeTable::Entry ArrowImageEntry(LPCWSTR name, UINT arrowId);
     // The arrow ids at the start and at the end of the bar.
     UINT BackArrowId() const { return vertical_ ? 1 : 3; }
     UINT ForwardArrowId() const { return vertical_ ? 2 : 4; }
@@ -110,30 +114,21 @@ protected:
     int dragAnchor_ = -1;       // where the last drag step ended, -1 when no drag is under way
 };
 
-class CDuiScrollVertical : public CDuiScroll {
+// A bar of one direction, as the skin and the containers make it.
+template <BOOL kVertical>
+class CDuiScrollBar : public CDuiScroll {
 public:
-    CDuiScrollVertical(HWND owner, CDuiObject* parent);
-    CDuiScrollVertical(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible = TRUE);
-
-    // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override;
-    LPCWSTR GetClassTag() override { return L"scrollv"; }
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-
-private:
-    static const AttributeTable& Attributes();
+    CDuiScrollBar(HWND owner, CDuiObject* parent) : CDuiScroll(owner, parent, kVertical) {}
+    CDuiScrollBar(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible = TRUE)
+        : CDuiScroll(owner, parent, id, rect, visible, kVertical) {}
 };
 
-class CDuiScrollHorizontal : public CDuiScroll {
+class CDuiScrollVertical : public CDuiScrollBar<TRUE> {
 public:
-    CDuiScrollHorizontal(HWND owner, CDuiObject* parent);
-    CDuiScrollHorizontal(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible = TRUE);
+    using CDuiScrollBar::CDuiScrollBar;
+};
 
-    // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override;
-    LPCWSTR GetClassTag() override { return L"scrollh"; }
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-
-private:
-    static const AttributeTable& Attributes();
+class CDuiScrollHorizontal : public CDuiScrollBar<FALSE> {
+public:
+    using CDuiScrollBar::CDuiScrollBar;
 };

@@ -30,8 +30,10 @@ const DWORD kDialogStyleAdded = 0x060F0008;   // clip siblings/children, system 
 }  // namespace
 
 CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
-    : CDialog(templateId, parentDialog), parentDialog_(parentDialog),
-      creatingThread_(GetCurrentThreadId()) {
+    : CDialog(templateId, parentDialog),
+      CControlHostWindow(MouseRules{/*dropsHiddenHotControl*/ FALSE, /*releaseNeedsResponse*/ TRUE,
+                                    /*refreshesOutside*/ FALSE}),
+      parentDialog_(parentDialog), creatingThread_(GetCurrentThreadId()) {
     AttachWindowLayer();   // links the window layer's start into every program that has dialogs
     SetIconFromSkin();
 }
@@ -421,7 +423,8 @@ BOOL CDlgBase::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return TRUE;
     }
-    if (OnToolkitMessage(msg, wParam, lParam, result) || OnWindowMessage(msg, wParam, lParam, result)) {
+    if (OnToolkitMessage(msg, wParam, lParam, result) || OnWindowMessage(msg, wParam, lParam, result) ||
+        RouteMouseMessage(msg, wParam, lParam, result)) {
         return TRUE;
     }
     BOOL handled = CDialog::OnWndMsg(msg, wParam, lParam, result);
@@ -460,7 +463,6 @@ BOOL CDlgBase::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
         {WM_NCHITTEST, &CDlgBase::OnNcHitTest},
         {WM_NCACTIVATE, &CDlgBase::OnNcActivate},
         {WM_NCCALCSIZE, &CDlgBase::OnNcCalcSize},
-        {WM_MOUSELEAVE, &CDlgBase::OnMouseLeave},
         {WM_GETMINMAXINFO, &CDlgBase::OnGetMinMaxInfo},
         {WM_WINDOWPOSCHANGING, &CDlgBase::OnWindowPosChanging},
         {WM_DROPFILES, &CDlgBase::OnDropFiles},
@@ -470,7 +472,6 @@ BOOL CDlgBase::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
     }
     switch (msg) {
     case WM_NCPAINT:
-    case WM_MOUSEHOVER:
         *result = 0;
         return TRUE;
     case WM_QUERYDRAGICON:
@@ -716,14 +717,14 @@ void CDlgBase::SetAutoClose(UINT ms, BOOL hide) {
         return;
     }
     (hide ? autoCloseHide_ : autoCloseEnd_) = TRUE;
-    if (tracking_ && !IsCursorOver()) {
+    if (tracked_ && !IsCursorOver()) {
         // The window moved away from the pointer since it was tracked (a box shown elsewhere):
         // no leave will come for it.
         TRACKMOUSEEVENT cancel = {sizeof(cancel), TME_LEAVE | TME_HOVER | TME_CANCEL, m_hWnd, 0};
         TrackMouseEvent(&cancel);
-        tracking_ = FALSE;
+        tracked_ = FALSE;
     }
-    if (!tracking_) {
+    if (!tracked_) {
         StartAutoCloseTimer();
     }
 }

@@ -9,7 +9,7 @@
 
 #include "core/DuiObject.h"
 #include "core/Timer.h"
-#include "control/ControlHostBase.h"
+#include "window/ControlHostWindow.h"
 #include "window/PopupRef.h"
 #include "window/AnimationStep.h"
 #include "window/WndShadow.h"
@@ -22,7 +22,7 @@
 class CControlBase;
 class CDlgPopup;
 
-class CDlgBase : public CDialog, public CTimer, public CDuiObject, public CControlHostBase {
+class CDlgBase : public CDialog, public CTimer, public CDuiObject, public CControlHostWindow {
 public:
     enum {
         WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog
@@ -192,14 +192,16 @@ protected:
     BOOL OnEraseBkgnd(HDC dc) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnClose() override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnLButtonDblClk(UINT flags, CPoint point) override;
-    void OnRButtonDown(UINT flags, CPoint point) override;
-    void OnRButtonUp(UINT flags, CPoint point) override;
-    void OnRButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+
+    // CControlHostWindow: a press no control takes drags the window, a left double-click on the
+    // caption maximises or restores it, and the auto-close waits while the mouse is over it.
+    CControlBase* HitControl(UINT flags, CPoint point) override;
+    void OnMouseTracked() override;
+    void OnMouseRouted(UINT msg, CPoint point) override;
+    void OnPressEnded(UINT msg, BOOL taken, BOOL answered, CPoint point) override;
+    void OnMouseLeft() override;
+    void PassMouseOn() override { Default(); }
 
 private:
     struct PendingValue {
@@ -242,7 +244,6 @@ private:
     LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam);
     LRESULT OnNcActivate(WPARAM wParam, LPARAM lParam);
     LRESULT OnNcCalcSize(WPARAM wParam, LPARAM lParam);
-    LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
     LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
     LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
@@ -259,12 +260,9 @@ private:
     BOOL AnyControlAnimates();
 
     // Input.
-    void RefreshHotControl() override;
-    CControlBase* HitControl(UINT flags, CPoint point);
     // CControlHostBase: the frame list, then the body list; each stops at its first taker.
     BOOL OfferWheelNotch(BOOL down, CPoint point) override;
     void StartCaptionDrag(CPoint point);
-    void PassToHotControl(BOOL (CControlBase::*handle)(UINT, CPoint), UINT flags, CPoint point, BOOL release);
     CControlBase* FindCaption();
     BOOL OfferKey(UINT key, UINT modifier);
     BOOL HandleTab(BOOL forward);
@@ -325,12 +323,7 @@ private:
     std::vector<CControlBase*> bodyControls_;
     std::vector<CControlBase*> bodyBackgroundControls_;
 
-    // Input state.
     BOOL active_ = FALSE;
-    BOOL tracking_ = FALSE;
-    BOOL leftDblClk_ = FALSE;
-    BOOL rightDown_ = FALSE;
-    BOOL rightDblClk_ = FALSE;
 
     CPopupRef openPopup_;                // cleared by the popup when its window goes
     SkinChoice skinChoice_ = {0, 0, 0};

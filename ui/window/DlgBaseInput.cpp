@@ -37,51 +37,7 @@ BOOL IsPictureFile(const CString& path) {
 
 }  // namespace
 
-// ---- hot control ----
-
-// After a control changed through the dialog: the cursor is handled as a move with no flags.
-void CDlgBase::RefreshHotControl() {
-    if (m_hWnd == nullptr) {
-        return;
-    }
-    CPoint cursor;
-    GetCursorPos(&cursor);
-    ScreenToClient(&cursor);
-    CRect client;
-    GetClientRect(&client);
-    // A pointer elsewhere arms no leave tracking (that would hold back an auto-close); it only
-    // leaves no hot control behind.
-    if (!tracking_ && !client.PtInRect(cursor)) {
-        if (!leftDownOnControl_) {
-            hotControl_ = nullptr;
-        }
-        return;
-    }
-    OnMouseMove(0, cursor);
-}
-
-void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
-    if (!tracking_) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-        if (TrackMouseEvent(&track)) {
-            tracking_ = TRUE;
-            if (autoCloseTimer_ != 0) {
-                KillTimer(autoCloseTimer_);
-                autoCloseTimer_ = 0;
-            }
-        }
-    }
-    if (HotControlKeeps(flags, point)) {
-        if (hotControl_ != nullptr && tracking_) {
-            hotControl_->OnMouseMove(flags, point);
-            return;
-        }
-        if (leftDownOnControl_) {
-            return;
-        }
-    }
-    hotControl_ = tracking_ ? HitControl(flags, point) : nullptr;
-}
+// ---- mouse ----
 
 // Every control sees the move; the last one under the point that takes the mouse is hit, a frame
 // control before any body control.
@@ -91,45 +47,34 @@ CControlBase* CDlgBase::HitControl(UINT flags, CPoint point) {
     return frameHit != nullptr ? frameHit : bodyHit;
 }
 
-LRESULT CDlgBase::OnMouseLeave(WPARAM, LPARAM) {
-    tracking_ = FALSE;
-    LeaveHotControl();
+// The mouse is over the dialog: the auto-close waits for it to leave.
+void CDlgBase::OnMouseTracked() {
+    if (autoCloseTimer_ != 0) {
+        KillTimer(autoCloseTimer_);
+        autoCloseTimer_ = 0;
+    }
+}
+
+void CDlgBase::OnMouseLeft() {
     StartAutoCloseTimer();
-    return 0;
 }
 
 // Deactivation ends whatever the mouse was doing on a control.
 LRESULT CDlgBase::OnNcActivate(WPARAM wParam, LPARAM) {
     active_ = BOOL(wParam);
     if (!wParam) {
-        tracking_ = FALSE;
-        captured_ = FALSE;
-        leftDblClk_ = FALSE;
-        EndHotControlInput();
+        EndMouseInput();
     }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return TRUE;
 }
 
-// ---- buttons ----
-
-// A focus control that the press is not for loses the focus.
-void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
-    leftDblClk_ = FALSE;
-    DropFocusForPress();
-    if (!HotControlTakes(flags, point)) {
+// A left press no control takes drags the window; a right press, and a left one the hot control
+// answered without taking the capture, get the default handling.
+void CDlgBase::OnPressEnded(UINT msg, BOOL taken, BOOL answered, CPoint point) {
+    if (msg == WM_LBUTTONDOWN && !taken) {
         StartCaptionDrag(point);
-        return;
-    }
-    leftDownOnControl_ = TRUE;
-    focusControl_ = hotControl_;
-    BOOL answered = hotControl_->OnLButtonDown(flags, point);
-    if (!captured_ && (hotControl_ == nullptr || hotControl_->OnCheckMouseResponse(flags, point))) {
-        SetCapture(m_hWnd);
-        captured_ = TRUE;
-        return;
-    }
-    if (answered) {
+    } else if (msg == WM_RBUTTONDOWN || answered) {
         Default();
     }
 }
@@ -145,43 +90,16 @@ void CDlgBase::StartCaptionDrag(CPoint point) {
     PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
-void CDlgBase::OnLButtonUp(UINT flags, CPoint point) {
-    if (captured_) {
-        captured_ = FALSE;
-        ReleaseCapture();
-    }
-    leftDownOnControl_ = FALSE;
-    PassToHotControl(&CControlBase::OnLButtonUp, flags, point, TRUE);
-    leftDblClk_ = FALSE;
-    Default();
-}
-
-// A release or a double click goes to the hot control while it is shown and answers the mouse,
-// and it stays hot only while the point lies in it: in the rectangle it had before a release, in
-// the control after a double click. Otherwise no control is hot.
-void CDlgBase::PassToHotControl(BOOL (CControlBase::*handle)(UINT, CPoint), UINT flags, CPoint point,
-                                BOOL release) {
-    if (hotControl_ == nullptr || !hotControl_->GetVisible() || !hotControl_->GetResponse()) {
-        hotControl_ = nullptr;
+// A left double-click on the caption area maximises or restores the window.
+void CDlgBase::OnMouseRouted(UINT msg, CPoint point) {
+    if (msg != WM_LBUTTONDBLCLK) {
         return;
     }
-    CRect before = hotControl_->GetRect();
-    (hotControl_->*handle)(flags, point);
-    if (hotControl_ != nullptr && !(release ? before.PtInRect(point) : hotControl_->PtInControl(point))) {
-        hotControl_ = nullptr;
-    }
-}
-
-void CDlgBase::OnLButtonDblClk(UINT flags, CPoint point) {
-    leftDblClk_ = TRUE;
-    PassToHotControl(&CControlBase::OnLButtonDblClk, flags, point, FALSE);
     CControlBase* caption = FindCaption();
     if (caption != nullptr && caption->PtInControl(point)) {
-        CPoint screen = point;
-        ClientToScreen(&screen);
-        PostMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+        ClientToScreen(&point);
+        PostMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(point.x, point.y));
     }
-    Default();
 }
 
 // "win.caption" by name, else the control with id 906, frame controls before background ones.
@@ -199,33 +117,8 @@ CControlBase* CDlgBase::FindCaption() {
     return nullptr;
 }
 
-void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
-    rightDown_ = TRUE;
-    rightDblClk_ = FALSE;
-    DropFocusForPress();
-    if (HotControlTakes(flags, point)) {
-        focusControl_ = hotControl_;
-        hotControl_->OnRButtonDown(flags, point);
-    }
-    Default();
-}
-
-void CDlgBase::OnRButtonUp(UINT flags, CPoint point) {
-    rightDown_ = FALSE;
-    PassToHotControl(&CControlBase::OnRButtonUp, flags, point, TRUE);
-    rightDblClk_ = FALSE;
-    Default();
-}
-
-void CDlgBase::OnRButtonDblClk(UINT flags, CPoint point) {
-    rightDblClk_ = TRUE;
-    PassToHotControl(&CControlBase::OnRButtonDblClk, flags, point, FALSE);
-    Default();
-}
-
 BOOL CDlgBase::OnMouseWheel(UINT, short delta, CPoint point) {
-    ScreenToClient(&point);
-    return RouteWheel(delta, point);
+    return RouteScreenWheel(delta, point);
 }
 
 // A notch the hot control left: the first frame control that takes it, and then the first body

@@ -97,7 +97,9 @@ void CPopupRef::Set(CDlgPopup* popup) {
 
 // ---- life ----
 
-CDlgPopup::CDlgPopup() = default;
+CDlgPopup::CDlgPopup()
+    : CControlHostWindow(MouseRules{/*dropsHiddenHotControl*/ TRUE, /*releaseNeedsResponse*/ FALSE,
+                                    /*refreshesOutside*/ TRUE}) {}
 
 CDlgPopup::~CDlgPopup() {
     DestroyBeforeDelete();
@@ -427,7 +429,7 @@ BOOL CDlgPopup::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
         *result = 0;
         return TRUE;
     }
-    if (OnWindowMessage(msg, wParam, lParam, result)) {
+    if (OnWindowMessage(msg, wParam, lParam, result) || RouteMouseMessage(msg, wParam, lParam, result)) {
         return TRUE;
     }
     return CWnd::OnWndMsg(msg, wParam, lParam, result);
@@ -440,7 +442,6 @@ BOOL CDlgPopup::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
         {WM_DESTROY, &CDlgPopup::OnDestroyMessage},
         {WM_PAINT, &CDlgPopup::OnPaintMessage},
         {WM_NCACTIVATE, &CDlgPopup::OnNcActivateMessage},
-        {WM_MOUSELEAVE, &CDlgPopup::OnMouseLeaveMessage},
     };
     if (RunMessageTable(this, kMessages, msg, wParam, lParam, result)) {
         return TRUE;
@@ -449,7 +450,6 @@ BOOL CDlgPopup::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_NCCALCSIZE: *result = 0; return TRUE;          // no non-client area
     case WM_NCHITTEST: *result = HTCLIENT; return TRUE;
     case WM_ERASEBKGND: *result = TRUE; return TRUE;
-    case WM_MOUSEHOVER: *result = 0; return TRUE;
     default: return FALSE;
     }
 }
@@ -513,7 +513,7 @@ LRESULT CDlgPopup::OnNcActivateMessage(WPARAM wParam, LPARAM) {
         return TRUE;
     }
     if (!active_) {
-        ResetInput();
+        EndMouseInput();   // deactivation without closing: the input state starts again
     }
     Invalidate(FALSE);
     return TRUE;

@@ -10,7 +10,7 @@
 #include "core/DuiObject.h"
 #include "window/PopupRef.h"
 #include "core/Timer.h"
-#include "control/ControlHostBase.h"
+#include "window/ControlHostWindow.h"
 #include "window/AnimationStep.h"
 
 #include <gdiplus.h>
@@ -19,7 +19,7 @@
 class CControlBase;
 class CDlgBase;
 
-class CDlgPopup : public CWnd, public CTimer, public CDuiObject, public CControlHostBase {
+class CDlgPopup : public CWnd, public CTimer, public CDuiObject, public CControlHostWindow {
 public:
     enum BkMode { BKMODE_IMAGE = 0, BKMODE_FRAME = 1, BKMODE_MID = 2 };
 
@@ -145,15 +145,16 @@ protected:
     // CWnd:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void PostNcDestroy() override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnLButtonDblClk(UINT flags, CPoint point) override;
-    void OnRButtonDown(UINT flags, CPoint point) override;
-    void OnRButtonUp(UINT flags, CPoint point) override;
-    void OnRButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+
+    // CControlHostWindow: only the control list takes the mouse; after each message the window
+    // hook of that message runs, and the popup repaints itself.
+    CControlBase* HitControl(UINT flags, CPoint point) override;
+    void ShowControlChanges() override { InvalidateAll(); }
+    void OnMouseRouted(UINT msg, CPoint point) override;
+    void OnPressEnded(UINT, BOOL, BOOL, CPoint) override {}   // a press gets no default handling
+    void PassMouseOn() override { Default(); }
 
     int posX_ = 0;
     int posY_ = 0;
@@ -166,9 +167,6 @@ protected:
     std::vector<CControlBase*> controls_;            // owned, take input
     std::vector<CControlBase*> backgroundControls_;  // owned "area" and "frame", drawn first
 
-    // The control under the pointer, found again after controls moved, showed or hid.
-    void RefreshHotControl() override;
-
 private:
     friend class CPopupRef;
 
@@ -180,14 +178,11 @@ private:
     LRESULT OnDestroyMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnPaintMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnNcActivateMessage(WPARAM wParam, LPARAM lParam);
-    LRESULT OnMouseLeaveMessage(WPARAM wParam, LPARAM lParam);
     void DrawBackground(HDC dc, HBITMAP dib, const CRect& client);
     static void MakeOpaque(HBITMAP dib);
     void RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL invalidate);
     // CControlHostBase: a fresh copy of the control list for each notch.
     BOOL OfferWheelNotch(BOOL down, CPoint point) override;
-    void ResetInput();
-    void DropHiddenHotControl();
     void ForgetOpeners();
     void SetImage(Gdiplus::Image* image);
     HRESULT SetBkModeText(const CString& text);
@@ -212,7 +207,6 @@ private:
     BOOL topmost_ = TRUE;
     int imageColourManagement_ = 0;
     BOOL active_ = FALSE;
-    BOOL tracked_ = FALSE;
     AnimationStep animationStep_{*this};   // the 30 ms step of the controls, while one animates
     std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
     BOOL deleting_ = FALSE;                    // the object is being deleted by its owner

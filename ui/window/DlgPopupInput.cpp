@@ -25,122 +25,37 @@ void CDlgPopup::RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL inva
     }
 }
 
-void CDlgPopup::DropHiddenHotControl() {
-    if (hotControl_ != nullptr && !hotControl_->GetVisible()) {
-        hotControl_ = nullptr;
-    }
-}
-
-void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
-    if (!tracked_) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-        tracked_ = ::TrackMouseEvent(&track);
-    }
-    if (hotControl_ != nullptr && HotControlKeeps(flags, point)) {
-        if (tracked_) {
-            hotControl_->OnMouseMove(flags, point);
-            InvalidateAll();
-        }
-        return;
-    }
-    if (leftDownOnControl_) {
-        return;
-    }
-    // A control may change the list while it sees the move: the walk goes over a copy.
-    hotControl_ = tracked_ ? MoveOver(std::vector<CControlBase*>(controls_), flags, point) : nullptr;
-    RunHook(&CDlgPopup::OnWindowMouseMove, point, TRUE);
-}
-
-LRESULT CDlgPopup::OnMouseLeaveMessage(WPARAM, LPARAM) {
-    tracked_ = FALSE;
-    if (LeaveHotControl()) {
-        InvalidateAll();
-    }
-    return 0;
-}
-
-void CDlgPopup::OnLButtonDown(UINT flags, CPoint point) {
-    DropHiddenHotControl();
-    DropFocusForPress();
-    if (HotControlTakes(flags, point)) {
-        leftDownOnControl_ = TRUE;
-        focusControl_ = hotControl_;
-        hotControl_->OnLButtonDown(flags, point);
-        if (!captured_ && (hotControl_ == nullptr || hotControl_->OnCheckMouseResponse(flags, point))) {
-            ::SetCapture(m_hWnd);
-            captured_ = TRUE;
-            InvalidateAll();
+// The hook of each mouse message, and whether the popup is invalidated after it in any case (after
+// a press only when the hook asked for no repaint).
+void CDlgPopup::OnMouseRouted(UINT msg, CPoint point) {
+    static const struct {
+        UINT msg;
+        BOOL (CDlgPopup::*hook)(CPoint);
+        BOOL invalidate;
+    } kHooks[] = {
+        {WM_MOUSEMOVE, &CDlgPopup::OnWindowMouseMove, TRUE},
+        {WM_LBUTTONDOWN, &CDlgPopup::OnWindowLButtonDown, FALSE},
+        {WM_LBUTTONUP, &CDlgPopup::OnWindowLButtonUp, TRUE},
+        {WM_LBUTTONDBLCLK, &CDlgPopup::OnWindowLButtonDblClk, TRUE},
+        {WM_RBUTTONDOWN, &CDlgPopup::OnWindowRButtonDown, FALSE},
+        {WM_RBUTTONUP, &CDlgPopup::OnWindowRButtonUp, TRUE},
+        {WM_RBUTTONDBLCLK, &CDlgPopup::OnWindowRButtonDblClk, TRUE},
+    };
+    for (const auto& entry : kHooks) {
+        if (entry.msg == msg) {
+            RunHook(entry.hook, point, entry.invalidate);
             return;
         }
     }
-    RunHook(&CDlgPopup::OnWindowLButtonDown, point, FALSE);
 }
 
-void CDlgPopup::OnLButtonUp(UINT flags, CPoint point) {
-    DropHiddenHotControl();
-    if (captured_) {
-        captured_ = FALSE;
-        ::ReleaseCapture();
-    }
-    leftDownOnControl_ = FALSE;
-    if (hotControl_ != nullptr) {
-        CRect before = hotControl_->GetRect();
-        hotControl_->OnLButtonUp(flags, point);
-        if (!before.PtInRect(point)) {
-            hotControl_ = nullptr;
-        }
-    }
-    RunHook(&CDlgPopup::OnWindowLButtonUp, point, TRUE);
-    Default();
-}
-
-void CDlgPopup::OnLButtonDblClk(UINT flags, CPoint point) {
-    DropHiddenHotControl();
-    if (hotControl_ != nullptr && hotControl_->GetResponse()) {
-        hotControl_->OnLButtonDblClk(flags, point);
-        if (!hotControl_->PtInControl(point)) {
-            hotControl_ = nullptr;
-        }
-    }
-    RunHook(&CDlgPopup::OnWindowLButtonDblClk, point, TRUE);
-    Default();
-}
-
-void CDlgPopup::OnRButtonDown(UINT flags, CPoint point) {
-    DropHiddenHotControl();
-    DropFocusForPress();
-    if (HotControlTakes(flags, point)) {
-        focusControl_ = hotControl_;
-        hotControl_->OnRButtonDown(flags, point);
-    }
-    RunHook(&CDlgPopup::OnWindowRButtonDown, point, FALSE);
-}
-
-void CDlgPopup::OnRButtonUp(UINT flags, CPoint point) {
-    DropHiddenHotControl();
-    if (hotControl_ != nullptr) {
-        CRect before = hotControl_->GetRect();
-        hotControl_->OnRButtonUp(flags, point);
-        if (!before.PtInRect(point)) {
-            hotControl_ = nullptr;
-        }
-    }
-    RunHook(&CDlgPopup::OnWindowRButtonUp, point, TRUE);
-    Default();
-}
-
-void CDlgPopup::OnRButtonDblClk(UINT flags, CPoint point) {
-    DropHiddenHotControl();
-    if (hotControl_ != nullptr && hotControl_->GetResponse()) {
-        hotControl_->OnRButtonDblClk(flags, point);
-    }
-    RunHook(&CDlgPopup::OnWindowRButtonDblClk, point, TRUE);
-    Default();
+// A control may change the list while it sees the move: the walk goes over a copy.
+CControlBase* CDlgPopup::HitControl(UINT flags, CPoint point) {
+    return MoveOver(std::vector<CControlBase*>(controls_), flags, point);
 }
 
 BOOL CDlgPopup::OnMouseWheel(UINT, short delta, CPoint point) {
-    ScreenToClient(&point);
-    return RouteWheel(delta, point);
+    return RouteScreenWheel(delta, point);
 }
 
 BOOL CDlgPopup::OfferWheelNotch(BOOL down, CPoint point) {
@@ -166,24 +81,7 @@ void CDlgPopup::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     }
 }
 
-// Deactivation without closing: the input state starts again.
-void CDlgPopup::ResetInput() {
-    tracked_ = FALSE;
-    captured_ = FALSE;
-    EndHotControlInput();
-}
-
 // ---- control operations ----
-
-void CDlgPopup::RefreshHotControl() {
-    if (m_hWnd == nullptr) {
-        return;
-    }
-    CPoint cursor;
-    ::GetCursorPos(&cursor);
-    ScreenToClient(&cursor);
-    OnMouseMove(0, cursor);
-}
 
 void CDlgPopup::SetControlRect(CControlBase* control, CRect rect) {
     ChangeControl(control, [&](CControlBase& c) { c.SetRect(rect); });
