@@ -1,8 +1,9 @@
 // Popups under Wine: a background image with per-pixel alpha shows the window below through its
 // transparent part and covers it with its opaque part (read back from the screen, since layered
 // windows are not printed), "translucent" weakens only a popup with an image, a popup closes when
-// it loses the activation unless "autoclose" is 0, its hooks see what no control takes, and
-// opening and closing many popups and menus gives everything back.
+// it loses the activation unless "autoclose" is 0, its hooks see what no control takes, a
+// double-click keeps the hot control only while the point lies in it, and opening and closing
+// many popups and menus gives everything back.
 #include "window/DlgPopup.h"
 #include "window/DuiMenu.h"
 #include "MenuTestKit.h"
@@ -315,6 +316,42 @@ TEST_F(Popups, HooksSeeOnlyWhatNoControlTakes) {
     ASSERT_TRUE(PumpUntil([&] { return scope_.handler->Count(L"button.hot", 2) == 2; }))
         << "the button took the click";
     EXPECT_EQ(counts.presses, 1) << "a press that the control took skips the hook";
+
+    popup->PostCloseMessage();
+    ASSERT_TRUE(PumpUntil([&] { return !ref; }));
+}
+
+// A double-click of either button goes to the hot control, which stays hot only while the point
+// lies in it, as in a dialog: one outside the control leaves no control hot.
+TEST_F(Popups, ADoubleClickOutsideTheHotControlLeavesNoControlHot) {
+    CDlgPopup* popup = new CDlgPopup;
+    CPopupRef ref;
+    ref.Set(popup);
+    popup->LoadXmlContent(L"<popup width=\"120\" height=\"60\" autoclose=\"0\">"
+                          L"<button name=\"button.hot\" pos=\"10,10,50,40\"/></popup>");
+    ASSERT_TRUE(popup->Create(nullptr, CRect(300, 300, 420, 360), 0));
+    popup->ShowWindow(SW_SHOWNOACTIVATE);
+    HWND window = popup->GetSafeHwnd();
+    CControlBase* button = popup->FindControl(L"button.hot");
+    ASSERT_NE(button, nullptr);
+
+    const struct {
+        UINT msg;
+        CPoint at;
+        bool staysHot;
+    } kCases[] = {
+        {WM_LBUTTONDBLCLK, CPoint(20, 20), true},
+        {WM_RBUTTONDBLCLK, CPoint(20, 20), true},
+        {WM_LBUTTONDBLCLK, CPoint(90, 30), false},
+        {WM_RBUTTONDBLCLK, CPoint(90, 30), false},
+    };
+    for (const auto& c : kCases) {
+        MoveMouse(window, 20, 20);
+        ASSERT_TRUE(PumpUntil([&] { return popup->GetHotControl() == button; }));
+        SendMessageW(window, c.msg, 0, MAKELPARAM(c.at.x, c.at.y));
+        EXPECT_EQ(popup->GetHotControl(), c.staysHot ? button : nullptr)
+            << "message " << c.msg << " at " << c.at.x << "," << c.at.y;
+    }
 
     popup->PostCloseMessage();
     ASSERT_TRUE(PumpUntil([&] { return !ref; }));

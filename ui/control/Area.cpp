@@ -58,22 +58,21 @@ const AttributeTable& CArea::Attributes() {
              Restyled(c, loading);
              return 1;
          }},
-        {L"begin-transparent", Raw, [](C& c, const CString& v, BOOL loading) -> HRESULT {
-             int n = 0;
-             NumberKind::Read(v, n);
-             c.beginTransparency_ = Clamp(n, 0, 100);
-             Restyled(c, loading);
-             return 1;
-         }},
-        {L"end-transparent", Raw, [](C& c, const CString& v, BOOL loading) -> HRESULT {
-             int n = 0;
-             NumberKind::Read(v, n);
-             c.endTransparency_ = Clamp(n, 0, 100);
-             Restyled(c, loading);
-             return 1;
-         }},
+        TransparencyEntry(L"begin-transparent", &C::beginTransparency_),
+        TransparencyEntry(L"end-transparent", &C::endTransparency_),
     });
     return table;
+}
+
+// A transparency in percent, limited to 0 .. 100; a text without digits reads as 0.
+AttributeTable::Entry CArea::TransparencyEntry(LPCWSTR name, int CArea::*field) {
+    return {name, Attr::Raw, [field](CArea& c, const CString& v, BOOL loading) -> HRESULT {
+                int n = 0;
+                Attr::NumberKind::Read(v, n);
+                c.*field = Clamp(n, 0, 100);
+                Restyled(c, loading);
+                return 1;
+            }};
 }
 
 HRESULT CArea::SetAttribute(const CString& name, const CString& value, BOOL loading) {

@@ -27,6 +27,7 @@ public:
 
 protected:
     static const AttributeTable& Attributes();
+    static AttributeTable::Entry TransparencyEntry(LPCWSTR name, int CArea::*field);
 
     int beginTransparency_ = 50;    // percent, 0 .. 100
     int endTransparency_ = 50;

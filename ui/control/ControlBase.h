@@ -177,14 +177,15 @@ public:
     // The owning dialog's check that the caller runs on the dialog's thread.
     void TestMainThread();
 
-    // Input dispatch down the tree; each answers TRUE when the window must repaint.
+    // Input dispatch down the tree; each answers TRUE when the window must repaint. The six button
+    // entries are each one button and phase of RouteMouse.
     BOOL OnMouseMove(UINT flags, CPoint point);
-    BOOL OnLButtonDown(UINT flags, CPoint point);
-    BOOL OnLButtonUp(UINT flags, CPoint point);
-    BOOL OnLButtonDblClk(UINT flags, CPoint point);
-    BOOL OnRButtonDown(UINT flags, CPoint point);
-    BOOL OnRButtonUp(UINT flags, CPoint point);
-    BOOL OnRButtonDblClk(UINT flags, CPoint point);
+    BOOL OnLButtonDown(UINT flags, CPoint point) { return RouteMouse(MOUSE_LEFT, MOUSE_DOWN, flags, point); }
+    BOOL OnLButtonUp(UINT flags, CPoint point) { return RouteMouse(MOUSE_LEFT, MOUSE_UP, flags, point); }
+    BOOL OnLButtonDblClk(UINT flags, CPoint point) { return RouteMouse(MOUSE_LEFT, MOUSE_DBLCLK, flags, point); }
+    BOOL OnRButtonDown(UINT flags, CPoint point) { return RouteMouse(MOUSE_RIGHT, MOUSE_DOWN, flags, point); }
+    BOOL OnRButtonUp(UINT flags, CPoint point) { return RouteMouse(MOUSE_RIGHT, MOUSE_UP, flags, point); }
+    BOOL OnRButtonDblClk(UINT flags, CPoint point) { return RouteMouse(MOUSE_RIGHT, MOUSE_DBLCLK, flags, point); }
     BOOL OnScroll(BOOL vertical, UINT down, CPoint point);
     BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
     BOOL OnTimer();

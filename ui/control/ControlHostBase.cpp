@@ -8,10 +8,6 @@
 
 namespace {
 
-BOOL IsTabCandidate(CControlBase* control) {
-    return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
-}
-
 const CPoint kNowhere(-1, -1);
 
 BOOL Matches(CControlBase* control, const CString& name) { return control->GetName() == name; }
@@ -137,36 +133,7 @@ BOOL CControlHostBase::RouteWheel(short delta, CPoint point) {
 
 CControlBase* CControlHostBase::FindTabTarget(const std::vector<CControlBase*>& controls,
                                               BOOL forward) {
-    std::vector<CControlBase*> order = controls;
-    if (!forward) {
-        order.assign(controls.rbegin(), controls.rend());
-    }
-    BOOL passed = FALSE;
-    for (CControlBase* control : order) {
-        if (passed && IsTabCandidate(control)) {
-            return control;
-        }
-        if (control == focusControl_) {
-            passed = TRUE;
-        }
-    }
-    BOOL passedFirstWalk = passed || focusControl_ == nullptr;
-    for (CControlBase* control : order) {
-        if (hotControl_ == nullptr) {
-            hotControl_ = control;
-        }
-        if (passedFirstWalk && IsTabCandidate(control)) {
-            return control;
-        }
-        if (control == hotControl_) {
-            CControlBase* inner = forward ? control->GetNextTabControl(focusControl_)
-                                          : control->GetPrevTabControl(focusControl_);
-            if (inner != nullptr) {
-                return inner;
-            }
-        }
-    }
-    return nullptr;
+    return FindTabStop(controls, focusControl_, hotControl_, forward, focusControl_ == nullptr);
 }
 
 CControlBase* CControlHostBase::ChangeControl(CControlBase* control,

@@ -4,6 +4,7 @@
 #include "control/ControlBase.h"
 
 #include "control/ControlHost.h"
+#include "control/ControlTree.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ CPoint PointFor(const CControlBase* child, CPoint original, CPoint adjusted) {
 // Where a point outside the part of a control that shows its children reaches them: nowhere, as
 // when the pointer leaves the window.
 const CPoint kNowhere(-1, -1);
-
-BOOL IsTabCandidate(CControlBase* control) {
-    return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
-}
 
 }  // namespace
 
@@ -186,30 +183,6 @@ void CControlBase::PickHotChild(CPoint original, CPoint adjusted) {
     }
 }
 
-BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
-    return RouteMouse(MOUSE_LEFT, MOUSE_DOWN, flags, point);
-}
-
-BOOL CControlBase::OnLButtonUp(UINT flags, CPoint point) {
-    return RouteMouse(MOUSE_LEFT, MOUSE_UP, flags, point);
-}
-
-BOOL CControlBase::OnLButtonDblClk(UINT flags, CPoint point) {
-    return RouteMouse(MOUSE_LEFT, MOUSE_DBLCLK, flags, point);
-}
-
-BOOL CControlBase::OnRButtonDown(UINT flags, CPoint point) {
-    return RouteMouse(MOUSE_RIGHT, MOUSE_DOWN, flags, point);
-}
-
-BOOL CControlBase::OnRButtonUp(UINT flags, CPoint point) {
-    return RouteMouse(MOUSE_RIGHT, MOUSE_UP, flags, point);
-}
-
-BOOL CControlBase::OnRButtonDblClk(UINT flags, CPoint point) {
-    return RouteMouse(MOUSE_RIGHT, MOUSE_DBLCLK, flags, point);
-}
-
 BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
@@ -309,38 +282,7 @@ CControlBase* CControlBase::GetPrevTabControl(CControlBase* current) {
 }
 
 CControlBase* CControlBase::FindTabControl(CControlBase* current, BOOL forward) {
-    size_t count = controls_.size();
-    auto at = [&](size_t step) { return controls_[forward ? step : count - 1 - step]; };
-    BOOL passed = FALSE;
-    for (size_t step = 0; step < count; ++step) {
-        CControlBase* child = at(step);
-        if (passed && IsTabCandidate(child)) {
-            return child;
-        }
-        if (child == current) {
-            passed = TRUE;
-        }
-    }
-    if (hotChild_ == nullptr) {
-        passed = TRUE;
-    }
-    for (size_t step = 0; step < count; ++step) {
-        CControlBase* child = at(step);
-        if (hotChild_ == nullptr) {
-            hotChild_ = child;
-        }
-        if (passed && IsTabCandidate(child)) {
-            return child;
-        }
-        if (child == hotChild_) {
-            CControlBase* found = forward ? child->GetNextTabControl(current)
-                                          : child->GetPrevTabControl(current);
-            if (found != nullptr) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
+    return FindTabStop(controls_, current, hotChild_, forward, hotChild_ == nullptr);
 }
 
 // ---- defaults of the control's own handlers ----

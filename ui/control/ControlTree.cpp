@@ -29,3 +29,45 @@ void MoveControlFocus(CControlBase*& focused, CControlBase* control) {
     }
     focused = control;
 }
+
+namespace {
+
+BOOL IsTabCandidate(CControlBase* control) {
+    return control->IsControlVisible() && !control->GetDisable() && control->IsTabStop();
+}
+
+}  // namespace
+
+CControlBase* FindTabStop(const std::vector<CControlBase*>& controls, CControlBase* current,
+                          CControlBase*& hot, BOOL forward, BOOL wrapFromFirst) {
+    size_t count = controls.size();
+    auto at = [&](size_t step) { return controls[forward ? step : count - 1 - step]; };
+    BOOL passed = FALSE;
+    for (size_t step = 0; step < count; ++step) {
+        CControlBase* control = at(step);
+        if (passed && IsTabCandidate(control)) {
+            return control;
+        }
+        if (control == current) {
+            passed = TRUE;
+        }
+    }
+    passed = passed || wrapFromFirst;
+    for (size_t step = 0; step < count; ++step) {
+        CControlBase* control = at(step);
+        if (hot == nullptr) {
+            hot = control;
+        }
+        if (passed && IsTabCandidate(control)) {
+            return control;
+        }
+        if (control == hot) {
+            CControlBase* inner = forward ? control->GetNextTabControl(current)
+                                          : control->GetPrevTabControl(current);
+            if (inner != nullptr) {
+                return inner;
+            }
+        }
+    }
+    return nullptr;
+}

@@ -3,6 +3,10 @@
 // among its controls.
 #pragma once
 
+#include "platform/Platform.h"
+
+#include <vector>
+
 class CControlBase;
 class CDuiObject;
 
@@ -14,3 +18,11 @@ CDuiObject* ObjectAbove(CDuiObject* object);
 // Moves the focus a window object keeps in `focused` to `control` (null: to none): the control
 // that had it is told it lost it, then the new one that it has it.
 void MoveControlFocus(CControlBase*& focused, CControlBase* control);
+
+// The Tab search over a list of controls (forward, or from the last towards the first): the first
+// visible, enabled tab stop past current; else, wrapping round, the first one (when current was
+// met, or wrapFromFirst holds; otherwise the wrap only asks the hot control), where the hot control
+// may offer one of its children (GetNextTabControl or GetPrevTabControl). While hot is null, the
+// control looked at on the wrap becomes hot. Null when none.
+CControlBase* FindTabStop(const std::vector<CControlBase*>& controls, CControlBase* current,
+                          CControlBase*& hot, BOOL forward, BOOL wrapFromFirst);

@@ -43,7 +43,8 @@ protected:
     // kept a move or was left, a left press captured the mouse). A dialog's controls repaint
     // through the dialog; a popup draws itself and repaints here.
     virtual void ShowControlChanges() {}
-    // Hook: a move or button message has been routed (apart from a captured press).
+    // Hook: a move or button message has been routed; not after a move that the hot control kept
+    // or that a pressed control holds, nor after a press that captured the mouse.
     virtual void OnMouseRouted(UINT, CPoint) {}
     // Hook: how a press the mouse capture did not take ends: taken when the hot control got it,
     // answered its dispatcher's answer. Releases and double-clicks end with PassMouseOn.

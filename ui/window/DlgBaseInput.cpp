@@ -1,6 +1,7 @@
-// The dialog's input: the hot control under the mouse and the focus control, mouse buttons and
-// the wheel carried to them, a press that no control takes dragging the window, keys with Tab
-// moving the focus, deactivation, the tooltip, and dropped pictures. All on the dialog's thread.
+// The dialog's input: its part of the shared mouse road (frame and body controls hit, a press that
+// no control takes dragging the window, the caption's double-click, the auto-close), the wheel,
+// keys with Tab moving the focus, deactivation, the tooltip, and dropped pictures. All on the
+// dialog's thread.
 #include "window/DlgBase.h"
 
 #include "control/ControlBase.h"

@@ -1,6 +1,6 @@
-// The popup's mouse and key input: the hot control under the mouse, presses and releases carried
-// to it, the window hooks after each message, and the control operations that refresh the hot
-// control. All of it on the popup's thread.
+// The popup's input: its part of the shared mouse road (only the control list is hit, the window
+// hook of each message runs after it), the wheel and keys, and the control operations that refresh
+// the hot control. All of it on the popup's thread.
 #include "window/DlgPopup.h"
 
 #include "control/ControlBase.h"
