@@ -117,7 +117,7 @@ void RedirectAll() {}
 const char* const kNames[CallCounts::kKinds] = {
     "files opened", "windows made",       "GDI+ pictures drawn", "GDI+ texts drawn",    "GDI+ text outlines",
     "GDI+ shapes",  "GDI+ graphics made", "pictures decoded",    "GDI+ picture copies", "GDI+ bitmap views",
-    "GDI blits",    "GDI alpha blends",   "GDI bitmaps made",    "GDI texts drawn",
+    "GDI blits",    "GDI alpha blends",   "GDI bitmaps made",    "GDI ExtTextOut (texts, solid fills)",
 };
 
 }  // namespace

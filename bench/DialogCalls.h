@@ -22,7 +22,7 @@ struct CallCounts {
         kGdiBlits,         // BitBlt and StretchBlt
         kGdiBlends,        // AlphaBlend
         kGdiBitmaps,       // DIB sections and compatible bitmaps made
-        kGdiTexts,         // texts drawn by GDI
+        kGdiTexts,         // texts drawn by GDI, and solid fills drawn through ExtTextOut
         kKinds
     };
     long counts[kKinds] = {};
