@@ -255,9 +255,7 @@ void PrintBreakdown(DialogMeasures& dialogs, Figures& figures) {
                Text(SpreadOf(figures["kind paint" + k]), "ms").c_str());
     }
     DialogCounts counts = dialogs.Count(1000);
-    printf("\nWhat building and painting it asks of the system: %ld windows made, %ld GDI objects kept, "
-           "%ld messages handled\n",
-           counts.windows, counts.gdiObjects, counts.messages);
+    printf("\nWhat building and painting it asks of the system: %s", counts.Text().c_str());
     fflush(stdout);
 }
 

@@ -339,16 +339,39 @@ DialogCounts DialogMeasures::Count(int controls) {
     long windows = ThreadWindows();
     long gdi = long(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
     MessageCounter counter;
+    DialogCalls building;
     CDlgBase* dialog = BuildHidden(DialogFile(controls));
+    counts.build = building.Counted();
     if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) {
         return counts;
     }
     counts.windows = ThreadWindows() - windows;
+    DialogCalls painting;
     ShowAndPaint(dialog->GetSafeHwnd());
+    counts.paint = painting.Counted();
     counts.gdiObjects = long(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) - gdi;
     counts.messages = counter.Tally().messages;
+    SkinCache::Counts cache = DuiSystem::Instance()->GetSkinCache().GetCounts();
+    counts.filesRead = cache.filesRead;
+    counts.picturesDecoded = cache.picturesDecoded;
+    counts.pictureCopies = cache.pictureCopies;
+    counts.looksMade = cache.looksMade;
+    Pump(50);
+    DialogCalls repainting;
+    Repaint(dialog->GetSafeHwnd());
+    counts.repaint = repainting.Counted();
     dialog->DestroyWindow();
     return counts;
+}
+
+std::string DialogCounts::Text() const {
+    char line[256];
+    snprintf(line, sizeof(line),
+             "%ld windows made, %ld GDI objects kept, %ld messages handled; the skin cache read %ld files, "
+             "decoded %ld pictures, copied %ld, drew %ld shared looks\n",
+             windows, gdiObjects, messages, filesRead, picturesDecoded, pictureCopies, looksMade);
+    return line + ("- build: " + build.Text() + "\n- first paint: " + paint.Text() +
+                   "\n- repaint: " + repaint.Text() + "\n");
 }
 
 double DialogMeasures::ParseAndWalk(int controls) {

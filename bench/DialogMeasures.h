@@ -4,6 +4,8 @@
 // dialog with nothing moving beside a bare Win32 dialog.
 #pragma once
 
+#include "DialogCalls.h"
+
 #include <string>
 
 namespace bench {
@@ -25,6 +27,16 @@ struct DialogCounts {
     long gdiObjects = 0;  // GDI objects alive in the process after the first paint, beyond before
     long windows = 0;     // windows of this thread after the build, beyond before
     long messages = 0;    // messages sent to the dialog's windows while it was built and painted
+    CallCounts build;     // the toolkit's system calls while the dialog was built
+    CallCounts paint;     // and while it was shown and painted the first time
+    CallCounts repaint;   // and while it was painted again, whole
+    long filesRead = 0;   // the skin cache's figures after the first paint
+    long picturesDecoded = 0;
+    long pictureCopies = 0;
+    long looksMade = 0;
+
+    // The counts as lines of text for the benchmark's breakdown.
+    std::string Text() const;
 };
 
 class DialogMeasures {

@@ -1,12 +1,16 @@
 // What a skin costs while it is used: a shown dialog with nothing moving gets no animation step
 // (and gets it while a button fades), a picture that a hundred controls name is read from its
-// file once, the pictures the controls hold stay valid when the skin is loaded again, and the
-// notification box is made hidden rather than shown and hidden again.
+// file once and decoded once, shared by its controls without a copy each and drawn once for all
+// that show it alike, the pictures the controls hold stay valid when the skin is loaded again, and
+// the notification box is made hidden rather than shown and hidden again.
 #include "Canvas.h"
 #include "SystemScope.h"
 #include "TestKit.h"
 
 #include "control/ControlBase.h"
+#include "control/ControlBaseFont.h"
+#include "core/DuiSystem.h"
+#include "core/SharedPicture.h"
 #include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +222,45 @@ TEST_F(QuietSkin, PictureOfAHundredControlsIsReadFromItsFileOnce) {
                              static_cast<CDlgBase*>(&afterReload)}) {
         dialog->DestroyWindow();
     }
+}
+
+// A hundred pictures and a hundred buttons of one picture: one decoding, no copy of its pixels,
+// one look drawn for the pictures and one for the buttons, and every one of them on the screen.
+TEST_F(QuietSkin, PictureOfAHundredControlsIsDecodedOnceAndDrawnOnceForAll) {
+    std::wstring buttons;
+    for (int i = 0; i < 100; ++i) {
+        int x = 200 + i % 10 * 20;
+        int y = i / 10 * 20;
+        buttons += L"<imgbtn name=\"button." + std::to_wstring(i) + L"\" image=\"skin:pic\" img-count=\"1\" pos=\"" +
+                   std::to_wstring(x) + L"," + std::to_wstring(y) + L"," + std::to_wstring(x + 20) + L"," +
+                   std::to_wstring(y + 20) + L"\"/>";
+    }
+    CountingDialog dialog;
+    ASSERT_TRUE(Open(dialog, DialogXml(400, 200, PictureGrid(100, 10) + buttons), 60, 300));
+
+    SkinCache::Counts counts = DuiSystem::Instance()->GetSkinCache().GetCounts();
+    EXPECT_EQ(1, counts.picturesDecoded);
+    EXPECT_EQ(0, counts.pictureCopies) << "a control copied the picture";
+    EXPECT_EQ(2, counts.looksMade) << "one look for the pictures, one for the buttons";
+    const PicturePixels* shared = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        for (const wchar_t* kind : {L"pic.", L"button."}) {
+            auto* control = dynamic_cast<CControlBaseFont*>(dialog.FindControl((kind + std::to_wstring(i)).c_str()));
+            ASSERT_NE(nullptr, control);
+            const PicturePixels* pixels = SharedPicture::PixelsOf(control->GetImage()).get();
+            ASSERT_NE(nullptr, pixels) << "control " << i << " holds a picture of its own";
+            shared = shared != nullptr ? shared : pixels;
+            EXPECT_EQ(shared, pixels);
+        }
+    }
+    EXPECT_EQ(100, CellsShowingPicture(dialog.GetSafeHwnd(), 100, 10));
+    Pixels screen = CaptureScreenOf(dialog.GetSafeHwnd());
+    int buttonsShown = 0;
+    for (int i = 0; i < 100 && screen.width >= 400; ++i) {
+        buttonsShown += ColourNear(screen.At(200 + i % 10 * 20 + 10, i / 10 * 20 + 10), kPicture) ? 1 : 0;
+    }
+    EXPECT_EQ(100, buttonsShown);
+    dialog.DestroyWindow();
 }
 
 // The pictures are drawn anew after the reload: every control gets a new size, so its paint

@@ -96,24 +96,18 @@ void CDuiButton::DrawControl(CDC& dc, const CRect&) {
     ShowCell(*this, dc, rect_, GetShownCell());
 }
 
+// The face comes from the look every button of the same picture and size shares, drawn once;
+// a picture of its own is drawn here. A blended face with nothing over it needs no GDI+ canvas.
 void CDuiButton::DrawCells(int cx, int cy) {
+    BOOL blended = BlendFace(cx, cy);
+    if (blended && !(focus_ && showFocus_) && title_.IsEmpty() && icon_ == nullptr) {
+        return;
+    }
     CacheCanvas canvas(*this);
     Gdiplus::Graphics& graphics = canvas.Graphics();
     PrepareGraphics(graphics);
-    CSize frame = GetFrameSize();
-    int lastFrame = frameCount_ - 1;
-    if (image_ != nullptr && frame.cx > 0 && frame.cy > 0) {
-        for (int k = 0; k < kStateCells; ++k) {
-            CRect source = FrameRect(frame, Clamp(k, 0, lastFrame));
-            DrawNinePatch(graphics, image_, CellRect(k, cx, cy), source.left, source.top,
-                          frame.cx, frame.cy, kCornerSize);
-        }
-        for (int k = 1; k <= fadeSteps_; ++k) {
-            CRect cell = CellRect(3 + k, cx, cy);
-            float share = float(k) / float(fadeSteps_);
-            DrawImageFaded(graphics, image_, cell, FrameRect(frame, 0), 1.0f - share);
-            DrawImageFaded(graphics, image_, cell, FrameRect(frame, Clamp(1, 0, lastFrame)), share);
-        }
+    if (!blended) {
+        DrawFace(graphics, cx, cy);
     }
     if (focus_ && showFocus_) {
         for (int k = 0; k < kStateCells; ++k) {
@@ -121,6 +115,42 @@ void CDuiButton::DrawCells(int cx, int cy) {
         }
     }
     DrawTitleAndIcon(graphics, fadeSteps_ + kStateCells, cx, cy);
+}
+
+BOOL CDuiButton::BlendFace(int cx, int cy) {
+    CString picture = PictureKey(image_);
+    CSize frame = GetFrameSize();
+    if (picture.IsEmpty() || frame.cx <= 0 || frame.cy <= 0) {
+        return FALSE;
+    }
+    CString key;
+    key.Format(L"button|%s|%d|%d|%d|%d|%d|%d", (LPCWSTR)picture, frame.cx, frame.cy, frameCount_, fadeSteps_,
+               cx, cy);
+    return BlendPreparedLook(*this, key, CSize((fadeSteps_ + kStateCells) * cx, cy),
+                             [&](Gdiplus::Graphics& graphics) {
+                                 PrepareGraphics(graphics);
+                                 DrawFace(graphics, cx, cy);
+                             });
+}
+
+// The four state frames stretched into their cells, then the fade steps from normal to hover.
+void CDuiButton::DrawFace(Gdiplus::Graphics& graphics, int cx, int cy) {
+    CSize frame = GetFrameSize();
+    int lastFrame = frameCount_ - 1;
+    if (image_ == nullptr || frame.cx <= 0 || frame.cy <= 0) {
+        return;
+    }
+    for (int k = 0; k < kStateCells; ++k) {
+        CRect source = FrameRect(frame, Clamp(k, 0, lastFrame));
+        DrawNinePatch(graphics, image_, CellRect(k, cx, cy), source.left, source.top, frame.cx, frame.cy,
+                      kCornerSize);
+    }
+    for (int k = 1; k <= fadeSteps_; ++k) {
+        CRect cell = CellRect(3 + k, cx, cy);
+        float share = float(k) / float(fadeSteps_);
+        DrawImageFaded(graphics, image_, cell, FrameRect(frame, 0), 1.0f - share);
+        DrawImageFaded(graphics, image_, cell, FrameRect(frame, Clamp(1, 0, lastFrame)), share);
+    }
 }
 
 void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy) {

@@ -46,6 +46,8 @@ protected:
     // Shows the new state's cell; FALSE when the state did not change.
     BOOL ChangeState(int state);
     void DrawCells(int cx, int cy);
+    BOOL BlendFace(int cx, int cy);
+    void DrawFace(Gdiplus::Graphics& graphics, int cx, int cy);
     void DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy);
 
     int state_ = STATE_NORMAL;

@@ -3,6 +3,7 @@
 #include "control/CacheCanvas.h"
 
 #include "core/DuiDraw.h"
+#include "control/ImageStrip.h"
 #include "control/LookCells.h"
 
 using namespace ControlLooks;
@@ -65,12 +66,25 @@ BOOL CDuiPicture::SetShowModeMid(int leftWidth, int topHeight, int rightWidth, i
 
 void CDuiPicture::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && image_ != nullptr &&
-        frameWidth_ > 0 && frameHeight_ > 0) {
+        frameWidth_ > 0 && frameHeight_ > 0 && !BlendPicture(rect_.Width(), rect_.Height())) {
         CacheCanvas canvas(*this);
         Gdiplus::Graphics& graphics = canvas.Graphics();
         DrawPicture(graphics, rect_.Width(), rect_.Height());
     }
     ShowCell(*this, dc, rect_, 0);
+}
+
+// A shared picture is drawn once for every control that shows it the same way at the same size.
+BOOL CDuiPicture::BlendPicture(int cx, int cy) {
+    CString picture = ControlLooks::PictureKey(image_);
+    if (picture.IsEmpty()) {
+        return FALSE;
+    }
+    CString key;
+    key.Format(L"img|%s|%d|%d|%d|%d|%d|%d|%d|%d|%u|%u|%d|%d", (LPCWSTR)picture, mode_, frameWidth_, frameHeight_,
+               frameSize_, leftWidth_, topHeight_, rightWidth_, bottomHeight_, hAlign_, vAlign_, cx, cy);
+    return ControlLooks::BlendPreparedLook(*this, key, CSize(cx, cy),
+                                           [&](Gdiplus::Graphics& graphics) { DrawPicture(graphics, cx, cy); });
 }
 
 void CDuiPicture::DrawPicture(Gdiplus::Graphics& graphics, int cx, int cy) {

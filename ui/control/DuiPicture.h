@@ -27,6 +27,7 @@ public:
 
 protected:
     static const AttributeTable& Attributes();
+    BOOL BlendPicture(int cx, int cy);
     void DrawPicture(Gdiplus::Graphics& graphics, int cx, int cy);
     void DrawTiles(Gdiplus::Graphics& graphics, int cx, int cy);
 

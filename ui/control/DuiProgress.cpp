@@ -118,8 +118,10 @@ int CDuiProgress::FillWidth(int value, int maxValue, int cx) {
     return int(std::min<long long>(width, cx));
 }
 
+// A bar with no picture and no text shows what lies behind it: no GDI+ canvas is made for it.
 void CDuiProgress::DrawControl(CDC& dc, const CRect&) {
-    if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1)) {
+    BOOL drawn = fore_ != nullptr || image_ != nullptr || showText_;
+    if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && drawn) {
         CacheCanvas canvas(*this);
         Gdiplus::Graphics& graphics = canvas.Graphics();
         PrepareGraphics(graphics);

@@ -109,7 +109,16 @@ CString CDuiText::ShownText() const {
     return shown < title_.GetLength() ? title_.Left(shown) : title_;
 }
 
+// Measured again only when what it depends on changed: a repaint of an unchanged text measures nothing.
 int CDuiText::CalcContentHeight() {
+    CString measuring;
+    measuring.Format(L"%d|%d|%d|%d|%d|%d|%d|%d|", rect_.Width(), rect_.Height(), GetTextWidth(), GetFontSize(),
+                     GetFontStyle(), GetGDIHAlign(), GetGDIVAlign(), title_.GetLength());
+    measuring += GetFontFace() + L"|" + title_;
+    if (measuring == measuredFor_) {
+        return contentHeight_;
+    }
+    measuredFor_ = measuring;
     std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);

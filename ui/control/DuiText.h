@@ -65,5 +65,6 @@ protected:
     int markStart_ = 0;
     int mouseState_ = 0;
     int contentHeight_ = 0;
+    CString measuredFor_;              // what the content height was measured for
     int bkTransparent_ = 0;            // 0 .. 100
 };

@@ -1,6 +1,8 @@
 // Frame geometry of skin image strips and the faded drawing of a frame.
 #include "control/ImageStrip.h"
 
+#include "core/SharedPicture.h"
+
 namespace ControlLooks {
 
 int Clamp(int value, int low, int high) {
@@ -17,6 +19,15 @@ CSize FrameSize(int imageWidth, int imageHeight, int count) {
         return CSize(0, 0);
     }
     return CSize(imageWidth / count, imageHeight);
+}
+
+CString PictureKey(const Gdiplus::Image* image) {
+    std::shared_ptr<const PicturePixels> pixels = SharedPicture::PixelsOf(image);
+    CString key;
+    if (pixels != nullptr) {
+        key.Format(L"picture|%u", pixels->serial);
+    }
+    return key;
 }
 
 void DrawImageFaded(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest,

@@ -2,7 +2,7 @@
 // skin, and drawing part of a strip at an opacity for cross-fades.
 #pragma once
 
-#include "platform/Geometry.h"
+#include "platform/Platform.h"
 
 #include <windows.h>
 #include <gdiplus.h>
@@ -23,6 +23,10 @@ CRect FrameRect(CSize frameSize, int index);
 // The size of one frame of an image width × height cut into count frames; an empty size for a
 // count below 1.
 CSize FrameSize(int imageWidth, int imageHeight, int count);
+
+// What tells a picture shared through the skin cache from every other ("picture|<serial>"), for
+// the keys of looks drawn once from it; empty for a picture of any other kind.
+CString PictureKey(const Gdiplus::Image* image);
 
 // An image at opacity 0 .. 1 stretched into dest from the source rectangle.
 void DrawImageFaded(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest,

@@ -58,6 +58,15 @@ BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cel
     return TRUE;
 }
 
+BOOL BlendPreparedLook(CControlBase& control, const CString& key, CSize size, const PreparedLooks::Draw& draw) {
+    DuiSystem* system = DuiSystem::Instance();
+    HDC cache = control.GetCacheDC().GetSafeHdc();
+    if (system == nullptr || cache == nullptr || key.IsEmpty()) {
+        return FALSE;
+    }
+    return system->GetSkinCache().Looks().Blend(cache, 0, 0, key, size, draw);
+}
+
 void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell) {
     CDC& cache = control.GetCacheDC();
     if (cache.GetSafeHdc() == nullptr || cell < 0) {

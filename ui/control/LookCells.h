@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control/ControlBase.h"
+#include "core/PreparedLooks.h"
 
 namespace ControlLooks {
 
@@ -24,6 +25,10 @@ BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height);
 // pixels under rect into every cell. FALSE, with the cache marked stale, when the size is empty or
 // out of bounds or the bitmap could not be made: the caller then draws nothing.
 BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cells);
+// Blends the look the skin keeps under key, size.cx x size.cy, onto the control's paint cache at
+// (0, 0); draw makes it once for every control that asks for the same key. FALSE, with nothing
+// drawn, when there is no skin or the look cannot be made: the caller then draws it itself.
+BOOL BlendPreparedLook(CControlBase& control, const CString& key, CSize size, const PreparedLooks::Draw& draw);
 // Copies cell k of the cache to rect on the target; nothing when the cache holds no such cell.
 void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell);
 // The width and height of the bitmap selected into a DC, 0 × 0 when none.

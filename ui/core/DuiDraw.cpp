@@ -39,6 +39,13 @@ int DrawTransition(HDC dest, HDC source, const CRect& rect, CPoint from, int fir
     const int count = rows ? rect.Height() : rect.Width();
     const double step = (opaque - clear) / count;
     int alpha = 255;
+    if (first == last && first >= 0 && first <= 100 && count > 0) {
+        // Every row or column would get the same alpha: one blend does them all.
+        alpha = int(clear) & 0xFF;
+        Blend(dest, rect.left, rect.top, rect.Width(), rect.Height(), source, from.x, from.y, rect.Width(),
+              rect.Height(), BYTE(alpha));
+        return alpha;
+    }
     for (int i = 0; i < count; ++i) {
         alpha = int(first < last ? opaque - step * i : clear + step * i) & 0xFF;
         if (rows)

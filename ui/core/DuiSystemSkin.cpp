@@ -424,7 +424,7 @@ BOOL DuiSystem::ReadSkinFile(const CString& file, std::vector<BYTE>& bytes) {
 BOOL DuiSystem::LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image) {
     CString key = SkinFileKey(file);
     key += useColourManagement ? L"|ecm" : L"|";
-    image = skinCache_.CopyImage(key, [&]() -> Gdiplus::Image* {
+    image = skinCache_.PictureOf(key, [&]() -> Gdiplus::Image* {
         std::vector<BYTE> bytes;
         Gdiplus::Image* decoded = nullptr;
         if (file.IsEmpty() || !ReadSkinFile(file, bytes)) {

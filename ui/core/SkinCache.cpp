@@ -15,27 +15,41 @@ SkinCache::Bytes SkinCache::FileBytes(const CString& key, const ReadBytes& read)
     if (!read(*bytes)) {
         return nullptr;
     }
+    ++counts_.filesRead;
     files_[key] = bytes;
     return bytes;
 }
 
-// The copy is made under the lock: GDI+ refuses to read one bitmap from two threads at once.
-Gdiplus::Image* SkinCache::CopyImage(const CString& key, const DecodeImage& decode) {
+// Decoded under the lock: each picture once. A copy of a picture that is not a bitmap is made
+// under it too: GDI+ refuses to read one image from two threads at once.
+Gdiplus::Image* SkinCache::PictureOf(const CString& key, const DecodeImage& decode) {
     DuiLockGuard guard(lock_);
-    auto found = images_.find(key);
-    Gdiplus::Image* shared = found != images_.end() ? found->second : nullptr;
-    if (shared == nullptr) {
-        shared = decode();
-        if (shared == nullptr) {
+    auto found = pictures_.find(key);
+    if (found != pictures_.end()) {
+        return SharedPicture::ViewOf(found->second);
+    }
+    auto other = others_.find(key);
+    Gdiplus::Image* kept = other != others_.end() ? other->second : nullptr;
+    if (kept == nullptr) {
+        kept = decode();
+        if (kept == nullptr) {
             return nullptr;
         }
-        images_[key] = shared;
+        ++counts_.picturesDecoded;
+        std::shared_ptr<const PicturePixels> pixels = SharedPicture::Unpack(*kept);
+        if (pixels != nullptr) {
+            delete kept;
+            pictures_[key] = pixels;
+            return SharedPicture::ViewOf(pixels);
+        }
+        others_[key] = kept;
     }
-    Gdiplus::Image* copy = shared->Clone();
+    Gdiplus::Image* copy = kept->Clone();
     if (copy != nullptr && copy->GetLastStatus() != Gdiplus::Ok) {
         delete copy;
         copy = nullptr;
     }
+    counts_.pictureCopies += copy != nullptr ? 1 : 0;
     return copy;
 }
 
@@ -59,9 +73,18 @@ std::shared_ptr<Gdiplus::Font> SkinCache::Font(const CString& face, int size, in
 void SkinCache::Clear() {
     DuiLockGuard guard(lock_);
     files_.clear();
-    for (auto& entry : images_) {
+    pictures_.clear();
+    for (auto& entry : others_) {
         delete entry.second;
     }
-    images_.clear();
+    others_.clear();
     fonts_.clear();
+    looks_.Clear();
+}
+
+SkinCache::Counts SkinCache::GetCounts() const {
+    DuiLockGuard guard(lock_);
+    Counts counts = counts_;
+    counts.looksMade = looks_.Made();
+    return counts;
 }

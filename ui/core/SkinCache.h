@@ -1,6 +1,7 @@
 // What the windows and controls of one skin share instead of each reading its own: the bytes of
-// each skin file and the decoded picture of each picture reference, read and decoded once, and
-// the GDI+ fonts by face, size and style. The system object owns one and empties it with the
+// each skin file and the decoded pixels of each picture reference, read and decoded once and
+// shown by every control without a copy, the GDI+ fonts by face, size and style, and looks drawn
+// once from pictures (see PreparedLooks). The system object owns one and empties it with the
 // skin (on reload and at its end). Any thread may use it.
 #pragma once
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "core/DuiLock.h"
+#include "core/PreparedLooks.h"
+#include "core/SharedPicture.h"
 
 class SkinCache {
 public:
@@ -30,18 +33,34 @@ public:
     // The bytes kept under key; read the first time key is asked for. Null when read fails
     // (a failure is not kept: the next call reads again).
     Bytes FileBytes(const CString& key, const ReadBytes& read);
-    // A picture of the caller's own, copied from the one kept under key; decode makes that one
-    // the first time (a decoded image or null). Null when there is no picture.
-    Gdiplus::Image* CopyImage(const CString& key, const DecodeImage& decode);
+    // A picture of the caller's own over the pixels kept under key; decode gives them the first
+    // time (a decoded image or null). A picture that is not a bitmap (a metafile) is copied
+    // instead. Null when there is no picture.
+    Gdiplus::Image* PictureOf(const CString& key, const DecodeImage& decode);
     // The font of that face, pixel size and style bits, made once by make.
     std::shared_ptr<Gdiplus::Font> Font(const CString& face, int size, int style, const MakeFont& make);
+
+    // Looks drawn once from the skin's pictures.
+    PreparedLooks& Looks() { return looks_; }
 
     // Forgets everything; pictures and fonts handed out stay valid.
     void Clear();
 
+    // What was asked of the system since the cache was made.
+    struct Counts {
+        long filesRead = 0;        // skin files read into memory
+        long picturesDecoded = 0;  // pictures decoded from their bytes
+        long pictureCopies = 0;    // pictures whose pixels were copied for a caller
+        long looksMade = 0;        // looks drawn once for many controls
+    };
+    Counts GetCounts() const;
+
 private:
-    DuiLock lock_;  // held while a file is read or a picture decoded: each is done once
+    mutable DuiLock lock_;  // held while a file is read or a picture decoded: each is done once
     std::unordered_map<CString, Bytes> files_;
-    std::unordered_map<CString, Gdiplus::Image*> images_;  // owned
+    std::unordered_map<CString, std::shared_ptr<const PicturePixels>> pictures_;
+    std::unordered_map<CString, Gdiplus::Image*> others_;  // owned; pictures that are not bitmaps
+    Counts counts_;
+    PreparedLooks looks_;
     std::unordered_map<CString, std::shared_ptr<Gdiplus::Font>> fonts_;
 };

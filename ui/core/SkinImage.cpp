@@ -25,7 +25,7 @@ Gdiplus::Image* LoadSkinImageResource(UINT id, BOOL useColourManagement) {
     for (LPCWSTR type : {L"PNG", L"BMP"}) {
         CString key;
         key.Format(L"resource|%u|%s|%d", id, type, useColourManagement ? 1 : 0);
-        Gdiplus::Image* image = system->GetSkinCache().CopyImage(key, [&]() {
+        Gdiplus::Image* image = system->GetSkinCache().PictureOf(key, [&]() {
             Gdiplus::Image* decoded = nullptr;
             LoadImageFromResource(id, type, useColourManagement, decoded);
             return Decoded(decoded);

@@ -1,7 +1,7 @@
 // Pictures named by a skin: a "skin:" name looked up in the skin's image table, a file (a name
 // with a ".") read from the skin folder, a path or the skin archive, or a resource id of the
 // program tried as "PNG" and then as "BMP". Each picture is decoded once per skin (the system
-// object's skin cache) and each load gives a copy of the caller's own.
+// object's skin cache) and each load gives an image of the caller's own over the shared pixels.
 #pragma once
 
 #include "platform/Platform.h"

@@ -1,0 +1,46 @@
+// Looks drawn once from skin pictures and blended by every control that shows them: each one a
+// 32-bit premultiplied section drawn by GDI+ onto clear pixels the first time its key is asked
+// for, then put onto a control's paint cache with one AlphaBlend instead of its GDI+ drawing.
+// The skin cache owns one; any thread may use it.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <gdiplus.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "core/DuiLock.h"
+
+class PreparedLooks {
+public:
+    typedef std::function<void(Gdiplus::Graphics& graphics)> Draw;
+
+    PreparedLooks() = default;
+    ~PreparedLooks();
+    PreparedLooks(const PreparedLooks&) = delete;
+    PreparedLooks& operator=(const PreparedLooks&) = delete;
+
+    // Blends the look kept under key onto dc with its top-left corner at (x, y); draw makes it,
+    // size.cx x size.cy, the first time. FALSE, with nothing drawn, when the look cannot be made.
+    BOOL Blend(HDC dc, int x, int y, const CString& key, CSize size, const Draw& draw);
+    // Looks made so far.
+    long Made() const;
+    // Forgets every look.
+    void Clear();
+
+    enum {
+        kMaxPixels = 1 << 20,  // a larger look is not kept: its owner draws it itself
+        kMaxLooks = 512,       // beyond this many (controls resized again and again) all are forgotten
+    };
+
+private:
+    struct Look;
+    std::shared_ptr<Look> Make(CSize size, const Draw& draw);
+
+    mutable DuiLock lock_;  // held while a look is made or blended: a DC serves one thread at a time
+    std::unordered_map<CString, std::shared_ptr<Look>> looks_;
+    long made_ = 0;
+};
