@@ -18,8 +18,8 @@ namespace {
 
 const std::string kPassword = "bench-rules-password";
 const int kRules = 500;
-// Each round takes kTrials turns of each figure and its anchor, the first of a pair changing every
-// turn, and keeps the best turn of each: what the machine's other work adds is left out.
+// Each round takes kTrials turns of each figure beside its anchor, in pairs whose first changes,
+// and keeps the best turn of each: what the machine's other work adds is left out.
 const int kTrials = 9;
 const int kLookups = 20;  // a turn of lookups
 const size_t kPageSize = 4096;
@@ -68,18 +68,34 @@ RulesMeasures::RulesMeasures(const std::wstring& folder)
     : encrypted_(folder + L"notifyc.bin"), plain_(folder + L"plain.bin") {
     MakeRules(encrypted_, kPassword);
     MakeRules(plain_, "");
-    // Both once first: the file cache and the first connection of the process.
-    Lookups(encrypted_, kPassword);
-    Lookups(plain_, "");
+    // A turn first: the file cache and the first connection of the process.
+    Lookups();
 }
 
-// Microseconds a lookup as the defence bridge makes it: open, key, find the text, close.
-double RulesMeasures::Lookups(const std::wstring& path, const std::string& password) {
+// Microseconds of one lookup as the defence bridge makes it: open, key, find the text, close.
+double RulesMeasures::Lookup(const std::wstring& path, const std::string& password, int id) {
     double start = NowMs();
+    RulesData(path, password).GetRuleDesc(id);
+    return (NowMs() - start) * 1000.0;
+}
+
+// A turn of lookups: kLookups through the codec and as many on the plain copy, taken in pairs
+// (the first of a pair changing) so that the machine's other work falls on both alike.
+LookupTimes RulesMeasures::Lookups() {
+    LookupTimes times;
     for (int i = 0; i < kLookups; ++i) {
-        RulesData(path, password).GetRuleDesc(i * 7 % kRules);
+        int id = i * 7 % kRules;
+        if (i % 2 == 0) {
+            times.codecUs += Lookup(encrypted_, kPassword, id);
+            times.plainUs += Lookup(plain_, "", id);
+        } else {
+            times.plainUs += Lookup(plain_, "", id);
+            times.codecUs += Lookup(encrypted_, kPassword, id);
+        }
     }
-    return (NowMs() - start) * 1000.0 / kLookups;
+    times.codecUs /= kLookups;
+    times.plainUs /= kLookups;
+    return times;
 }
 
 bool RulesMeasures::HasInstructions() {
@@ -88,16 +104,12 @@ bool RulesMeasures::HasInstructions() {
 
 RulesRun RulesMeasures::Run() {
     RulesRun run;
-    double codec = 1e300, plain = 1e300;
+    run.codecLookupUs = run.plainLookupUs = 1e300;
     for (int trial = 0; trial < kTrials; ++trial) {
-        bool codecFirst = trial % 2 == 0;
-        double first = Lookups(codecFirst ? encrypted_ : plain_, codecFirst ? kPassword : "");
-        double second = Lookups(codecFirst ? plain_ : encrypted_, codecFirst ? "" : kPassword);
-        codec = std::min(codec, codecFirst ? first : second);
-        plain = std::min(plain, codecFirst ? second : first);
+        LookupTimes times = Lookups();
+        run.codecLookupUs = std::min(run.codecLookupUs, times.codecUs);
+        run.plainLookupUs = std::min(run.plainLookupUs, times.plainUs);
     }
-    run.codecLookupUs = codec;
-    run.plainLookupUs = plain;
 
     std::vector<uint8_t> data(kPageSize * kPages, 0x5A);
     DecryptPages(data);  // warm-up: the buffer in the cache, the code paged in

@@ -17,6 +17,11 @@ struct RulesRun {
     double rawDecryptMBs = 0;   // AES-128-CBC over the same pages with one key schedule, MiB a second
 };
 
+struct LookupTimes {
+    double codecUs = 0;
+    double plainUs = 0;
+};
+
 class RulesMeasures {
 public:
     // Writes both databases into folder (ending with a backslash).
@@ -28,7 +33,8 @@ public:
     static bool HasInstructions();
 
 private:
-    double Lookups(const std::wstring& path, const std::string& password);
+    static double Lookup(const std::wstring& path, const std::string& password, int id);
+    LookupTimes Lookups();
     static double DecryptPages(std::vector<uint8_t>& data);
     static double RawDecrypt(std::vector<uint8_t>& data);
 
