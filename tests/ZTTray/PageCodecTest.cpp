@@ -156,7 +156,8 @@ TEST(PageCodec, OlderWholePage1LayoutIsReadButNeverWritten)
 }
 
 // SQLite reads parts of page 1 (the header, the change counter) on their own; the codec decrypts
-// only as much of the page as such a part needs. Each part reads as the plain file holds it.
+// only as much of the page as such a part needs, and serves the first header read from one read
+// of the file's start. Each part reads as the plain file holds it.
 TEST(PageCodec, PartsOfPagesReadAsThePlainFileHoldsThem)
 {
     TempFolder temp;
@@ -181,6 +182,18 @@ TEST(PageCodec, PartsOfPagesReadAsThePlainFileHoldsThem)
                 << (older ? "older layout, " : "") << part.offset << "+" << part.length;
         }
     }
+    // Page 1 not wholly in the file: its header reads as zeros, the read as short.
+    std::wstring path = temp.Path(L"cut.bin");
+    Bytes whole = ref::EncryptWholeFile(ref::DatabaseKey(kPassword), plain, 1024, false);
+    WriteBytes(path, Bytes(whole.begin(), whole.begin() + 700));
+    CppSQLite3DB db;
+    db.open(Utf8(path), SQLITE_OPEN_READONLY);
+    Key(db, kPassword);
+    sqlite3_file* file = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+    Bytes header(100, 0xEE);
+    EXPECT_EQ(SQLITE_IOERR_SHORT_READ, file->pMethods->xRead(file, header.data(), 100, 0));
+    EXPECT_EQ(Bytes(100, 0), header);
 }
 
 TEST(PageCodec, TruncatedOrDamagedFilesFailCleanly)

@@ -86,22 +86,28 @@ uint8_t* PageBuffer(CodecFile* f, uint32_t size) {
     return f->buffer;
 }
 
-// Learns the page size from page 1 on disk: bytes 16-17 when they are plain, else (the older
-// layout) from the first two blocks decrypted on their own.
-void ProbePageSize(CodecFile* f) {
-    uint8_t head[32];
-    sqlite3_file* real = f->real;
-    if (real->pMethods->xRead(real, head, sizeof(head), 0) != SQLITE_OK) return;
-    if (PageCipher::LooksLikePlainHeader(head)) {
-        f->pageSize = PageCipher::HeaderPageSize(head);
+// Learns the page size from the first 32 bytes of page 1 as stored: bytes 16-17 when they are
+// plain, else (the older layout) from the first two blocks decrypted on their own.
+void LearnPageSize(CodecFile* f, const uint8_t stored[32]) {
+    if (PageCipher::LooksLikePlainHeader(stored)) {
+        f->pageSize = PageCipher::HeaderPageSize(stored);
         f->legacy = false;
         return;
     }
+    uint8_t head[32];
+    memcpy(head, stored, sizeof(head));
     PageCipher::CipherPageRange(head, sizeof(head), 1, f->keys.readKey, false);
     if (PageCipher::LooksLikePlainHeader(head)) {
         f->pageSize = PageCipher::HeaderPageSize(head);
         f->legacy = true;
     }
+}
+
+// Learns the page size from page 1 on disk.
+void ProbePageSize(CodecFile* f) {
+    uint8_t head[32];
+    sqlite3_file* real = f->real;
+    if (real->pMethods->xRead(real, head, sizeof(head), 0) == SQLITE_OK) LearnPageSize(f, head);
 }
 
 bool Decrypting(CodecFile* f) {
@@ -129,6 +135,32 @@ uint32_t DecryptedLength(uint32_t page, uint32_t end, uint32_t pageSize) {
     uint32_t blocks = (end + 15) / 16 * 16;
     if (page == 1 && blocks < 32) blocks = 32;
     return blocks < pageSize ? blocks : pageSize;
+}
+
+// SQLite's first read of a keyed file is its header, while the page size is not known yet: one
+// read of the start of page 1 tells the page size and serves the header, where probing first
+// and then reading the whole page would take two (each a round trip to the system). The header
+// is what ReadPage would give, zeros too when page 1 is not wholly in the file. False when the
+// read is not such a read or the start does not tell the page size: nothing is served then.
+bool ReadFirstHeader(CodecFile* f, uint8_t* out, int amount, sqlite3_int64 offset, int* rc) {
+    const uint32_t kHeadBytes = PageCipher::kMinPageSize;  // within page 1 whatever its size
+    if (f->pageSize || offset != 0 || amount <= 0 || uint32_t(amount) > kHeadBytes) return false;
+    uint8_t head[kHeadBytes];
+    uint32_t length = DecryptedLength(1, uint32_t(amount), kHeadBytes);
+    if (f->real->pMethods->xRead(f->real, head, int(length), 0) != SQLITE_OK) return false;
+    LearnPageSize(f, head);
+    if (!f->pageSize) return false;
+    sqlite3_int64 fileSize = 0;
+    *rc = f->real->pMethods->xFileSize(f->real, &fileSize);
+    if (*rc != SQLITE_OK) return true;
+    if (fileSize < sqlite3_int64(f->pageSize)) {
+        memset(out, 0, size_t(amount));
+        *rc = SQLITE_IOERR_SHORT_READ;
+        return true;
+    }
+    PageCipher::DecryptPage(head, length, 1, f->keys.readKey);
+    memcpy(out, head, size_t(amount));
+    return true;
 }
 
 // The open databases, so that their journals can find them.
@@ -413,6 +445,10 @@ int CodecClose(sqlite3_file* file) {
 
 int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
+    int served = SQLITE_OK;
+    if (Active(f) && f->keys.hasReadKey &&
+        ReadFirstHeader(f, static_cast<uint8_t*>(data), amount, offset, &served))
+        return served;
     if (!Decrypting(f)) return f->real->pMethods->xRead(f->real, data, amount, offset);
     uint8_t* out = static_cast<uint8_t*>(data);
     if (uint32_t(amount) == f->pageSize && offset % f->pageSize == 0)
