@@ -8,6 +8,7 @@
 
 #include "BenchFigures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,9 +18,12 @@ namespace {
 
 const std::string kPassword = "bench-rules-password";
 const int kRules = 500;
-const int kLookups = 100;
+// Each round takes kTrials turns of each figure beside its anchor, in pairs whose first changes,
+// and keeps the best turn of each: what the machine's other work adds is left out.
+const int kTrials = 9;
+const int kLookups = 20;  // a turn of lookups
 const size_t kPageSize = 4096;
-const size_t kPages = 2048;  // 8 MiB
+const size_t kPages = 256;  // a turn of decryption: 1 MiB, pages of the size the tests use
 
 std::string Utf8(const std::wstring& text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -52,6 +56,8 @@ void MakeRules(const std::wstring& path, const std::string& password) {
     db.execDML("commit");
 }
 
+const uint8_t kDecryptKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
 double MegabytesPerSecond(size_t bytes, double ms) {
     return ms <= 0 ? 0 : double(bytes) / (1024.0 * 1024.0) / (ms / 1000.0);
 }
@@ -62,18 +68,34 @@ RulesMeasures::RulesMeasures(const std::wstring& folder)
     : encrypted_(folder + L"notifyc.bin"), plain_(folder + L"plain.bin") {
     MakeRules(encrypted_, kPassword);
     MakeRules(plain_, "");
-    // Both once first: the file cache and the first connection of the process.
-    Lookups(encrypted_, kPassword);
-    Lookups(plain_, "");
+    // A turn first: the file cache and the first connection of the process.
+    Lookups();
 }
 
-// Microseconds a lookup as the defence bridge makes it: open, key, find the text, close.
-double RulesMeasures::Lookups(const std::wstring& path, const std::string& password) {
+// Microseconds of one lookup as the defence bridge makes it: open, key, find the text, close.
+double RulesMeasures::Lookup(const std::wstring& path, const std::string& password, int id) {
     double start = NowMs();
+    RulesData(path, password).GetRuleDesc(id);
+    return (NowMs() - start) * 1000.0;
+}
+
+// A turn of lookups: kLookups through the codec and as many on the plain copy, taken in pairs
+// (the first of a pair changing) so that the machine's other work falls on both alike.
+LookupTimes RulesMeasures::Lookups() {
+    LookupTimes times;
     for (int i = 0; i < kLookups; ++i) {
-        RulesData(path, password).GetRuleDesc(i * 7 % kRules);
+        int id = i * 7 % kRules;
+        if (i % 2 == 0) {
+            times.codecUs += Lookup(encrypted_, kPassword, id);
+            times.plainUs += Lookup(plain_, "", id);
+        } else {
+            times.plainUs += Lookup(plain_, "", id);
+            times.codecUs += Lookup(encrypted_, kPassword, id);
+        }
     }
-    return (NowMs() - start) * 1000.0 / kLookups;
+    times.codecUs /= kLookups;
+    times.plainUs /= kLookups;
+    return times;
 }
 
 bool RulesMeasures::HasInstructions() {
@@ -82,23 +104,50 @@ bool RulesMeasures::HasInstructions() {
 
 RulesRun RulesMeasures::Run() {
     RulesRun run;
-    run.codecLookupUs = Lookups(encrypted_, kPassword);
-    run.plainLookupUs = Lookups(plain_, "");
+    run.codecLookupUs = run.plainLookupUs = 1e300;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        LookupTimes times = Lookups();
+        run.codecLookupUs = std::min(run.codecLookupUs, times.codecUs);
+        run.plainLookupUs = std::min(run.plainLookupUs, times.plainUs);
+    }
 
     std::vector<uint8_t> data(kPageSize * kPages, 0x5A);
-    const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    DecryptPages(data);  // warm-up: the buffer in the cache, the code paged in
+    RawDecrypt(data);
+    double pages = 1e300, raw = 1e300;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        bool pagesFirst = trial % 2 == 0;
+        double first = pagesFirst ? DecryptPages(data) : RawDecrypt(data);
+        double second = pagesFirst ? RawDecrypt(data) : DecryptPages(data);
+        pages = std::min(pages, pagesFirst ? first : second);
+        raw = std::min(raw, pagesFirst ? second : first);
+    }
+    run.pageDecryptMBs = MegabytesPerSecond(data.size(), pages);
+    run.rawDecryptMBs = MegabytesPerSecond(data.size(), raw);
+    return run;
+}
+
+// Milliseconds for the codec's decryption of every page of data (a page key, initial vector and
+// key schedule for each).
+double RulesMeasures::DecryptPages(std::vector<uint8_t>& data) {
+    double start = NowMs();
+    for (size_t page = 0; page < data.size() / kPageSize; ++page) {
+        PageCipher::DecryptPage(&data[page * kPageSize], kPageSize, uint32_t(page + 2), kDecryptKey);
+    }
+    return NowMs() - start;
+}
+
+// Milliseconds for raw AES-128-CBC decryption of the same pages: one key schedule, a run per page.
+double RulesMeasures::RawDecrypt(std::vector<uint8_t>& data) {
     const uint8_t iv[16] = {};
     double start = NowMs();
-    for (size_t page = 0; page < kPages; ++page) {
-        PageCipher::DecryptPage(&data[page * kPageSize], kPageSize, uint32_t(page + 2), key);
-    }
-    run.pageDecryptMBs = MegabytesPerSecond(data.size(), NowMs() - start);
-    start = NowMs();
     AesCipher aes;
-    aes.Init(AesCipher::kCbc, AesCipher::kDecrypt, key, iv);
-    aes.Process(data.data(), data.data(), data.size());
-    run.rawDecryptMBs = MegabytesPerSecond(data.size(), NowMs() - start);
-    return run;
+    aes.Init(AesCipher::kCbc, AesCipher::kDecrypt, kDecryptKey, iv);
+    for (size_t page = 0; page < data.size() / kPageSize; ++page) {
+        aes.Restart(iv);
+        aes.Process(&data[page * kPageSize], &data[page * kPageSize], kPageSize);
+    }
+    return NowMs() - start;
 }
 
 }  // namespace bench

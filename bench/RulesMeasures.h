@@ -3,15 +3,23 @@
 // AES-128-CBC decryption through the processor's instructions.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bench {
 
+// Each figure is the best of several turns taken in turn with its anchor.
 struct RulesRun {
     double codecLookupUs = 0;   // a lookup (open, key, query, close) through the codec
     double plainLookupUs = 0;   // the same on the unencrypted copy
     double pageDecryptMBs = 0;  // the codec's pages decrypted, MiB a second
-    double rawDecryptMBs = 0;   // one AES-128-CBC run over the same bytes, MiB a second
+    double rawDecryptMBs = 0;   // AES-128-CBC over the same pages with one key schedule, MiB a second
+};
+
+struct LookupTimes {
+    double codecUs = 0;
+    double plainUs = 0;
 };
 
 class RulesMeasures {
@@ -25,7 +33,10 @@ public:
     static bool HasInstructions();
 
 private:
-    double Lookups(const std::wstring& path, const std::string& password);
+    static double Lookup(const std::wstring& path, const std::string& password, int id);
+    LookupTimes Lookups();
+    static double DecryptPages(std::vector<uint8_t>& data);
+    static double RawDecrypt(std::vector<uint8_t>& data);
 
     std::wstring encrypted_;
     std::wstring plain_;

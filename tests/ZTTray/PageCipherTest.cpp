@@ -134,6 +134,30 @@ TEST(PageCipher, OlderWholePage1LayoutDecryptsAndAWrongKeyIsNoticed)
     }
 }
 
+// The codec serves SQLite's reads of a part of page 1 (its header) by decrypting only the start
+// of the page: those bytes must be the plain page's, in both page 1 layouts and on other pages,
+// and the rest must stay as it was.
+TEST(PageCipher, TheStartOfAPageDecryptsAloneToThePlainStart)
+{
+    const Bytes key = ref::DatabaseKey(kPassword);
+    const Bytes plain = SamplePage1(1024);
+    struct Case {
+        uint32_t page;
+        bool older;
+    } cases[] = {{1, false}, {1, true}, {2, false}, {7, false}};
+    for (const Case& c : cases) {
+        const Bytes encrypted = ref::EncryptPage(key, c.page, plain, c.older);
+        for (uint32_t length : {32u, 48u, 112u, 1008u, 1024u}) {
+            Bytes page = encrypted;
+            EXPECT_TRUE(PageCipher::DecryptPage(page.data(), length, c.page, key.data())) << c.page << "," << length;
+            EXPECT_EQ(Bytes(plain.begin(), plain.begin() + length), Bytes(page.begin(), page.begin() + length))
+                << c.page << (c.older ? " older layout, " : ", ") << length;
+            EXPECT_EQ(Bytes(encrypted.begin() + length, encrypted.end()), Bytes(page.begin() + length, page.end()))
+                << c.page << "," << length;
+        }
+    }
+}
+
 TEST(PageCipher, PlainHeaderTest)
 {
     struct Case {

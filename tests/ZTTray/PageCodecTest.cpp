@@ -155,6 +155,47 @@ TEST(PageCodec, OlderWholePage1LayoutIsReadButNeverWritten)
     EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { ReadNote(path, "wrong", 7); }));
 }
 
+// SQLite reads parts of page 1 (the header, the change counter) on their own; the codec decrypts
+// only as much of the page as such a part needs, and serves the first header read from one read
+// of the file's start. Each part reads as the plain file holds it.
+TEST(PageCodec, PartsOfPagesReadAsThePlainFileHoldsThem)
+{
+    TempFolder temp;
+    std::wstring plainPath = temp.Path(L"plain.db");
+    MakeDatabase(plainPath, "", 1024);
+    const Bytes plain = ReadBytes(plainPath);
+    for (bool older : {false, true}) {
+        std::wstring path = temp.Path(older ? L"old.bin" : L"rules.bin");
+        WriteBytes(path, ref::EncryptWholeFile(ref::DatabaseKey(kPassword), plain, 1024, older));
+        CppSQLite3DB db;
+        db.open(Utf8(path), SQLITE_OPEN_READONLY);
+        Key(db, kPassword);
+        sqlite3_file* file = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+        struct Part {
+            int offset, length;
+        } parts[] = {{0, 100}, {24, 16}, {0, 16}, {16, 8}, {92, 8}, {1000, 48}, {2048 + 500, 30}};
+        for (const Part& part : parts) {
+            Bytes read(size_t(part.length), 0);
+            ASSERT_EQ(SQLITE_OK, file->pMethods->xRead(file, read.data(), part.length, part.offset));
+            EXPECT_EQ(Bytes(plain.begin() + part.offset, plain.begin() + part.offset + part.length), read)
+                << (older ? "older layout, " : "") << part.offset << "+" << part.length;
+        }
+    }
+    // Page 1 not wholly in the file: its header reads as zeros, the read as short.
+    std::wstring path = temp.Path(L"cut.bin");
+    Bytes whole = ref::EncryptWholeFile(ref::DatabaseKey(kPassword), plain, 1024, false);
+    WriteBytes(path, Bytes(whole.begin(), whole.begin() + 700));
+    CppSQLite3DB db;
+    db.open(Utf8(path), SQLITE_OPEN_READONLY);
+    Key(db, kPassword);
+    sqlite3_file* file = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+    Bytes header(100, 0xEE);
+    EXPECT_EQ(SQLITE_IOERR_SHORT_READ, file->pMethods->xRead(file, header.data(), 100, 0));
+    EXPECT_EQ(Bytes(100, 0), header);
+}
+
 TEST(PageCodec, TruncatedOrDamagedFilesFailCleanly)
 {
     TempFolder temp;

@@ -45,6 +45,7 @@ struct CodecFile {
     uint32_t pageSize;            // 0 while not known (empty file, or header not readable with the key)
     bool legacy;                  // page 1 is encrypted whole: the file is read, never written
     uint8_t* buffer;              // one page, from SQLite's allocator; made on first use
+    uint32_t bufferSize;          // a database: the bytes of buffer (a journal's holds the largest page)
     const char* name;             // a database: the name SQLite opened it by (journal names lead to it)
     CodecFile* database;          // a rollback journal: its database, which SQLite closes after it
     uint32_t journalPageSize;     // a database: the page size its rollback journal's header gives
@@ -75,27 +76,38 @@ bool IsPageSize(sqlite3_int64 size) {
     return size >= PageCipher::kMinPageSize && size <= PageCipher::kMaxPageSize && (size & (size - 1)) == 0;
 }
 
-uint8_t* PageBuffer(CodecFile* f) {
-    if (!f->buffer) f->buffer = static_cast<uint8_t*>(sqlite3_malloc(int(PageCipher::kMaxPageSize)));
+// A database's buffer of at least `size` bytes: as large as its pages, not the largest page size,
+// since a connection of a lookup lives briefly and a large block costs more to make.
+uint8_t* PageBuffer(CodecFile* f, uint32_t size) {
+    if (f->buffer && f->bufferSize >= size) return f->buffer;
+    sqlite3_free(f->buffer);
+    f->buffer = static_cast<uint8_t*>(sqlite3_malloc(int(size)));
+    f->bufferSize = f->buffer ? size : 0;
     return f->buffer;
 }
 
-// Learns the page size from page 1 on disk: bytes 16-17 when they are plain, else (the older
-// layout) from the first two blocks decrypted on their own.
-void ProbePageSize(CodecFile* f) {
-    uint8_t head[32];
-    sqlite3_file* real = f->real;
-    if (real->pMethods->xRead(real, head, sizeof(head), 0) != SQLITE_OK) return;
-    if (PageCipher::LooksLikePlainHeader(head)) {
-        f->pageSize = PageCipher::HeaderPageSize(head);
+// Learns the page size from the first 32 bytes of page 1 as stored: bytes 16-17 when they are
+// plain, else (the older layout) from the first two blocks decrypted on their own.
+void LearnPageSize(CodecFile* f, const uint8_t stored[32]) {
+    if (PageCipher::LooksLikePlainHeader(stored)) {
+        f->pageSize = PageCipher::HeaderPageSize(stored);
         f->legacy = false;
         return;
     }
+    uint8_t head[32];
+    memcpy(head, stored, sizeof(head));
     PageCipher::CipherPageRange(head, sizeof(head), 1, f->keys.readKey, false);
     if (PageCipher::LooksLikePlainHeader(head)) {
         f->pageSize = PageCipher::HeaderPageSize(head);
         f->legacy = true;
     }
+}
+
+// Learns the page size from page 1 on disk.
+void ProbePageSize(CodecFile* f) {
+    uint8_t head[32];
+    sqlite3_file* real = f->real;
+    if (real->pMethods->xRead(real, head, sizeof(head), 0) == SQLITE_OK) LearnPageSize(f, head);
 }
 
 bool Decrypting(CodecFile* f) {
@@ -104,16 +116,51 @@ bool Decrypting(CodecFile* f) {
     return f->pageSize != 0;
 }
 
-// Reads page `page` whole into `out` and decrypts it. A page that is not wholly in the file
-// reads as zeros, as a missing page does.
-int ReadPage(CodecFile* f, uint32_t page, uint8_t* out) {
+// Reads page `page` whole into `out` and decrypts its first `decrypt` bytes (whole blocks; the
+// rest stays as read), which are those of the page decrypted whole. A page that is not wholly in
+// the file reads as zeros, as a missing page does.
+int ReadPage(CodecFile* f, uint32_t page, uint8_t* out, uint32_t decrypt) {
     sqlite3_int64 offset = sqlite3_int64(page - 1) * f->pageSize;
     int rc = f->real->pMethods->xRead(f->real, out, int(f->pageSize), offset);
     if (rc == SQLITE_IOERR_SHORT_READ)
         memset(out, 0, f->pageSize);
     else if (rc == SQLITE_OK)
-        PageCipher::DecryptPage(out, f->pageSize, page, f->keys.readKey);
+        PageCipher::DecryptPage(out, decrypt, page, f->keys.readKey);
     return rc;
+}
+
+// The bytes of a page to decrypt so that its first `end` bytes are plain: whole blocks, and on
+// page 1 at least the two blocks its header test and layout need.
+uint32_t DecryptedLength(uint32_t page, uint32_t end, uint32_t pageSize) {
+    uint32_t blocks = (end + 15) / 16 * 16;
+    if (page == 1 && blocks < 32) blocks = 32;
+    return blocks < pageSize ? blocks : pageSize;
+}
+
+// SQLite's first read of a keyed file is its header, while the page size is not known yet: one
+// read of the start of page 1 tells the page size and serves the header, where probing first
+// and then reading the whole page would take two (each a round trip to the system). The header
+// is what ReadPage would give, zeros too when page 1 is not wholly in the file. False when the
+// read is not such a read or the start does not tell the page size: nothing is served then.
+bool ReadFirstHeader(CodecFile* f, uint8_t* out, int amount, sqlite3_int64 offset, int* rc) {
+    const uint32_t kHeadBytes = PageCipher::kMinPageSize;  // within page 1 whatever its size
+    if (f->pageSize || offset != 0 || amount <= 0 || uint32_t(amount) > kHeadBytes) return false;
+    uint8_t head[kHeadBytes];
+    uint32_t length = DecryptedLength(1, uint32_t(amount), kHeadBytes);
+    if (f->real->pMethods->xRead(f->real, head, int(length), 0) != SQLITE_OK) return false;
+    LearnPageSize(f, head);
+    if (!f->pageSize) return false;
+    sqlite3_int64 fileSize = 0;
+    *rc = f->real->pMethods->xFileSize(f->real, &fileSize);
+    if (*rc != SQLITE_OK) return true;
+    if (fileSize < sqlite3_int64(f->pageSize)) {
+        memset(out, 0, size_t(amount));
+        *rc = SQLITE_IOERR_SHORT_READ;
+        return true;
+    }
+    PageCipher::DecryptPage(head, length, 1, f->keys.readKey);
+    memcpy(out, head, size_t(amount));
+    return true;
 }
 
 // The open databases, so that their journals can find them.
@@ -391,25 +438,31 @@ int CodecClose(sqlite3_file* file) {
     sqlite3_free(f->buffer);
     sqlite3_free(f->pending.plain);
     f->buffer = f->pending.plain = nullptr;
+    f->bufferSize = 0;
     f->keys = CodecKeys{};
     return rc != SQLITE_OK ? rc : flushed;
 }
 
 int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
+    int served = SQLITE_OK;
+    if (Active(f) && f->keys.hasReadKey &&
+        ReadFirstHeader(f, static_cast<uint8_t*>(data), amount, offset, &served))
+        return served;
     if (!Decrypting(f)) return f->real->pMethods->xRead(f->real, data, amount, offset);
     uint8_t* out = static_cast<uint8_t*>(data);
     if (uint32_t(amount) == f->pageSize && offset % f->pageSize == 0)
-        return ReadPage(f, uint32_t(offset / f->pageSize) + 1, out);
-    // A part of a page (the header reads of page 1): served from the decrypted page.
-    uint8_t* buffer = PageBuffer(f);
+        return ReadPage(f, uint32_t(offset / f->pageSize) + 1, out, f->pageSize);
+    // A part of a page (the header reads of page 1): served from the page decrypted up to the end
+    // of that part.
+    uint8_t* buffer = PageBuffer(f, f->pageSize);
     if (!buffer) return SQLITE_NOMEM;
     int result = SQLITE_OK;
     while (amount > 0) {
         uint32_t page = uint32_t(offset / f->pageSize) + 1;
         uint32_t within = uint32_t(offset % f->pageSize);
         int take = int(f->pageSize - within) < amount ? int(f->pageSize - within) : amount;
-        int rc = ReadPage(f, page, buffer);
+        int rc = ReadPage(f, page, buffer, DecryptedLength(page, within + uint32_t(take), f->pageSize));
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
         if (rc != SQLITE_OK) result = rc;
         memcpy(out, buffer + within, size_t(take));
@@ -427,7 +480,7 @@ int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 o
     if (!f->keys.hasWriteKey) return f->real->pMethods->xWrite(f->real, data, amount, offset);
     // The pager writes whole pages only; anything else cannot be encrypted.
     if (!IsPageSize(amount) || offset % amount != 0) return SQLITE_IOERR_WRITE;
-    uint8_t* buffer = PageBuffer(f);
+    uint8_t* buffer = PageBuffer(f, uint32_t(amount));
     if (!buffer) return SQLITE_NOMEM;
     uint32_t page = uint32_t(offset / amount) + 1;
     if (page == 1) f->pageSize = uint32_t(amount);

@@ -76,6 +76,28 @@ inline __attribute__((always_inline)) void DoSteps(uint32_t v[4], const uint32_t
     (DoStep<Steps>(v, x), ...);
 }
 
+// Two messages' steps taken in turn: the two chains are independent, so the processor overlaps them.
+template <int... Steps>
+inline __attribute__((always_inline)) void DoStepPairs(uint32_t v[4], const uint32_t x[16], uint32_t w[4],
+                                                       const uint32_t y[16],
+                                                       std::integer_sequence<int, Steps...>) {
+    ((DoStep<Steps>(v, x), DoStep<Steps>(w, y)), ...);
+}
+
+constexpr uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+
+// The message words of the one padded block of a message of at most Md5::kShortMessage bytes.
+void PadShortMessage(const void* data, size_t length, uint32_t x[16]) {
+    uint8_t block[64] = {};
+    memcpy(block, data, length);
+    block[length] = 0x80;
+    uint64_t bits = uint64_t(length) * 8;
+    StoreLe32(uint32_t(bits), block + 56);
+    StoreLe32(uint32_t(bits >> 32), block + 60);
+    for (int i = 0; i < 16; ++i)
+        x[i] = LoadLe32(block + 4 * i);
+}
+
 // Hashes `blocks` consecutive 64-byte blocks into `state`.
 void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
     for (; blocks > 0; --blocks, data += 64) {
@@ -91,7 +113,7 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
 
 }  // namespace
 
-Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
+Md5::Md5() : state_{kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]} {}
 
 void Md5::Update(const void* data, size_t length) {
     const uint8_t* in = static_cast<const uint8_t*>(data);
@@ -136,4 +158,24 @@ void Md5::Digest(const void* data, size_t length, uint8_t digest[kDigestSize]) {
     Md5 md5;
     md5.Update(data, length);
     md5.Final(digest);
+}
+
+void Md5::DigestPair(const void* first, size_t firstLength, uint8_t firstDigest[kDigestSize],
+                     const void* second, size_t secondLength, uint8_t secondDigest[kDigestSize]) {
+    if (firstLength > kShortMessage || secondLength > kShortMessage) {
+        Digest(first, firstLength, firstDigest);
+        Digest(second, secondLength, secondDigest);
+        return;
+    }
+    uint32_t x[16], y[16];
+    PadShortMessage(first, firstLength, x);
+    PadShortMessage(second, secondLength, y);
+    uint32_t v[4], w[4];
+    memcpy(v, kInitialState, sizeof(v));
+    memcpy(w, kInitialState, sizeof(w));
+    DoStepPairs(v, x, w, y, std::make_integer_sequence<int, 64>());
+    for (int i = 0; i < 4; ++i) {
+        StoreLe32(v[i] + kInitialState[i], firstDigest + 4 * i);
+        StoreLe32(w[i] + kInitialState[i], secondDigest + 4 * i);
+    }
 }

@@ -16,6 +16,11 @@ public:
 
     // The digest of one buffer.
     static void Digest(const void* data, size_t length, uint8_t digest[kDigestSize]);
+    // The digests of two buffers at once. Buffers of up to kShortMessage bytes (one block once
+    // padded) are hashed side by side, so that the steps of the two overlap: nearly the time of one.
+    static constexpr size_t kShortMessage = 55;
+    static void DigestPair(const void* first, size_t firstLength, uint8_t firstDigest[kDigestSize],
+                           const void* second, size_t secondLength, uint8_t secondDigest[kDigestSize]);
 
 private:
     uint32_t state_[4];

@@ -36,14 +36,33 @@ void RehashDigest(uint8_t digest[16], int rounds) {
         Md5::Digest(digest, 16, digest);
 }
 
-// The cipher of one page: its key schedule and initial vector are made once, and every run over
-// a range of the page starts from that initial vector (page 1 has two runs).
+// What the page key's digest is taken over: the database key, the page number, the salt.
+void PageKeyInput(const uint8_t key[PageCipher::kKeySize], uint32_t page,
+                  uint8_t input[PageCipher::kKeySize + 8]) {
+    memcpy(input, key, PageCipher::kKeySize);
+    StoreLe32(page, input + PageCipher::kKeySize);
+    memcpy(input + PageCipher::kKeySize + 4, kSalt, sizeof(kSalt));
+}
+
+// What the initial vector's digest is taken over: four outputs of the generator seeded with page + 1.
+void InitVectorInput(uint32_t page, uint8_t values[16]) {
+    int32_t z = int32_t(page + 1);
+    for (int i = 0; i < 4; ++i) {
+        z = NextGeneratorValue(z);
+        StoreLe32(uint32_t(z), values + 4 * i);
+    }
+}
+
+// The cipher of one page: its key schedule and initial vector are made once (the two digests
+// side by side), and every run over a range of the page starts from that initial vector (page 1
+// has two runs).
 class PageRun {
 public:
     PageRun(uint32_t page, const uint8_t key[PageCipher::kKeySize], bool encrypt) {
-        uint8_t pageKey[PageCipher::kKeySize];
-        PageCipher::PageKey(key, page, pageKey);
-        PageCipher::PageInitVector(page, iv_);
+        uint8_t keyInput[PageCipher::kKeySize + 8], ivInput[16], pageKey[PageCipher::kKeySize];
+        PageKeyInput(key, page, keyInput);
+        InitVectorInput(page, ivInput);
+        Md5::DigestPair(keyInput, sizeof(keyInput), pageKey, ivInput, sizeof(ivInput), iv_);
         cipher_.Init(AesCipher::kCbc, encrypt ? AesCipher::kEncrypt : AesCipher::kDecrypt, pageKey, iv_);
     }
 
@@ -88,19 +107,13 @@ void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key
 
 void PageCipher::PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out[kKeySize]) {
     uint8_t input[kKeySize + 8];
-    memcpy(input, key, kKeySize);
-    StoreLe32(page, input + kKeySize);
-    memcpy(input + kKeySize + 4, kSalt, sizeof(kSalt));
+    PageKeyInput(key, page, input);
     Md5::Digest(input, sizeof(input), out);
 }
 
 void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize]) {
     uint8_t values[16];
-    int32_t z = int32_t(page + 1);
-    for (int i = 0; i < 4; ++i) {
-        z = NextGeneratorValue(z);
-        StoreLe32(uint32_t(z), values + 4 * i);
-    }
+    InitVectorInput(page, values);
     Md5::Digest(values, sizeof(values), out);
 }
 
