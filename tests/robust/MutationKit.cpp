@@ -72,15 +72,6 @@ void InstallGuard() {
     CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
 }
 
-long long PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    // Wine leaves the private count at 0 in some versions; the page-file count is the same figure.
-    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
-}
-
 int EnvNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::atoi(text) : fallback;
@@ -100,6 +91,15 @@ std::string LineKind(const std::string& line) {
 }
 
 }  // namespace
+
+long long PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    // Wine leaves the private count at 0 in some versions; the page-file count is the same figure.
+    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
+}
 
 Rng::Rng(const std::string& kind, int index) {
     uint32_t hash = 2166136261u;

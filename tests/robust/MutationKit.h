@@ -105,6 +105,9 @@ private:
     bool printed_ = false;
 };
 
+// The process's private bytes (what MutationRun's growth is measured in).
+long long PrivateBytes();
+
 // The number of inputs per kind for a test that tries ciCount in CI.
 int InputCount(int ciCount);
 unsigned Seed();
