@@ -215,6 +215,7 @@ MutationRun::~MutationRun() {
 
 void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requireLog,
                       const std::vector<int>& kept) {
+    requireLog_ = requireLog;
     lstrcpynA(g_current.kind, kind_.c_str(), sizeof(g_current.kind));
     g_current.hangMs = hangMs_;
     if (log_) log_->NewLines();
@@ -246,11 +247,9 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
             ++lineKinds_[LineKind(line)];
         if (outcome.rejected) {
             ++rejected_;
-            if (requireLog && lines.empty()) {
-                unlogged_.push_back(index);
-                if (unloggedWhat_.size() < 8)
-                    unloggedWhat_.push_back(std::to_string(index) + ": " + outcome.what);
-            }
+            if (lines.empty()) unlogged_.push_back(index);
+            if (requireLog && lines.empty() && unloggedWhat_.size() < 8)
+                unloggedWhat_.push_back(std::to_string(index) + ": " + outcome.what);
         }
         g_current.tried = tried_;
         g_current.rejected = rejected_;
@@ -264,9 +263,10 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
 void MutationRun::Print() const {
     const_cast<MutationRun*>(this)->printed_ = true;
     std::printf(
-        "[robust] %s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d, "
+        "[robust] %s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d%s, "
         "memory growth %lld KB (seed %u)\n",
-        kind_.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()), growth_ / 1024, Seed());
+        kind_.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()),
+        requireLog_ ? "" : " (none required)", growth_ / 1024, Seed());
     for (const std::string& what : unloggedWhat_)
         std::printf("[robust] %s:   refused without a log line, input %s\n", kind_.c_str(), what.c_str());
     std::vector<std::pair<int, std::string>> kinds;

@@ -151,7 +151,7 @@ TEST(RobustPictures, LyingAndCutPicturesDecodeOrAreRefused) {
                 return outcome;
             },
             false, {3386});
-        EXPECT_LT(run.MemoryGrowth(), 48ll << 20);
+        EXPECT_LT(run.MemoryGrowth(), 8ll << 20);
     }
     LogManager::Destroy();
     Gdiplus::GdiplusShutdown(token);
