@@ -72,15 +72,6 @@ void InstallGuard() {
     CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
 }
 
-long long PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    // Wine leaves the private count at 0 in some versions; the page-file count is the same figure.
-    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
-}
-
 int EnvNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::atoi(text) : fallback;
@@ -100,6 +91,15 @@ std::string LineKind(const std::string& line) {
 }
 
 }  // namespace
+
+long long PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    // Wine leaves the private count at 0 in some versions; the page-file count is the same figure.
+    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
+}
 
 Rng::Rng(const std::string& kind, int index) {
     uint32_t hash = 2166136261u;
@@ -215,6 +215,7 @@ MutationRun::~MutationRun() {
 
 void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requireLog,
                       const std::vector<int>& kept) {
+    requireLog_ = requireLog;
     lstrcpynA(g_current.kind, kind_.c_str(), sizeof(g_current.kind));
     g_current.hangMs = hangMs_;
     if (log_) log_->NewLines();
@@ -246,11 +247,9 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
             ++lineKinds_[LineKind(line)];
         if (outcome.rejected) {
             ++rejected_;
-            if (requireLog && lines.empty()) {
-                unlogged_.push_back(index);
-                if (unloggedWhat_.size() < 8)
-                    unloggedWhat_.push_back(std::to_string(index) + ": " + outcome.what);
-            }
+            if (lines.empty()) unlogged_.push_back(index);
+            if (requireLog && lines.empty() && unloggedWhat_.size() < 8)
+                unloggedWhat_.push_back(std::to_string(index) + ": " + outcome.what);
         }
         g_current.tried = tried_;
         g_current.rejected = rejected_;
@@ -264,9 +263,10 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
 void MutationRun::Print() const {
     const_cast<MutationRun*>(this)->printed_ = true;
     std::printf(
-        "[robust] %s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d, "
+        "[robust] %s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d%s, "
         "memory growth %lld KB (seed %u)\n",
-        kind_.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()), growth_ / 1024, Seed());
+        kind_.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()),
+        requireLog_ ? "" : " (none required)", growth_ / 1024, Seed());
     for (const std::string& what : unloggedWhat_)
         std::printf("[robust] %s:   refused without a log line, input %s\n", kind_.c_str(), what.c_str());
     std::vector<std::pair<int, std::string>> kinds;

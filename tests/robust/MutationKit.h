@@ -76,15 +76,15 @@ public:
     MutationRun& operator=(const MutationRun&) = delete;
 
     // Runs `input` for each index (with its own random stream), then for the inputs kept
-    // because they once found a fault (their numbers at seed 28). A rejected input must leave a
-    // log line when requireLog is set; those that do not are listed.
+    // because they once found a fault (their numbers at seed 28). Rejected inputs that leave no
+    // log line are counted; with requireLog each is a fault, and the first few are listed.
     void Run(const std::function<Outcome(int index, Rng& rng)>& input, bool requireLog,
              const std::vector<int>& kept = {});
 
     int Tried() const { return tried_; }
     int Rejected() const { return rejected_; }
     int LogLines() const { return logLines_; }
-    // Rejected inputs that left no log line (with requireLog).
+    // Rejected inputs that left no log line (a fault only with requireLog).
     const std::vector<int>& Unlogged() const { return unlogged_; }
     // Private bytes gained between the first tenth of the inputs and the end.
     long long MemoryGrowth() const { return growth_; }
@@ -103,7 +103,11 @@ private:
     std::vector<std::string> unloggedWhat_;  // the first few
     std::map<std::string, int> lineKinds_;   // log lines by their text without numbers
     bool printed_ = false;
+    bool requireLog_ = false;
 };
+
+// The process's private bytes (what MutationRun's growth is measured in).
+long long PrivateBytes();
 
 // The number of inputs per kind for a test that tries ciCount in CI.
 int InputCount(int ciCount);

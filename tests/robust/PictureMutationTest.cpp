@@ -4,6 +4,7 @@
 #include "MutationKit.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/ImageLoader.h"
 #include "core/LogManager.h"
@@ -16,6 +17,49 @@ namespace {
 void PutBigU32(std::string& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4 && at + i < bytes.size(); ++i)
         bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+// A PNG with a field of its header chunk set, and the chunk's checksum made right again.
+std::string WithPngHeaderField(std::string png, size_t at, uint32_t value, size_t bytes) {
+    std::string field(4, '\0');
+    PutBigU32(field, 0, value);
+    png.replace(at, bytes, field.substr(4 - bytes));
+    PutBigU32(png, 29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+    return png;
+}
+
+// A sound PNG of one transparent colour, compressed as far as deflate goes.
+std::string FlatPng(uint32_t width, uint32_t height) {
+    auto chunk = [](const std::string& type, const std::string& data) {
+        std::string out(4, '\0');
+        PutBigU32(out, 0, uint32_t(data.size()));
+        out += type + data + std::string(4, '\0');
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + 4), uInt(type.size() + data.size()));
+        PutBigU32(out, out.size() - 4, uint32_t(crc));
+        return out;
+    };
+    std::string header(13, '\0');
+    PutBigU32(header, 0, width);
+    PutBigU32(header, 4, height);
+    header[8] = 8;  // depth
+    header[9] = 6;  // colour and alpha
+    std::string rows(size_t(height) * (1 + 4 * width), '\0');
+    std::string packed(size_t(compressBound(uLong(rows.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+              uLong(rows.size()), Z_BEST_COMPRESSION);
+    packed.resize(packedSize);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+           chunk("IEND", "");
+}
+
+// An icon file of one picture, the bytes given (a PNG).
+std::string IconHolding(const std::string& picture) {
+    std::string icon("\0\0\1\0\1\0\2\2\0\0\1\0\x20\0", 14);
+    icon.append(8, '\0');
+    PutU32(icon, 14, uint32_t(picture.size()));
+    PutU32(icon, 18, 22);
+    return icon + picture;
 }
 
 uint32_t HugeDimension(Rng& rng) {
@@ -107,7 +151,7 @@ TEST(RobustPictures, LyingAndCutPicturesDecodeOrAreRefused) {
                 return outcome;
             },
             false, {3386});
-        EXPECT_LT(run.MemoryGrowth(), 48ll << 20);
+        EXPECT_LT(run.MemoryGrowth(), 8ll << 20);
     }
     LogManager::Destroy();
     Gdiplus::GdiplusShutdown(token);
@@ -132,5 +176,41 @@ TEST(RobustPictures, APngCutBeforeItsEndChunkIsRefusedBeforeAnyDecoderReadsIt) {
     EXPECT_FALSE(LoadBitmapFromMemory(data, DWORD(cut.size()), bitmap, size));
     HICON icon = nullptr;
     EXPECT_FALSE(LoadIconFromMemory(data, DWORD(cut.size()), icon));
+    Gdiplus::GdiplusShutdown(token);
+}
+
+// A decoder that refuses these only after taking memory keeps some of it (Wine's keeps a pointer
+// for every row a PNG declares, and a row as wide as an icon's bitmap header says): they are
+// refused before any decoder reads them, and decoding them again and again takes nothing.
+TEST(RobustPictures, PicturesThatLieAboutTheirRowsAreRefusedWithoutTakingMemory) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+    std::string png = ReadBytes(zt::test::FixtureDir(L"fixtures") + L"quad.png");
+    std::string icon = ReadBytes(zt::test::FixtureDir(L"fixtures") + L"tiny.ico");
+    ASSERT_EQ(76u, png.size());
+    ASSERT_EQ(40u, uint8_t(icon[22])) << "the icon's picture is a bitmap";
+    EXPECT_FALSE(Decode(icon)) << "the sound icon decodes every way";
+    EXPECT_FALSE(Decode(IconHolding(png))) << "an icon holding the sound PNG decodes every way";
+    std::string flat = FlatPng(1000, 1000);
+    EXPECT_GT(4001000u / flat.size(), 1000u) << "rows compressed nearly as far as deflate goes";
+    EXPECT_FALSE(Decode(flat)) << "a sound PNG compressed that far decodes every way";
+    std::string wideIcon = icon;
+    PutU32(wideIcon, 22 + 4, 1052688);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } kCases[] = {
+        {"a PNG that declares 100000 rows and holds 2", WithPngHeaderField(png, 20, 100000, 4)},
+        {"an icon holding that PNG", IconHolding(WithPngHeaderField(png, 20, 100000, 4))},
+        {"an icon whose bitmap header claims 1052688 pixels a row", wideIcon},
+    };
+    for (const auto& lie : kCases) {
+        EXPECT_TRUE(Decode(lie.bytes)) << lie.what;
+        long long before = PrivateBytes();
+        for (int i = 0; i < 50; ++i)
+            Decode(lie.bytes);
+        EXPECT_LT(PrivateBytes() - before, 64 << 10) << lie.what << " took memory in 50 decodes";
+    }
     Gdiplus::GdiplusShutdown(token);
 }

@@ -43,6 +43,15 @@ DWORD Read32BigEndian(const BYTE* at) {
     return DWORD(at[0]) << 24 | DWORD(at[1]) << 16 | DWORD(at[2]) << 8 | DWORD(at[3]);
 }
 
+const BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// The whole rows of an uncompressed bitmap of this width and bit count fit in the bytes.
+bool DibRowsFit(long long width, DWORD bits, unsigned long long rows, unsigned long long bytes)
+{
+    unsigned long long stride = ((unsigned long long)width * bits + 31) / 32 * 4;
+    return width >= 0 && (rows == 0 || stride <= bytes / rows);
+}
+
 // A BMP's headers and its pixel data (when uncompressed, its whole rows) lie within the file.
 bool BmpFits(const BYTE* data, DWORD size)
 {
@@ -61,25 +70,62 @@ bool BmpFits(const BYTE* data, DWORD size)
     DWORD compression = Read32(data + 30);
     if (compression != BI_RGB && compression != BI_BITFIELDS)
         return true;
-    long long stride = (width * bits + 31) / 32 * 4;
-    long long rows = height < 0 ? -height : height;
-    return width >= 0 && stride * rows <= (long long)(size - pixels);
+    return DibRowsFit(width, DWORD(bits), height < 0 ? -height : height, size - pixels);
 }
 
-// A PNG's chunks, up to its end chunk, each lie within the file: a file cut before its end
-// chunk is refused (a decoder may read past the end of one).
+// The image data can hold the rows that the header declares: a filter byte and the whole bytes
+// of each row (an interlaced picture: the whole bytes of its rows' pixels), when deflate gives
+// at most 1032 bytes for each byte it reads. A decoder that runs out of rows may keep memory for
+// every declared row. A header of another layout is left to the decoder.
+bool PngDataHoldsItsRows(const BYTE* data, DWORD size, unsigned long long imageData)
+{
+    static const unsigned kChannels[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const unsigned long long kMostInflatedPerByte = 1032;
+    if (size < 33 || Read32BigEndian(data + 8) < 13 || std::memcmp(data + 12, "IHDR", 4) != 0
+        || data[25] >= ARRAYSIZE(kChannels))
+        return true;
+    unsigned long long height = Read32BigEndian(data + 20);
+    unsigned long long bits = (unsigned long long)Read32BigEndian(data + 16) * data[24] * kChannels[data[25]];
+    unsigned long long rowBytes = data[28] == 0 ? 1 + (bits + 7) / 8 : bits / 8;
+    return height == 0 || rowBytes <= imageData * kMostInflatedPerByte / height;
+}
+
+// A PNG's chunks, up to its end chunk, each lie within the file, with image data enough for
+// the rows its header declares: a file cut before its end chunk is refused (a decoder may read
+// past the end of one).
 bool PngFits(const BYTE* data, DWORD size)
 {
     DWORD at = 8;
+    unsigned long long imageData = 0;
     while (size - at >= 12) {
         DWORD length = Read32BigEndian(data + at);
         if (length > size - at - 12)
             return false;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0)
-            return true;
+            return PngDataHoldsItsRows(data, size, imageData);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            imageData += length;
         at += 12 + length;
     }
     return false;
+}
+
+// One picture of an icon: an embedded PNG as a PNG; a bitmap's header and its rows (the upper
+// half of the height it gives) within the picture's bytes: its colour rows when uncompressed,
+// else at least the rows of its one-bit mask, which is never compressed.
+bool IconPictureFits(const BYTE* picture, DWORD length)
+{
+    if (length >= 8 && std::memcmp(picture, kPngSignature, 8) == 0)
+        return PngFits(picture, length);
+    DWORD header = length >= 40 ? Read32(picture) : 0;
+    if (header < 40)
+        return true;
+    DWORD compression = Read32(picture + 16);
+    DWORD bits = compression == BI_RGB || compression == BI_BITFIELDS ? Read16(picture + 14) : 1;
+    long long width = LONG(Read32(picture + 4));
+    long long height = LONG(Read32(picture + 8));
+    unsigned long long rows = ((height < 0 ? -height : height) + 1) / 2;
+    return header <= length && DibRowsFit(width, bits, rows, length - header);
 }
 
 // An icon's directory and every picture it lists lie within the file.
@@ -92,7 +138,7 @@ bool IcoFits(const BYTE* data, DWORD size)
         const BYTE* entry = data + 6 + 16 * i;
         DWORD length = Read32(entry + 8);
         DWORD offset = Read32(entry + 12);
-        if (offset > size || length > size - offset)
+        if (offset > size || length > size - offset || !IconPictureFits(data + offset, length))
             return false;
     }
     return true;
@@ -102,13 +148,12 @@ bool IcoFits(const BYTE* data, DWORD size)
 // formats are left to the decoder.
 bool PictureFits(const BYTE* data, DWORD size)
 {
-    static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     static const BYTE kIco[4] = {0, 0, 1, 0};
     static const BYTE kCur[4] = {0, 0, 2, 0};
     bool fits = true;
     if (size >= 2 && data[0] == 'B' && data[1] == 'M')
         fits = BmpFits(data, size);
-    else if (size >= 8 && std::memcmp(data, kPng, 8) == 0)
+    else if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0)
         fits = PngFits(data, size);
     else if (size >= 6 && (std::memcmp(data, kIco, 4) == 0 || std::memcmp(data, kCur, 4) == 0))
         fits = IcoFits(data, size);
