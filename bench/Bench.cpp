@@ -118,7 +118,9 @@ void ProgramRound(const Arguments& args, int round, Figures& figures) {
     }
     DWORD pid = program->Pid();
     WaitFor([&] { return VisibleWindowSized(pid, kBallWidth, kBallHeight) != nullptr; }, 10000);
-    Sleep(3000);  // what follows the start settles
+    // What follows the start settles: the vulnerability scan three seconds after it and its
+    // answer (a second and a half with the installed stand-in) are no part of idling.
+    Sleep(6000);
     // Time and memory first, with nothing of the benchmark's inside the programs: the counter's
     // hooks cost the measured thread a server round trip for every message it handles.
     double cpu = program->CpuMs(), bareCpu = bare->CpuMs(), start = NowMs();
@@ -187,11 +189,10 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     snprintf(paintsTitle, sizeof(paintsTitle), "... its paints over %us", unsigned(CountedMs(args) / 1000));
     snprintf(timersTitle, sizeof(timersTitle), "... its timer messages over %us",
              unsigned(CountedMs(args) / 1000));
-    rows.push_back({paintsTitle, Text(S("idle paints"), ""),
-                    "bare program: " + Text(S("bare paints"), ""), "none",
-                    !f["idle paints"].empty() && S("idle paints").max == 0});
-    rows.push_back({timersTitle, Text(S("idle timers"), ""),
-                    "bare program: " + Text(S("bare timers"), ""), "(the handler's named 500 ms timer and the ball's 500 ms refresh)", true});
+    rows.push_back({paintsTitle, Text(S("idle paints"), ""), "bare program: " + Text(S("bare paints"), ""),
+                    "none", !f["idle paints"].empty() && S("idle paints").max == 0});
+    rows.push_back({timersTitle, Text(S("idle timers"), ""), "bare program: " + Text(S("bare timers"), ""),
+                    "(the handler's named 500 ms timer and the ball's 500 ms refresh)", true});
     for (int controls : kSkinSizes) {
         std::string n = std::to_string(controls);
         Spread load = S(("load" + n).c_str()), parse = S(("parse" + n).c_str());

@@ -300,8 +300,8 @@ void CPopupBall::EndStep(UINT) {
 
 void CPopupBall::ShowFreedTips() {
     CDlgBase* tips = TipsDialog();
-    auto* text = tips != nullptr ? dynamic_cast<CControlBaseFont*>(tips->FindControl(CString(L"text.tips")))
-                                 : nullptr;
+    auto* text =
+        tips != nullptr ? dynamic_cast<CControlBaseFont*>(tips->FindControl(CString(L"text.tips"))) : nullptr;
     if (text == nullptr || tips->GetSafeHwnd() == nullptr) return;
     CRect ball;
     GetWindowRect(&ball);
