@@ -97,6 +97,11 @@ void SecondCopy(const Arguments& args, DWORD pid, const wchar_t* command, bool s
     }
 }
 
+// How long the idle programs' messages are counted: a third of the idle time, at least 5 s.
+DWORD CountedMs(const Arguments& args) {
+    return std::max(args.idleMs / 3, 5000u);
+}
+
 // Both programs started in turns (the first of them changes every round), then idle side by
 // side, then the program's hand-over to a second copy.
 void ProgramRound(const Arguments& args, int round, Figures& figures) {
@@ -113,26 +118,31 @@ void ProgramRound(const Arguments& args, int round, Figures& figures) {
     }
     DWORD pid = program->Pid();
     WaitFor([&] { return VisibleWindowSized(pid, kBallWidth, kBallHeight) != nullptr; }, 10000);
-    Sleep(3000);  // what follows the start settles
-    bool counted = program->CountMessages(args.counter) && bare->CountMessages(args.counter);
-    Sleep(200);
-    LONG paints = program->Paints(), timers = program->Timers();
-    LONG barePaints = bare->Paints(), bareTimers = bare->Timers();
+    // What follows the start settles: the vulnerability scan three seconds after it and its
+    // answer (a second and a half with the installed stand-in) are no part of idling.
+    Sleep(6000);
+    // Time and memory first, with nothing of the benchmark's inside the programs: the counter's
+    // hooks cost the measured thread a server round trip for every message it handles.
     double cpu = program->CpuMs(), bareCpu = bare->CpuMs(), start = NowMs();
     Sleep(args.idleMs);
     double wall = NowMs() - start;
     figures["idle cpu"].push_back((program->CpuMs() - cpu) * 100.0 / wall);
     figures["bare idle cpu"].push_back((bare->CpuMs() - bareCpu) * 100.0 / wall);
-    if (counted) {
+    figures["working set"].push_back(program->WorkingSetMb());
+    figures["private"].push_back(program->PrivateMb());
+    figures["bare working set"].push_back(bare->WorkingSetMb());
+    figures["bare private"].push_back(bare->PrivateMb());
+    // Then what the window threads handle over a part of that time.
+    if (program->CountMessages(args.counter) && bare->CountMessages(args.counter)) {
+        Sleep(200);
+        LONG paints = program->Paints(), timers = program->Timers();
+        LONG barePaints = bare->Paints(), bareTimers = bare->Timers();
+        Sleep(CountedMs(args));
         figures["idle paints"].push_back(program->Paints() - paints);
         figures["idle timers"].push_back(program->Timers() - timers);
         figures["bare paints"].push_back(bare->Paints() - barePaints);
         figures["bare timers"].push_back(bare->Timers() - bareTimers);
     }
-    figures["working set"].push_back(program->WorkingSetMb());
-    figures["private"].push_back(program->PrivateMb());
-    figures["bare working set"].push_back(bare->WorkingSetMb());
-    figures["bare private"].push_back(bare->PrivateMb());
     for (int i = 0; i < 3; ++i) {
         SecondCopy(args, pid, L"-ball 0", false, &figures);
         SecondCopy(args, pid, L"-ball 1", true, nullptr);
@@ -175,11 +185,14 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     snprintf(idleTitle, sizeof(idleTitle), "idle over %us, ball shown: CPU", args.idleMs / 1000);
     rows.push_back({idleTitle, Text(S("idle cpu"), "% of a core"),
                     "bare program: " + Text(S("bare idle cpu"), "%"), "< 0.5%", S("idle cpu").median < 0.5});
-    rows.push_back({"... its paints", Text(S("idle paints"), ""),
-                    "bare program: " + Text(S("bare paints"), ""), "none",
-                    !f["idle paints"].empty() && S("idle paints").max == 0});
-    rows.push_back({"... its timer messages", Text(S("idle timers"), ""),
-                    "bare program: " + Text(S("bare timers"), ""), "(the program's own named timers)", true});
+    char paintsTitle[64], timersTitle[64];
+    snprintf(paintsTitle, sizeof(paintsTitle), "... its paints over %us", unsigned(CountedMs(args) / 1000));
+    snprintf(timersTitle, sizeof(timersTitle), "... its timer messages over %us",
+             unsigned(CountedMs(args) / 1000));
+    rows.push_back({paintsTitle, Text(S("idle paints"), ""), "bare program: " + Text(S("bare paints"), ""),
+                    "none", !f["idle paints"].empty() && S("idle paints").max == 0});
+    rows.push_back({timersTitle, Text(S("idle timers"), ""), "bare program: " + Text(S("bare timers"), ""),
+                    "(the handler's named 500 ms timer and the ball's 500 ms refresh)", true});
     for (int controls : kSkinSizes) {
         std::string n = std::to_string(controls);
         Spread load = S(("load" + n).c_str()), parse = S(("parse" + n).c_str());

@@ -1,5 +1,5 @@
 // A hook library the benchmark puts into the thread of a program it measures: it counts the
-// paint and timer messages that thread handles, in a shared block named after the process
+// paint and timer messages that thread handles (the system's and the toolkit's timer ticks), in a shared block named after the process
 // ("Local\ZTBenchCounts.<process id>") that the benchmark made and reads.
 #include <windows.h>
 
@@ -20,6 +20,12 @@ MessageCounts* Counts() {
     return counts;
 }
 
+// The message the toolkit's timer thread posts each tick with, registered by its name.
+bool IsToolkitTick(UINT message) {
+    static const UINT tick = RegisterWindowMessageW(L"RadIrurar.TimerTick");
+    return tick != 0 && message == tick;
+}
+
 void Count(UINT message) {
     MessageCounts* counts = Counts();
     if (counts == nullptr) {
@@ -27,7 +33,7 @@ void Count(UINT message) {
     }
     if (message == WM_PAINT) {
         InterlockedIncrement(&counts->paints);
-    } else if (message == WM_TIMER) {
+    } else if (message == WM_TIMER || IsToolkitTick(message)) {
         InterlockedIncrement(&counts->timers);
     }
 }

@@ -57,3 +57,15 @@ function(zt_layer name)
   target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC zt_common ${ARG_LIBS})
 endfunction()
+
+# zt_shipped(target [subfolder/]): a program or library installed as shipped. Its sections start on page
+# boundaries in the file, so that the loader can map the file's pages as they are: Wine copies an
+# image whose sections sit at 512-byte steps into private memory, code and all. The install
+# folder gets it without debug information, which Wine would load with the image.
+function(zt_shipped target)
+  set(folder "${ARGN}")
+  target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
+                                \"\${CMAKE_INSTALL_PREFIX}/${folder}$<TARGET_FILE_NAME:${target}>\"
+                                COMMAND_ERROR_IS_FATAL ANY)")
+endfunction()

@@ -95,8 +95,6 @@ protected:
         DuiSystem::RegisterHandler(main_, handler_, L"", FALSE);
         ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
         main_->ShowWindow(SW_HIDE);
-        boot_ = handler_->GetBootTimeDialog();
-        ASSERT_NE(nullptr, boot_);
         PumpFor(200);
     }
 
@@ -127,10 +125,13 @@ protected:
         EXPECT_EQ(std::wstring::npos, Tips().find(L"-0.0"));
         EXPECT_EQ(score.green, bool(Control(L"area.green")->IsControlVisible()));
         EXPECT_EQ(score.yellow, bool(Control(L"area.yellow")->IsControlVisible()));
-        EXPECT_TRUE(boot_->IsWindowVisible());
+        EXPECT_TRUE(BootShown());
     }
 
-    CControlBase* Control(LPCWSTR name) { return boot_->FindControl(CString(name)); }
+    // Made when the score first shows.
+    CDlgBase* Boot() { return handler_->GetBootTimeDialog(); }
+    bool BootShown() { return Boot() != nullptr && Boot()->IsWindowVisible(); }
+    CControlBase* Control(LPCWSTR name) { return Boot()->FindControl(CString(name)); }
 
     std::wstring Tips()
     {
@@ -152,7 +153,6 @@ protected:
     HHOOK hook_ = nullptr;
     CDlgBase* main_ = nullptr;
     CDuiHandlerMain* handler_ = nullptr;   // owned by the system object
-    CDlgBase* boot_ = nullptr;
 };
 
 struct ScoreCase {
@@ -198,30 +198,38 @@ const ScoreCase kSkinPlaces[] = {
 
 }  // namespace
 
-// A known boot at start: neither the exit nor the boot-time dialog flashes up while being made,
-// and each still shows when its time comes.
-TEST_F(MainHandlerTest, ExitAndBootDialogsAreMadeHiddenNeverShownFirst)
+// A known boot at start: neither the exit nor the boot-time dialog is made at start; each is made
+// when it first shows, and only once.
+TEST_F(MainHandlerTest, ExitAndBootDialogsAreMadeOnlyWhenFirstNeeded)
 {
+    EXPECT_EQ(nullptr, handler_->GetExitDialog()) << "the exit dialog was made at start";
+    EXPECT_EQ(nullptr, Boot()) << "the boot-time dialog was made for a known boot";
+
+    handler_->OnDuiMessage(0, L"button.cancel_exit", 2, 0, 0);
+    EXPECT_EQ(nullptr, handler_->GetExitDialog());
+    handler_->OnDuiMessage(0, L"button.exit", 2, 0, 0);
     CDlgBase* exit = handler_->GetExitDialog();
     ASSERT_NE(nullptr, exit);
     ASSERT_NE(nullptr, exit->GetSafeHwnd());
-    ASSERT_NE(nullptr, boot_->GetSafeHwnd());
-    EXPECT_FALSE(WasShown(exit)) << "the exit dialog was shown while it was made";
-    EXPECT_FALSE(WasShown(boot_)) << "the boot-time dialog was shown while it was made";
+    EXPECT_TRUE(exit->IsWindowVisible());
+    handler_->OnDuiMessage(0, L"button.cancel_exit", 2, 0, 0);
     EXPECT_FALSE(exit->IsWindowVisible());
-    EXPECT_FALSE(boot_->IsWindowVisible());
+    handler_->OnDuiMessage(0, L"button.exit", 2, 0, 0);
+    EXPECT_EQ(exit, handler_->GetExitDialog()) << "the exit dialog was made twice";
+    EXPECT_TRUE(exit->IsWindowVisible());
 
     MeasureNewBoot(0, 9);
-    EXPECT_TRUE(boot_->IsWindowVisible());
-    EXPECT_TRUE(WasShown(boot_));
+    ASSERT_NE(nullptr, Boot());
+    EXPECT_TRUE(BootShown());
+    EXPECT_TRUE(WasShown(Boot()));
 }
 
 TEST_F(MainHandlerTest, NewBootShowsTheScoreAtTheBottomRight)
 {
     MeasureNewBoot(0, 9);
-    EXPECT_TRUE(boot_->IsWindowVisible());
+    EXPECT_TRUE(BootShown());
     CRect window;
-    boot_->GetWindowRect(&window);
+    Boot()->GetWindowRect(&window);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) - window.Width() - 10, window.left);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - window.Height() - 50, window.top);
     EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
@@ -250,11 +258,12 @@ TEST_F(MainHandlerTest, EveryTotalUpToAnHourGivesAShareOfAtLeastOneTenth)
 
 TEST_F(MainHandlerTest, SameBootShowsNothing)
 {
+    MeasureNewBoot(0, 9);
     WriteSettings("[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
-    boot_->ShowWindow(SW_SHOW);
+    Boot()->ShowWindow(SW_SHOW);
     clock_.ms = 15000;
     handler_->MeasureBootTime();
-    EXPECT_FALSE(boot_->IsWindowVisible());
+    EXPECT_FALSE(BootShown());
     EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
 }
 
@@ -262,11 +271,12 @@ TEST_F(MainHandlerTest, FirstRunAfterInstallShowsNothingAndMarksTheInstallDone)
 {
     for (const char* settings : {"[BOOT]\r\nTIME=0\r\n", "[BOOT]\r\nTIME=0\r\nINSTALL=1\r\n"}) {
         SCOPED_TRACE(settings);
+        MeasureNewBoot(0, 9);
         WriteSettings(settings);
-        boot_->ShowWindow(SW_SHOW);
+        Boot()->ShowWindow(SW_SHOW);
         clock_.ms = 15000;
         handler_->MeasureBootTime();
-        EXPECT_FALSE(boot_->IsWindowVisible());
+        EXPECT_FALSE(BootShown());
         EXPECT_EQ(L"0", Setting(L"INSTALL"));
         EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
     }
@@ -275,10 +285,10 @@ TEST_F(MainHandlerTest, FirstRunAfterInstallShowsNothingAndMarksTheInstallDone)
 TEST_F(MainHandlerTest, AnHourOrLongerHidesTheDialog)
 {
     MeasureNewBoot(60, 0);
-    EXPECT_FALSE(boot_->IsWindowVisible());
+    EXPECT_FALSE(BootShown());
     MeasureNewBoot(0, 9);
-    EXPECT_TRUE(boot_->IsWindowVisible());
-    boot_->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(BootShown());
+    Boot()->ShowWindow(SW_SHOW);
     handler_->ShowBootTime(75, 3, TRUE);
-    EXPECT_FALSE(boot_->IsWindowVisible());
+    EXPECT_FALSE(BootShown());
 }

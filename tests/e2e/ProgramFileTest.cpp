@@ -1,6 +1,13 @@
-// The installed program file starts and ends cleanly on the quit message, and the suite's stand-in programs record
-// how they were started.
+// The installed program file starts and ends cleanly on the quit message, is laid out for the loader to map it,
+// and the suite's stand-in programs record how they were started.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "TestKit.h"
 
@@ -39,7 +46,64 @@ std::wstring I686Program()
     return path;
 }
 
+// What the loader learns from a program file's headers: the step at which its sections sit in the
+// file and the names of its sections. Empty when the file is no program file.
+struct ImageLayout {
+    DWORD fileAlignment = 0;
+    std::vector<std::string> sections;
+};
+
+// A section's name; names longer than eight letters stand in the string table as "/<offset>".
+std::string SectionName(const std::vector<BYTE>& file, const IMAGE_NT_HEADERS& nt, const IMAGE_SECTION_HEADER& section)
+{
+    std::string name(reinterpret_cast<const char*>(section.Name),
+                     strnlen(reinterpret_cast<const char*>(section.Name), IMAGE_SIZEOF_SHORT_NAME));
+    if (name.empty() || name[0] != '/') return name;
+    size_t at = size_t(nt.FileHeader.PointerToSymbolTable) + size_t(nt.FileHeader.NumberOfSymbols) * 18 +
+                strtoul(name.c_str() + 1, nullptr, 10);
+    if (at >= file.size()) return name;
+    return std::string(reinterpret_cast<const char*>(file.data() + at), strnlen(reinterpret_cast<const char*>(file.data() + at), file.size() - at));
+}
+
+ImageLayout ReadImageLayout(const std::wstring& path)
+{
+    ImageLayout layout;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return layout;
+    std::vector<BYTE> file(GetFileSize(handle, nullptr));
+    DWORD read = 0;
+    ReadFile(handle, file.data(), DWORD(file.size()), &read, nullptr);
+    CloseHandle(handle);
+    file.resize(read);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
+    if (read < sizeof(*dos) || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0 ||
+        DWORD(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS) > read)
+        return layout;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(file.data() + dos->e_lfanew);
+    layout.fileAlignment = nt->OptionalHeader.FileAlignment;
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (reinterpret_cast<const BYTE*>(section + 1) > file.data() + read) break;
+        layout.sections.push_back(SectionName(file, *nt, *section));
+    }
+    return layout;
+}
+
 } // namespace
+
+// The program and the libraries it loads are installed so that the loader maps their pages from the
+// file: sections on page boundaries, and no debug information to load with them.
+TEST(ProgramFile, ShippedImagesArePageAlignedAndCarryNoDebugInformation)
+{
+    for (const wchar_t* name : {L"ZTTray.exe", L"VAZuduzazEva_x64.dll", L"VAZuduzazEva_x86.dll", L"ZTLeak.dll",
+                                L"ZTUpdate.dll", L"ZTBrowerLock.dll", L"ZeDuv.dll"}) {
+        SCOPED_TRACE(ToUtf8(name));
+        ImageLayout layout = ReadImageLayout(InstallDir() + L"\\" + name);
+        ASSERT_FALSE(layout.sections.empty());
+        EXPECT_EQ(4096u, layout.fileAlignment);
+        for (const std::string& section : layout.sections) EXPECT_NE(0u, section.find(".debug")) << section;
+    }
+}
 
 TEST(ProgramFile, CarriesVersionAndManifestForBothArchitectures)
 {
