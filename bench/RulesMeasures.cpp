@@ -19,7 +19,7 @@ namespace {
 const std::string kPassword = "bench-rules-password";
 const int kRules = 500;
 // Each round takes kTrials turns of each figure beside its anchor, in pairs whose first changes,
-// and keeps the best turn of each: what the machine's other work adds is left out.
+// and keeps the best turn: what the machine's other work adds is left out.
 const int kTrials = 9;
 const int kLookups = 20;  // a turn of lookups
 const size_t kPageSize = 4096;
@@ -104,12 +104,14 @@ bool RulesMeasures::HasInstructions() {
 
 RulesRun RulesMeasures::Run() {
     RulesRun run;
-    run.codecLookupUs = run.plainLookupUs = 1e300;
-    for (int trial = 0; trial < kTrials; ++trial) {
+    // Both figures from the quietest turn, so that they stay a pair.
+    LookupTimes best = Lookups();
+    for (int trial = 1; trial < kTrials; ++trial) {
         LookupTimes times = Lookups();
-        run.codecLookupUs = std::min(run.codecLookupUs, times.codecUs);
-        run.plainLookupUs = std::min(run.plainLookupUs, times.plainUs);
+        if (times.codecUs + times.plainUs < best.codecUs + best.plainUs) best = times;
     }
+    run.codecLookupUs = best.codecUs;
+    run.plainLookupUs = best.plainUs;
 
     std::vector<uint8_t> data(kPageSize * kPages, 0x5A);
     DecryptPages(data);  // warm-up: the buffer in the cache, the code paged in

@@ -164,7 +164,8 @@ TEST(PageCodec, PartsOfPagesReadAsThePlainFileHoldsThem)
     std::wstring plainPath = temp.Path(L"plain.db");
     MakeDatabase(plainPath, "", 1024);
     const Bytes plain = ReadBytes(plainPath);
-    for (bool older : {false, true}) {
+    // The first read of a connection is the header or page 1 whole.
+    for (int first : {0, 1}) for (bool older : {false, true}) {
         std::wstring path = temp.Path(older ? L"old.bin" : L"rules.bin");
         WriteBytes(path, ref::EncryptWholeFile(ref::DatabaseKey(kPassword), plain, 1024, older));
         CppSQLite3DB db;
@@ -174,12 +175,14 @@ TEST(PageCodec, PartsOfPagesReadAsThePlainFileHoldsThem)
         ASSERT_EQ(SQLITE_OK, sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
         struct Part {
             int offset, length;
-        } parts[] = {{0, 100}, {24, 16}, {0, 16}, {16, 8}, {92, 8}, {1000, 48}, {2048 + 500, 30}};
+        } parts[] = {{0, 100}, {0, 1024}, {24, 16}, {0, 16}, {16, 8}, {92, 8}, {1000, 48}, {2048 + 500, 30}};
+        if (first == 1)
+            std::swap(parts[0], parts[1]);
         for (const Part& part : parts) {
             Bytes read(size_t(part.length), 0);
             ASSERT_EQ(SQLITE_OK, file->pMethods->xRead(file, read.data(), part.length, part.offset));
             EXPECT_EQ(Bytes(plain.begin() + part.offset, plain.begin() + part.offset + part.length), read)
-                << (older ? "older layout, " : "") << part.offset << "+" << part.length;
+                << (older ? "older layout, " : "") << part.offset << "+" << part.length << " after " << parts[0].length;
         }
     }
     // Page 1 not wholly in the file: its header reads as zeros, the read as short.

@@ -137,14 +137,28 @@ uint32_t DecryptedLength(uint32_t page, uint32_t end, uint32_t pageSize) {
     return blocks < pageSize ? blocks : pageSize;
 }
 
-// SQLite's first read of a keyed file is its header, while the page size is not known yet: one
-// read of the start of page 1 tells the page size and serves the header, where probing first
-// and then reading the whole page would take two (each a round trip to the system). The header
-// is what ReadPage would give, zeros too when page 1 is not wholly in the file. False when the
-// read is not such a read or the start does not tell the page size: nothing is served then.
-bool ReadFirstHeader(CodecFile* f, uint8_t* out, int amount, sqlite3_int64 offset, int* rc) {
-    const uint32_t kHeadBytes = PageCipher::kMinPageSize;  // within page 1 whatever its size
-    if (f->pageSize || offset != 0 || amount <= 0 || uint32_t(amount) > kHeadBytes) return false;
+// The first read of a keyed file comes while its page size is not known yet: page 1 whole (SQLite
+// read the header before the key was set) or the header. One read of the start of page 1 then
+// tells the page size and serves the read, where probing first and then reading would take two
+// (each a round trip to the system); what is served is what the probe and the read would give.
+// False when the read is not such a read or does not fit the page size found: the caller then
+// goes the usual way.
+
+// Page 1 whole, read straight into `out`.
+bool ReadFirstWholePage(CodecFile* f, uint8_t* out, int amount, int* rc) {
+    if (f->real->pMethods->xRead(f->real, out, amount, 0) != SQLITE_OK) return false;
+    LearnPageSize(f, out);
+    if (f->pageSize && f->pageSize != uint32_t(amount)) return false;
+    // Without a page size the file is read as stored, as after a failed probe.
+    if (f->pageSize) PageCipher::DecryptPage(out, uint32_t(amount), 1, f->keys.readKey);
+    *rc = SQLITE_OK;
+    return true;
+}
+
+// The header (a part of page 1 within its smallest size), with zeros when page 1 is not wholly
+// in the file, as ReadPage gives.
+bool ReadFirstHeader(CodecFile* f, uint8_t* out, int amount, int* rc) {
+    const uint32_t kHeadBytes = PageCipher::kMinPageSize;
     uint8_t head[kHeadBytes];
     uint32_t length = DecryptedLength(1, uint32_t(amount), kHeadBytes);
     if (f->real->pMethods->xRead(f->real, head, int(length), 0) != SQLITE_OK) return false;
@@ -161,6 +175,12 @@ bool ReadFirstHeader(CodecFile* f, uint8_t* out, int amount, sqlite3_int64 offse
     PageCipher::DecryptPage(head, length, 1, f->keys.readKey);
     memcpy(out, head, size_t(amount));
     return true;
+}
+
+bool ReadFirst(CodecFile* f, uint8_t* out, int amount, sqlite3_int64 offset, int* rc) {
+    if (f->pageSize || offset != 0 || amount <= 0) return false;
+    if (IsPageSize(amount)) return ReadFirstWholePage(f, out, amount, rc);
+    return uint32_t(amount) <= PageCipher::kMinPageSize && ReadFirstHeader(f, out, amount, rc);
 }
 
 // The open databases, so that their journals can find them.
@@ -446,8 +466,7 @@ int CodecClose(sqlite3_file* file) {
 int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
     int served = SQLITE_OK;
-    if (Active(f) && f->keys.hasReadKey &&
-        ReadFirstHeader(f, static_cast<uint8_t*>(data), amount, offset, &served))
+    if (Active(f) && f->keys.hasReadKey && ReadFirst(f, static_cast<uint8_t*>(data), amount, offset, &served))
         return served;
     if (!Decrypting(f)) return f->real->pMethods->xRead(f->real, data, amount, offset);
     uint8_t* out = static_cast<uint8_t*>(data);
