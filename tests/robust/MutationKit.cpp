@@ -235,8 +235,9 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
             if (index >= last) indices.push_back(index);
         }
     }
-    indices.erase(std::remove_if(indices.begin(), indices.end(), [&](int index) { return index % parts_ != part_; }),
-                  indices.end());
+    indices.erase(
+        std::remove_if(indices.begin(), indices.end(), [&](int index) { return index % parts_ != part_; }),
+        indices.end());
     for (size_t n = 0; n < indices.size(); ++n) {
         int index = indices[n];
         if (n == std::max<size_t>(1, indices.size() / 10)) base = PrivateBytes();
@@ -280,11 +281,13 @@ void MutationRun::NoteTime(DWORD ms, int index, const std::string& what) {
 
 void MutationRun::Print() const {
     const_cast<MutationRun*>(this)->printed_ = true;
-    std::string part = parts_ > 1 ? " (part " + std::to_string(part_ + 1) + " of " + std::to_string(parts_) + ")" : "";
+    std::string part =
+        parts_ > 1 ? " (part " + std::to_string(part_ + 1) + " of " + std::to_string(parts_) + ")" : "";
     std::printf(
         "[robust] %s%s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d, "
         "memory growth %lld KB (seed %u)\n",
-        kind_.c_str(), part.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()), growth_ / 1024, Seed());
+        kind_.c_str(), part.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()), growth_ / 1024,
+        Seed());
     for (const std::string& what : unloggedWhat_)
         std::printf("[robust] %s:   refused without a log line, input %s\n", kind_.c_str(), what.c_str());
     for (const Slow& slow : slowest_)
