@@ -213,6 +213,11 @@ MutationRun::~MutationRun() {
     if (!printed_) Print();
 }
 
+void MutationRun::TakePart(int part, int parts) {
+    part_ = part;
+    parts_ = parts > 0 ? parts : 1;
+}
+
 void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requireLog,
                       const std::vector<int>& kept) {
     requireLog_ = requireLog;
@@ -231,15 +236,20 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
             if (index >= last) indices.push_back(index);
         }
     }
+    indices.erase(
+        std::remove_if(indices.begin(), indices.end(), [&](int index) { return index % parts_ != part_; }),
+        indices.end());
     for (size_t n = 0; n < indices.size(); ++n) {
         int index = indices[n];
         if (n == std::max<size_t>(1, indices.size() / 10)) base = PrivateBytes();
         Rng rng(kind_, index);
         g_current.index = index;
-        g_current.since = GetTickCount();
+        DWORD since = GetTickCount();
+        g_current.since = since;
         g_current.active = true;
         Outcome outcome = input(index, rng);
         g_current.active = false;
+        NoteTime(GetTickCount() - since, index, outcome.what);
         ++tried_;
         std::vector<std::string> lines = log_ ? log_->NewLines() : std::vector<std::string>();
         logLines_ += int(lines.size());
@@ -260,15 +270,28 @@ void MutationRun::Run(const std::function<Outcome(int, Rng&)>& input, bool requi
         std::printf("[robust] %s: private bytes %lld KB after the first tenth\n", kind_.c_str(), base / 1024);
 }
 
+void MutationRun::NoteTime(DWORD ms, int index, const std::string& what) {
+    const size_t kKept = 5;
+    if (slowest_.size() == kKept && ms <= slowest_.back().ms) return;
+    auto at = std::find_if(slowest_.begin(), slowest_.end(), [&](const Slow& slow) { return slow.ms < ms; });
+    slowest_.insert(at, Slow{ms, index, what});
+    if (slowest_.size() > kKept) slowest_.pop_back();
+}
+
 void MutationRun::Print() const {
     const_cast<MutationRun*>(this)->printed_ = true;
+    std::string part =
+        parts_ > 1 ? " (part " + std::to_string(part_ + 1) + " of " + std::to_string(parts_) + ")" : "";
     std::printf(
-        "[robust] %s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d%s, "
+        "[robust] %s%s: tried %d, crashes 0, hangs 0, rejected %d, log lines %d, unlogged rejections %d%s, "
         "memory growth %lld KB (seed %u)\n",
-        kind_.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()),
+        kind_.c_str(), part.c_str(), tried_, rejected_, logLines_, int(unlogged_.size()),
         requireLog_ ? "" : " (none required)", growth_ / 1024, Seed());
     for (const std::string& what : unloggedWhat_)
         std::printf("[robust] %s:   refused without a log line, input %s\n", kind_.c_str(), what.c_str());
+    for (const Slow& slow : slowest_)
+        std::printf("[robust] %s:   slow: %lu ms, input %d (ZT_ROBUST_ONLY=%d) %s\n", kind_.c_str(), slow.ms,
+                    slow.index, slow.index, slow.what.c_str());
     std::vector<std::pair<int, std::string>> kinds;
     for (const auto& entry : lineKinds_)
         kinds.emplace_back(entry.second, entry.first);

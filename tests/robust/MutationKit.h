@@ -75,6 +75,10 @@ public:
     MutationRun(const MutationRun&) = delete;
     MutationRun& operator=(const MutationRun&) = delete;
 
+    // Tries only the inputs whose index leaves `part` when divided by `parts`, so that one
+    // kind's inputs can be shared out among test programs running side by side.
+    void TakePart(int part, int parts);
+
     // Runs `input` for each index (with its own random stream), then for the inputs kept
     // because they once found a fault (their numbers at seed 28). Rejected inputs that leave no
     // log line are counted; with requireLog each is a fault, and the first few are listed.
@@ -95,6 +99,7 @@ private:
     int count_;
     LogTail* log_;
     DWORD hangMs_;
+    int part_ = 0, parts_ = 1;
     int tried_ = 0;
     int rejected_ = 0;
     int logLines_ = 0;
@@ -102,8 +107,16 @@ private:
     std::vector<int> unlogged_;
     std::vector<std::string> unloggedWhat_;  // the first few
     std::map<std::string, int> lineKinds_;   // log lines by their text without numbers
+    struct Slow {
+        DWORD ms;
+        int index;
+        std::string what;
+    };
+    std::vector<Slow> slowest_;  // the slowest few inputs, slowest first
     bool printed_ = false;
     bool requireLog_ = false;
+
+    void NoteTime(DWORD ms, int index, const std::string& what);
 };
 
 // The process's private bytes (what MutationRun's growth is measured in).

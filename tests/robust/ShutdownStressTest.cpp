@@ -98,6 +98,20 @@ protected:
 
     size_t Lines(LPCWSTR file) { return ReadLines(install_.Path(file)).size(); }
 
+    // The last lines of the program's logs and of the stand-ins' call records, for a run that
+    // did not end.
+    std::string Tails() {
+        std::string text;
+        for (LPCWSTR file : {L"ZTTray\\RadIrurar.log", L"log\\ZTTray.log", L"ZTUpdate.calls.txt",
+                             L"ZTLeak.calls.txt", L"VAZuduzazEva.calls.txt"}) {
+            std::vector<std::string> lines = ReadLines(install_.Path(file));
+            text += "\n--- " + ToUtf8(file) + "\n";
+            for (size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); ++i)
+                text += lines[i] + "\n";
+        }
+        return text;
+    }
+
     bool Up(Process& process, HWND& main) {
         return process.Started() &&
                WaitUntil([&] { return (main = MainWindow(process.Pid())) != nullptr; }, kBound);
@@ -160,7 +174,7 @@ protected:
             PostMessageW(main, kTrayCallback, 0, WM_LBUTTONDOWN);
         ASSERT_TRUE(ExitThroughTheMenu(pid, main)) << "cycle " << cycle;
         DWORD started = GetTickCount();
-        EXPECT_EQ(0u, program_.Wait(kBound)) << "cycle " << cycle << ": the program did not end";
+        EXPECT_EQ(0u, program_.Wait(kBound)) << "cycle " << cycle << ": the program did not end" << Tails();
         EXPECT_LT(GetTickCount() - started, 15000u) << "cycle " << cycle;
         EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(install_.Dir()).empty(); }, kBound))
             << "cycle " << cycle << ": processes left behind";

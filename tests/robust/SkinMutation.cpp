@@ -93,16 +93,20 @@ std::string HostileValue(const std::string& name, Rng& rng) {
     return value;
 }
 
-void ReplaceValues(std::string& xml, Rng& rng) {
+std::string ReplaceValues(std::string& xml, Rng& rng) {
     std::vector<Span> spans = Attributes(xml);
-    if (spans.empty()) return;
+    if (spans.empty()) return "no values";
+    std::string names;
     for (int i = 0, n = 1 + rng.Below(4); i < n; ++i) {
         const Span& span = spans[size_t(rng.Below(int(spans.size())))];
         std::string name = xml.substr(span.nameAt, span.nameEnd - span.nameAt);
-        xml.replace(span.valueAt, span.valueEnd - span.valueAt, HostileValue(name, rng));
+        std::string value = HostileValue(name, rng);
+        xml.replace(span.valueAt, span.valueEnd - span.valueAt, value);
+        names += " " + name + (value.size() > 100 ? "(" + std::to_string(value.size()) + " long)" : "");
         spans = Attributes(xml);
-        if (spans.empty()) return;
+        if (spans.empty()) break;
     }
+    return "values of" + names;
 }
 
 // Where children can go: after the first "<body>" or "<root>", else after the first element.
@@ -115,7 +119,7 @@ size_t ChildSlot(const std::string& xml) {
     return at == std::string::npos ? xml.size() : at + 1;
 }
 
-void Nest(std::string& xml, Rng& rng) {
+std::string Nest(std::string& xml, Rng& rng) {
     static const int kDepths[] = {64, 300, 2000, 20000};
     int depth = rng.Pick(kDepths);
     std::string open, close;
@@ -124,28 +128,32 @@ void Nest(std::string& xml, Rng& rng) {
         close += "</div>";
     }
     xml.insert(ChildSlot(xml), open + "<text pos=\"0,0,10,10\" title=\"x\"/>" + close);
+    return "nested " + std::to_string(depth) + " deep";
 }
 
-void ManyChildren(std::string& xml, Rng& rng) {
+std::string ManyChildren(std::string& xml, Rng& rng) {
     static const char* const kChildren[] = {
         "<text pos=\"0,0,10,10\" title=\"x\"/>", "<res type=\"str\" name=\"s\" value=\"[s]\"/>",
         "<button pos=\"%5,%5\" width=\"9\" height=\"9\" image=\"skin:IDB_LOGO\"/>", "<div/>"};
     static const int kCounts[] = {100, 1000, 3000};
     std::string child = rng.Pick(kChildren);
     std::string children;
-    for (int i = 0, n = rng.Pick(kCounts); i < n; ++i)
+    int count = rng.Pick(kCounts);
+    for (int i = 0; i < count; ++i)
         children += child;
     xml.insert(ChildSlot(xml), children);
+    return std::to_string(count) + " x " + child;
 }
 
-void IncludeSelf(std::string& xml, const std::wstring& selfName, Rng& rng) {
+std::string IncludeSelf(std::string& xml, const std::wstring& selfName, Rng& rng) {
     std::string self = Utf8(selfName);
     std::string element = rng.Chance(50) ? "<res type=\"res\" file=\"" + self + "\"/>"
                                          : "<div pos=\"0,0,-0,-0\" xml=\"" + self + "\"/>";
     xml.insert(ChildSlot(xml), element + element);
+    return "includes itself";
 }
 
-void BadUtf8(std::string& xml, Rng& rng) {
+std::string BadUtf8(std::string& xml, Rng& rng) {
     static const char* const kBad[] = {"\xC0\x80",         "\xFF",         "\x80\x80",     "\xE4\xB8",
                                        "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xEF\xBB\xBF", "",
                                        "\xFE\xFF"};
@@ -158,11 +166,12 @@ void BadUtf8(std::string& xml, Rng& rng) {
         xml.insert(at, bad);
         spans = Attributes(xml);
     }
+    return "bad UTF-8";
 }
 
 // The text as UTF-16 (little- or big-endian, with or without a byte-order mark), then damaged
 // as UTF-16: lone surrogates, a cut half character.
-void AsUtf16(std::string& xml, Rng& rng) {
+std::string AsUtf16(std::string& xml, Rng& rng) {
     std::wstring text = Wide(xml);
     if (rng.Chance(50) && !text.empty())
         text.insert(size_t(rng.Below(int(text.size()))), 1, wchar_t(0xD800 + rng.Below(0x800)));
@@ -176,37 +185,45 @@ void AsUtf16(std::string& xml, Rng& rng) {
     }
     if (rng.Chance(30)) out.pop_back();
     xml = out;
+    return big ? "UTF-16 big-endian" : "UTF-16";
 }
 
 }  // namespace
 
-std::string MutateSkinXml(const std::string& source, const std::wstring& selfName, Rng& rng) {
+std::string MutateSkinXml(const std::string& source, const std::wstring& selfName, Rng& rng,
+                          std::string* what) {
     std::string xml = source;
+    std::string done;
     switch (rng.Below(8)) {
         case 0:
         case 1:
-            ReplaceValues(xml, rng);
+            done = ReplaceValues(xml, rng);
             break;
         case 2:
-            Nest(xml, rng);
+            done = Nest(xml, rng);
             break;
         case 3:
-            ManyChildren(xml, rng);
+            done = ManyChildren(xml, rng);
             break;
         case 4:
-            IncludeSelf(xml, selfName, rng);
+            done = IncludeSelf(xml, selfName, rng);
             break;
         case 5:
-            BadUtf8(xml, rng);
+            done = BadUtf8(xml, rng);
             break;
         case 6:
-            AsUtf16(xml, rng);
+            done = AsUtf16(xml, rng);
             break;
         default:
             MutateBytes(xml, rng);
+            done = "bytes";
             break;
     }
-    if (rng.Chance(15)) MutateBytes(xml, rng);
+    if (rng.Chance(15)) {
+        MutateBytes(xml, rng);
+        done += ", bytes";
+    }
+    if (what) *what = done;
     return xml;
 }
 

@@ -10,8 +10,9 @@
 namespace zt::robust {
 
 // A damaged copy of an XML skin file's bytes (UTF-8). selfName: the name under which the file
-// can include itself (a resource file or a dialog).
-std::string MutateSkinXml(const std::string& xml, const std::wstring& selfName, Rng& rng);
+// can include itself (a resource file or a dialog). what, when given, names the damage done.
+std::string MutateSkinXml(const std::string& xml, const std::wstring& selfName, Rng& rng,
+                          std::string* what = nullptr);
 
 // A damaged copy of a ZIP archive: cut, checksums and declared sizes changed, members named twice
 // or with paths that leave the archive's folders, and bytes flipped.
