@@ -2,19 +2,76 @@
 // program must at least do to be ready: it makes a hidden dialog, adds a tray icon, loads one
 // picture (the file named on its command line) and waits for messages.
 //   zt_bench_bare.exe [picture]
+// With "-loaded" it also carries what the tray program carries whatever it shows: the system
+// libraries it links and the suite's libraries from the install folder, COM, three threads that
+// wait (the toolkit's task worker and the two library timers) and two 500 ms multimedia timers
+// whose ticks reach its window and do nothing; the measure of Wine's own cost for these.
+//   zt_bench_bare.exe -loaded <install folder> <picture>
 #include <windows.h>
 #include <shellapi.h>
 #include <gdiplus.h>
+#include <mmsystem.h>
 
-#include <algorithm>
 #include <string>
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-    HWND dialog = CreateWindowExW(WS_EX_TOOLWINDOW, L"#32770", L"bare", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                  nullptr, instance, nullptr);
+namespace {
+
+const UINT kTick = WM_APP + 2;
+const UINT kTickMs = 500;
+
+HWND g_dialog = nullptr;
+
+void CALLBACK PostTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    PostMessageW(g_dialog, kTick, 0, 0);
+}
+
+DWORD WINAPI WaitForever(LPVOID event) {
+    WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+    return 0;
+}
+
+// What the tray program carries besides its own work.
+void CarryTheTraysLoad(const std::wstring& install) {
+    for (const wchar_t* library :
+         {L"comctl32.dll", L"winmm.dll", L"msimg32.dll", L"psapi.dll", L"imm32.dll"}) {
+        LoadLibraryW(library);
+    }
+    const wchar_t* defence = sizeof(void*) == 8 ? L"VAZuduzazEva_x64.dll" : L"VAZuduzazEva_x86.dll";
+    for (const wchar_t* library : {defence, L"ZTBrowerLock.dll", L"ZTLeak.dll", L"ZeDuv.dll"}) {
+        LoadLibraryW((install + L"\\" + library).c_str());
+    }
+    // Looked up here: the plain anchor links neither.
+    typedef HRESULT(WINAPI * CoInitializeFn)(LPVOID);
+    typedef MMRESULT(WINAPI * TimeSetEventFn)(UINT, UINT, LPTIMECALLBACK, DWORD_PTR, UINT);
+    auto coInitialize = reinterpret_cast<CoInitializeFn>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"ole32.dll"), "CoInitialize")));
+    auto timeSetEvent = reinterpret_cast<TimeSetEventFn>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"winmm.dll"), "timeSetEvent")));
+    if (coInitialize != nullptr) {
+        coInitialize(nullptr);
+    }
+    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        CloseHandle(CreateThread(nullptr, 0, WaitForever, never, 0, nullptr));
+    }
+    for (int i = 0; i < 2 && timeSetEvent != nullptr; ++i) {
+        timeSetEvent(kTickMs, 1, PostTick, 0, TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    bool loaded = argc >= 4 && std::wstring(argv[1]) == L"-loaded";
+    std::wstring file = loaded ? argv[3] : (argc >= 2 ? argv[1] : L"");
+
+    g_dialog = CreateWindowExW(WS_EX_TOOLWINDOW, L"#32770", L"bare", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               instance, nullptr);
     NOTIFYICONDATAW icon = {};
     icon.cbSize = sizeof(icon);
-    icon.hWnd = dialog;
+    icon.hWnd = g_dialog;
     icon.uID = 1;
     icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
     icon.uCallbackMessage = WM_APP + 1;
@@ -25,10 +82,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     Gdiplus::GdiplusStartupInput startup;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &startup, nullptr);
-    std::wstring file(commandLine);
-    file.erase(std::remove(file.begin(), file.end(), L'"'), file.end());
     Gdiplus::Bitmap* picture = file.empty() ? nullptr : Gdiplus::Bitmap::FromFile(file.c_str());
     UINT width = picture != nullptr ? picture->GetWidth() : 0;
+    if (loaded) {
+        CarryTheTraysLoad(argv[2]);
+    }
+    LocalFree(argv);
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -102,18 +102,27 @@ DWORD CountedMs(const Arguments& args) {
     return std::max(args.idleMs / 3, 5000u);
 }
 
-// Both programs started in turns (the first of them changes every round), then idle side by
-// side, then the program's hand-over to a second copy.
+// The program and both anchors started in turns (the first of them changes every round), then
+// idle side by side, then the program's hand-over to a second copy.
 void ProgramRound(const Arguments& args, int round, Figures& figures) {
     std::wstring picture = args.install + L"ZTTray\\skins\\ball_bg.png";
-    std::unique_ptr<Started> program, bare;
-    for (int turn = 0; turn < 2; ++turn) {
-        if ((turn + round) % 2 == 0) {
-            program.reset(new Started(args.install + L"ZTTray.exe", L"show", true));
-            figures["ready"].push_back(program->ReadyMs());
-        } else {
-            bare.reset(new Started(args.bare, L"\"" + picture + L"\"", true));
-            figures["bare ready"].push_back(bare->ReadyMs());
+    std::wstring folder = args.install.substr(0, args.install.size() - 1);
+    std::unique_ptr<Started> program, bare, loaded;
+    for (int turn = 0; turn < 3; ++turn) {
+        switch ((turn + round) % 3) {
+            case 0:
+                program.reset(new Started(args.install + L"ZTTray.exe", L"show", true));
+                figures["ready"].push_back(program->ReadyMs());
+                break;
+            case 1:
+                bare.reset(new Started(args.bare, L"\"" + picture + L"\"", true));
+                figures["bare ready"].push_back(bare->ReadyMs());
+                break;
+            default:
+                loaded.reset(
+                    new Started(args.bare, L"-loaded \"" + folder + L"\" \"" + picture + L"\"", true));
+                figures["loaded ready"].push_back(loaded->ReadyMs());
+                break;
         }
     }
     DWORD pid = program->Pid();
@@ -123,15 +132,19 @@ void ProgramRound(const Arguments& args, int round, Figures& figures) {
     Sleep(6000);
     // Time and memory first, with nothing of the benchmark's inside the programs: the counter's
     // hooks cost the measured thread a server round trip for every message it handles.
-    double cpu = program->CpuMs(), bareCpu = bare->CpuMs(), start = NowMs();
+    double cpu = program->CpuMs(), bareCpu = bare->CpuMs(), loadedCpu = loaded->CpuMs(), start = NowMs();
     Sleep(args.idleMs);
     double wall = NowMs() - start;
     figures["idle cpu"].push_back((program->CpuMs() - cpu) * 100.0 / wall);
     figures["bare idle cpu"].push_back((bare->CpuMs() - bareCpu) * 100.0 / wall);
+    figures["loaded idle cpu"].push_back((loaded->CpuMs() - loadedCpu) * 100.0 / wall);
     figures["working set"].push_back(program->WorkingSetMb());
     figures["private"].push_back(program->PrivateMb());
     figures["bare working set"].push_back(bare->WorkingSetMb());
     figures["bare private"].push_back(bare->PrivateMb());
+    figures["loaded working set"].push_back(loaded->WorkingSetMb());
+    figures["loaded private"].push_back(loaded->PrivateMb());
+    loaded.reset();
     // Then what the window threads handle over a part of that time.
     if (program->CountMessages(args.counter) && bare->CountMessages(args.counter)) {
         Sleep(200);
@@ -174,17 +187,24 @@ std::string ManagedSetting() {
     return value[0] == L'N' || value[0] == L'n' ? "N (windows unmanaged)" : "Y (windows managed)";
 }
 
+// The second anchor: the bare program carrying the tray program's libraries, threads and ticks.
+std::string Loaded(Figures& f, const char* name, const char* unit) {
+    return "; with the tray's libraries, threads and two 500 ms ticks: " + Text(SpreadOf(f[name]), unit);
+}
+
 std::vector<Row> Rows(const Arguments& args, Figures& f) {
     auto S = [&](const char* name) { return SpreadOf(f[name]); };
     std::vector<Row> rows;
     Spread ready = S("ready"), bareReady = S("bare ready");
-    rows.push_back(
-        {"start to ready (`ZTTray.exe show`)", Text(ready, "ms"), "bare program: " + Text(bareReady, "ms"),
-         "<= 1.3x (" + Ratio(ready.median, bareReady.median) + ")", ready.median <= 1.3 * bareReady.median});
+    rows.push_back({"start to ready (`ZTTray.exe show`)", Text(ready, "ms"),
+                    "bare program: " + Text(bareReady, "ms") + Loaded(f, "loaded ready", "ms"),
+                    "<= 1.3x (" + Ratio(ready.median, bareReady.median) + ")",
+                    ready.median <= 1.3 * bareReady.median});
     char idleTitle[96];
     snprintf(idleTitle, sizeof(idleTitle), "idle over %us, ball shown: CPU", args.idleMs / 1000);
     rows.push_back({idleTitle, Text(S("idle cpu"), "% of a core"),
-                    "bare program: " + Text(S("bare idle cpu"), "%"), "< 0.5%", S("idle cpu").median < 0.5});
+                    "bare program: " + Text(S("bare idle cpu"), "%") + Loaded(f, "loaded idle cpu", "%"),
+                    "< 0.5%", S("idle cpu").median < 0.5});
     char paintsTitle[64], timersTitle[64];
     snprintf(paintsTitle, sizeof(paintsTitle), "... its paints over %us", unsigned(CountedMs(args) / 1000));
     snprintf(timersTitle, sizeof(timersTitle), "... its timer messages over %us",
@@ -243,9 +263,11 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
                     !f["hand-over"].empty() && handOver.median <= second.median + 250});
     Spread ws = S("working set"), bareWs = S("bare working set"), pb = S("private"),
            barePb = S("bare private");
-    rows.push_back({"memory after start: working set", Text(ws, "MB"), "bare program: " + Text(bareWs, "MB"),
+    rows.push_back({"memory after start: working set", Text(ws, "MB"),
+                    "bare program: " + Text(bareWs, "MB") + Loaded(f, "loaded working set", "MB"),
                     "<= 1.5x (" + Ratio(ws.median, bareWs.median) + ")", ws.median <= 1.5 * bareWs.median});
-    rows.push_back({"... private bytes", Text(pb, "MB"), "bare program: " + Text(barePb, "MB"),
+    rows.push_back({"... private bytes", Text(pb, "MB"),
+                    "bare program: " + Text(barePb, "MB") + Loaded(f, "loaded private", "MB"),
                     "<= 1.5x (" + Ratio(pb.median, barePb.median) + ")", pb.median <= 1.5 * barePb.median});
     double installed = FileMb(args.install + L"ZTTray.exe"), built = FileMb(args.buildExe);
     char sizes[64], builtText[96];

@@ -36,7 +36,16 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The newest process folder whose command line names exe and args.
+// Whether text ends with tail, blanks at its end aside.
+bool EndsWith(std::string text, const std::string& tail) {
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The newest process folder whose command line names exe and ends with args (its words apart
+// from quotes; the folder's command line separates them with zeros).
 std::wstring ProcFolderOf(const std::wstring& exe, const std::wstring& args) {
     std::string wanted = Lower(Narrow(exe));
     std::string wantedArgs = Lower(Narrow(args));
@@ -51,9 +60,10 @@ std::wstring ProcFolderOf(const std::wstring& exe, const std::wstring& args) {
         }
         std::wstring candidate = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\";
         std::string commandLine = Lower(ReadSmallFile(candidate + L"cmdline"));
+        std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
         long id = wcstol(found.cFileName, nullptr, 10);
-        if (commandLine.find(wanted) != std::string::npos &&
-            commandLine.find(wantedArgs) != std::string::npos && id > newest) {
+        if (commandLine.find(wanted) != std::string::npos && EndsWith(commandLine, wantedArgs) &&
+            id > newest) {
             folder = candidate;
             newest = id;
         }
