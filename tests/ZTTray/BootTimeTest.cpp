@@ -95,6 +95,8 @@ protected:
         DuiSystem::RegisterHandler(main_, handler_, L"", FALSE);
         ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
         main_->ShowWindow(SW_HIDE);
+        boot_ = handler_->GetBootTimeDialog();
+        ASSERT_NE(nullptr, boot_);
         PumpFor(200);
     }
 
@@ -125,13 +127,10 @@ protected:
         EXPECT_EQ(std::wstring::npos, Tips().find(L"-0.0"));
         EXPECT_EQ(score.green, bool(Control(L"area.green")->IsControlVisible()));
         EXPECT_EQ(score.yellow, bool(Control(L"area.yellow")->IsControlVisible()));
-        EXPECT_TRUE(BootShown());
+        EXPECT_TRUE(boot_->IsWindowVisible());
     }
 
-    // Made when the score first shows.
-    CDlgBase* Boot() { return handler_->GetBootTimeDialog(); }
-    bool BootShown() { return Boot() != nullptr && Boot()->IsWindowVisible(); }
-    CControlBase* Control(LPCWSTR name) { return Boot()->FindControl(CString(name)); }
+    CControlBase* Control(LPCWSTR name) { return boot_->FindControl(CString(name)); }
 
     std::wstring Tips()
     {
@@ -153,6 +152,7 @@ protected:
     HHOOK hook_ = nullptr;
     CDlgBase* main_ = nullptr;
     CDuiHandlerMain* handler_ = nullptr;   // owned by the system object
+    CDlgBase* boot_ = nullptr;
 };
 
 struct ScoreCase {
@@ -198,38 +198,30 @@ const ScoreCase kSkinPlaces[] = {
 
 }  // namespace
 
-// A known boot at start: neither the exit nor the boot-time dialog is made at start; each is made
-// when it first shows, and only once.
-TEST_F(MainHandlerTest, ExitAndBootDialogsAreMadeOnlyWhenFirstNeeded)
+// A known boot at start: neither the exit nor the boot-time dialog flashes up while being made,
+// and each still shows when its time comes.
+TEST_F(MainHandlerTest, ExitAndBootDialogsAreMadeHiddenNeverShownFirst)
 {
-    EXPECT_EQ(nullptr, handler_->GetExitDialog()) << "the exit dialog was made at start";
-    EXPECT_EQ(nullptr, Boot()) << "the boot-time dialog was made for a known boot";
-
-    handler_->OnDuiMessage(0, L"button.cancel_exit", 2, 0, 0);
-    EXPECT_EQ(nullptr, handler_->GetExitDialog());
-    handler_->OnDuiMessage(0, L"button.exit", 2, 0, 0);
     CDlgBase* exit = handler_->GetExitDialog();
     ASSERT_NE(nullptr, exit);
     ASSERT_NE(nullptr, exit->GetSafeHwnd());
-    EXPECT_TRUE(exit->IsWindowVisible());
-    handler_->OnDuiMessage(0, L"button.cancel_exit", 2, 0, 0);
+    ASSERT_NE(nullptr, boot_->GetSafeHwnd());
+    EXPECT_FALSE(WasShown(exit)) << "the exit dialog was shown while it was made";
+    EXPECT_FALSE(WasShown(boot_)) << "the boot-time dialog was shown while it was made";
     EXPECT_FALSE(exit->IsWindowVisible());
-    handler_->OnDuiMessage(0, L"button.exit", 2, 0, 0);
-    EXPECT_EQ(exit, handler_->GetExitDialog()) << "the exit dialog was made twice";
-    EXPECT_TRUE(exit->IsWindowVisible());
+    EXPECT_FALSE(boot_->IsWindowVisible());
 
     MeasureNewBoot(0, 9);
-    ASSERT_NE(nullptr, Boot());
-    EXPECT_TRUE(BootShown());
-    EXPECT_TRUE(WasShown(Boot()));
+    EXPECT_TRUE(boot_->IsWindowVisible());
+    EXPECT_TRUE(WasShown(boot_));
 }
 
 TEST_F(MainHandlerTest, NewBootShowsTheScoreAtTheBottomRight)
 {
     MeasureNewBoot(0, 9);
-    EXPECT_TRUE(BootShown());
+    EXPECT_TRUE(boot_->IsWindowVisible());
     CRect window;
-    Boot()->GetWindowRect(&window);
+    boot_->GetWindowRect(&window);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) - window.Width() - 10, window.left);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - window.Height() - 50, window.top);
     EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
@@ -258,12 +250,11 @@ TEST_F(MainHandlerTest, EveryTotalUpToAnHourGivesAShareOfAtLeastOneTenth)
 
 TEST_F(MainHandlerTest, SameBootShowsNothing)
 {
-    MeasureNewBoot(0, 9);
     WriteSettings("[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
-    Boot()->ShowWindow(SW_SHOW);
+    boot_->ShowWindow(SW_SHOW);
     clock_.ms = 15000;
     handler_->MeasureBootTime();
-    EXPECT_FALSE(BootShown());
+    EXPECT_FALSE(boot_->IsWindowVisible());
     EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
 }
 
@@ -271,12 +262,11 @@ TEST_F(MainHandlerTest, FirstRunAfterInstallShowsNothingAndMarksTheInstallDone)
 {
     for (const char* settings : {"[BOOT]\r\nTIME=0\r\n", "[BOOT]\r\nTIME=0\r\nINSTALL=1\r\n"}) {
         SCOPED_TRACE(settings);
-        MeasureNewBoot(0, 9);
         WriteSettings(settings);
-        Boot()->ShowWindow(SW_SHOW);
+        boot_->ShowWindow(SW_SHOW);
         clock_.ms = 15000;
         handler_->MeasureBootTime();
-        EXPECT_FALSE(BootShown());
+        EXPECT_FALSE(boot_->IsWindowVisible());
         EXPECT_EQ(L"0", Setting(L"INSTALL"));
         EXPECT_EQ(L"1D9A2B3C4D5E6F7", Setting(L"TIME"));
     }
@@ -285,10 +275,10 @@ TEST_F(MainHandlerTest, FirstRunAfterInstallShowsNothingAndMarksTheInstallDone)
 TEST_F(MainHandlerTest, AnHourOrLongerHidesTheDialog)
 {
     MeasureNewBoot(60, 0);
-    EXPECT_FALSE(BootShown());
+    EXPECT_FALSE(boot_->IsWindowVisible());
     MeasureNewBoot(0, 9);
-    EXPECT_TRUE(BootShown());
-    Boot()->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(boot_->IsWindowVisible());
+    boot_->ShowWindow(SW_SHOW);
     handler_->ShowBootTime(75, 3, TRUE);
-    EXPECT_FALSE(BootShown());
+    EXPECT_FALSE(boot_->IsWindowVisible());
 }

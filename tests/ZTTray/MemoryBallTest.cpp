@@ -346,7 +346,6 @@ TEST_F(MemoryBall, DoubleClickCountsDownSpinsFreesMemoryAndTellsHowMuch)
 {
     UseTestMemory();
     ASSERT_EQ(L"45%", Figure());
-    EXPECT_EQ(nullptr, ball_->GetTipsDialog()) << "the tip was made before anything was freed";
     CRect before = WindowRect(window_);
     DoubleClick();
     Seen seen = WatchAnimation();
@@ -411,11 +410,10 @@ TEST_F(MemoryBall, TheCleanUpRunsBesideTheWindowAndTheLastStepWaitsForIt)
     ASSERT_TRUE(PumpUntil([&] { return ball_->IsCleaning() && WindowRect(window_).Width() == kBallWidth; }, 10000));
     PumpFor(300);
     EXPECT_TRUE(ball_->IsAnimating()) << "the animation ended before the clean-up's answer";
-    EXPECT_EQ(nullptr, ball_->GetTipsDialog());
+    EXPECT_FALSE(ball_->GetTipsDialog()->IsWindowVisible());
     SetEvent(memory_.gate);
     EXPECT_TRUE(PumpUntil([&] { return !ball_->IsAnimating(); }, 5000));
     EXPECT_FALSE(ball_->IsCleaning());
-    ASSERT_NE(nullptr, ball_->GetTipsDialog());
     EXPECT_TRUE(ball_->GetTipsDialog()->IsWindowVisible());
 }
 

@@ -101,8 +101,9 @@ void CDuiHandlerMain::OnInit() {
     DuiSystem* system = DuiSystem::Instance();
     system->InitTrayIcon(0, L"", L"", L"");
     timerId_ = DuiSystem::AddDuiTimer(kAppTimerMs, L"", TRUE);
-    // The exit and boot-time dialogs are made when they first show (ExitDialog, BootTimeDialog):
-    // most runs show neither, and a window made at start costs start-up time and memory.
+    exitDialog_ = CreateOwnDialog(L"dlg_exit");
+    bootDialog_ = CreateOwnDialog(L"dlg_boottime");
+    PlaceBootTimeDialog();
     OpenBall();
     MeasureBootTime();
     LoadDefenceApi();
@@ -122,22 +123,9 @@ CDlgBase* CDuiHandlerMain::CreateOwnDialog(LPCWSTR name) {
     return dialog;
 }
 
-CDlgBase* CDuiHandlerMain::ExitDialog() {
-    if (!exitDialog_) exitDialog_ = CreateOwnDialog(L"dlg_exit");
-    return exitDialog_;
-}
-
-CDlgBase* CDuiHandlerMain::BootTimeDialog() {
-    if (!bootDialog_) {
-        bootDialog_ = CreateOwnDialog(L"dlg_boottime");
-        PlaceBootTimeDialog();
-    }
-    return bootDialog_;
-}
-
 // At its own size, at the bottom right of the primary screen.
 void CDuiHandlerMain::PlaceBootTimeDialog() {
-    if (!bootDialog_ || !bootDialog_->GetSafeHwnd()) return;
+    if (!bootDialog_) return;
     CRect window;
     bootDialog_->GetWindowRect(&window);
     int x = GetSystemMetrics(SM_CXSCREEN) - window.Width() - 10;
@@ -205,7 +193,7 @@ void CDuiHandlerMain::OnToggleBall() {
 }
 
 void CDuiHandlerMain::OnExit() {
-    if (CDlgBase* dialog = ExitDialog()) dialog->ShowWindow(SW_SHOW);
+    if (exitDialog_) exitDialog_->ShowWindow(SW_SHOW);
 }
 
 void CDuiHandlerMain::OnConfirmExit() {
@@ -303,9 +291,8 @@ void CDuiHandlerMain::MeasureBootTime() {
 }
 
 void CDuiHandlerMain::ShowBootTime(int minutes, int seconds, BOOL bShow) {
-    bool scored = minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60;
-    if (scored && !BootTimeDialog()) return;
-    if (!scored || !LayOutBootDigits(minutes, seconds)) {
+    if (!bootDialog_) return;
+    if (minutes < 0 || minutes >= 60 || seconds < 0 || seconds >= 60 || !LayOutBootDigits(minutes, seconds)) {
         // Nothing to score: the dialog would show the skin's own figures.
         HideBootTimeDialog();
         return;

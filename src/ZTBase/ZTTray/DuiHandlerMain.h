@@ -40,7 +40,6 @@ public:
 
     BOOL IsBallShown() const { return showBall_; }
     CDlgPopup* GetBall() const { return ball_.Get(); }
-    // Null until the dialog first shows.
     CDlgBase* GetExitDialog() const { return exitDialog_; }
     CDlgBase* GetBootTimeDialog() const { return bootDialog_; }
 
@@ -56,9 +55,6 @@ private:
 
     // OnInit's steps.
     CDlgBase* CreateOwnDialog(LPCWSTR name);
-    // The exit and boot-time dialogs, made on first use; null when the skin lacks them.
-    CDlgBase* ExitDialog();
-    CDlgBase* BootTimeDialog();
     void PlaceBootTimeDialog();
     void OpenBall();
     // The defence library and its captured-event callback (DefenceBridge.h).
@@ -84,8 +80,8 @@ private:
     CDlgBase* m_pDlg = nullptr;  // not owned: "dlg_main", which lives for the whole run
     UINT timerId_ = 0;           // the 500 ms named timer
     BOOL showBall_ = TRUE;
-    CDlgBase* exitDialog_ = nullptr;  // not owned: listed with the system object; made on first use
-    CDlgBase* bootDialog_ = nullptr;  // not owned: listed with the system object; made on first use
+    CDlgBase* exitDialog_ = nullptr;  // not owned: listed with the system object
+    CDlgBase* bootDialog_ = nullptr;  // not owned: listed with the system object
     CPopupRef ball_;                  // cleared by the ball when its window goes
     CCheckUpdate update_;             // declared before the scan: it ends after it
     CLeakRepair scan_;

@@ -71,7 +71,7 @@ void CPopupBall::OnInitWindow(CRect client) {
     FindSkinControls();
     RefreshMemory(TRUE);
     refreshTimer_ = SetTimer(kRefreshMs);
-    // The tip is made when a clean-up first frees memory (TipsDialog).
+    CreateTips();
 }
 
 void CPopupBall::PlaceAtBottomRight() {
@@ -95,18 +95,13 @@ void CPopupBall::FindSkinControls() {
     }
 }
 
-// Made hidden, with the ball as its parent; null when the skin lacks it.
-CDlgBase* CPopupBall::TipsDialog() {
-    if (tips_ != nullptr) return tips_;
-    tips_ = DuiSystem::CreateDuiDialog(L"dlg_ball_tips", this, L"", TRUE, 0, TRUE);
-    if (tips_ != nullptr) {
-        tips_->SetStartHidden(TRUE);
-        tips_->Create(tips_->GetIDTemplate(), nullptr);
-    }
-    if (tips_ == nullptr || tips_->GetSafeHwnd() == nullptr) {
+void CPopupBall::CreateTips() {
+    tips_ = DuiSystem::CreateDuiDialog(L"dlg_ball_tips", this, L"", FALSE, 0, TRUE);
+    if (tips_ == nullptr) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", L"dlg_ball_tips");
+        return;
     }
-    return tips_;
+    tips_->ShowWindow(SW_HIDE);
 }
 
 // The tip goes with the ball. While the system object deletes its dialogs the tip is no longer
@@ -299,18 +294,17 @@ void CPopupBall::EndStep(UINT) {
 }
 
 void CPopupBall::ShowFreedTips() {
-    CDlgBase* tips = TipsDialog();
-    auto* text =
-        tips != nullptr ? dynamic_cast<CControlBaseFont*>(tips->FindControl(CString(L"text.tips"))) : nullptr;
-    if (text == nullptr || tips->GetSafeHwnd() == nullptr) return;
+    auto* text = tips_ != nullptr ? dynamic_cast<CControlBaseFont*>(tips_->FindControl(CString(L"text.tips")))
+                                  : nullptr;
+    if (text == nullptr) return;
     CRect ball;
     GetWindowRect(&ball);
     int freedMb = int(DWORD((reading_.available - availableBefore_) / 1048576));
     text->SetControlTitle(FormatWide(L"已腾出%dMB内存", freedMb).c_str());
-    tips->SetWindowPos(nullptr, ball.left + kTipsOffset.x, ball.top + kTipsOffset.y, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    tips->ShowWindow(SW_SHOWNOACTIVATE);
-    tips->SetAutoClose(kTipsShowMs, TRUE);
+    tips_->SetWindowPos(nullptr, ball.left + kTipsOffset.x, ball.top + kTipsOffset.y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    tips_->ShowWindow(SW_SHOWNOACTIVATE);
+    tips_->SetAutoClose(kTipsShowMs, TRUE);
 }
 
 // The left edge stays where it is.

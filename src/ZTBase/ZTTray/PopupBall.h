@@ -34,7 +34,6 @@ public:
 
     BOOL IsAnimating() const { return animationTimer_ != 0; }
     const MemoryReading& GetReading() const { return reading_; }
-    // Null until a clean-up first frees memory.
     CDlgBase* GetTipsDialog() const { return tips_; }
     CDlgPopup* GetRocket() const { return rocket_.Get(); }
 
@@ -57,7 +56,7 @@ private:
 
     void PlaceAtBottomRight();
     void FindSkinControls();
-    CDlgBase* TipsDialog();
+    void CreateTips();
     void ReleaseTips();
     void LaunchRocket();
     void OnWindowPosChanging(WINDOWPOS* pos);
@@ -82,8 +81,8 @@ private:
     MemoryReading reading_;
     ULONGLONG availableBefore_ = 0;  // read just before the clean-up
     int restWidth_ = 0;              // the ball's width when no animation runs
-    // "dlg_ball_tips", listed with the system object; made on first use, removed with the ball's window.
-    CDlgBase* tips_ = nullptr;
+    CDlgBase* tips_ =
+        nullptr;  // "dlg_ball_tips", listed with the system object; removed with the ball's window
     // Skin controls, owned by the popup; null when the skin lacks them.
     CControlBase* rightBackground_ = nullptr;  // "img.bkgnd_right"
     CControlBaseFont* percentText_ = nullptr;  // "text.used_percent"
