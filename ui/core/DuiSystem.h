@@ -176,6 +176,9 @@ public:
     HWND GetDuiDialogWindow(const CString& name);
     int GetDuiDialogCount();
     void RemoveDuiDialog(CDlgBase* dialog);
+    // TRUE when the object is a listed dialog, or a control in a listed dialog of the calling
+    // thread: another thread's dialog may be building or deleting its controls meanwhile.
+    BOOL DialogListHolds(const CDuiObject* object);
     // A skinned message box ("dlg_msgbox"): the type's low four bits pick the button group
     // "msgbox.type.N", bits 4 to 7 the icon; width and height 0 keep the skin's size. The answer
     // is the dialog's end code (1 OK, 2 cancel, 6 yes, 7 no), 0 without the skin dialog.

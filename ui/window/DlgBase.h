@@ -87,6 +87,7 @@ public:
     CControlBase* FindBodyControlById(UINT id);
     // TRUE when the control lies anywhere in this dialog's trees (compared by address only).
     BOOL HoldsControl(const CDuiObject* object);
+    BOOL MadeOnThisThread() const { return GetCurrentThreadId() == creatingThread_; }
     // Change a control through the dialog: the hot control follows the cursor afterwards.
     CControlBase* SetControlRect(CControlBase* control, CRect rect);
     CControlBase* SetControlRect(UINT id, CRect rect);

@@ -115,6 +115,19 @@ HWND DuiSystem::FirstDialogWindow() {
     return dialogs_.empty() || dialogs_[0] == nullptr ? nullptr : dialogs_[0]->GetSafeHwnd();
 }
 
+BOOL DuiSystem::DialogListHolds(const CDuiObject* object) {
+    DuiLockGuard guard(listLock_);
+    for (CDlgBase* dialog : dialogs_) {
+        if (dialog == object) {
+            return TRUE;
+        }
+        if (dialog != nullptr && dialog->MadeOnThisThread() && dialog->HoldsControl(object)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 int DuiSystem::GetDuiDialogCount() {
     DuiLockGuard guard(listLock_);
     return int(dialogs_.size());

@@ -75,16 +75,7 @@ public:
 
     BOOL IsInListedDialog(CDuiObject* object) override {
         DuiSystem* system = System();
-        for (int i = 0; system != nullptr; ++i) {
-            CDlgBase* dialog = system->GetDuiDialogAt(i);
-            if (dialog == nullptr) {
-                return FALSE;
-            }
-            if (static_cast<CDuiObject*>(dialog) == object || dialog->HoldsControl(object)) {
-                return TRUE;
-            }
-        }
-        return FALSE;
+        return system != nullptr && system->DialogListHolds(object);
     }
 
     void StopDialogTimers() override {
