@@ -90,8 +90,10 @@ TEST_F(MemoryBallProgram, DoubleClickLaunchesTheRocketThatFliesOffAndCloses)
         << "no rocket";
     std::vector<LONG> tops;
     WaitUntil([&] {
-        if (!IsWindow(rocket)) return true;
-        LONG top = RectOf(rocket).top;
+        // The rocket may close between two questions: a rectangle not read means it is gone.
+        RECT window;
+        if (!IsWindow(rocket) || !GetWindowRect(rocket, &window)) return true;
+        LONG top = window.top;
         if (tops.empty() || tops.back() != top) tops.push_back(top);
         return false;
     }, kBound, 5);
