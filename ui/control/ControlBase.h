@@ -98,6 +98,10 @@ public:
     // Called by the loaders once a control made from XML stands in its parent's list, so that
     // what depends on its siblings (a radio group) can be settled; nothing here.
     virtual void OnPlacedInList();
+    // A child is being removed through this control (RemoveControl and its kin): whatever else
+    // the control keeps of it (a cell's controls, what the last paint showed) lets it go here.
+    // Nothing here.
+    virtual void ForgetChild(CControlBase* child);
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);
@@ -140,10 +144,15 @@ public:
     // The list of the parent (a control's children or background children, a dialog's frame,
     // body or background lists, a popup's lists) that holds this control; null when none.
     std::vector<CControlBase*>* GetSiblingList();
+    // Removing a child takes it out of the tree at once (nothing keeps pointing into it, it has
+    // no parent and reports nothing any more) and deletes it when the dispatch that runs on this
+    // thread returns (DispatchScope), at once when none runs.
     BOOL RemoveControl(CControlBase* control);
     BOOL RemoveControlByName(const CString& name, UINT id);
     void RemoveControlsByClass(LPCWSTR classTag);
     void RemoveAllControls();
+    // The control, or a control above it, was removed from its parent: it waits to be deleted.
+    BOOL IsRemoved() const;
 
     // Action, tooltip, window.
     CString GetAction() const { return action_; }
@@ -201,7 +210,7 @@ public:
     // Where a menu opened by this control's "menu:" action is anchored, in screen coordinates.
     CPoint GetMenuAnchor();
 
-    // Messages: to the parent, and up the handler chain.
+    // Messages: to the parent, and up the handler chain. A removed control sends nothing.
     LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
     // Sends a message whose lParam is the address of data that lives only during the call; a
     // queued copy of the message ("taskmsg") carries a copy of the data.
@@ -276,6 +285,7 @@ protected:
     CPoint lastPressPoint_;
     int filters_[FILTER_COUNT] = {};
     int mouseOutside_ = 1;
+    BOOL removed_ = FALSE;               // taken out of its parent; deleted when the dispatch returns
 
 private:
     enum MouseButton { MOUSE_LEFT, MOUSE_RIGHT, MOUSE_BUTTON_COUNT };
@@ -290,6 +300,9 @@ private:
     };
 
     void ForgetRemoved(CControlBase* removed);
+    // The window objects (the nearest one, and the dialog a popup belongs to) are told that a
+    // control of theirs goes.
+    void TellHostsOfRemoval(CControlBase* removed);
     void DeleteChild(std::vector<CControlBase*>::iterator child);
     void SetCursorName(const CString& name);
     void SetMessageFilters(const CString& names);

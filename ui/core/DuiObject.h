@@ -7,6 +7,7 @@
 #include "core/DuiXml.h"
 
 #include <atomic>
+#include <memory>
 
 class AttributeTable;
 class CDuiHandler;
@@ -32,7 +33,7 @@ private:
 class CDuiObject {
 public:
     CDuiObject();
-    virtual ~CDuiObject() = default;
+    virtual ~CDuiObject();
 
     virtual BOOL IsClass(LPCWSTR classTag);
     virtual LPCWSTR GetClassTag();
@@ -63,9 +64,19 @@ public:
     BOOL SetDuiHandler(CDuiHandler* handler);
     CDuiHandler* GetDuiHandler() const { return handler_; }
 
+    // What a weak reference (DuiObjectRef) watches: false once the object is deleted. Made on the
+    // object's thread when first asked for; any thread may read it.
+    std::shared_ptr<const std::atomic<bool>> GetLifeFlag() const;
+
 protected:
     int id_;
     CString name_;
     CRect rect_;
     CDuiHandler* handler_ = nullptr;   // not owned
+
+private:
+    friend class DispatchScope;
+
+    mutable std::shared_ptr<std::atomic<bool>> life_;   // made when a weak reference asks
+    BOOL deleteDeferred_ = FALSE;   // waiting for the thread's dispatch to return (DispatchScope)
 };

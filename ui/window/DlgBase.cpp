@@ -8,6 +8,7 @@
 #include "window/WindowLayer.h"
 
 #include "core/AttributeTable.h"
+#include "core/DispatchScope.h"
 #include "control/ControlBase.h"
 #include "control/ControlBaseFont.h"
 #include "core/DuiHandler.h"
@@ -417,6 +418,13 @@ void CDlgBase::AllowTaskbarCreated() {
 }
 
 // ---- messages ----
+
+// What a handler removes while the message runs (a control, a popup, this dialog) is deleted
+// once the message has been handled.
+LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    DispatchScope scope;
+    return CDialog::WindowProc(msg, wParam, lParam);
+}
 
 BOOL CDlgBase::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (HandleTickMessage(msg, wParam, lParam)) {

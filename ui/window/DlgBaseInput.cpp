@@ -5,6 +5,7 @@
 #include "window/DlgBase.h"
 
 #include "control/ControlBase.h"
+#include "core/DispatchScope.h"
 #include "core/DuiSystem.h"
 
 #include <commctrl.h>
@@ -167,6 +168,7 @@ BOOL CDlgBase::HandleTab(BOOL forward) {
 }
 
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
+    DispatchScope scope;
     if (msg->hwnd == m_hWnd && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
         UINT key = UINT(msg->wParam);
         UINT modifier = KeyModifier();
@@ -192,13 +194,7 @@ void CDlgBase::ForgetControl(CControlBase* removed) {
     if (removed == nullptr) {
         return;
     }
-    if (removed->IsInSubtree(hotControl_)) {
-        hotControl_ = nullptr;
-        leftDownOnControl_ = FALSE;
-    }
-    if (removed->IsInSubtree(focusControl_)) {
-        focusControl_ = nullptr;
-    }
+    CControlHostWindow::ForgetControl(removed);
     if (tooltipCtrlId_ != 0 &&
         (removed->GetID() == tooltipCtrlId_ || removed->FindControlById(tooltipCtrlId_) != nullptr)) {
         ClearTooltip();

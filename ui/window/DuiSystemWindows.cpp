@@ -6,6 +6,7 @@
 #include "window/DlgBase.h"
 #include "window/DlgPopup.h"
 #include "window/DuiNotifyMsgTask.h"
+#include "core/DispatchScope.h"
 #include "core/DuiHandler.h"
 #include "core/HandOverMapping.h"
 #include "core/HandOverRecord.h"
@@ -148,7 +149,7 @@ void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
             notifyBox_ = nullptr;
         }
     }
-    delete dialog;
+    DispatchScope::Delete(dialog);   // once a handler that removed it has returned
 }
 
 void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
