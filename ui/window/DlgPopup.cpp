@@ -103,11 +103,11 @@ CDlgPopup::CDlgPopup()
                                     /*refreshesOutside*/ TRUE}) {}
 
 CDlgPopup::~CDlgPopup() {
+    DuiSystem::ForgetTaskObject(this);
     DestroyBeforeDelete();
     ForgetOpeners();
     KillAllTimers();
     SetTickWindow(nullptr);
-    DuiSystem::ForgetTaskObject(this);
     auto& pending = PendingDeletes();
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     DeleteControls();

@@ -332,9 +332,8 @@ BOOL CDuiEdit::RepaintIfChanged(int imageBefore, int editBefore) {
 }
 
 BOOL CDuiEdit::ReportPart(int part, int phase) {
-    AliveToken::Watch watch = alive_.Take();
     SendMessageToParent(MSG_SUBPART_CLICK, WPARAM(part), LPARAM(phase));
-    return watch.Alive();
+    return !IsRemoved();
 }
 
 BOOL CDuiEdit::HoverStateChanged(CPoint point) {

@@ -310,18 +310,18 @@ BOOL CDuiGridCtrl::AddCellControl(int row, int column, CControlBase* control) {
     return TRUE;
 }
 
+// Through the base: its removal tells DropCellControl and the paint's list.
 BOOL CDuiGridCtrl::RemoveCellControl(CControlBase* control) {
-    for (GridRowRecord& row : rows_) {
-        for (GridCellRecord& cell : row.cells) {
-            auto found = std::find(cell.controls.begin(), cell.controls.end(), control);
-            if (found != cell.controls.end()) {
-                cell.controls.erase(found);
-            }
-        }
-    }
-    ForgetCellControl(control);
     RemoveControl(control);
     return TRUE;
+}
+
+void CDuiGridCtrl::DropCellControl(CControlBase* control) {
+    for (GridRowRecord& row : rows_) {
+        for (GridCellRecord& cell : row.cells) {
+            EraseCellControl(cell, control);
+        }
+    }
 }
 
 // Exactly the control the base class would delete (the first of that name and id) leaves its
@@ -339,20 +339,23 @@ BOOL CDuiGridCtrl::RemoveRow(int index) {
     if (!engine_.IsRow(index)) {
         return FALSE;
     }
-    for (GridCellRecord& cell : rows_[size_t(index)].cells) {
+    // The row leaves first: the removals below no longer find its cells to update.
+    GridRowRecord row = std::move(rows_[size_t(index)]);
+    rows_.erase(rows_.begin() + index);
+    for (GridCellRecord& cell : row.cells) {
         for (CControlBase* control : cell.controls) {
-            ForgetCellControl(control);
             RemoveControl(control);
         }
     }
-    rows_.erase(rows_.begin() + index);
     LayoutRowsFrom(size_t(index));
     Repaint();
     return TRUE;
 }
 
 void CDuiGridCtrl::RemoveAllRows() {
-    for (GridRowRecord& row : rows_) {
+    std::vector<GridRowRecord> rows;
+    rows.swap(rows_);
+    for (GridRowRecord& row : rows) {
         for (GridCellRecord& cell : row.cells) {
             for (CControlBase* control : cell.controls) {
                 RemoveControl(control);
@@ -360,7 +363,6 @@ void CDuiGridCtrl::RemoveAllRows() {
         }
     }
     shownCellControls_.clear();
-    rows_.clear();
     GetScrollVertical()->SetVisible(FALSE);
     Repaint();
 }
@@ -557,7 +559,8 @@ LRESULT CDuiGridCtrl::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM 
     if (id == GetID() && msg == MSG_BUTTON_DOWN && lParam != -1) {
         GridCellRecord* cell = GetCell(int(wParam), int(lParam));
         if (cell != nullptr && !cell->linkAction.IsEmpty()) {
-            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam, name_, cell->linkAction, GetParent());
+            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam,
+                                       name_, cell->linkAction, GetParent(), this);
         }
     }
     return CDuiPanel::OnControlMessage(id, msg, wParam, lParam);

@@ -101,6 +101,7 @@ private:
 
     // CRowCtrlBase:
     RowRecord* RecordAt(int index) override { return GetRow(index); }
+    void DropCellControl(CControlBase* control) override;
     int ViewHeight() override { return rect_.Height() - headerHeight_; }
 
     // A column's width as drawn: its own, or the rest of the grid from x for -1 (100 when none).

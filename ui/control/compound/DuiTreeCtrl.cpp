@@ -276,11 +276,19 @@ BOOL CDuiTreeCtrl::AddSubItemControl(int handle, int column, CControlBase* contr
 
 void CDuiTreeCtrl::DeleteCellControls(TreeNode& node) {
     for (TreeSubItem& item : node.items) {
-        for (CControlBase* control : item.controls) {
-            ForgetCellControl(control);
+        std::vector<CControlBase*> controls;
+        controls.swap(item.controls);
+        for (CControlBase* control : controls) {
             CRowCtrlBase::RemoveControl(control);
         }
-        item.controls.clear();
+    }
+}
+
+void CDuiTreeCtrl::DropCellControl(CControlBase* control) {
+    for (TreeNode& node : nodes_) {
+        for (TreeSubItem& item : node.items) {
+            EraseCellControl(item, control);
+        }
     }
 }
 
@@ -296,35 +304,17 @@ BOOL CDuiTreeCtrl::DeleteNode(int handle) {
 }
 
 void CDuiTreeCtrl::ClearNodes() {
-    for (TreeNode& node : nodes_) {
+    std::vector<TreeNode> nodes;
+    nodes.swap(nodes_);
+    for (TreeNode& node : nodes) {
         DeleteCellControls(node);
     }
-    nodes_.clear();
     visible_.clear();
     levels_.clear();
     engine_.SetHoverRow(-1);
     engine_.SetPressedRow(-1);
     GetScrollVertical()->SetVisible(FALSE);
     Repaint();
-}
-
-BOOL CDuiTreeCtrl::RemoveControl(CControlBase* control) {
-    for (TreeNode& node : nodes_) {
-        for (TreeSubItem& item : node.items) {
-            item.controls.erase(std::remove(item.controls.begin(), item.controls.end(), control), item.controls.end());
-        }
-    }
-    ForgetCellControl(control);
-    return CRowCtrlBase::RemoveControl(control);
-}
-
-BOOL CDuiTreeCtrl::RemoveControlByName(const CString& name, UINT id) {
-    for (CControlBase* control : controls_) {
-        if (control->IsThisObject(id, name)) {
-            return RemoveControl(control);
-        }
-    }
-    return FALSE;
 }
 
 // ---- relations ----
@@ -649,7 +639,8 @@ LRESULT CDuiTreeCtrl::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM 
     if (id == GetID() && msg == MSG_BUTTON_DOWN && lParam != -1) {
         TreeSubItem* item = GetSubItemInfo(int(wParam), int(lParam));
         if (item != nullptr && !item->linkAction.IsEmpty()) {
-            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam, name_, item->linkAction, GetParent());
+            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam,
+                                       name_, item->linkAction, GetParent(), this);
         }
     }
     return CDuiPanel::OnControlMessage(id, msg, wParam, lParam);

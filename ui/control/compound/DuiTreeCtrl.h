@@ -61,11 +61,6 @@ public:
     BOOL AddSubItemControl(int handle, int column, CControlBase* control);
     BOOL DeleteNode(int handle);
     void ClearNodes();
-    // Deletes the control after taking it out of every cell.
-    BOOL RemoveControl(CControlBase* control);
-    // Exactly the control the base class would delete (the first of that name and id) leaves
-    // every cell that holds it.
-    BOOL RemoveControlByName(const CString& name, UINT id);
 
     int GetNodeCount() const { return int(nodes_.size()); }
     int GetNodeIndex(int handle) const;
@@ -131,6 +126,7 @@ private:
 
     // CRowCtrlBase (records are positions in the node sequence):
     RowRecord* RecordAt(int index) override;
+    void DropCellControl(CControlBase* control) override;
     int ViewRowOf(int index) override;
     WPARAM ReportedRow(int row) override { return WPARAM(GetRowHandle(row)); }
 

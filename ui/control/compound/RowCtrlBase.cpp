@@ -226,6 +226,16 @@ void CRowCtrlBase::HideCellControlsOutOfView(std::vector<CControlBase*>&& shown)
     shownCellControls_ = std::move(shown);
 }
 
+void CRowCtrlBase::ForgetChild(CControlBase* child) {
+    DropCellControl(child);
+    ForgetCellControl(child);
+    CDuiPanel::ForgetChild(child);
+}
+
+void CRowCtrlBase::EraseCellControl(RowCell& cell, CControlBase* control) {
+    cell.controls.erase(std::remove(cell.controls.begin(), cell.controls.end(), control), cell.controls.end());
+}
+
 void CRowCtrlBase::ForgetCellControl(CControlBase* control) {
     shownCellControls_.erase(std::remove(shownCellControls_.begin(), shownCellControls_.end(), control),
                              shownCellControls_.end());

@@ -94,6 +94,9 @@ public:
 
     // CControlBase:
     BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
+    // A cell control removed through any of the base's removals leaves its cell and the paint's
+    // list of shown controls.
+    void ForgetChild(CControlBase* child) override;
 
 protected:
     CRowCtrlBase(HWND owner, CDuiObject* parent);
@@ -144,6 +147,11 @@ protected:
     void HideCellControlsOutOfView(std::vector<CControlBase*>&& shown);
     // A cell control that goes is forgotten by the paint.
     void ForgetCellControl(CControlBase* control);
+    // Hook: a child that goes leaves the cells that hold it (the records of the list, grid or
+    // tree). Nothing here.
+    virtual void DropCellControl(CControlBase*) {}
+    // The control taken out of a cell's list.
+    static void EraseCellControl(RowCell& cell, CControlBase* control);
 
     RowEngine engine_{*this};
     CString titleFace_;
