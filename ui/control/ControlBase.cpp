@@ -481,17 +481,18 @@ void CControlBase::DeleteChild(std::vector<CControlBase*>::iterator child) {
     CControlBase* control = *child;
     ForgetRemoved(control);
     controls_.erase(child);
-    control->removed_ = TRUE;
     control->parent_ = nullptr;
     DispatchScope::Delete(control);
 }
 
-BOOL CControlBase::IsRemoved() const {
-    for (const CControlBase* control = this; control != nullptr;
-         control = dynamic_cast<const CControlBase*>(control->parent_)) {
-        if (control->removed_) {
+// Up through the controls to the window object that holds them.
+BOOL CControlBase::IsRemoved() {
+    for (CDuiObject* object = this; object != nullptr;) {
+        if (object->IsGoing()) {
             return TRUE;
         }
+        CControlBase* control = dynamic_cast<CControlBase*>(object);
+        object = control != nullptr ? control->GetParent() : nullptr;
     }
     return FALSE;
 }

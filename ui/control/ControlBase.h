@@ -151,8 +151,8 @@ public:
     BOOL RemoveControlByName(const CString& name, UINT id);
     void RemoveControlsByClass(LPCWSTR classTag);
     void RemoveAllControls();
-    // The control, or a control above it, was removed from its parent: it waits to be deleted.
-    BOOL IsRemoved() const;
+    // The control, a control above it or its window object was removed and waits to be deleted.
+    BOOL IsRemoved();
 
     // Action, tooltip, window.
     CString GetAction() const { return action_; }
@@ -285,7 +285,6 @@ protected:
     CPoint lastPressPoint_;
     int filters_[FILTER_COUNT] = {};
     int mouseOutside_ = 1;
-    BOOL removed_ = FALSE;               // taken out of its parent; deleted when the dispatch returns
 
 private:
     enum MouseButton { MOUSE_LEFT, MOUSE_RIGHT, MOUSE_BUTTON_COUNT };

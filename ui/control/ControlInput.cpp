@@ -97,7 +97,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     for (size_t i = 0; i < controls_.size(); ++i) {
         CControlBase* child = controls_[i];
         CPoint childPoint = ChildPoint(child, original, point);
-        if (child->OnMouseMove(flags, childPoint) && !child->removed_) {
+        if (child->OnMouseMove(flags, childPoint) && !child->IsGoing()) {
             result = TRUE;
             if (child->PtInControl(childPoint)) {
                 hotChild_ = child;

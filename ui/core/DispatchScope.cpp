@@ -42,6 +42,7 @@ void DispatchScope::Delete(CDuiObject* object) {
     if (object == nullptr || object->deleteDeferred_) {
         return;
     }
+    object->going_ = TRUE;
     if (t_depth == 0) {
         delete object;
         return;

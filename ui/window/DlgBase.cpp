@@ -40,6 +40,7 @@ CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
 }
 
 CDlgBase::~CDlgBase() {
+    MarkGoing();
     KillAllTimers();
     DuiSystem::ForgetTaskObject(this);
     if (m_hWnd != nullptr) {

@@ -103,6 +103,7 @@ CDlgPopup::CDlgPopup()
                                     /*refreshesOutside*/ TRUE}) {}
 
 CDlgPopup::~CDlgPopup() {
+    MarkGoing();
     DuiSystem::ForgetTaskObject(this);
     DestroyBeforeDelete();
     ForgetOpeners();
