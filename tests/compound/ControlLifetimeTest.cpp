@@ -587,6 +587,7 @@ protected:
             ASSERT_TRUE(barrier_.Pass());
         }
         EXPECT_EQ(DamagedFreedBlocks(), 0u) << "a freed block was written to";
+        EXPECT_FALSE(DispatchScope::IsActive()) << "a dispatch never returned (a fault swallowed on its way)";
         if (CDlgBase* left = dialogRef.Get()) {
             DuiSystem::Instance()->RemoveDuiDialog(left);
         }
