@@ -40,7 +40,7 @@ CControlBase::CControlBase(HWND owner, CDuiObject* parent, UINT id, CRect rect, 
 }
 
 CControlBase::~CControlBase() {
-    DuiSystem::ForgetTaskObject(this);   // first: a task running on another thread ends before
+    DuiSystem::ForgetTaskObject(this);   // first: a task running with it elsewhere ends before it goes
     ClosePopup();
     for (CControlBase* control : controls_) {
         delete control;

@@ -4,14 +4,14 @@
 #include "core/DuiObject.h"
 
 #include <algorithm>
-#include <vector>
+#include <deque>
 
 namespace {
 
 // Per thread; the list is made on the first deferred deletion and freed once it is emptied, so a
 // thread that ends leaves nothing behind.
 thread_local int t_depth = 0;
-thread_local std::vector<CDuiObject*>* t_waiting = nullptr;
+thread_local std::deque<CDuiObject*>* t_waiting = nullptr;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ DispatchScope::~DispatchScope() {
 void DispatchScope::DeleteWaiting() {
     while (t_waiting != nullptr && !t_waiting->empty()) {
         CDuiObject* object = t_waiting->front();
-        t_waiting->erase(t_waiting->begin());
+        t_waiting->pop_front();
         object->deleteDeferred_ = FALSE;
         delete object;
     }
@@ -48,7 +48,7 @@ void DispatchScope::Delete(CDuiObject* object) {
         return;
     }
     if (t_waiting == nullptr) {
-        t_waiting = new std::vector<CDuiObject*>;
+        t_waiting = new std::deque<CDuiObject*>;
     }
     object->deleteDeferred_ = TRUE;
     t_waiting->push_back(object);

@@ -235,17 +235,6 @@ BOOL TaskQueue::ClaimTaskInFlight(const void* task, const void* queue) {
     return FALSE;
 }
 
-void TaskQueue::VisitPendingTasks(void (*visit)(IBaseTask* task, void* context), void* context) {
-    Lock();
-    for (IBaseTask* task : tasks_) {
-        visit(task, context);
-    }
-    if (inFlight_ != nullptr) {
-        visit(inFlight_, context);
-    }
-    Unlock();
-}
-
 void TaskQueue::ForgetObject(const void* object) {
     Lock();
     for (IBaseTask* task : tasks_) {

@@ -72,9 +72,6 @@ public:
     // queue, so a forged message can neither call through a pointer nor run a task twice.
     static BOOL ClaimTaskInFlight(const void* task, const void* queue);
 
-    // Calls visit for every task still queued and for the one in flight, under the queue's lock
-    // (visit must not take another lock that a task holder may hold while adding tasks).
-    void VisitPendingTasks(void (*visit)(RadIrurar::IBaseTask* task, void* context), void* context);
     // An object is being deleted: every task still queued or in flight that names it dies with it.
     // When the task in flight names it and runs on another thread right now, this waits (serving
     // the messages sent to this thread meanwhile) until it has run, so it never uses a freed object.
