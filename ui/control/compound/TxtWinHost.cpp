@@ -249,6 +249,48 @@ void CTxtWinHost::SetInPlaceActive(BOOL active) {
     SetFlag(FLAG_INPLACE, active);
 }
 
+void CTxtWinHost::SetExtent(const SIZEL& extent) {
+    extent_ = extent;
+    Tell(TXTBIT_EXTENTCHANGE, TXTBIT_EXTENTCHANGE);
+}
+
+void CTxtWinHost::SetAllowBeep(BOOL on) {
+    Tell(TXTBIT_ALLOWBEEP, on ? TXTBIT_ALLOWBEEP : 0);
+}
+
+void CTxtWinHost::SetDefaultAlign(WORD alignment) {
+    paraFormat_.wAlignment = alignment;
+    Tell(TXTBIT_PARAFORMATCHANGE, TXTBIT_PARAFORMATCHANGE);
+}
+
+void CTxtWinHost::SetDefaultLeftIndent(LONG indent) {
+    paraFormat_.dxStartIndent = indent;
+    Tell(TXTBIT_PARAFORMATCHANGE, TXTBIT_PARAFORMATCHANGE);
+}
+
+void CTxtWinHost::SetSaveSelection(BOOL on) {
+    SetFlag(FLAG_SAVESELECTION, on);
+    Tell(TXTBIT_SAVESELECTION, on ? TXTBIT_SAVESELECTION : 0);
+}
+
+void CTxtWinHost::SetAccelPos(LONG position) {
+    acceleratorPos_ = position;
+    Tell(TXTBIT_SHOWACCELERATOR, TXTBIT_SHOWACCELERATOR);
+}
+
+WCHAR CTxtWinHost::SetPasswordChar(WCHAR character) {
+    WCHAR before = passwordChar_;
+    passwordChar_ = character;
+    Tell(TXTBIT_USEPASSWORD, character != 0 ? TXTBIT_USEPASSWORD : 0);
+    return before;
+}
+
+void CTxtWinHost::SetSelBarWidth(LONG width) {
+    selectionBarWidth_ = width;
+    style_ = width != 0 ? (style_ | ES_SELECTIONBAR) : (style_ & ~DWORD(ES_SELECTIONBAR));
+    Tell(TXTBIT_SELBARCHANGE, TXTBIT_SELBARCHANGE);
+}
+
 // ---- IUnknown ----
 
 HRESULT STDMETHODCALLTYPE CTxtWinHost::QueryInterface(REFIID iid, void** object) {
