@@ -198,7 +198,8 @@ std::string RulesData::Lookup(const char* table, int id) {
     if (!db.tableExists(table)) return std::string();
     // The rows of the id; the last one wins. The codec cannot tell a damaged page from a good
     // one: a text that is not UTF-8 is damage.
-    CppSQLite3Statement select = db.compileStatement(std::string("select info from ") + table + " where id=?");
+    CppSQLite3Statement select =
+        db.compileStatement(std::string("select info from ") + table + " where id=?");
     select.bind(1, id);
     std::string answer;
     std::wstring checked;
