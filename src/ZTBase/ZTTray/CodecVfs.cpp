@@ -632,11 +632,24 @@ int HexValue(char c) {
     return -1;
 }
 
+// Whether a journal_mode value names the write-ahead log: SQLite takes any leading part of a mode's
+// name, and no other mode begins with "w".
+bool NamesWriteAheadLog(const char* value) {
+    size_t length = strlen(value);
+    return length > 0 && length <= 3 && sqlite3_strnicmp(value, "wal", int(length)) == 0;
+}
+
 // PRAGMA key / hexkey: keys the file like sqlite3_key. Rekeying needs the connection, which a
-// file does not know, so it goes through sqlite3_rekey only.
+// file does not know, so it goes through sqlite3_rekey only. PRAGMA journal_mode=WAL is refused
+// before SQLite marks the file as one with a write-ahead log: this layer opens no such log, so
+// the marked file could not be opened again.
 int CodecPragma(CodecFile* f, char** args) {
     const char* name = args[1];
     const char* value = args[2] ? args[2] : "";
+    if (sqlite3_stricmp(name, "journal_mode") == 0 && NamesWriteAheadLog(value)) {
+        args[0] = sqlite3_mprintf("journal_mode WAL is not available for this database");
+        return SQLITE_ERROR;
+    }
     if (sqlite3_stricmp(name, "key") == 0) {
         CodecVfs::SetKey(&f->base, value, int(strlen(value)));
         return SQLITE_OK;
