@@ -73,12 +73,17 @@ void DialogRound(DialogMeasures& dialogs, Figures& figures) {
     figures["bare dialog messages"].push_back(bare.messagesPerSecond);
 }
 
-void RulesRound(RulesMeasures& rules, Figures& figures) {
-    RulesRun run = rules.Run();
+void RulesRound(RulesMeasures& rules, int round, Figures& figures) {
+    RulesRun run = rules.Run(round);
     figures["lookup codec"].push_back(run.codecLookupUs);
     figures["lookup plain"].push_back(run.plainLookupUs);
     figures["page decrypt"].push_back(run.pageDecryptMBs);
     figures["raw decrypt"].push_back(run.rawDecryptMBs);
+    figures["page hash"].push_back(run.pageHashNs);
+    figures["page schedule"].push_back(run.pageScheduleNs);
+    figures["raw page"].push_back(run.rawPageNs);
+    figures["journal codec"].push_back(run.journalCodecMs);
+    figures["journal plain"].push_back(run.journalPlainMs);
 }
 
 // A second copy started with args; the time until the ball shows as wanted, and the copy's own
@@ -256,7 +261,19 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
                     std::string(RulesMeasures::HasInstructions() ? "raw AES-128-CBC (AES-NI): "
                                                                  : "raw AES-128-CBC (no AES-NI here): ") +
                         Text(raw, "MiB/s"),
-                    std::string(">= 50% (") + share + ")", page.median >= 0.5 * raw.median});
+                    std::string(">= 80% (") + share + ")", page.median >= 0.8 * raw.median});
+    Spread hash = S("page hash"), schedule = S("page schedule"), rawPage = S("raw page");
+    rows.push_back({"... of which a page's key and initial vector (two MD5)", Text(hash, "ns"),
+                    "raw AES-128-CBC of a 4 KiB page: " + Text(rawPage, "ns"),
+                    "(" + Ratio(hash.median, rawPage.median) + ")", true});
+    rows.push_back({"... of which a page's key schedule", Text(schedule, "ns"),
+                    "raw AES-128-CBC of a 4 KiB page: " + Text(rawPage, "ns"),
+                    "(" + Ratio(schedule.median, rawPage.median) + ")", true});
+    Spread journal = S("journal codec"), journalPlain = S("journal plain");
+    rows.push_back({"journal: update of every row + rollback, 512-byte pages, 5-page cache", Text(journal, "ms"),
+                    "unencrypted copy: " + Text(journalPlain, "ms"),
+                    "<= 3x (" + Ratio(journal.median, journalPlain.median) + ")",
+                    journal.median <= 3 * journalPlain.median});
     Spread handOver = S("hand-over"), second = S("second copy");
     rows.push_back({"hand-over: `-ball 0` to the ball hidden", Text(handOver, "ms"),
                     "the second copy's own run: " + Text(second, "ms"), "<= 250 ms beyond",
@@ -336,7 +353,7 @@ int main(int argc, char** argv) {
             DialogRound(dialogs, figures);
         }
         if (Wanted("rules")) {
-            RulesRound(rules, figures);
+            RulesRound(rules, round, figures);
         }
         if (Wanted("program")) {
             ProgramRound(args, round, figures);
