@@ -150,6 +150,11 @@ BOOL CControlBase::RouteMouse(MouseButton button, MousePhase phase, UINT flags, 
     if (hotChild_ != nullptr) {
         CControlBase* child = hotChild_;
         CPoint childPoint = PointFor(child, original, point);
+        if (button == MOUSE_RIGHT && phase != MOUSE_DBLCLK) {
+            // A right press reaches every hot child with the adjusted point; a right release
+            // gives the point as it came only to the child with id 1.
+            childPoint = phase == MOUSE_UP && child->GetID() == 1 ? original : point;
+        }
         BOOL taken = (child->*road.child)(flags, childPoint);
         if (taken || phase != MOUSE_DBLCLK) {
             return taken;

@@ -28,6 +28,16 @@ CString TabFileKey(const CString& name) {
 }  // namespace
 
 CDuiTabCtrl::CDuiTabCtrl(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
+    SetDefaults();
+}
+
+CDuiTabCtrl::CDuiTabCtrl(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible, BOOL disable,
+                         BOOL response)
+    : CControlBaseFont(owner, parent, id, rect, L"", visible, disable, response) {
+    SetDefaults();
+}
+
+void CDuiTabCtrl::SetDefaults() {
     hAlign_ = HALIGN_CENTER;
     vAlign_ = VALIGN_MIDDLE;
     SetImageCount(3);
@@ -126,7 +136,7 @@ BOOL CDuiTabCtrl::Load(DuiXmlNode element, BOOL loadSubControl) {
         LoadTab(tab);
     }
     if (loadSubControl) {
-        ShowCurrentPage();
+        ShowCurrentPage(false);
     }
     if (std::any_of(tabs_.begin(), tabs_.end(), [](const TabItem& t) { return !t.visible; })) {
         RefreshItems();
@@ -218,7 +228,7 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
         Load(root, FALSE);
         loading.pop_back();
     }
-    ShowCurrentPage();
+    ShowCurrentPage(false);
     RefreshItems();
     return TRUE;
 }
@@ -455,12 +465,12 @@ void CDuiTabCtrl::RefreshItems() {
     if (hot_ >= int(tabs_.size())) {
         hot_ = -1;
     }
-    ShowCurrentPage();
+    ShowCurrentPage(true);
     UpdateControl(TRUE, FALSE);
 }
 
-void CDuiTabCtrl::ShowCurrentPage() {
-    if (IsItem(current_)) {
+void CDuiTabCtrl::ShowCurrentPage(bool takeFocus) {
+    if (takeFocus && IsItem(current_)) {
         SetWindowFocus();
     }
     for (size_t i = 0; i < tabs_.size(); ++i) {
@@ -517,7 +527,7 @@ int CDuiTabCtrl::SetSelectItem(int index) {
         current_ = index;
         ClearItemTip();
         SendMessageToParent(MSG_BUTTON_DOWN, WPARAM(index), 0);
-        ShowCurrentPage();
+        ShowCurrentPage(true);
         if (animate_ && animateCount_ >= 1) {
             slideX_ = slideY_ = 0;
             SetRunning(TRUE);
@@ -592,7 +602,9 @@ void CDuiTabCtrl::ClearItemTip() {
     tipIndex_ = -1;
 }
 
-// Tab buttons follow the pointer wherever it moves inside, the hot tab's own included.
+// A move that stays inside the hot tab only looks at its tooltip: the hot tab and the buttons
+// stay as they are. Any other move inside finds the hot tab (none over the current one) and
+// lights the button under the pointer.
 BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
     if (!rect_.PtInRect(point)) {
         tipIndex_ = -1;
@@ -603,26 +615,26 @@ BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
         }
         return changed;
     }
+    if (IsItem(hot_) && tabs_[size_t(hot_)].rect.PtInRect(point)) {
+        TipFor(hot_);
+        return FALSE;
+    }
+    const int oldHot = hot_;
+    hot_ = -1;
+    if (IsItem(current_) && tabs_[size_t(current_)].rect.PtInRect(point)) {
+        TipFor(current_);
+    } else {
+        for (size_t i = 0; i < tabs_.size() && hot_ < 0; ++i) {
+            if (tabs_[i].visible && tabs_[i].rect.PtInRect(point)) {
+                hot_ = int(i);
+            }
+        }
+    }
     BOOL buttonsChanged = FALSE;
     for (TabItem& item : tabs_) {
         int state = button_.Image() != nullptr && PtInTabButton(point, item) ? 1 : 0;
         buttonsChanged = buttonsChanged || (button_.Image() != nullptr && state != item.buttonState);
         item.buttonState = button_.Image() != nullptr ? state : item.buttonState;
-    }
-    const int oldHot = hot_;
-    if (IsItem(hot_) && tabs_[size_t(hot_)].rect.PtInRect(point)) {
-        TipFor(hot_);
-    } else {
-        hot_ = -1;
-        if (IsItem(current_) && tabs_[size_t(current_)].rect.PtInRect(point)) {
-            TipFor(current_);
-        } else {
-            for (size_t i = 0; i < tabs_.size() && hot_ < 0; ++i) {
-                if (tabs_[i].visible && tabs_[i].rect.PtInRect(point)) {
-                    hot_ = int(i);
-                }
-            }
-        }
     }
     if (hot_ != oldHot || buttonsChanged) {
         UpdateControl(FALSE, FALSE);
