@@ -359,4 +359,35 @@ TEST_F(GridCtrl, ARightPressWithDownRowSelectsTheRow) {
     EXPECT_TRUE(Got(11, 0, 0));
 }
 
+
+// The rows scroll in the grid's height less its header (330 − 24: ten whole rows, where the
+// whole height holds eleven): a row below the rows in view puts the bar at (index + 2 − (height −
+// header) / h) × h, a row above at index × h.
+TEST_F(GridCtrl, ScrollRowIntoViewCountsTheRowsUnderTheHeader) {
+    ASSERT_NE(Open(L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,340\" row-height=\"30\" header-height=\"24\">"
+                   L"<column title=\"名称\"/></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        grid->SetCellText(grid->AddRow(-1, L""), 0, L"行");
+    }
+    CDuiScrollVertical* bar = grid->GetScrollVertical();
+    struct Case {
+        const char* what;
+        int start, row, position;
+    } cases[] = {
+        {"in view", 0, 4, 0},
+        {"the last row in view", 0, 10, 0},
+        {"below", 0, 40, (40 + 2 - 306 / 30) * 30},
+        {"above", 2000, 5, 5 * 30},
+    };
+    for (const Case& c : cases) {
+        bar->SetScrollPosition(c.start);
+        Capture();
+        EXPECT_TRUE(grid->ScrollRowIntoView(c.row)) << c.what;
+        EXPECT_EQ(bar->GetScrollPosition(), c.position) << c.what;
+    }
+}
+
 }  // namespace
