@@ -83,7 +83,7 @@ void RowsRound(RowsMeasures& rows, Figures& figures) {
             std::string name =
                 std::string(RowsMeasures::KindName(RowsMeasures::Kind(kind))) + std::to_string(items);
             figures["fill " + name].push_back(run.fillMs);
-            figures["fill per item " + name].push_back(run.fillMs * 1000.0 / items);
+            figures["fill per item " + name].push_back(run.itemUs);
             figures["first paint " + name].push_back(run.paintMs);
         }
     }

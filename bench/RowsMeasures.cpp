@@ -10,6 +10,7 @@
 
 #include "BenchFigures.h"
 
+#include <algorithm>
 #include <string>
 
 namespace bench {
@@ -43,12 +44,19 @@ std::wstring DialogXml(RowsMeasures::Kind kind) {
     return L"<?xml version=\"1.0\"?><dlg width=\"480\" height=\"400\"><body>" + control + L"</body></dlg>";
 }
 
+// Every item's text as long at every count: six digits.
+std::wstring Numbered(const wchar_t* prefix, int i) {
+    wchar_t digits[16];
+    swprintf(digits, 16, L"%06d", i);
+    return prefix + std::wstring(digits);
+}
+
 // Three levels: every hundredth node at the top, every tenth under the last top node, the rest
 // under the last of those; each node with a second cell.
 void FillTree(CDuiTreeCtrl& tree, int items) {
     int top = 0, middle = 0;
     for (int i = 0; i < items; ++i) {
-        std::wstring text = L"node " + std::to_wstring(i);
+        std::wstring text = Numbered(L"node ", i);
         int parent = i % 100 == 0 ? 0 : i % 10 == 0 ? top : middle;
         int handle = tree.InsertNode(parent, L"", text.c_str());
         tree.SetSubItem(handle, 1, L"12 KB");
@@ -62,7 +70,7 @@ void FillTree(CDuiTreeCtrl& tree, int items) {
 
 void FillList(CDuiListCtrl& list, int items) {
     for (int i = 0; i < items; ++i) {
-        std::wstring title = L"row " + std::to_wstring(i);
+        std::wstring title = Numbered(L"row ", i);
         list.AddRow(-1, L"", title.c_str(), L"", L"12:00", -1, 0, L"", -1, L"", L"open", L"", L"", L"", i % 2,
                     0);
     }
@@ -70,7 +78,7 @@ void FillList(CDuiListCtrl& list, int items) {
 
 void FillGrid(CDuiGridCtrl& grid, int items) {
     for (int i = 0; i < items; ++i) {
-        std::wstring title = L"file " + std::to_wstring(i);
+        std::wstring title = Numbered(L"file ", i);
         int row = grid.AddRow(-1, L"");
         grid.SetCellText(row, 0, title.c_str());
         grid.SetCellText(row, 1, L"12 KB");
@@ -93,13 +101,12 @@ const char* RowsMeasures::KindName(Kind kind) {
     return kNames[kind];
 }
 
-RowsRun RowsMeasures::Fill(Kind kind, int items) {
-    AttachCompoundLayer();
-    DuiSystem::SetRootPath(root_.c_str());
-    new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", 0, 102);
-    RowsRun run;
+// Each fill in a dialog of its own, made and shown before the clock starts; the dialog and its
+// items stay until the system object goes.
+double RowsMeasures::FillOnce(Kind kind, int items, double* paintMs) {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(DialogXml(kind).c_str(), nullptr, L"dlg_rows", FALSE);
     CControlBase* control = dialog != nullptr ? dialog->FindControl(L"rows") : nullptr;
+    double fillMs = 0;
     if (control != nullptr) {
         SetWindowPos(dialog->GetSafeHwnd(), HWND_TOP, 10, 10, 480, 400, SWP_NOACTIVATE | SWP_SHOWWINDOW);
         UpdateWindow(dialog->GetSafeHwnd());
@@ -112,13 +119,33 @@ RowsRun RowsMeasures::Fill(Kind kind, int items) {
         } else {
             FillGrid(*static_cast<CDuiGridCtrl*>(control), items);
         }
-        run.fillMs = NowMs() - start;
-        start = NowMs();
-        UpdateWindow(dialog->GetSafeHwnd());
-        GdiFlush();
-        run.paintMs = NowMs() - start;
-        dialog->DestroyWindow();
+        fillMs = NowMs() - start;
+        if (paintMs != nullptr) {
+            start = NowMs();
+            UpdateWindow(dialog->GetSafeHwnd());
+            GdiFlush();
+            *paintMs = NowMs() - start;
+        }
+        dialog->ShowWindow(SW_HIDE);
     }
+    return fillMs;
+}
+
+// The same number of items in all for every count (kItemsFilled, in fills of the count), all kept
+// until the end: every figure stores as much and takes about as long, so that neither the memory
+// the items take nor a busy machine's sharing of its time tells the counts apart.
+RowsRun RowsMeasures::Fill(Kind kind, int items) {
+    AttachCompoundLayer();
+    DuiSystem::SetRootPath(root_.c_str());
+    new DuiSystem(GetModuleHandleW(nullptr), 2052, L"xml\\resource.xml", 0, 102);
+    RowsRun run;
+    int fills = std::max(1, kItemsFilled / items);
+    double totalMs = 0;
+    for (int i = 0; i < fills; ++i) {
+        totalMs += FillOnce(kind, items, i + 1 == fills ? &run.paintMs : nullptr);
+    }
+    run.fillMs = totalMs / fills;
+    run.itemUs = totalMs * 1000.0 / (double(fills) * items);
     DuiSystem::Release();
     return run;
 }

@@ -284,8 +284,11 @@ TreeSubItem* CDuiTreeCtrl::GetSubItemInfo(int handle, int column) {
 
 TreeSubItem* CDuiTreeCtrl::MakeSubItem(int handle, int column, BOOL titleFont) {
     Entry* entry = Find(handle);
-    return entry != nullptr ? MakeCell(entry->node.items, columns_, entry->node.rect, column, titleFont)
-                            : nullptr;
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    entry->node.items.reserve(columns_.size());
+    return MakeCell(entry->node.items, columns_, entry->node.rect, column, titleFont);
 }
 
 BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, const CString& title, const CString& content, BOOL titleFont,
