@@ -5,6 +5,7 @@
 #include "DialogMeasures.h"
 #include "ProgramMeasures.h"
 #include "RulesMeasures.h"
+#include "RowsMeasures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@ namespace {
 const int kBallWidth = 122;
 const int kBallHeight = 60;
 const int kSkinSizes[] = {100, 1000, 10000};
+const int kRowCounts[] = {1000, 10000, 100000};
 
 struct Arguments {
     std::wstring install;
@@ -71,6 +73,20 @@ void DialogRound(DialogMeasures& dialogs, Figures& figures) {
     IdleRun bare = DialogMeasures::IdleBareDialog(2000);
     figures["bare dialog cpu"].push_back(bare.cpuPercent);
     figures["bare dialog messages"].push_back(bare.messagesPerSecond);
+}
+
+// Each kind filled with each count of items in turn, and painted.
+void RowsRound(RowsMeasures& rows, Figures& figures) {
+    for (int kind = 0; kind < RowsMeasures::kKinds; ++kind) {
+        for (int items : kRowCounts) {
+            RowsRun run = rows.Fill(RowsMeasures::Kind(kind), items);
+            std::string name =
+                std::string(RowsMeasures::KindName(RowsMeasures::Kind(kind))) + std::to_string(items);
+            figures["fill " + name].push_back(run.fillMs);
+            figures["fill per item " + name].push_back(run.itemUs);
+            figures["first paint " + name].push_back(run.paintMs);
+        }
+    }
 }
 
 void RulesRound(RulesMeasures& rules, int round, Figures& figures) {
@@ -197,6 +213,33 @@ std::string Loaded(Figures& f, const char* name, const char* unit) {
     return "; with the tray's libraries, threads and two 500 ms ticks: " + Text(SpreadOf(f[name]), unit);
 }
 
+// Filling a kind of row control with a count of items: the cost an item beside the cost at the
+// smallest count, so that growth in proportion to the items shows as a flat column; for the most
+// items, also the whole fill with the paint that shows them within a limit.
+Row FillRow(Figures& f, RowsMeasures::Kind kind, int items) {
+    static const char* const kWhat[RowsMeasures::kKinds] = {
+        "tree fill (3 levels, toggle buttons, 2 cells a node)", "list fill (title, time, link, check box)",
+        "grid fill (3 cells a row)"};
+    static const double kLimitMs[RowsMeasures::kKinds] = {10000, 2000, 2000};
+    std::string name = RowsMeasures::KindName(kind), n = std::to_string(items);
+    Spread small = SpreadOf(f["fill per item " + name + std::to_string(kRowCounts[0])]);
+    Spread each = SpreadOf(f["fill per item " + name + n]), whole = SpreadOf(f["fill " + name + n]);
+    Spread paint = SpreadOf(f["first paint " + name + n]);
+    Row row{
+        std::string(kWhat[kind]) + ", " + n + " items: an item",
+        Text(each, "us") + "; whole " + Text(whole, "ms") + "; the first paint after it " + Text(paint, "ms"),
+        "an item at " + std::to_string(kRowCounts[0]) + ": " + Text(small, "us"),
+        "<= 1.5x (" + Ratio(each.median, small.median) + ")",
+        !f["fill " + name + n].empty() && each.median <= 1.5 * small.median};
+    if (items == kRowCounts[2]) {
+        char limit[48];
+        snprintf(limit, sizeof(limit), "; whole fill and paint < %.0f s", kLimitMs[kind] / 1000);
+        row.goal += limit;
+        row.met = row.met && whole.median + paint.median < kLimitMs[kind];
+    }
+    return row;
+}
+
 std::vector<Row> Rows(const Arguments& args, Figures& f) {
     auto S = [&](const char* name) { return SpreadOf(f[name]); };
     std::vector<Row> rows;
@@ -286,6 +329,11 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     rows.push_back({"... private bytes", Text(pb, "MB"),
                     "bare program: " + Text(barePb, "MB") + Loaded(f, "loaded private", "MB"),
                     "<= 1.5x (" + Ratio(pb.median, barePb.median) + ")", pb.median <= 1.5 * barePb.median});
+    for (int kind = 0; kind < RowsMeasures::kKinds; ++kind) {
+        for (int items : kRowCounts) {
+            rows.push_back(FillRow(f, RowsMeasures::Kind(kind), items));
+        }
+    }
     double installed = FileMb(args.install + L"ZTTray.exe"), built = FileMb(args.buildExe);
     char sizes[64], builtText[96];
     snprintf(sizes, sizeof(sizes), "%.3g MB", installed);
@@ -311,7 +359,8 @@ void PrintBreakdown(DialogMeasures& dialogs, Figures& figures) {
     fflush(stdout);
 }
 
-// ZT_BENCH_ONLY names the one group of rounds to run ("dialogs", "rules" or "program"); unset runs all.
+// ZT_BENCH_ONLY names the one group of rounds to run ("dialogs", "rules", "rows" or "program"); unset
+// runs all.
 bool Wanted(const char* group) {
     const char* only = getenv("ZT_BENCH_ONLY");
     return only == nullptr || *only == 0 || strcmp(only, group) == 0;
@@ -347,6 +396,7 @@ int main(int argc, char** argv) {
     std::wstring scratch = ScratchFolder();
     DialogMeasures dialogs(scratch);
     RulesMeasures rules(scratch);
+    RowsMeasures rowControls(scratch);
     Figures figures;
     for (int round = 0; round < args.runs; ++round) {
         if (Wanted("dialogs")) {
@@ -354,6 +404,9 @@ int main(int argc, char** argv) {
         }
         if (Wanted("rules")) {
             RulesRound(rules, round, figures);
+        }
+        if (Wanted("rows")) {
+            RowsRound(rowControls, figures);
         }
         if (Wanted("program")) {
             ProgramRound(args, round, figures);

@@ -448,6 +448,7 @@ void CControlBase::AddControl(CControlBase* control) {
 // Before a child goes, nothing may keep pointing into its subtree: this control's hot child and
 // the dialog's hot control, focus control and tooltip owner.
 void CControlBase::ForgetRemoved(CControlBase* removed) {
+    OnRemovingChild(removed);
     if (hotChild_ == removed) {
         hotChild_ = nullptr;
     }

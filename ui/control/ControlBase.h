@@ -98,6 +98,9 @@ public:
     // Called by the loaders once a control made from XML stands in its parent's list, so that
     // what depends on its siblings (a radio group) can be settled; nothing here.
     virtual void OnPlacedInList();
+    // Called on every road by which a child is taken out of this control and deleted, just
+    // before it goes, so that what keeps pointers to its children forgets it; nothing here.
+    virtual void OnRemovingChild(CControlBase* child);
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);

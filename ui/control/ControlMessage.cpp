@@ -56,6 +56,8 @@ BOOL CControlBase::SetMessageFilter(const CString& name) {
 
 void CControlBase::OnPlacedInList() {}
 
+void CControlBase::OnRemovingChild(CControlBase*) {}
+
 LRESULT CControlBase::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (taskMsg_ != 0) {
         // What lParam points at lives only during this call: the task gets its own copy.

@@ -272,7 +272,11 @@ GridCellRecord* CDuiGridCtrl::GetCell(int row, int column) {
 
 GridCellRecord* CDuiGridCtrl::MakeCell(int row, int column, BOOL titleFont) {
     GridRowRecord* record = GetRow(row);
-    return record != nullptr ? ::MakeCell(record->cells, columns_, record->rect, column, titleFont) : nullptr;
+    if (record == nullptr) {
+        return nullptr;
+    }
+    record->cells.reserve(columns_.size());
+    return ::MakeCell(record->cells, columns_, record->rect, column, titleFont);
 }
 
 BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const CString& content, BOOL titleFont,
@@ -310,18 +314,18 @@ BOOL CDuiGridCtrl::AddCellControl(int row, int column, CControlBase* control) {
     return TRUE;
 }
 
+// Taking the control out of the grid takes it out of its cells (OnRemovingChild).
 BOOL CDuiGridCtrl::RemoveCellControl(CControlBase* control) {
-    for (GridRowRecord& row : rows_) {
-        for (GridCellRecord& cell : row.cells) {
-            auto found = std::find(cell.controls.begin(), cell.controls.end(), control);
-            if (found != cell.controls.end()) {
-                cell.controls.erase(found);
-            }
-        }
-    }
-    ForgetCellControl(control);
     RemoveControl(control);
     return TRUE;
+}
+
+void CDuiGridCtrl::DropFromCells(CControlBase* control) {
+    for (GridRowRecord& row : rows_) {
+        for (GridCellRecord& cell : row.cells) {
+            DropFromCell(cell.controls, control);
+        }
+    }
 }
 
 // Exactly the control the base class would delete (the first of that name and id) leaves its
@@ -335,32 +339,37 @@ BOOL CDuiGridCtrl::RemoveCellControlByName(const CString& name, UINT id) {
     return TRUE;
 }
 
+namespace {
+
+void TakeControls(GridRowRecord& row, std::vector<CControlBase*>& controls) {
+    for (GridCellRecord& cell : row.cells) {
+        controls.insert(controls.end(), cell.controls.begin(), cell.controls.end());
+    }
+}
+
+}  // namespace
+
+// The row goes first, then its controls: nothing is left pointing at them.
 BOOL CDuiGridCtrl::RemoveRow(int index) {
     if (!engine_.IsRow(index)) {
         return FALSE;
     }
-    for (GridCellRecord& cell : rows_[size_t(index)].cells) {
-        for (CControlBase* control : cell.controls) {
-            ForgetCellControl(control);
-            RemoveControl(control);
-        }
-    }
+    std::vector<CControlBase*> controls;
+    TakeControls(rows_[size_t(index)], controls);
     rows_.erase(rows_.begin() + index);
+    RemoveControls(controls);
     LayoutRowsFrom(size_t(index));
     Repaint();
     return TRUE;
 }
 
 void CDuiGridCtrl::RemoveAllRows() {
+    std::vector<CControlBase*> controls;
     for (GridRowRecord& row : rows_) {
-        for (GridCellRecord& cell : row.cells) {
-            for (CControlBase* control : cell.controls) {
-                RemoveControl(control);
-            }
-        }
+        TakeControls(row, controls);
     }
-    shownCellControls_.clear();
     rows_.clear();
+    RemoveControls(controls);
     GetScrollVertical()->SetVisible(FALSE);
     Repaint();
 }
