@@ -577,8 +577,8 @@ LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
     if (system->GetConfig(L"appMutex") != record->key) {
         return 0;
     }
-    if (record->controlId == 0) {
-        return 0;  // claimed already: the same offer made again
+    if (record->controlId == 0 || record->controlId == kHandOverBeingTaken) {
+        return 0;  // taken already (the same offer made again), or withdrawn
     }
     if (!IsCopysHandOver(*record, system->GetAppID())) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR,
@@ -586,7 +586,7 @@ LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
                             unsigned(record->controlId), unsigned(record->message), int(record->wParam));
         return 0;
     }
-    if (!ClaimHandOverRecord()) {
+    if (!ClaimHandOverRecord(*record)) {
         return 0;
     }
     system->DispatchToHandlers(kHandOverControlId, L"", 0, WPARAM(system->GetAppID()),

@@ -9,6 +9,7 @@
 #include "core/DuiHandler.h"
 #include "core/HandOverMapping.h"
 #include "core/HandOverRecord.h"
+#include "core/SentMessageWait.h"
 
 #include <algorithm>
 #include <memory>
@@ -312,38 +313,36 @@ namespace {
 const DWORD kHandOverPatience = 5000;      // a running copy that is still starting gets this long
 const DWORD kHandOverRetryPause = 100;
 const UINT kHandOverAnswerTime = 200;      // the longest wait for one window's answer
+const DWORD kHandOverTurnWait = 30000;     // the longest wait for the copies handing over before
 
 struct HandOverOffer {
     UINT message;
     WPARAM appId;
-    BOOL taken;
+    const HandOverRecord* inView;
 };
 
 BOOL CALLBACK OfferToWindow(HWND window, LPARAM param) {
     HandOverOffer* offer = reinterpret_cast<HandOverOffer*>(param);
     DWORD_PTR answer = 0;
-    if (SendMessageTimeoutW(window, offer->message, offer->appId, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                            kHandOverAnswerTime, &answer) != 0 &&
-        answer == kHandOverTaken) {
-        offer->taken = TRUE;
-        return FALSE;
-    }
-    return TRUE;
+    SendMessageTimeoutW(window, offer->message, offer->appId, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                        kHandOverAnswerTime, &answer);
+    return !IsHandOverRecordTaken(*offer->inView);
 }
 
-// Offers the hand-over to every top-level window, again and again for a few seconds, until one
-// answers that it took it: a running copy may not have its first dialog yet. A copy that took the
-// record but answered too late has marked it claimed, and is not offered it again.
-BOOL OfferUntilTaken(UINT message, WPARAM appId, const HandOverRecord& record) {
+// Offers the hand-over to every top-level window, again and again for a few seconds, until a
+// running copy has taken the record: it may not have its first dialog yet. A copy that took the
+// record but answered too late has marked it taken, and is not offered it again. When none took
+// it in time the offer is withdrawn, unless a copy took it at that very moment.
+BOOL OfferUntilTaken(UINT message, WPARAM appId, HandOverRecord& inView) {
     DWORD start = GetTickCount();
     for (;;) {
-        HandOverOffer offer = {message, appId, FALSE};
+        HandOverOffer offer = {message, appId, &inView};
         EnumWindows(OfferToWindow, reinterpret_cast<LPARAM>(&offer));
-        if (offer.taken || IsHandOverRecordClaimed(record)) {
+        if (IsHandOverRecordTaken(inView)) {
             return TRUE;
         }
         if (GetTickCount() - start >= kHandOverPatience) {
-            return FALSE;
+            return !WithdrawHandOverRecord(inView);
         }
         Sleep(kHandOverRetryPause);
     }
@@ -352,8 +351,8 @@ BOOL OfferUntilTaken(UINT message, WPARAM appId, const HandOverRecord& record) {
 }  // namespace
 
 // Texts that do not fit their fields are refused rather than cut: a cut command line could mean
-// something else. The mapping stays open until a running copy has taken the record, or until
-// none did in time; TRUE only in the first case.
+// something else. Copies that hand over at once take turns; the mapping stays open until a
+// running copy has taken the record, or until none did in time; TRUE only in the first case.
 BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
                                      const CString& data) {
     std::unique_ptr<HandOverRecord> record(new (std::nothrow) HandOverRecord);
@@ -362,12 +361,17 @@ BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, con
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, command line too long");
         return FALSE;
     }
+    HandOverSenderTurn turn;
+    if (!turn.Take(kHandOverTurnWait, L"Broadcast to instances")) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, other copies kept the hand-over");
+        return FALSE;
+    }
     HandOverView view;
     if (!view.Open(L"Broadcast to instances")) {
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no usable shared memory");
         return FALSE;
     }
-    memcpy(view.Record(), record.get(), sizeof(HandOverRecord));
+    PublishHandOverRecord(*view.Record(), *record);
     if (!OfferUntilTaken(GetAppMessage(), wParam, *view.Record())) {
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no running copy took the command line within %u ms",
                  unsigned(kHandOverPatience));
