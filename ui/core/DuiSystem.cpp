@@ -116,10 +116,9 @@ void DuiSystem::AddLayerStop(LayerStop stop) {
 }
 
 DuiSystem::~DuiSystem() {
-    // Nothing may call into a handler or a dialog while they are deleted: the worker and every
-    // dialog's timers stop first.
-    // Another thread's dialog uses its handler and the system object until its own thread has
-    // deleted it: those end first.
+    // Nothing may call into a handler or a dialog while they are deleted: the worker, the other
+    // threads' dialogs (which use their handlers and this object until their own threads have
+    // deleted them) and every dialog's timers stop first.
     taskQueue_.StopThread(INFINITE);
     if (windowLayer_ != nullptr) {
         windowLayer_->EndOtherThreadsDialogs();
