@@ -6,6 +6,7 @@
 
 #include "control/DuiScroll.h"
 #include "core/DuiSystem.h"
+#include "core/LoadingFiles.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,10 +29,10 @@ int ScrollOffset(int content, int view, int position, int range) {
     return std::max(0, ToInt((long long)(content - view) * position / range));
 }
 
-// The sub-files being loaded, outermost first (window thread only): a file met again while it
-// is still loading includes itself.
-std::vector<CString>& SubFilesLoading() {
-    static std::vector<CString> files;
+// The sub-files being loaded, outermost first, on each thread: a file met again while it is
+// still loading includes itself.
+LoadingFiles& SubFilesLoading() {
+    static LoadingFiles files;
     return files;
 }
 
@@ -171,9 +172,9 @@ BOOL CDuiPanel::LoadXmlFile(const CString& name) {
 }
 
 BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
-    std::vector<CString>& loading = SubFilesLoading();
+    LoadingFiles& loading = SubFilesLoading();
     CString key = SubFileKey(name);
-    if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
+    if (loading.IsLoading(key)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, the file includes itself",
                             (LPCWSTR)name);
         return FALSE;
@@ -195,9 +196,9 @@ BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
         }
         return FALSE;
     }
-    loading.push_back(key);
+    loading.Enter(key);
     BOOL loaded = Load(div, TRUE);
-    loading.pop_back();
+    loading.Leave();
     if (!loaded && !quiet) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
                             (LPCWSTR)name);

@@ -3,6 +3,7 @@
 
 #include "core/DuiLock.h"
 #include "core/DuiSystem.h"
+#include "core/SentMessageWait.h"
 
 #include <process.h>
 
@@ -158,21 +159,9 @@ BOOL TaskQueue::StopThread(DWORD timeout) {
     }
     InterlockedExchange(&quit_, TRUE);
     SetEvent(wakeEvent_);
-    DWORD start = GetTickCount();
-    for (;;) {
-        DWORD waited = GetTickCount() - start;
-        DWORD left = timeout == INFINITE ? INFINITE : (waited >= timeout ? 0 : timeout - waited);
-        DWORD result = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
-        if (result == WAIT_OBJECT_0 + 1) {
-            MSG msg;
-            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            continue;
-        }
-        if (result == WAIT_TIMEOUT) {
-            TerminateThread(thread_, 1);
-            WaitForSingleObject(thread_, INFINITE);
-        }
-        break;
+    if (!WaitServingSentMessages(thread_, timeout)) {
+        TerminateThread(thread_, 1);
+        WaitForSingleObject(thread_, INFINITE);
     }
     CloseHandle(thread_);
     thread_ = nullptr;

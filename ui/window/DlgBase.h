@@ -25,7 +25,8 @@ class CDlgPopup;
 class CDlgBase : public CDialog, public CTimer, public CDuiObject, public CControlHostWindow {
 public:
     enum {
-        WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog
+        WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog, 1003 the
+                                         // saved background changed: read it again
         WM_DUI_RUNTASK = WM_USER + 3,    // wParam a task, lParam its queue
         WM_DUI_TRAYICON = WM_USER + 4,   // lParam the mouse message on the tray icon
         WM_DUI_ENDDIALOG = WM_USER + 5,  // 1 OK, 2 cancel, other values end the modal loop with it
@@ -87,7 +88,9 @@ public:
     CControlBase* FindBodyControlById(UINT id);
     // TRUE when the control lies anywhere in this dialog's trees (compared by address only).
     BOOL HoldsControl(const CDuiObject* object);
+    // The thread that made the dialog: it alone builds, changes and deletes its controls.
     BOOL MadeOnThisThread() const { return GetCurrentThreadId() == creatingThread_; }
+    DWORD GetCreatingThread() const { return creatingThread_; }
     // Change a control through the dialog: the hot control follows the cursor afterwards.
     CControlBase* SetControlRect(CControlBase* control, CRect rect);
     CControlBase* SetControlRect(UINT id, CRect rect);

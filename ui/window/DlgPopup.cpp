@@ -6,6 +6,7 @@
 #include "window/DlgBase.h"
 #include "core/DuiDraw.h"
 #include "core/DuiHandler.h"
+#include "core/DuiLock.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
 
@@ -59,22 +60,53 @@ Gdiplus::Image* LoadResourcePicture(UINT id, BOOL useColourManagement) {
 }
 
 // Popups whose window is gone wait here to be deleted once no message of theirs is running: the
-// window procedure still uses the object after the last message returns.
-std::vector<CDlgPopup*>& PendingDeletes() {
-    static std::vector<CDlgPopup*> pending;
+// window procedure still uses the object after the last message returns. Each is deleted on the
+// thread that ran its window, by a timer of that thread; the list is shared by every thread.
+struct PendingDelete {
+    DWORD thread;
+    CDlgPopup* popup;
+};
+
+DuiLock& PendingLock() {
+    static DuiLock lock;
+    return lock;
+}
+
+std::vector<PendingDelete>& PendingDeletes() {
+    static std::vector<PendingDelete> pending;
     return pending;
 }
 
-UINT_PTR g_reapTimer = 0;
+thread_local UINT_PTR t_reapTimer = 0;   // this thread's timer, while it has popups waiting
 
 void CALLBACK ReapPopups(HWND, UINT, UINT_PTR, DWORD) {
-    ::KillTimer(nullptr, g_reapTimer);
-    g_reapTimer = 0;
-    std::vector<CDlgPopup*> pending;
-    pending.swap(PendingDeletes());
-    for (CDlgPopup* popup : pending) {
+    ::KillTimer(nullptr, t_reapTimer);
+    t_reapTimer = 0;
+    std::vector<CDlgPopup*> mine;
+    {
+        DuiLockGuard guard(PendingLock());
+        auto& pending = PendingDeletes();
+        DWORD self = GetCurrentThreadId();
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->thread == self) {
+                mine.push_back(it->popup);
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (CDlgPopup* popup : mine) {
         delete popup;
     }
+}
+
+void ForgetPendingDelete(CDlgPopup* popup) {
+    DuiLockGuard guard(PendingLock());
+    auto& pending = PendingDeletes();
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [popup](const PendingDelete& p) { return p.popup == popup; }),
+                  pending.end());
 }
 
 }  // namespace
@@ -107,8 +139,7 @@ CDlgPopup::~CDlgPopup() {
     KillAllTimers();
     SetTickWindow(nullptr);
     DuiSystem::ForgetTaskObject(this);
-    auto& pending = PendingDeletes();
-    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    ForgetPendingDelete(this);
     DeleteControls();
     delete image_;
 }
@@ -156,9 +187,12 @@ void CDlgPopup::PostNcDestroy() {
     if (deleting_) {
         return;
     }
-    PendingDeletes().push_back(this);
-    if (g_reapTimer == 0) {
-        g_reapTimer = ::SetTimer(nullptr, 0, 0, ReapPopups);
+    {
+        DuiLockGuard guard(PendingLock());
+        PendingDeletes().push_back(PendingDelete{GetCurrentThreadId(), this});
+    }
+    if (t_reapTimer == 0) {
+        t_reapTimer = ::SetTimer(nullptr, 0, 0, ReapPopups);
     }
 }
 

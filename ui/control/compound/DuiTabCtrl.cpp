@@ -6,6 +6,7 @@
 #include "control/DuiPanel.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
+#include "core/LoadingFiles.h"
 #include "core/SkinImage.h"
 
 #include <algorithm>
@@ -14,9 +15,10 @@
 
 namespace {
 
-// The files whose tabs are being loaded, outermost first: one that names itself again is refused.
-std::vector<CString>& TabFilesLoading() {
-    static std::vector<CString> files;
+// The files whose tabs are being loaded, outermost first, on each thread: one that names itself
+// again is refused.
+LoadingFiles& TabFilesLoading() {
+    static LoadingFiles files;
     return files;
 }
 
@@ -204,9 +206,9 @@ void CDuiTabCtrl::LoadTab(DuiXmlNode element) {
 }
 
 BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
-    std::vector<CString>& loading = TabFilesLoading();
+    LoadingFiles& loading = TabFilesLoading();
     CString key = TabFileKey(file);
-    if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
+    if (loading.IsLoading(key)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiTabCtrl::LoadTabXml %s failed, the file includes itself",
                             file.GetString());
         return FALSE;
@@ -224,9 +226,9 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
     }
     DuiXmlNode root = document.Child(L"tabctrl");
     if (root.IsValid()) {
-        loading.push_back(key);
+        loading.Enter(key);
         Load(root, FALSE);
-        loading.pop_back();
+        loading.Leave();
     }
     ShowCurrentPage(false);
     RefreshItems();
