@@ -1,6 +1,6 @@
 // Skins built to hang or exhaust the toolkit, read as the program reads them: resource files that
-// include themselves, an archive whose members unpack to far more than it holds, and XML nested
-// deeper than any reader's stack.
+// include themselves or each other in a diamond, an archive whose members unpack to far more than
+// it holds, and XML nested deeper than any reader's stack.
 #include "CoreTestKit.h"
 #include "core/DuiXml.h"
 
@@ -84,6 +84,44 @@ TEST(SkinBounds, AResourceFileThatIncludesItselfIsReadOnceAndEachInclusionIsRefu
     EXPECT_EQ(0, LinesContaining(lines, L"nested too deeply"));
     EXPECT_GE(LinesContaining(lines, L"Load resource file XML\\Resource.XML failed, the file includes itself"), 1)
         << "another spelling of the same file is the same file";
+}
+
+// Sixteen levels under the root, each file including the next twice: read include by include,
+// 2^17 - 1 readings. Each file is read once, the includes of the load are bounded, and what every
+// level sets before and after its includes is in the tables.
+TEST(SkinBounds, ADiamondOfIncludesReadsEachResourceFileOnce) {
+    ScratchDir dir;
+    const int kLevels = 16;
+    for (int level = 0; level <= kLevels; ++level) {
+        std::string n = std::to_string(level);
+        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>";
+        xml += level == 0 ? kLogConfig : "";
+        xml += "<res type=\"cfg\" name=\"before" + n + "\" value=\"" + n + "\"/>";
+        if (level < kLevels) {
+            std::string next = "xml\\level" + std::to_string(level + 1) + ".xml";
+            xml += "<res type=\"res\" file=\"" + next + "\"/><res type=\"res\" file=\"" + next + "\"/>";
+        }
+        xml += "<res type=\"str\" name=\"after" + n + "\" value=\"" + n + "\"/></root>";
+        dir.WriteFile(level == 0 ? L"xml\\resource.xml" : L"xml\\level" + std::to_wstring(level) + L".xml", xml);
+    }
+    DWORD start = GetTickCount();
+    {
+        SystemScope system(dir.Path(), L"xml\\resource.xml");
+        EXPECT_LT(GetTickCount() - start, 20000u);
+        for (int level = 0; level <= kLevels; ++level) {
+            CString n;
+            n.Format(L"%d", level);
+            EXPECT_EQ(n, system->GetConfig(L"before" + n)) << level;
+            EXPECT_EQ(n, system->GetString(L"after" + n)) << level;
+        }
+        EXPECT_EQ(kLevels + 1, system->GetSkinCache().GetCounts().xmlRead) << "each file read once";
+        // Again, now that the log is on.
+        EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
+        EXPECT_EQ(2 * (kLevels + 1), system->GetSkinCache().GetCounts().xmlRead) << "once for each load";
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
+    EXPECT_EQ(1, LinesContaining(lines, L"failed, too many includes"));
+    EXPECT_EQ(0, LinesContaining(lines, L"the file includes itself"));
 }
 
 TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCacheBounded) {

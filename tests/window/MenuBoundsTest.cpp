@@ -186,6 +186,63 @@ TEST_F(MenuBounds, HoveringAnEntryRendersAgainOnlyTheEntriesWhoseLookChanged) {
     Close(menu);
 }
 
+long XmlRead() {
+    return DuiSystem::Instance()->GetSkinCache().GetCounts().xmlRead;
+}
+
+std::wstring MenuOf(const std::wstring& entries) {
+    return L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">" + entries + L"</menu>";
+}
+
+// Include graphs that read a file include by include cost without bound: one file included by
+// 10,000 entries, sixteen levels that each include the next twice, and a chain of forty files.
+// Each file is read once for the menu, the includes are bounded in number and depth, and each
+// kind of refusal is logged once.
+TEST_F(MenuBounds, IncludeGraphsReadEachMenuFileOnceAndStayBounded) {
+    std::wstring manyTimes;
+    for (int i = 0; i < 10000; ++i) {
+        manyTimes += L"<menuitem menu=\"" + scratch_.Path(L"one.xml") + L"\"/>";
+    }
+    scratch_.WriteFile(L"many_times.xml", ToUtf8(MenuOf(manyTimes)));
+    scratch_.WriteFile(L"one.xml", ToUtf8(MenuOf(L"<menuitem name=\"one\" title=\"One\"/>")));
+    for (int level = 0; level <= 16; ++level) {
+        std::wstring next = scratch_.Path(L"level" + std::to_wstring(level + 1) + L".xml");
+        std::wstring include = level < 16 ? L"<menuitem menu=\"" + next + L"\"/>" : L"";
+        scratch_.WriteFile(L"level" + std::to_wstring(level) + L".xml",
+                           ToUtf8(MenuOf(include + L"<menuitem name=\"level\" title=\"Level\"/>" + include)));
+    }
+    for (int link = 0; link < 40; ++link) {
+        std::wstring next = scratch_.Path(L"chain" + std::to_wstring(link + 1) + L".xml");
+        scratch_.WriteFile(L"chain" + std::to_wstring(link) + L".xml",
+                           ToUtf8(MenuOf(L"<menuitem name=\"chain\" title=\"Link\"/><menuitem menu=\"" + next + L"\"/>")));
+    }
+    const struct {
+        const wchar_t* file;
+        long filesRead;
+        size_t fewestEntries;
+        const char* refusal;
+    } cases[] = {
+        {L"many_times.xml", 2, 1000, "too many includes"},
+        {L"level0.xml", 17, 1000, "too many includes"},
+        {L"chain0.xml", 17, 17, "includes nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.file));
+        ClearLog();
+        long before = XmlRead();
+        DWORD start = GetTickCount();
+        CDuiMenu* menu = Open(c.file, CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
+        EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(c.filesRead, XmlRead() - before) << "each file read once";
+        size_t entries = menu->GetControls().size();
+        EXPECT_GE(entries, c.fewestEntries);
+        EXPECT_LE(entries, size_t(SkinIncludes::kMaxIncludes));
+        EXPECT_EQ(1, Occurrences(Log(), c.refusal));
+        Close(menu);
+    }
+}
+
 std::wstring NestedMenu(int depth, const std::wstring& target) {
     std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">";
     for (int i = 0; i < depth; ++i) {

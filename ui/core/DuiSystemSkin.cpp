@@ -14,7 +14,6 @@
 namespace {
 
 const DWORD kMaxMemberSize = 4 * 1024 * 1024;   // members above 4 MiB are refused
-const int kMaxIncludeDepth = 16;
 // Members are kept in the cache up to this total; past it they are read for each use.
 const size_t kMaxCachedBytes = 32 * 1024 * 1024;
 
@@ -164,7 +163,9 @@ BOOL DuiSystem::LoadResourceXml(const CString& file, const CString& style) {
     if (!style.IsEmpty()) {
         style_ = style;
     }
-    return ReadResourceXml(file, 0);
+    BOOL read = ReadResourceXml(file);
+    resourceFiles_.EndLoad();
+    return read;
 }
 
 // The file on disk (the skin folder, then the XML folder), else the archive member.
@@ -180,6 +181,7 @@ CString DuiSystem::ResourceFilePath(const CString& file, BOOL& onDisk) const {
 BOOL DuiSystem::LoadResourceDocument(DuiXmlDocument& document, const CString& file) {
     BOOL onDisk = FALSE;
     CString path = ResourceFilePath(file, onDisk);
+    skinCache_.CountXmlRead();
     if (onDisk) {
         return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
     }
@@ -190,47 +192,62 @@ BOOL DuiSystem::LoadResourceDocument(DuiXmlDocument& document, const CString& fi
     return document.LoadFromUtf8(data.data(), DWORD(data.size()), kMemberOptions) ? TRUE : FALSE;
 }
 
-BOOL DuiSystem::ReadResourceXml(const CString& file, int depth) {
-    // A resource file that includes itself, directly or through others, is read once: a file
-    // already being read is refused, and so is nesting past a fixed depth.
-    if (depth > kMaxIncludeDepth) {
-        WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, includes nested too deeply",
-                 (LPCWSTR)file);
-        return FALSE;
-    }
-    BOOL onDisk = FALSE;
-    CString key = FileKey(ResourceFilePath(file, onDisk), onDisk);
-    if (std::find(readingResources_.begin(), readingResources_.end(), key) != readingResources_.end()) {
+SkinIncludes DuiSystem::ResourceIncludes() {
+    return SkinIncludes(
+        [this](const CString& file) {
+            BOOL onDisk = FALSE;
+            CString path = ResourceFilePath(file, onDisk);
+            return FileKey(path, onDisk);
+        },
+        [this](DuiXmlDocument& document, const CString& file) { return LoadResourceDocument(document, file); });
+}
+
+// A resource file that includes itself, directly or through others, is read once: a file already
+// being read is refused, and so is nesting past a fixed depth and a load past a fixed number of
+// includes. Each file is read and parsed once for the load however often it is included.
+BOOL DuiSystem::ReadResourceXml(const CString& file) {
+    const DuiXmlDocument* document = nullptr;
+    SkinIncludes::Answer answer = resourceFiles_.Enter(file, document);
+    switch (answer) {
+    case SkinIncludes::READ:
+        break;
+    case SkinIncludes::INCLUDES_ITSELF:
         WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, the file includes itself", (LPCWSTR)file);
         return FALSE;
-    }
-    DuiXmlDocument document;
-    if (!LoadResourceDocument(document, file)) {
+    case SkinIncludes::TOO_DEEP:
+        if (resourceFiles_.FirstRefusal(answer)) {
+            WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, includes nested too deeply", (LPCWSTR)file);
+        }
+        return FALSE;
+    case SkinIncludes::TOO_MANY:
+        if (resourceFiles_.FirstRefusal(answer)) {
+            WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, too many includes", (LPCWSTR)file);
+        }
+        return FALSE;
+    default:
         return FALSE;
     }
-    readingResources_.push_back(key);
-    DuiXmlNode root = document.Child(L"root");
-    for (DuiXmlNode entry = root.Child(L"res"); entry.IsValid();
-         entry = entry.NextSiblingByName(L"res")) {
-        ApplyResourceEntry(entry, depth);
+    DuiXmlNode root = document->Child(L"root");
+    for (DuiXmlNode entry = root.Child(L"res"); entry.IsValid(); entry = entry.NextSiblingByName(L"res")) {
+        ApplyResourceEntry(entry);
     }
-    readingResources_.pop_back();
+    resourceFiles_.Leave();
     return TRUE;
 }
 
-void DuiSystem::ApplyResourceEntry(DuiXmlNode entry, int depth) {
-    typedef void (*Apply)(DuiSystem& system, DuiXmlNode entry, int depth);
+void DuiSystem::ApplyResourceEntry(DuiXmlNode entry) {
+    typedef void (*Apply)(DuiSystem& system, DuiXmlNode entry);
     struct EntryType {
         LPCWSTR type;
         Apply apply;
     };
     static const EntryType kTypes[] = {
-        {L"res", [](DuiSystem& s, DuiXmlNode e, int d) {
+        {L"res", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"lang"), s.GetLanguage())) {
-                 s.ReadResourceXml(Attr(e, L"file"), d + 1);
+                 s.ReadResourceXml(Attr(e, L"file"));
              }
          }},
-        {L"cfg", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"cfg", [](DuiSystem& s, DuiXmlNode e) {
              CString name = Attr(e, L"name");
              CString value = Attr(e, L"value");
              if (name == L"defaultStyle" && s.style_.IsEmpty()) {
@@ -238,25 +255,25 @@ void DuiSystem::ApplyResourceEntry(DuiXmlNode entry, int depth) {
              }
              s.config_[name] = value;
          }},
-        {L"style", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"style", [](DuiSystem& s, DuiXmlNode e) {
              s.styles_[Attr(e, L"name")] = Attr(e, L"value");
          }},
-        {L"xml", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"xml", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"style"), s.style_)) {
                  s.xmlFiles_[Attr(e, L"name")] = Attr(e, L"file");
              }
          }},
-        {L"img", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"img", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"style"), s.style_)) {
                  s.imageFiles_[Attr(e, L"name")] = Attr(e, L"file");
              }
          }},
-        {L"str", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"str", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"lang"), s.GetLanguage()) && Matches(Attr(e, L"style"), s.style_)) {
                  s.strings_[Attr(e, L"name")] = Attr(e, L"value");
              }
          }},
-        {L"font", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"font", [](DuiSystem& s, DuiXmlNode e) {
              CString os = Attr(e, L"os");
              if (!os.IsEmpty() && !MatchOSList(os)) {
                  return;
@@ -279,7 +296,7 @@ void DuiSystem::ApplyResourceEntry(DuiXmlNode entry, int depth) {
     CString type = Attr(entry, L"type");
     for (const EntryType& known : kTypes) {
         if (type == known.type) {
-            known.apply(*this, entry, depth);
+            known.apply(*this, entry);
             return;
         }
     }
@@ -340,6 +357,7 @@ CString DuiSystem::ResolveXmlFile(const CString& name) const {
 BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     CString file = XmlFileOf(name);
     CString path = XmlFilePath(file);
+    skinCache_.CountXmlRead();
     if (!path.IsEmpty()) {
         return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
     }

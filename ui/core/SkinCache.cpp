@@ -82,6 +82,11 @@ void SkinCache::Clear() {
     looks_.Clear();
 }
 
+void SkinCache::CountXmlRead() {
+    DuiLockGuard guard(lock_);
+    ++counts_.xmlRead;
+}
+
 SkinCache::Counts SkinCache::GetCounts() const {
     DuiLockGuard guard(lock_);
     Counts counts = counts_;

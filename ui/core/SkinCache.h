@@ -52,8 +52,10 @@ public:
         long picturesDecoded = 0;  // pictures decoded from their bytes
         long pictureCopies = 0;    // pictures whose pixels were copied for a caller
         long looksMade = 0;        // looks drawn once for many controls
+        long xmlRead = 0;          // skin XML documents looked for and parsed
     };
     Counts GetCounts() const;
+    void CountXmlRead();
 
 private:
     mutable DuiLock lock_;  // held while a file is read or a picture decoded: each is done once
