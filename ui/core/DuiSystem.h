@@ -280,13 +280,15 @@ private:
     SkinIncludes ResourceIncludes();
     BOOL ReadResourceXml(const CString& file);
     void ApplyResourceEntry(DuiXmlNode entry);
-    BOOL FindZipMember(const CString& file, std::vector<BYTE>& data);
-    BYTE* ExtractZipMember(const CString& member, DWORD& size);
-    BOOL ReadZipFile(const CString& name, std::vector<BYTE>& data);
+    SkinCache::Bytes FindZipMember(const CString& file);
+    DWORD ZipMemberSize(const CString& member);
+    BOOL ExtractZipMember(const CString& member, BYTE* buffer, DWORD size);
+    size_t KeepMemFile(const CString& name, const MemFileInfo& info);
+    SkinCache::Bytes ZipMemberBytes(const CString& name);
     CString XmlFileOf(const CString& name) const;
     // The bytes of a skin file, read once per skin; null when it is not found.
     SkinCache::Bytes SkinFileBytes(const CString& file);
-    BOOL ReadSkinFile(const CString& file, std::vector<BYTE>& bytes);
+    SkinCache::Bytes ReadSkinFile(const CString& file);
     CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     std::vector<CDuiHandler*> HandlerSnapshot();

@@ -25,8 +25,8 @@ public:
 
     // Files nest at most this deep below the first, and one load reads at most this many files,
     // counting a file each time it is included (a real skin needs a handful).
-    static const int kMaxDepth = 16;
-    static const int kMaxIncludes = 4096;
+    static constexpr int kMaxDepth = 16;
+    static constexpr int kMaxIncludes = 4096;
 
     SkinIncludes(Resolve resolve, Parse parse);
 
