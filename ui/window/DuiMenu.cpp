@@ -118,11 +118,9 @@ BOOL CDuiMenu::LoadXmlFile(const CString& xmlName, HWND ownerWindow, int x, int 
     xmlFile_ = xmlName;
     DuiXmlNode root = document->Child(L"menu");
     BOOL loaded = FALSE;
-    if (!root.IsValid()) {
-        loaded = FALSE;
-    } else if (itemName.IsEmpty()) {
+    if (root.IsValid() && itemName.IsEmpty()) {
         loaded = Load(root, TRUE);
-    } else {
+    } else if (root.IsValid()) {
         Load(root, FALSE);
         DuiXmlNode element = FindNamedElement(root, itemName);
         loaded = element.IsValid() && Load(element, TRUE);
