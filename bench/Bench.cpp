@@ -3,6 +3,7 @@
 //   zt_bench <install folder> <build's ZTTray.exe> <bare program> <message counter> [runs] [idle s]
 #include "BenchFigures.h"
 #include "DialogMeasures.h"
+#include "MenuMeasures.h"
 #include "ProgramMeasures.h"
 #include "RulesMeasures.h"
 #include "RowsMeasures.h"
@@ -86,6 +87,15 @@ void RowsRound(RowsMeasures& rows, Figures& figures) {
             figures["fill per item " + name].push_back(run.itemUs);
             figures["first paint " + name].push_back(run.paintMs);
         }
+    }
+}
+
+// Each menu opened and painted; its cost per entry beside it.
+void MenuRound(MenuMeasures& menus, Figures& figures) {
+    for (int entries : MenuMeasures::kSizes) {
+        double ms = menus.Open(entries);
+        figures["menu" + std::to_string(entries)].push_back(ms);
+        figures["menu entry" + std::to_string(entries)].push_back(ms * 1000.0 / entries);
     }
 }
 
@@ -284,6 +294,12 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     Spread repaint = S("repaint1000"), blit = S("blit");
     rows.push_back({"paint: full repaint, 1,000 controls", Text(repaint, "ms"),
                     "one BitBlt: " + Text(blit, "ms"), "(" + Ratio(repaint.median, blit.median) + ")", true});
+    Spread few = S("menu entry1000"), many = S("menu entry8000");
+    rows.push_back({"menu open, 1,000 entries (read, laid out, first paint)", Text(S("menu1000"), "ms"),
+                    "per entry: " + Text(few, "us"), "(the anchor of the next row)", true});
+    rows.push_back({"menu open, 8,000 entries", Text(S("menu8000"), "ms"), "per entry: " + Text(many, "us"),
+                    "per entry <= 1.5x the 1,000-entry menu's (" + Ratio(many.median, few.median) + ")",
+                    many.median <= 1.5 * few.median});
     rows.push_back({"a shown dialog, nothing animating: CPU", Text(S("idle dialog cpu"), "% of a core"),
                     "bare Win32 dialog: " + Text(S("bare dialog cpu"), "%"), "< 0.5%",
                     S("idle dialog cpu").median < 0.5});
@@ -395,12 +411,14 @@ int main(int argc, char** argv) {
     }
     std::wstring scratch = ScratchFolder();
     DialogMeasures dialogs(scratch);
+    MenuMeasures menus(scratch);
     RulesMeasures rules(scratch);
     RowsMeasures rowControls(scratch);
     Figures figures;
     for (int round = 0; round < args.runs; ++round) {
         if (Wanted("dialogs")) {
             DialogRound(dialogs, figures);
+            MenuRound(menus, figures);
         }
         if (Wanted("rules")) {
             RulesRound(rules, round, figures);

@@ -122,6 +122,10 @@ public:
     void SetDisable(BOOL disable);
     BOOL GetVisible() const { return visible_; }
     BOOL GetDisable() const { return disabled_; }
+    // The area this control asked its host to draw again and the host has not yet settled
+    // (OverlapRepaints). Adding answers TRUE when the control held none before.
+    BOOL AddRepaintArea(const CRect& area);
+    CRect TakeRepaintArea();
 
     // Position.
     HRESULT SetPosStr(const CString& text, BOOL loading);
@@ -279,6 +283,7 @@ protected:
     CPoint lastPressPoint_;
     int filters_[FILTER_COUNT] = {};
     int mouseOutside_ = 1;
+    CRect repaintArea_;                  // asked of the host, not yet settled
 
 private:
     enum MouseButton { MOUSE_LEFT, MOUSE_RIGHT, MOUSE_BUTTON_COUNT };

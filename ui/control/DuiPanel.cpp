@@ -334,8 +334,11 @@ void CDuiPanel::SetUpdate(BOOL update, COLORREF colour) {
 }
 
 BOOL CDuiPanel::DrawSubControls(CDC& dc, const CRect& update) {
+    std::vector<CControlBase*> beyond = SettleRepaints(update);
     if (!Scrolls()) {
-        return CControlBaseFont::DrawSubControls(dc, update);
+        BOOL drawn = CControlBaseFont::DrawSubControls(dc, update);
+        RenderAgainLater(beyond);
+        return drawn;
     }
     CPoint offset(GetHorizontalOffset(), GetVerticalOffset());
     DrawScrolledChildren(dc, update, ViewRect(), offset);
@@ -343,7 +346,36 @@ BOOL CDuiPanel::DrawSubControls(CDC& dc, const CRect& update) {
     hScroll_->Draw(dc, hScroll_->GetRect());
     lastHorizontalOffset_ = offset.x;
     lastVerticalOffset_ = offset.y;
+    RenderAgainLater(beyond);
     return TRUE;
+}
+
+// A child rendered now takes in what lies under its whole rectangle; outside the area being
+// painted that is not drawn yet, so such a child is rendered once more in a later paint.
+std::vector<CControlBase*> CDuiPanel::SettleRepaints(const CRect& update) {
+    std::vector<CControlBase*> beyond;
+    CPoint offset(GetHorizontalOffset(), GetVerticalOffset());
+    repaints_.Settle({&controls_}, [&](CControlBase& child) {
+        child.SetUpdate(FALSE, 0);
+        CRect shown = child.GetRect();
+        shown.OffsetRect(-offset.x, -offset.y);
+        CRect inside;
+        inside.IntersectRect(&shown, &update);
+        if (inside != shown) {
+            beyond.push_back(&child);
+        }
+    });
+    return beyond;
+}
+
+void CDuiPanel::RenderAgainLater(const std::vector<CControlBase*>& children) {
+    CPoint offset(GetHorizontalOffset(), GetVerticalOffset());
+    for (CControlBase* child : children) {
+        child->SetUpdate(FALSE, 0);
+        CRect shown = child->GetRect();
+        shown.OffsetRect(-offset.x, -offset.y);
+        InvalidateRect(&shown, TRUE);
+    }
 }
 
 // The bitmap is as large as the view; its origin stands at the view's corner moved by the
@@ -382,8 +414,9 @@ BOOL CDuiPanel::DrawScrolledChildren(CDC& dc, const CRect& update, const CRect& 
     return TRUE;
 }
 
-// Later siblings that overlap the asked area are redrawn too. The area goes back into window
-// coordinates and is joined with the panel's own rectangle.
+// Later siblings that overlap the asked area are rendered again before the children are drawn
+// next (SettleRepaints). The area goes back into window coordinates and is joined with the
+// panel's own rectangle.
 BOOL CDuiPanel::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
     CControlBase* asking = dynamic_cast<CControlBase*>(control);
     if (asking == nullptr) {
@@ -393,15 +426,7 @@ BOOL CDuiPanel::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
         asking->SetUpdate(FALSE, 0);
     }
     if (loaded_) {
-        auto after = std::find(controls_.begin(), controls_.end(), asking);
-        for (auto it = after == controls_.end() ? after : after + 1; it != controls_.end(); ++it) {
-            CRect overlap;
-            CRect childRect = (*it)->GetRect();
-            if ((*it)->GetVisible() && overlap.IntersectRect(&childRect, &rect)) {
-                rect.UnionRect(&rect, &childRect);
-                (*it)->SetUpdate(FALSE, 0);
-            }
-        }
+        repaints_.Ask(*asking, rect);
     }
     rect.OffsetRect(-GetHorizontalOffset(), -GetVerticalOffset());
     rect.UnionRect(&rect, &rect_);

@@ -19,6 +19,7 @@
 #include "core/LogManager.h"
 #include "core/Singleton.h"
 #include "core/SkinCache.h"
+#include "core/SkinIncludes.h"
 #include "core/TaskQueue.h"
 #include "core/ZipArchive.h"
 
@@ -291,15 +292,19 @@ private:
     BOOL OpenArchiveResource(UINT id);
     CString ResourceFilePath(const CString& file, BOOL& onDisk) const;
     BOOL LoadResourceDocument(DuiXmlDocument& document, const CString& file);
-    BOOL ReadResourceXml(const CString& file, int depth);
-    void ApplyResourceEntry(DuiXmlNode entry, int depth);
-    BOOL FindZipMember(const CString& file, std::vector<BYTE>& data);
-    BYTE* ExtractZipMember(const CString& member, DWORD& size);
-    BOOL ReadZipFile(const CString& name, std::vector<BYTE>& data);
+    // The resource files of one load, found by ResourceFilePath and parsed by LoadResourceDocument.
+    SkinIncludes ResourceIncludes();
+    BOOL ReadResourceXml(const CString& file);
+    void ApplyResourceEntry(DuiXmlNode entry);
+    SkinCache::Bytes FindZipMember(const CString& file);
+    DWORD ZipMemberSize(const CString& member);
+    BOOL ExtractZipMember(const CString& member, BYTE* buffer, DWORD size);
+    size_t KeepMemFile(const CString& name, const MemFileInfo& info);
+    SkinCache::Bytes ZipMemberBytes(const CString& name);
     CString XmlFileOf(const CString& name) const;
     // The bytes of a skin file, read once per skin; null when it is not found.
     SkinCache::Bytes SkinFileBytes(const CString& file);
-    BOOL ReadSkinFile(const CString& file, std::vector<BYTE>& bytes);
+    SkinCache::Bytes ReadSkinFile(const CString& file);
     CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     std::vector<CDuiHandler*> HandlerSnapshot();
@@ -321,7 +326,7 @@ private:
     std::unordered_map<CString, DuiFontInfo> fonts_;
     std::unordered_map<CString, MemFileInfo> memFiles_;
     size_t memFilesBytes_ = 0;          // the cached members' total size
-    std::vector<CString> readingResources_;   // resource files being read, against include loops
+    SkinIncludes resourceFiles_ = ResourceIncludes();   // the resource files of the load being read
     DuiLock archiveLock_;               // the archive and its member cache
     SkinCache skinCache_;               // emptied with the skin, before GDI+ ends
     HINSTANCE instance_ = nullptr;

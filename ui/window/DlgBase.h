@@ -9,6 +9,7 @@
 
 #include "core/DuiObject.h"
 #include "core/Timer.h"
+#include "control/OverlapRepaints.h"
 #include "window/ControlHostWindow.h"
 #include "window/PopupRef.h"
 #include "window/AnimationStep.h"
@@ -232,6 +233,9 @@ private:
     void BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& controls,
                        std::vector<CControlBase*>& background);
     void DeleteControls();
+    // The controls drawn over changed ones are marked for re-rendering and their area joins
+    // the coming paint; run before the paint begins.
+    void SettleRepaints();
 
     // Background.
     BOOL LoadBackgroundBitmap(CBitmap& bitmap, CSize size);
@@ -280,6 +284,7 @@ private:
     DWORD creatingThread_;
     BOOL initialised_ = FALSE;
     AnimationStep animationStep_{*this}; // the 30 ms step of the controls, while one animates
+    OverlapRepaints repaints_;           // asked since the last paint
     BOOL startHidden_ = FALSE;
     UINT autoCloseTimer_ = 0;
     BOOL autoCloseEnd_ = FALSE;

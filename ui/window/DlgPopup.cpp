@@ -197,6 +197,7 @@ void CDlgPopup::PostNcDestroy() {
 }
 
 void CDlgPopup::DeleteControls() {
+    repaints_.Clear();
     hotControl_ = nullptr;
     focusControl_ = nullptr;
     for (auto* list : {&backgroundControls_, &controls_}) {
@@ -646,6 +647,7 @@ void CDlgPopup::DrawLayered() {
     if (!layered_ || m_hWnd == nullptr) {
         return;
     }
+    repaints_.Settle({&controls_}, [](CControlBase& control) { control.SetUpdate(FALSE, 0); });
     CRect client;
     GetClientRect(&client);
     if (client.IsRectEmpty()) {
@@ -747,6 +749,8 @@ BOOL CDlgPopup::PostMessageToParentWnd(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ownerWindow_ != nullptr && ::PostMessageW(ownerWindow_, msg, wParam, lParam);
 }
 
+// The controls drawn over the asking one are found when the popup is drawn next (DrawLayered),
+// all requests of that time in one walk.
 BOOL CDlgPopup::OnUpdate(CRect rect, BOOL update, CDuiObject* object) {
     CControlBase* asking = dynamic_cast<CControlBase*>(object);
     if (asking == nullptr) {
@@ -755,21 +759,11 @@ BOOL CDlgPopup::OnUpdate(CRect rect, BOOL update, CDuiObject* object) {
     if (update) {
         asking->SetUpdate(FALSE, 0);
     }
-    CRect area = rect;
     if (open_) {
-        auto it = std::find(controls_.begin(), controls_.end(), asking);
-        for (; it != controls_.end(); ++it) {
-            CControlBase* later = *it;
-            CRect laterRect = later->GetRect();
-            CRect overlap;
-            if (later != asking && later->GetVisible() && overlap.IntersectRect(&rect, &laterRect)) {
-                later->SetUpdate(FALSE, 0);
-                area.UnionRect(&area, &laterRect);
-            }
-        }
+        repaints_.Ask(*asking, rect);
     }
     if (m_hWnd != nullptr) {
-        ::InvalidateRect(m_hWnd, &area, FALSE);
+        ::InvalidateRect(m_hWnd, &rect, FALSE);
     }
     return TRUE;
 }
