@@ -360,6 +360,39 @@ TEST_F(GridCtrl, ARightPressWithDownRowSelectsTheRow) {
 }
 
 
+// A link on the hover row's hovered cell takes "crhover" whatever its value (a transparent one
+// hides it there); anywhere else it shows in "crtext".
+TEST_F(GridCtrl, ALinkOnTheHoveredCellTakesTheHoverColourWhateverItsValue) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"40\" crtext=\"255,0,0\""
+                   L" font=\"title\" grid-tip=\"0\"><column width=\"200\"/><column/>"
+                   L"<row><item link=\"■■■■■■\"/><item title=\"二\"/></row></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    const CRect link(10, 10, 210, 50);
+    struct Case {
+        const char* what;
+        const wchar_t* hover;
+        bool over;       // the pointer rests on the link's cell
+        bool red, green;
+    } cases[] = {
+        {"hovered, transparent crhover", L"0,0,0,0", true, false, false},
+        {"hovered, green crhover", L"0,255,0", true, false, true},
+        {"the pointer gone from the row", L"0,0,0,0", false, true, false},
+    };
+    for (const Case& c : cases) {
+        grid->SetAttribute(L"crhover", c.hover, FALSE);
+        grid->UpdateControl(TRUE, FALSE);
+        MoveTo(c.over ? 100 : 450, c.over ? 30 : 380);
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetHoverRow() == (c.over ? 0 : -1); })) << c.what;
+        EXPECT_EQ(grid->GetRow(0)->hotPart, 0) << c.what << ": the row keeps its hovered cell";
+        Pixels pixels = Capture();
+        EXPECT_EQ(StrongPixels(pixels, link, 0xFF0000) > 20, c.red) << c.what;
+        EXPECT_EQ(StrongPixels(pixels, link, 0x00FF00) > 20, c.green) << c.what;
+    }
+}
+
 // The rows scroll in the grid's height less its header (330 − 24: ten whole rows, where the
 // whole height holds eleven): a row below the rows in view puts the bar at (index + 2 − (height −
 // header) / h) × h, a row above at index × h.

@@ -454,6 +454,38 @@ TEST_F(TreeCtrl, ANodeColourOfZeroShowsTheTextColourAndColumnsKeepTheirPlaces) {
     EXPECT_EQ(tree->GetColumn(1)->rect, CRect(200, 0, 300, 40));
 }
 
+// A link on the hot row's hot column takes "crhover" whatever its value (a transparent one hides
+// it there); anywhere else it shows in "crtext".
+TEST_F(TreeCtrl, ALinkOnTheHotColumnTakesTheHoverColourWhateverItsValue) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"40\" crtext=\"255,0,0\""
+        L" font=\"title\" grid-tip=\"0\"><column width=\"200\"/><column/>"
+        L"<node><item link=\"■■■■■■\"/><item title=\"二\"/></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const CRect link(10, 10, 210, 50);
+    struct Case {
+        const char* what;
+        const wchar_t* hover;
+        bool over;       // the pointer rests on the link's cell
+        bool red, green;
+    } cases[] = {
+        {"hot, transparent crhover", L"0,0,0,0", true, false, false},
+        {"hot, green crhover", L"0,255,0", true, false, true},
+        {"the pointer gone from the row", L"0,0,0,0", false, true, false},
+    };
+    for (const Case& c : cases) {
+        tree->SetAttribute(L"crhover", c.hover, FALSE);
+        tree->UpdateControl(TRUE, FALSE);
+        MoveTo(c.over ? 100 : 400, c.over ? 30 : 350);
+        ASSERT_TRUE(PumpUntil([&] { return tree->GetHotNode() == (c.over ? 0 : -1); })) << c.what;
+        EXPECT_EQ(tree->GetNodeInfo(1)->hotPart, 0) << c.what << ": the row keeps its hot column";
+        Pixels pixels = Capture();
+        EXPECT_EQ(StrongPixels(pixels, link, 0xFF0000) > 20, c.red) << c.what;
+        EXPECT_EQ(StrongPixels(pixels, link, 0x00FF00) > 20, c.green) << c.what;
+    }
+}
+
 namespace {
 
 // The placement, relations and rows of nodes as a plain scan of the sequence finds them.

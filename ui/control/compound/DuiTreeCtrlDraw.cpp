@@ -152,8 +152,7 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     DuiArgb textColour = colour;
     if (!item.link.IsEmpty()) {
         text = item.link;
-        bool hot = hover && node.hotPart == column && hoverColour_ != 0;
-        textColour = hot ? hoverColour_ : item.textColour != 0 ? item.textColour : textColour_;
+        textColour = LinkTextColour(item.textColour, hover && node.hotPart == column);
     }
     if (item.titleFont) {
         RowText::Draw(graphics, text, *painter.titleFont, box, titleColour_, painter.format);
