@@ -376,6 +376,60 @@ TEST_F(TreeCtrl, CellControlsShowBetweenTheTreesTopAndBottomAndLeaveTheirCellsBy
     Capture();
 }
 
+// The last row in view shows its cell controls like any row that lies wholly in view: in a tree
+// with fewer nodes than its view holds, and with the bar at its end; a row cut by the bottom edge
+// hides its own.
+TEST_F(TreeCtrl, TheLastRowInViewShowsItsCellControlsLikeAnyWholeRow) {
+    std::wstring body = L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>";
+    struct Tree {
+        const wchar_t* name;
+        const wchar_t* pos;
+        int nodes;
+    } trees[] = {{L"tree.long", L"10,10,230,325", 20}, {L"tree.short", L"240,10,460,325", 3}};
+    for (const Tree& tree : trees) {
+        body += std::wstring(L"<treectrl name=\"") + tree.name + L"\" pos=\"" + tree.pos +
+                L"\" row-height=\"30\" grid-tip=\"0\"><column width=\"100\"/><column/>";
+        for (int i = 0; i < tree.nodes; ++i) {
+            body += L"<node><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></node>";
+        }
+        body += L"</treectrl>";
+    }
+    ASSERT_NE(Open(body), nullptr);
+    CDuiTreeCtrl* longTree = Find<CDuiTreeCtrl>(L"tree.long");
+    CDuiTreeCtrl* shortTree = Find<CDuiTreeCtrl>(L"tree.short");
+    ASSERT_TRUE(longTree != nullptr && shortTree != nullptr);
+    struct Case {
+        const char* what;
+        CDuiTreeCtrl* tree;
+        bool atEnd;   // the long tree's bar at its end
+        int handle;
+        bool visible;
+    } cases[] = {
+        {"three nodes, fewer than the view holds: the last", shortTree, false, 3, true},
+        {"at the start: the last whole row", longTree, false, 10, true},
+        {"at the start: the row cut by the bottom edge", longTree, false, 11, false},
+        {"the bar at its end: the last row, ending at the bottom", longTree, true, 20, true},
+        {"the bar at its end: the row above it", longTree, true, 19, true},
+    };
+    Pixels pixels = Capture();
+    bool atEnd = false;
+    for (const Case& c : cases) {
+        if (c.atEnd && !atEnd) {
+            Wheel(100, 100, 70);   // past the end
+            ASSERT_TRUE(PumpUntil([&] { return longTree->GetScrollVertical()->GetScrollPosition() == 600; }));
+            pixels = Capture();
+            ASSERT_EQ(longTree->GetLastVisibleRow(), 19);
+            atEnd = true;
+        }
+        CControlBase* control = c.tree->GetSubItemInfo(c.handle, 1)->controls.at(0);
+        EXPECT_EQ(control->GetVisible() != FALSE, c.visible) << c.what;
+        if (c.visible) {
+            CPoint centre = control->GetRect().CenterPoint();
+            EXPECT_TRUE(ColourNear(pixels.At(centre.x, centre.y), 0xFF0000)) << c.what;
+        }
+    }
+}
+
 // The rows in view are the view's whole rows from the first: a node in the row cut by the bottom
 // edge, or just below it, is scrolled to.
 TEST_F(TreeCtrl, EnsureVisibleScrollsToANodeAtThePagesEdge) {

@@ -87,6 +87,8 @@ void CDuiTreeCtrl::PaintBand(CDC& dc, Painter& painter) {
     for (int row = painter.rows.first; row <= painter.rows.last && row < int(visible_.size()); ++row) {
         PaintRow(painter, row);
     }
+    // Every painted row's controls, the last row's too, stay as their cells placed them: a last
+    // row wholly in view (a tree shorter than its view, or the bar at its end) shows its own.
     HideCellControlsOutOfView(std::move(painter.shown));
     painter.graphics = nullptr;
 }
