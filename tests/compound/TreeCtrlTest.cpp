@@ -459,6 +459,48 @@ TEST_F(TreeCtrl, EnsureVisibleScrollsToANodeAtThePagesEdge) {
     }
 }
 
+// A cell keeps the sides its column had when it was set: a column inserted before it does not
+// move it until it is set again, and cell 0 of a node whose children all went keeps the room its
+// button had. Presses report the column by those sides.
+TEST_F(TreeCtrl, CellsKeepTheSidesTheyWereSetWith) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\" img-toggle=\"image\\check6.png\""
+        L" grid-tip=\"0\"><column width=\"100\"/><column/>"
+        L"<node id=\"p\"><item title=\"甲\"/><item title=\"一\"/><node id=\"p1\"><item title=\"子\"/></node></node>"
+        L"<node id=\"q\"><item title=\"乙\"/><item title=\"二\"/></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int p = 1, p1 = 2, q = 3;
+    EXPECT_EQ(tree->GetSubItemInfo(p, 0)->rect, CRect(16, 0, 100, 30)) << "room for p's button";
+    ASSERT_TRUE(tree->InsertColumn(0, L"新", 50, 0));
+    ASSERT_TRUE(tree->DeleteNode(p1));   // lays the rows out again
+    EXPECT_EQ(tree->GetColumn(1)->rect, CRect(50, 0, 150, 30));
+    EXPECT_EQ(tree->GetSubItemInfo(p, 0)->rect, CRect(16, 0, 100, 30));
+    EXPECT_EQ(tree->GetSubItemInfo(q, 0)->rect, CRect(0, 30, 100, 60));
+    EXPECT_EQ(tree->GetSubItemInfo(q, 1)->rect, CRect(100, 30, 300, 60));
+    Capture();
+
+    struct Case {
+        const char* what;
+        bool setAgain;   // q's second cell set again first
+        int x, row, handle, column;
+    } cases[] = {
+        {"where p's button was", false, 10 + 8, 0, p, -1},
+        {"p's first cell after that room", false, 10 + 30, 0, p, 0},
+        {"q's first cell, under the inserted column", false, 10 + 60, 1, q, 0},
+        {"q's second cell, still on its old sides", false, 10 + 200, 1, q, 1},
+        {"q's second cell set again: on its new column's sides", true, 10 + 200, 1, q, -1},
+    };
+    for (const Case& c : cases) {
+        if (c.setAgain) {
+            ASSERT_TRUE(tree->SetSubItem(q, 1, L"二"));
+            EXPECT_EQ(tree->GetSubItemInfo(q, 1)->rect, CRect(50, 30, 150, 60));
+        }
+        handler_->received.clear();
+        Click(c.x, RowY(c.row));
+        EXPECT_TRUE(PumpUntil([&] { return Got(MSG_BUTTON_DOWN, c.handle, c.column); })) << c.what;
+    }
+}
+
 // Hover and selected rows are positions in the node sequence: they stay where they were while
 // nodes come, go and hide.
 TEST_F(TreeCtrl, HoverAndSelectedRowsStayPositionsWhileNodesChange) {
