@@ -526,6 +526,34 @@ TEST_F(TreeCtrl, HoverAndSelectedRowsStayPositionsWhileNodesChange) {
     EXPECT_FALSE(tree->GetScrollVertical()->GetVisible());
 }
 
+// With "down-row" the selected row is never the hover row, and a press anywhere on it reports it
+// again, on its button too (whose release then collapses the node); a press on the button of
+// another row reports nothing.
+TEST_F(TreeCtrl, APressOnTheSelectedRowsButtonReportsTheRowAndTheReleaseCollapsesIt) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\" img-toggle=\"image\\check6.png\""
+        L" down-row=\"1\" grid-tip=\"0\"><column/>"
+        L"<node><item title=\"甲\"/><node><item title=\"甲一\"/></node></node>"
+        L"<node><item title=\"乙\"/><node><item title=\"乙一\"/></node></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int first = 1, second = 3;
+    Capture();
+    Click(150, RowY(0));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetSelectedNode() == 0; }));
+    ASSERT_TRUE(Got(MSG_BUTTON_DOWN, first, 0));
+
+    handler_->received.clear();
+    Click(ButtonX(0), RowY(2));   // the second node's button, its row hovered
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetNodeInfo(second)->collapsed; }));
+    EXPECT_FALSE(handler_->Got(L"tree.nodes", MSG_BUTTON_DOWN)) << "a button press on the hover row";
+
+    Click(ButtonX(0), RowY(0));   // the selected node's button
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetNodeInfo(first)->collapsed; }));
+    EXPECT_TRUE(Got(MSG_BUTTON_DOWN, first, -1)) << "the selected row reports a press on its button";
+    EXPECT_EQ(tree->GetSelectedNode(), 0);
+}
+
 // A node's text colour of 0 is no colour of its own: its text takes "crtext". The column
 // rectangles stay as they were laid out when the tree's rectangle changes.
 TEST_F(TreeCtrl, ANodeColourOfZeroShowsTheTextColourAndColumnsKeepTheirPlaces) {
