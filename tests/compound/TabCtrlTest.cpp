@@ -171,6 +171,18 @@ TEST_F(TabCtrl, ATabFileThatLoadsItselfIsRefused) {
     EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
 }
 
+// A tab file that does not load leaves the tabs as they were, the current page showing.
+TEST_F(TabCtrl, ATabFileThatDoesNotLoadLeavesTheCurrentPageShowing) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
+    EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
+    EXPECT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_TRUE(tabs->GetItemInfo(0)->page->GetVisible());
+    EXPECT_FALSE(tabs->GetItemInfo(1)->page->GetVisible());
+    EXPECT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
+}
+
 // The hot tab keeps a move that stays inside it: its button does not light up under the pointer
 // and the move asks for no repaint.
 TEST_F(TabCtrl, AMoveInsideTheHotTabLeavesItsButtonAsItIs) {

@@ -218,11 +218,11 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
     }
     DuiSystem* system = DuiSystem::Instance();
     DuiXmlDocument document;
-    if (system == nullptr || !system->LoadXmlFile(document, file)) {
+    BOOL read = system != nullptr && system->LoadXmlFile(document, file);
+    if (!read) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiTabCtrl::LoadTabXml %s failed", file.GetString());
-        return FALSE;
     }
-    DuiXmlNode root = document.Child(L"tabctrl");
+    DuiXmlNode root = read ? document.Child(L"tabctrl") : DuiXmlNode();
     if (root.IsValid()) {
         loading.push_back(key);
         Load(root, FALSE);
@@ -230,7 +230,7 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
     }
     ShowCurrentPage(false);
     RefreshItems();
-    return TRUE;
+    return read;
 }
 
 // ---- tabs ----
