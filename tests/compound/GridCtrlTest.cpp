@@ -155,6 +155,24 @@ TEST_F(GridCtrl, AColumnEdgeDraggedResizesTheColumnAndMovesTheNextOne) {
     EXPECT_EQ(grid->GetResizeState(), 1) << "released over the moved edge";
 }
 
+// A press on another column's edge while one is dragged (its release never came) makes that
+// column the one dragged.
+TEST_F(GridCtrl, APressOnAnEdgeWhileDraggingTakesThatColumn) {
+    CDuiGridCtrl* grid = OpenGrid(3);
+    ASSERT_NE(grid, nullptr);
+    const int y = kTop + 10;
+    MoveTo(kLeft + 120, y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, kLeft + 120, y);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetResizeState() == 2; }));
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, kLeft + 220, y);   // the second column's edge
+    MoveTo(kLeft + 240, y);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetColumn(1)->width == 120; })) << "the second column follows";
+    EXPECT_EQ(grid->GetColumn(0)->width, 120) << "the first stays";
+    Post(WM_LBUTTONUP, 0, kLeft + 240, y);
+    Settle();
+    EXPECT_EQ(grid->GetColumn(1)->width, 120);
+}
+
 TEST_F(GridCtrl, CellControlsShowInTheirCellsAndOnlyTheOneRemovedByNameLeavesItsCell) {
     std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
                         L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
