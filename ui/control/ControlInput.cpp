@@ -192,6 +192,8 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
     }
+    // Children get the wheel's point as they get the mouse's (adjusted by a scrolled panel), so
+    // a notch reaches the child under the pointer however far the panel has scrolled.
     CPoint adjusted = point;
     AdjustPoint(adjusted);
     if (hotChild_ != nullptr) {

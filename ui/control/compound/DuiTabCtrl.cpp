@@ -604,7 +604,8 @@ void CDuiTabCtrl::ClearItemTip() {
 
 // A move that stays inside the hot tab only looks at its tooltip: the hot tab and the buttons
 // stay as they are. Any other move inside finds the hot tab (none over the current one) and
-// lights the button under the pointer.
+// lights the button under the pointer. A hidden tab is never hot and its button takes no press
+// and is not drawn: its rectangles are those of its last place in the strip.
 BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
     if (!rect_.PtInRect(point)) {
         tipIndex_ = -1;
