@@ -3,8 +3,9 @@
 // recording handler with the row and cell; a cell's link action run later through the task
 // queue; a column edge dragged; columns wider than the grid scrolled sideways under their header;
 // cell controls placed in their cells, removed by name, by any road of the control base and with
-// their rows; cells set again taking their column's place; the pressed row of a right press; and
-// drawn rows read back from the window's own pixels.
+// their rows; cells set again taking their column's place; the pressed row of a right press; a
+// press on another edge while one is dragged; a link's hover colour; and drawn rows read back
+// from the window's own pixels.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"

@@ -1,8 +1,9 @@
 // The tab control in a dialog under Wine, driven by posted window messages: the strip's layout,
 // a click that switches pages with the slide (its offset and both pages read from the window
 // mid-slide), an "outlink" tab that only reports, a tab button that reports 6, a tab file that
-// names itself, the normal, hot and selected looks read from the window's own pixels, moves
-// inside the hot tab, and a tab control built in code that loads without taking the focus.
+// names itself or does not load, the normal, hot and selected looks read from the window's own
+// pixels, moves inside the hot tab, and a tab control built in code that loads without taking
+// the focus.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"

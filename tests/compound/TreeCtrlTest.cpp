@@ -2,10 +2,11 @@
 // display order, buttons and collapse cells that expand and collapse nodes by click (read back
 // from the rows of the view and from the window's pixels), presses, double clicks and check boxes
 // reported to a recording handler with node handles, link cells whose actions run through the
-// task queue, cells a caller puts together, controls placed in cells and taken out by any road,
-// EnsureVisible at the page's edge, hover and selected rows kept as positions, parent links that
-// can never form a cycle, and the node index answering as a scan of the sequence would, fast
-// enough for a hundred thousand nodes.
+// task queue, cells a caller puts together, controls placed in cells (the last row's too) and
+// taken out by any road, cells keeping the sides they were set with, a link's hover colour, a
+// press on the selected row's button, EnsureVisible at the page's edge, hover and selected rows
+// kept as positions, parent links that can never form a cycle, and the node index answering as a
+// scan of the sequence would, fast enough for a hundred thousand nodes.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"

@@ -1,8 +1,9 @@
 // A toolkit dialog built from XML under Wine, driven by real window messages: mouse and keys reach
 // the right control, a click runs the control's "run:" action, unclaimed messages travel up the
 // handler chain into the toolkit log, and removing a control leaves no pointer behind; Tab and
-// its modifiers move the focus or reach the controls as a key, the right button, the caption's
-// double click, deactivation, dropped files, tooltips and the wheel's notches.
+// its modifiers move the focus or reach the controls as a key (a control without "response" that
+// Tab made hot keeps no mouse input), the right button, the caption's double click, deactivation,
+// dropped files, tooltips and the wheel's notches.
 #include "ControlTestKit.h"
 #include "window/DlgBase.h"
 #include "Canvas.h"
