@@ -3,8 +3,9 @@
 // recording handler with the row and cell; a cell's link action run later through the task
 // queue; a column edge dragged; columns wider than the grid scrolled sideways under their header;
 // cell controls placed in their cells, removed by name, by any road of the control base and with
-// their rows; cells set again taking their column's place; the pressed row of a right press; and
-// drawn rows read back from the window's own pixels.
+// their rows; cells set again taking their column's place; the pressed row of a right press; a
+// press on another edge while one is dragged; a link's hover colour; and drawn rows read back
+// from the window's own pixels.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -153,6 +154,24 @@ TEST_F(GridCtrl, AColumnEdgeDraggedResizesTheColumnAndMovesTheNextOne) {
     EXPECT_EQ(grid->GetColumn(1)->rect, CRect(170, 0, 270, kRow));
     EXPECT_EQ(grid->GetCell(4, 1)->rect.left, 170) << "the cells follow their column";
     EXPECT_EQ(grid->GetResizeState(), 1) << "released over the moved edge";
+}
+
+// A press on another column's edge while one is dragged (its release never came) makes that
+// column the one dragged.
+TEST_F(GridCtrl, APressOnAnEdgeWhileDraggingTakesThatColumn) {
+    CDuiGridCtrl* grid = OpenGrid(3);
+    ASSERT_NE(grid, nullptr);
+    const int y = kTop + 10;
+    MoveTo(kLeft + 120, y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, kLeft + 120, y);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetResizeState() == 2; }));
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, kLeft + 220, y);   // the second column's edge
+    MoveTo(kLeft + 240, y);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetColumn(1)->width == 120; })) << "the second column follows";
+    EXPECT_EQ(grid->GetColumn(0)->width, 120) << "the first stays";
+    Post(WM_LBUTTONUP, 0, kLeft + 240, y);
+    Settle();
+    EXPECT_EQ(grid->GetColumn(1)->width, 120);
 }
 
 TEST_F(GridCtrl, CellControlsShowInTheirCellsAndOnlyTheOneRemovedByNameLeavesItsCell) {
@@ -359,6 +378,39 @@ TEST_F(GridCtrl, ARightPressWithDownRowSelectsTheRow) {
     EXPECT_TRUE(Got(11, 0, 0));
 }
 
+
+// A link on the hover row's hovered cell takes "crhover" whatever its value (a transparent one
+// hides it there); anywhere else it shows in "crtext".
+TEST_F(GridCtrl, ALinkOnTheHoveredCellTakesTheHoverColourWhateverItsValue) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"40\" crtext=\"255,0,0\""
+                   L" font=\"title\" grid-tip=\"0\"><column width=\"200\"/><column/>"
+                   L"<row><item link=\"■■■■■■\"/><item title=\"二\"/></row></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    const CRect link(10, 10, 210, 50);
+    struct Case {
+        const char* what;
+        const wchar_t* hover;
+        bool over;       // the pointer rests on the link's cell
+        bool red, green;
+    } cases[] = {
+        {"hovered, transparent crhover", L"0,0,0,0", true, false, false},
+        {"hovered, green crhover", L"0,255,0", true, false, true},
+        {"the pointer gone from the row", L"0,0,0,0", false, true, false},
+    };
+    for (const Case& c : cases) {
+        grid->SetAttribute(L"crhover", c.hover, FALSE);
+        grid->UpdateControl(TRUE, FALSE);
+        MoveTo(c.over ? 100 : 450, c.over ? 30 : 380);
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetHoverRow() == (c.over ? 0 : -1); })) << c.what;
+        EXPECT_EQ(grid->GetRow(0)->hotPart, 0) << c.what << ": the row keeps its hovered cell";
+        Pixels pixels = Capture();
+        EXPECT_EQ(StrongPixels(pixels, link, 0xFF0000) > 20, c.red) << c.what;
+        EXPECT_EQ(StrongPixels(pixels, link, 0x00FF00) > 20, c.green) << c.what;
+    }
+}
 
 // The rows scroll in the grid's height less its header (330 − 24: ten whole rows, where the
 // whole height holds eleven): a row below the rows in view puts the bar at (index + 2 − (height −

@@ -1,8 +1,9 @@
 // The tab control in a dialog under Wine, driven by posted window messages: the strip's layout,
 // a click that switches pages with the slide (its offset and both pages read from the window
 // mid-slide), an "outlink" tab that only reports, a tab button that reports 6, a tab file that
-// names itself, the normal, hot and selected looks read from the window's own pixels, moves
-// inside the hot tab, and a tab control built in code that loads without taking the focus.
+// names itself or does not load, the normal, hot and selected looks read from the window's own
+// pixels, moves inside the hot tab, and a tab control built in code that loads without taking
+// the focus.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -169,6 +170,18 @@ TEST_F(TabCtrl, ATabFileThatLoadsItselfIsRefused) {
     ASSERT_EQ(tabs->GetItemCount(), 1) << "the file's own tab, once";
     EXPECT_EQ(tabs->GetItemInfo(0)->text, CString(L"外页"));
     EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
+}
+
+// A tab file that does not load leaves the tabs as they were, the current page showing.
+TEST_F(TabCtrl, ATabFileThatDoesNotLoadLeavesTheCurrentPageShowing) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
+    EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
+    EXPECT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_TRUE(tabs->GetItemInfo(0)->page->GetVisible());
+    EXPECT_FALSE(tabs->GetItemInfo(1)->page->GetVisible());
+    EXPECT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
 }
 
 // The hot tab keeps a move that stays inside it: its button does not light up under the pointer

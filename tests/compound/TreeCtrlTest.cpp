@@ -2,10 +2,11 @@
 // display order, buttons and collapse cells that expand and collapse nodes by click (read back
 // from the rows of the view and from the window's pixels), presses, double clicks and check boxes
 // reported to a recording handler with node handles, link cells whose actions run through the
-// task queue, cells a caller puts together, controls placed in cells and taken out by any road,
-// EnsureVisible at the page's edge, hover and selected rows kept as positions, parent links that
-// can never form a cycle, and the node index answering as a scan of the sequence would, fast
-// enough for a hundred thousand nodes.
+// task queue, cells a caller puts together, controls placed in cells (the last row's too) and
+// taken out by any road, cells keeping the sides they were set with, a link's hover colour, a
+// press on the selected row's button, EnsureVisible at the page's edge, hover and selected rows
+// kept as positions, parent links that can never form a cycle, and the node index answering as a
+// scan of the sequence would, fast enough for a hundred thousand nodes.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -376,6 +377,60 @@ TEST_F(TreeCtrl, CellControlsShowBetweenTheTreesTopAndBottomAndLeaveTheirCellsBy
     Capture();
 }
 
+// The last row in view shows its cell controls like any row that lies wholly in view: in a tree
+// with fewer nodes than its view holds, and with the bar at its end; a row cut by the bottom edge
+// hides its own.
+TEST_F(TreeCtrl, TheLastRowInViewShowsItsCellControlsLikeAnyWholeRow) {
+    std::wstring body = L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>";
+    struct Tree {
+        const wchar_t* name;
+        const wchar_t* pos;
+        int nodes;
+    } trees[] = {{L"tree.long", L"10,10,230,325", 20}, {L"tree.short", L"240,10,460,325", 3}};
+    for (const Tree& tree : trees) {
+        body += std::wstring(L"<treectrl name=\"") + tree.name + L"\" pos=\"" + tree.pos +
+                L"\" row-height=\"30\" grid-tip=\"0\"><column width=\"100\"/><column/>";
+        for (int i = 0; i < tree.nodes; ++i) {
+            body += L"<node><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></node>";
+        }
+        body += L"</treectrl>";
+    }
+    ASSERT_NE(Open(body), nullptr);
+    CDuiTreeCtrl* longTree = Find<CDuiTreeCtrl>(L"tree.long");
+    CDuiTreeCtrl* shortTree = Find<CDuiTreeCtrl>(L"tree.short");
+    ASSERT_TRUE(longTree != nullptr && shortTree != nullptr);
+    struct Case {
+        const char* what;
+        CDuiTreeCtrl* tree;
+        bool atEnd;   // the long tree's bar at its end
+        int handle;
+        bool visible;
+    } cases[] = {
+        {"three nodes, fewer than the view holds: the last", shortTree, false, 3, true},
+        {"at the start: the last whole row", longTree, false, 10, true},
+        {"at the start: the row cut by the bottom edge", longTree, false, 11, false},
+        {"the bar at its end: the last row, ending at the bottom", longTree, true, 20, true},
+        {"the bar at its end: the row above it", longTree, true, 19, true},
+    };
+    Pixels pixels = Capture();
+    bool atEnd = false;
+    for (const Case& c : cases) {
+        if (c.atEnd && !atEnd) {
+            Wheel(100, 100, 70);   // past the end
+            ASSERT_TRUE(PumpUntil([&] { return longTree->GetScrollVertical()->GetScrollPosition() == 600; }));
+            pixels = Capture();
+            ASSERT_EQ(longTree->GetLastVisibleRow(), 19);
+            atEnd = true;
+        }
+        CControlBase* control = c.tree->GetSubItemInfo(c.handle, 1)->controls.at(0);
+        EXPECT_EQ(control->GetVisible() != FALSE, c.visible) << c.what;
+        if (c.visible) {
+            CPoint centre = control->GetRect().CenterPoint();
+            EXPECT_TRUE(ColourNear(pixels.At(centre.x, centre.y), 0xFF0000)) << c.what;
+        }
+    }
+}
+
 // The rows in view are the view's whole rows from the first: a node in the row cut by the bottom
 // edge, or just below it, is scrolled to.
 TEST_F(TreeCtrl, EnsureVisibleScrollsToANodeAtThePagesEdge) {
@@ -405,6 +460,48 @@ TEST_F(TreeCtrl, EnsureVisibleScrollsToANodeAtThePagesEdge) {
     }
 }
 
+// A cell keeps the sides its column had when it was set: a column inserted before it does not
+// move it until it is set again, and cell 0 of a node whose children all went keeps the room its
+// button had. Presses report the column by those sides.
+TEST_F(TreeCtrl, CellsKeepTheSidesTheyWereSetWith) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\" img-toggle=\"image\\check6.png\""
+        L" grid-tip=\"0\"><column width=\"100\"/><column/>"
+        L"<node id=\"p\"><item title=\"甲\"/><item title=\"一\"/><node id=\"p1\"><item title=\"子\"/></node></node>"
+        L"<node id=\"q\"><item title=\"乙\"/><item title=\"二\"/></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int p = 1, p1 = 2, q = 3;
+    EXPECT_EQ(tree->GetSubItemInfo(p, 0)->rect, CRect(16, 0, 100, 30)) << "room for p's button";
+    ASSERT_TRUE(tree->InsertColumn(0, L"新", 50, 0));
+    ASSERT_TRUE(tree->DeleteNode(p1));   // lays the rows out again
+    EXPECT_EQ(tree->GetColumn(1)->rect, CRect(50, 0, 150, 30));
+    EXPECT_EQ(tree->GetSubItemInfo(p, 0)->rect, CRect(16, 0, 100, 30));
+    EXPECT_EQ(tree->GetSubItemInfo(q, 0)->rect, CRect(0, 30, 100, 60));
+    EXPECT_EQ(tree->GetSubItemInfo(q, 1)->rect, CRect(100, 30, 300, 60));
+    Capture();
+
+    struct Case {
+        const char* what;
+        bool setAgain;   // q's second cell set again first
+        int x, row, handle, column;
+    } cases[] = {
+        {"where p's button was", false, 10 + 8, 0, p, -1},
+        {"p's first cell after that room", false, 10 + 30, 0, p, 0},
+        {"q's first cell, under the inserted column", false, 10 + 60, 1, q, 0},
+        {"q's second cell, still on its old sides", false, 10 + 200, 1, q, 1},
+        {"q's second cell set again: on its new column's sides", true, 10 + 200, 1, q, -1},
+    };
+    for (const Case& c : cases) {
+        if (c.setAgain) {
+            ASSERT_TRUE(tree->SetSubItem(q, 1, L"二"));
+            EXPECT_EQ(tree->GetSubItemInfo(q, 1)->rect, CRect(50, 30, 150, 60));
+        }
+        handler_->received.clear();
+        Click(c.x, RowY(c.row));
+        EXPECT_TRUE(PumpUntil([&] { return Got(MSG_BUTTON_DOWN, c.handle, c.column); })) << c.what;
+    }
+}
+
 // Hover and selected rows are positions in the node sequence: they stay where they were while
 // nodes come, go and hide.
 TEST_F(TreeCtrl, HoverAndSelectedRowsStayPositionsWhileNodesChange) {
@@ -430,6 +527,34 @@ TEST_F(TreeCtrl, HoverAndSelectedRowsStayPositionsWhileNodesChange) {
     EXPECT_FALSE(tree->GetScrollVertical()->GetVisible());
 }
 
+// With "down-row" the selected row is never the hover row, and a press anywhere on it reports it
+// again, on its button too (whose release then collapses the node); a press on the button of
+// another row reports nothing.
+TEST_F(TreeCtrl, APressOnTheSelectedRowsButtonReportsTheRowAndTheReleaseCollapsesIt) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\" img-toggle=\"image\\check6.png\""
+        L" down-row=\"1\" grid-tip=\"0\"><column/>"
+        L"<node><item title=\"甲\"/><node><item title=\"甲一\"/></node></node>"
+        L"<node><item title=\"乙\"/><node><item title=\"乙一\"/></node></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int first = 1, second = 3;
+    Capture();
+    Click(150, RowY(0));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetSelectedNode() == 0; }));
+    ASSERT_TRUE(Got(MSG_BUTTON_DOWN, first, 0));
+
+    handler_->received.clear();
+    Click(ButtonX(0), RowY(2));   // the second node's button, its row hovered
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetNodeInfo(second)->collapsed; }));
+    EXPECT_FALSE(handler_->Got(L"tree.nodes", MSG_BUTTON_DOWN)) << "a button press on the hover row";
+
+    Click(ButtonX(0), RowY(0));   // the selected node's button
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetNodeInfo(first)->collapsed; }));
+    EXPECT_TRUE(Got(MSG_BUTTON_DOWN, first, -1)) << "the selected row reports a press on its button";
+    EXPECT_EQ(tree->GetSelectedNode(), 0);
+}
+
 // A node's text colour of 0 is no colour of its own: its text takes "crtext". The column
 // rectangles stay as they were laid out when the tree's rectangle changes.
 TEST_F(TreeCtrl, ANodeColourOfZeroShowsTheTextColourAndColumnsKeepTheirPlaces) {
@@ -452,6 +577,38 @@ TEST_F(TreeCtrl, ANodeColourOfZeroShowsTheTextColourAndColumnsKeepTheirPlaces) {
 
     tree->SetRect(CRect(10, 10, 410, 310));
     EXPECT_EQ(tree->GetColumn(1)->rect, CRect(200, 0, 300, 40));
+}
+
+// A link on the hot row's hot column takes "crhover" whatever its value (a transparent one hides
+// it there); anywhere else it shows in "crtext".
+TEST_F(TreeCtrl, ALinkOnTheHotColumnTakesTheHoverColourWhateverItsValue) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"40\" crtext=\"255,0,0\""
+        L" font=\"title\" grid-tip=\"0\"><column width=\"200\"/><column/>"
+        L"<node><item link=\"■■■■■■\"/><item title=\"二\"/></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const CRect link(10, 10, 210, 50);
+    struct Case {
+        const char* what;
+        const wchar_t* hover;
+        bool over;       // the pointer rests on the link's cell
+        bool red, green;
+    } cases[] = {
+        {"hot, transparent crhover", L"0,0,0,0", true, false, false},
+        {"hot, green crhover", L"0,255,0", true, false, true},
+        {"the pointer gone from the row", L"0,0,0,0", false, true, false},
+    };
+    for (const Case& c : cases) {
+        tree->SetAttribute(L"crhover", c.hover, FALSE);
+        tree->UpdateControl(TRUE, FALSE);
+        MoveTo(c.over ? 100 : 400, c.over ? 30 : 350);
+        ASSERT_TRUE(PumpUntil([&] { return tree->GetHotNode() == (c.over ? 0 : -1); })) << c.what;
+        EXPECT_EQ(tree->GetNodeInfo(1)->hotPart, 0) << c.what << ": the row keeps its hot column";
+        Pixels pixels = Capture();
+        EXPECT_EQ(StrongPixels(pixels, link, 0xFF0000) > 20, c.red) << c.what;
+        EXPECT_EQ(StrongPixels(pixels, link, 0x00FF00) > 20, c.green) << c.what;
+    }
 }
 
 namespace {

@@ -196,6 +196,10 @@ public:
     BOOL OnScroll(BOOL vertical, UINT down, CPoint point);
     BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
     BOOL OnTimer();
+    // Whether the control, as the hot control of its window or the hot child of its parent,
+    // keeps the mouse at point: it takes mouse input, the point lies in it and it answers the
+    // mouse there. A control without "response" (one that Tab made hot) never keeps it.
+    BOOL KeepsMouse(UINT flags, CPoint point);
     // The control or one of its descendants needs the animation step.
     BOOL NeedsAnimationStep();
     // Starts or stops the control's animation; a start asks the window for the step.

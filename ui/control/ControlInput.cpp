@@ -55,7 +55,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
             return hotChild_->OnMouseMove(flags, PointFor(hotChild_, original, point));
         }
         CPoint childPoint = ChildPoint(hotChild_, original, point);
-        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) {
+        if (hotChild_->KeepsMouse(flags, childPoint)) {
             return hotChild_->OnMouseMove(flags, childPoint);
         }
     }
@@ -192,11 +192,13 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
     }
+    // Children get the wheel's point as they get the mouse's (adjusted by a scrolled panel), so
+    // a notch reaches the child under the pointer however far the panel has scrolled.
     CPoint adjusted = point;
     AdjustPoint(adjusted);
     if (hotChild_ != nullptr) {
         CPoint childPoint = ChildPoint(hotChild_, point, adjusted);
-        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(down, childPoint)) {
+        if (hotChild_->KeepsMouse(down, childPoint)) {
             return hotChild_->OnScroll(vertical, down, childPoint);
         }
     }
@@ -213,6 +215,10 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
         }
     }
     return FALSE;
+}
+
+BOOL CControlBase::KeepsMouse(UINT flags, CPoint point) {
+    return CanTakeInput() && PtInControl(point) && OnCheckMouseResponse(flags, point);
 }
 
 // ---- keys and timer ----

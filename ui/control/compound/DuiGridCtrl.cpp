@@ -501,11 +501,14 @@ BOOL CDuiGridCtrl::OnControlLButtonDown(UINT, CPoint point) {
     SetWindowFocus();
     if (!disabled_ && resizable_) {
         int column = ColumnEdgeAt(point);
-        if (column >= 0 && resizeState_ != 2) {
+        if (column >= 0) {
+            bool started = resizeState_ != 2;
             resizeState_ = 2;
             resizedColumn_ = column;
-            UpdateControl(FALSE, FALSE);
-            return TRUE;
+            if (started) {
+                UpdateControl(FALSE, FALSE);
+                return TRUE;
+            }
         }
     }
     return !rows_.empty() && ReportPress(point, MSG_BUTTON_DOWN);

@@ -183,8 +183,7 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
     DuiArgb textColour = colour;
     if (!cell.link.IsEmpty()) {
         text = cell.link;
-        bool hot = hover && row.hotPart == column && hoverColour_ != 0;
-        textColour = hot ? hoverColour_ : cell.textColour != 0 ? cell.textColour : textColour_;
+        textColour = LinkTextColour(cell.textColour, hover && row.hotPart == column);
     }
     const GridColumnRecord& record = columns_[size_t(column)];
     Gdiplus::StringFormat format;

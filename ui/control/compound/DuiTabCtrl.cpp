@@ -220,11 +220,11 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
     }
     DuiSystem* system = DuiSystem::Instance();
     DuiXmlDocument document;
-    if (system == nullptr || !system->LoadXmlFile(document, file)) {
+    BOOL read = system != nullptr && system->LoadXmlFile(document, file);
+    if (!read) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiTabCtrl::LoadTabXml %s failed", file.GetString());
-        return FALSE;
     }
-    DuiXmlNode root = document.Child(L"tabctrl");
+    DuiXmlNode root = read ? document.Child(L"tabctrl") : DuiXmlNode();
     if (root.IsValid()) {
         loading.Enter(key);
         Load(root, FALSE);
@@ -232,7 +232,7 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
     }
     ShowCurrentPage(false);
     RefreshItems();
-    return TRUE;
+    return read;
 }
 
 // ---- tabs ----
@@ -606,7 +606,8 @@ void CDuiTabCtrl::ClearItemTip() {
 
 // A move that stays inside the hot tab only looks at its tooltip: the hot tab and the buttons
 // stay as they are. Any other move inside finds the hot tab (none over the current one) and
-// lights the button under the pointer.
+// lights the button under the pointer. A hidden tab is never hot and its button takes no press
+// and is not drawn: its rectangles are those of its last place in the strip.
 BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
     if (!rect_.PtInRect(point)) {
         tipIndex_ = -1;

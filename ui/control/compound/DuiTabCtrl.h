@@ -69,7 +69,8 @@ public:
     BOOL GetItemVisible(int index);
     BOOL GetItemVisible(const CString& name) { return GetItemVisible(GetItemIndex(name)); }
     void SetPushColor(DuiArgb colour) { pushColour_ = colour; }
-    // Appends the tabs of a file's "tabctrl"; a file already being loaded is refused.
+    // Appends the tabs of a file's "tabctrl"; a file already being loaded is refused. After it,
+    // also when the file did not load (FALSE), the current tab's page shows.
     BOOL LoadTabXml(const CString& file);
     BOOL PtInTabButton(CPoint point, const TabItem& item) const;
     void FitItemWidth(int width, int minimum, BOOL relayout);

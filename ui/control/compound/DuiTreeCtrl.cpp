@@ -582,6 +582,8 @@ void CDuiTreeCtrl::LayOutNodes() {
     layoutChanged_ = false;
 }
 
+// A cell's sides are its column's when it was set; layout moves it with its row and makes room
+// in cell 0 for the button of a node with children.
 void CDuiTreeCtrl::LayOutNode(Entry& entry) {
     TreeNode& node = entry.node;
     const int h = engine_.GetRowHeight();
@@ -593,8 +595,9 @@ void CDuiTreeCtrl::LayOutNode(Entry& entry) {
         int dy = RowGeometry::PictureTop(h, checkBox_.Height(), vAlign_ == VALIGN_MIDDLE);
         node.checkRect = CRect(x, node.rect.top + dy, x + checkBox_.FrameWidth(), node.rect.top + dy + checkBox_.Height());
     }
-    for (size_t j = 0; j < node.items.size() && j < columns_.size(); ++j) {
-        node.items[j].rect = CRect(columns_[j].rect.left, node.rect.top, columns_[j].rect.right, node.rect.bottom);
+    for (TreeSubItem& item : node.items) {
+        item.rect.top = node.rect.top;
+        item.rect.bottom = node.rect.bottom;
     }
     if (button && !node.items.empty()) {
         node.items[0].rect.left = (entry.level + 1) * ToggleWidth();

@@ -87,6 +87,8 @@ void CDuiTreeCtrl::PaintBand(CDC& dc, Painter& painter) {
     for (int row = painter.rows.first; row <= painter.rows.last && row < int(visible_.size()); ++row) {
         PaintRow(painter, row);
     }
+    // Every painted row's controls, the last row's too, stay as their cells placed them: a last
+    // row wholly in view (a tree shorter than its view, or the bar at its end) shows its own.
     HideCellControlsOutOfView(std::move(painter.shown));
     painter.graphics = nullptr;
 }
@@ -152,8 +154,7 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     DuiArgb textColour = colour;
     if (!item.link.IsEmpty()) {
         text = item.link;
-        bool hot = hover && node.hotPart == column && hoverColour_ != 0;
-        textColour = hot ? hoverColour_ : item.textColour != 0 ? item.textColour : textColour_;
+        textColour = LinkTextColour(item.textColour, hover && node.hotPart == column);
     }
     if (item.titleFont) {
         RowText::Draw(graphics, text, *painter.titleFont, box, titleColour_, painter.format);

@@ -102,15 +102,17 @@ BOOL CDuiTreeCtrl::OnControlMouseMove(UINT, CPoint point) {
     return moved.changed && !moved.stayed;
 }
 
-// A press on a node's button is not a press on the row: the release expands or collapses it.
+// A press on the button of the hover row's node is not a press on the row: the release expands
+// or collapses it. The selected row (never the hover row) reports any press on it, its button
+// included.
 BOOL CDuiTreeCtrl::OnControlLButtonDown(UINT, CPoint point) {
     if (nodes_.empty()) {
         return FALSE;
     }
     LayOutIfChanged();
     SetWindowFocus();
-    int index = engine_.IsRow(engine_.GetHoverRow()) ? engine_.GetHoverRow() : engine_.GetPressedRow();
-    if (PtInNodeToggle(index, point)) {
+    int hover = engine_.GetHoverRow();
+    if (engine_.IsRow(hover) && PtInNodeToggle(hover, point)) {
         return FALSE;
     }
     return ReportPress(point, MSG_BUTTON_DOWN);

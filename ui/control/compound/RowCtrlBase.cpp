@@ -227,6 +227,13 @@ DuiArgb CRowCtrlBase::CellTextColour(DuiArgb cellColour, BOOL hasOwn, DuiArgb ow
     return hasOwn ? own : textColour_;
 }
 
+DuiArgb CRowCtrlBase::LinkTextColour(DuiArgb cellColour, bool hot) const {
+    if (hot) {
+        return hoverColour_;
+    }
+    return cellColour != 0 ? cellColour : textColour_;
+}
+
 void CRowCtrlBase::PlaceCellControls(const std::vector<CControlBase*>& controls, CRect reference,
                                      const CellArea& area, std::vector<CControlBase*>& shown) {
     for (CControlBase* control : controls) {

@@ -149,6 +149,9 @@ protected:
     // A cell's text colour: the hover colour, else the pressed one (each when set), else the
     // cell's, else the row's own (when it has one), else the text colour.
     DuiArgb CellTextColour(DuiArgb cellColour, BOOL hasOwn, DuiArgb own, bool hover, bool pressed) const;
+    // A link's colour: the hover colour on the hover row's hovered cell, whatever its value (0
+    // hides the link there); else the cell's, else the text colour.
+    DuiArgb LinkTextColour(DuiArgb cellColour, bool hot) const;
     // Where cell controls may show: wholly inside the area, or (vertical only) between its top
     // and bottom whatever their sides.
     struct CellArea {
