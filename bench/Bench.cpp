@@ -3,8 +3,10 @@
 //   zt_bench <install folder> <build's ZTTray.exe> <bare program> <message counter> [runs] [idle s]
 #include "BenchFigures.h"
 #include "DialogMeasures.h"
+#include "MenuMeasures.h"
 #include "ProgramMeasures.h"
 #include "RulesMeasures.h"
+#include "RowsMeasures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,7 @@ namespace {
 const int kBallWidth = 122;
 const int kBallHeight = 60;
 const int kSkinSizes[] = {100, 1000, 10000};
+const int kRowCounts[] = {1000, 10000, 100000};
 
 struct Arguments {
     std::wstring install;
@@ -73,12 +76,40 @@ void DialogRound(DialogMeasures& dialogs, Figures& figures) {
     figures["bare dialog messages"].push_back(bare.messagesPerSecond);
 }
 
-void RulesRound(RulesMeasures& rules, Figures& figures) {
-    RulesRun run = rules.Run();
+// Each kind filled with each count of items in turn, and painted.
+void RowsRound(RowsMeasures& rows, Figures& figures) {
+    for (int kind = 0; kind < RowsMeasures::kKinds; ++kind) {
+        for (int items : kRowCounts) {
+            RowsRun run = rows.Fill(RowsMeasures::Kind(kind), items);
+            std::string name =
+                std::string(RowsMeasures::KindName(RowsMeasures::Kind(kind))) + std::to_string(items);
+            figures["fill " + name].push_back(run.fillMs);
+            figures["fill per item " + name].push_back(run.itemUs);
+            figures["first paint " + name].push_back(run.paintMs);
+        }
+    }
+}
+
+// Each menu opened and painted; its cost per entry beside it.
+void MenuRound(MenuMeasures& menus, Figures& figures) {
+    for (int entries : MenuMeasures::kSizes) {
+        double ms = menus.Open(entries);
+        figures["menu" + std::to_string(entries)].push_back(ms);
+        figures["menu entry" + std::to_string(entries)].push_back(ms * 1000.0 / entries);
+    }
+}
+
+void RulesRound(RulesMeasures& rules, int round, Figures& figures) {
+    RulesRun run = rules.Run(round);
     figures["lookup codec"].push_back(run.codecLookupUs);
     figures["lookup plain"].push_back(run.plainLookupUs);
     figures["page decrypt"].push_back(run.pageDecryptMBs);
     figures["raw decrypt"].push_back(run.rawDecryptMBs);
+    figures["page hash"].push_back(run.pageHashNs);
+    figures["page schedule"].push_back(run.pageScheduleNs);
+    figures["raw page"].push_back(run.rawPageNs);
+    figures["journal codec"].push_back(run.journalCodecMs);
+    figures["journal plain"].push_back(run.journalPlainMs);
 }
 
 // A second copy started with args; the time until the ball shows as wanted, and the copy's own
@@ -192,6 +223,33 @@ std::string Loaded(Figures& f, const char* name, const char* unit) {
     return "; with the tray's libraries, threads and two 500 ms ticks: " + Text(SpreadOf(f[name]), unit);
 }
 
+// Filling a kind of row control with a count of items: the cost an item beside the cost at the
+// smallest count, so that growth in proportion to the items shows as a flat column; for the most
+// items, also the whole fill with the paint that shows them within a limit.
+Row FillRow(Figures& f, RowsMeasures::Kind kind, int items) {
+    static const char* const kWhat[RowsMeasures::kKinds] = {
+        "tree fill (3 levels, toggle buttons, 2 cells a node)", "list fill (title, time, link, check box)",
+        "grid fill (3 cells a row)"};
+    static const double kLimitMs[RowsMeasures::kKinds] = {10000, 2000, 2000};
+    std::string name = RowsMeasures::KindName(kind), n = std::to_string(items);
+    Spread small = SpreadOf(f["fill per item " + name + std::to_string(kRowCounts[0])]);
+    Spread each = SpreadOf(f["fill per item " + name + n]), whole = SpreadOf(f["fill " + name + n]);
+    Spread paint = SpreadOf(f["first paint " + name + n]);
+    Row row{
+        std::string(kWhat[kind]) + ", " + n + " items: an item",
+        Text(each, "us") + "; whole " + Text(whole, "ms") + "; the first paint after it " + Text(paint, "ms"),
+        "an item at " + std::to_string(kRowCounts[0]) + ": " + Text(small, "us"),
+        "<= 1.5x (" + Ratio(each.median, small.median) + ")",
+        !f["fill " + name + n].empty() && each.median <= 1.5 * small.median};
+    if (items == kRowCounts[2]) {
+        char limit[48];
+        snprintf(limit, sizeof(limit), "; whole fill and paint < %.0f s", kLimitMs[kind] / 1000);
+        row.goal += limit;
+        row.met = row.met && whole.median + paint.median < kLimitMs[kind];
+    }
+    return row;
+}
+
 std::vector<Row> Rows(const Arguments& args, Figures& f) {
     auto S = [&](const char* name) { return SpreadOf(f[name]); };
     std::vector<Row> rows;
@@ -236,6 +294,12 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     Spread repaint = S("repaint1000"), blit = S("blit");
     rows.push_back({"paint: full repaint, 1,000 controls", Text(repaint, "ms"),
                     "one BitBlt: " + Text(blit, "ms"), "(" + Ratio(repaint.median, blit.median) + ")", true});
+    Spread few = S("menu entry1000"), many = S("menu entry8000");
+    rows.push_back({"menu open, 1,000 entries (read, laid out, first paint)", Text(S("menu1000"), "ms"),
+                    "per entry: " + Text(few, "us"), "(the anchor of the next row)", true});
+    rows.push_back({"menu open, 8,000 entries", Text(S("menu8000"), "ms"), "per entry: " + Text(many, "us"),
+                    "per entry <= 1.5x the 1,000-entry menu's (" + Ratio(many.median, few.median) + ")",
+                    many.median <= 1.5 * few.median});
     rows.push_back({"a shown dialog, nothing animating: CPU", Text(S("idle dialog cpu"), "% of a core"),
                     "bare Win32 dialog: " + Text(S("bare dialog cpu"), "%"), "< 0.5%",
                     S("idle dialog cpu").median < 0.5});
@@ -256,7 +320,19 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
                     std::string(RulesMeasures::HasInstructions() ? "raw AES-128-CBC (AES-NI): "
                                                                  : "raw AES-128-CBC (no AES-NI here): ") +
                         Text(raw, "MiB/s"),
-                    std::string(">= 50% (") + share + ")", page.median >= 0.5 * raw.median});
+                    std::string(">= 80% (") + share + ")", page.median >= 0.8 * raw.median});
+    Spread hash = S("page hash"), schedule = S("page schedule"), rawPage = S("raw page");
+    rows.push_back({"... of which a page's key and initial vector (two MD5)", Text(hash, "ns"),
+                    "raw AES-128-CBC of a 4 KiB page: " + Text(rawPage, "ns"),
+                    "(" + Ratio(hash.median, rawPage.median) + ")", true});
+    rows.push_back({"... of which a page's key schedule", Text(schedule, "ns"),
+                    "raw AES-128-CBC of a 4 KiB page: " + Text(rawPage, "ns"),
+                    "(" + Ratio(schedule.median, rawPage.median) + ")", true});
+    Spread journal = S("journal codec"), journalPlain = S("journal plain");
+    rows.push_back({"journal: update of every row + rollback, 512-byte pages, 5-page cache", Text(journal, "ms"),
+                    "unencrypted copy: " + Text(journalPlain, "ms"),
+                    "<= 3x (" + Ratio(journal.median, journalPlain.median) + ")",
+                    journal.median <= 3 * journalPlain.median});
     Spread handOver = S("hand-over"), second = S("second copy");
     rows.push_back({"hand-over: `-ball 0` to the ball hidden", Text(handOver, "ms"),
                     "the second copy's own run: " + Text(second, "ms"), "<= 250 ms beyond",
@@ -269,6 +345,11 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     rows.push_back({"... private bytes", Text(pb, "MB"),
                     "bare program: " + Text(barePb, "MB") + Loaded(f, "loaded private", "MB"),
                     "<= 1.5x (" + Ratio(pb.median, barePb.median) + ")", pb.median <= 1.5 * barePb.median});
+    for (int kind = 0; kind < RowsMeasures::kKinds; ++kind) {
+        for (int items : kRowCounts) {
+            rows.push_back(FillRow(f, RowsMeasures::Kind(kind), items));
+        }
+    }
     double installed = FileMb(args.install + L"ZTTray.exe"), built = FileMb(args.buildExe);
     char sizes[64], builtText[96];
     snprintf(sizes, sizeof(sizes), "%.3g MB", installed);
@@ -294,7 +375,8 @@ void PrintBreakdown(DialogMeasures& dialogs, Figures& figures) {
     fflush(stdout);
 }
 
-// ZT_BENCH_ONLY names the one group of rounds to run ("dialogs", "rules" or "program"); unset runs all.
+// ZT_BENCH_ONLY names the one group of rounds to run ("dialogs", "rules", "rows" or "program"); unset
+// runs all.
 bool Wanted(const char* group) {
     const char* only = getenv("ZT_BENCH_ONLY");
     return only == nullptr || *only == 0 || strcmp(only, group) == 0;
@@ -329,14 +411,20 @@ int main(int argc, char** argv) {
     }
     std::wstring scratch = ScratchFolder();
     DialogMeasures dialogs(scratch);
+    MenuMeasures menus(scratch);
     RulesMeasures rules(scratch);
+    RowsMeasures rowControls(scratch);
     Figures figures;
     for (int round = 0; round < args.runs; ++round) {
         if (Wanted("dialogs")) {
             DialogRound(dialogs, figures);
+            MenuRound(menus, figures);
         }
         if (Wanted("rules")) {
-            RulesRound(rules, figures);
+            RulesRound(rules, round, figures);
+        }
+        if (Wanted("rows")) {
+            RowsRound(rowControls, figures);
         }
         if (Wanted("program")) {
             ProgramRound(args, round, figures);

@@ -1,5 +1,5 @@
 // What every measure of the benchmark shares: the clock, the spread of a figure over its runs
-// (min / median / max), and the table's rows.
+// (min / median / max), the table's rows, and the files of the skins the measures write.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +34,11 @@ struct Row {
 void PrintTable(const std::vector<Row>& rows);
 
 std::wstring Wide(const char* text);
+
+// A file of these bytes (replaced when it exists).
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+// A 24-bit picture of one colour, with a lighter band, as a BMP file.
+std::string Picture(int width, int height, DWORD colour);
 std::string Narrow(const std::wstring& text);
 
 }  // namespace bench

@@ -95,44 +95,6 @@ int Pump(DWORD ms) {
 
 // ---- the skin of the dialog measures ----
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-void Put32(std::string& bytes, size_t at, DWORD value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = char(value >> (8 * i) & 0xFF);
-    }
-}
-
-// A 24-bit picture of one colour, with a lighter band, as a BMP file.
-std::string Picture(int width, int height, DWORD colour) {
-    int stride = (width * 3 + 3) / 4 * 4;
-    std::string bytes(54 + size_t(stride) * height, '\0');
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    Put32(bytes, 2, DWORD(bytes.size()));
-    Put32(bytes, 10, 54);
-    Put32(bytes, 14, 40);
-    Put32(bytes, 18, DWORD(width));
-    Put32(bytes, 22, DWORD(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            DWORD c = y < height / 4 ? colour | 0x404040 : colour;
-            size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
-            bytes[at] = char(c & 0xFF);
-            bytes[at + 1] = char(c >> 8 & 0xFF);
-            bytes[at + 2] = char(c >> 16 & 0xFF);
-        }
-    }
-    return bytes;
-}
-
 const int kControls = 1000;  // as many as fill the dialog once
 const int kSizes[] = {100, 1000, 10000};
 const int kColumns = 40;

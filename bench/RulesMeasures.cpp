@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace bench {
@@ -24,6 +25,11 @@ const int kTrials = 9;
 const int kLookups = 20;  // a turn of lookups
 const size_t kPageSize = 4096;
 const size_t kPages = 256;  // a turn of decryption: 1 MiB, pages of the size the tests use
+// The journal's work: an update of every row of 512-byte pages through a 5-page cache spills
+// (and syncs the journal, starting a new segment of it) every few pages: about 900 segments.
+const int kJournalPageSize = 512;
+const int kJournalRows = 1800;
+const int kJournalCachePages = 5;
 
 std::string Utf8(const std::wstring& text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -56,6 +62,26 @@ void MakeRules(const std::wstring& path, const std::string& password) {
     db.execDML("commit");
 }
 
+// The journal's database: kJournalRows texts on pages of kJournalPageSize bytes.
+void MakeJournalDatabase(const std::wstring& path, const std::string& password) {
+    DeleteFileW(path.c_str());
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    if (!password.empty()) {
+        db.key(password.data(), int(password.size()));
+    }
+    db.execDML("pragma page_size=" + std::to_string(kJournalPageSize));
+    db.execDML("create table rules(id integer primary key, info text)");
+    db.execDML("begin");
+    CppSQLite3Statement insert = db.compileStatement("insert into rules values(?, ?)");
+    for (int id = 0; id < kJournalRows; ++id) {
+        insert.bind(1, id);
+        insert.bind(2, u8"程序试图修改系统启动项 " + std::to_string(id) + std::string(160, 'r'));
+        insert.execDML();
+    }
+    db.execDML("commit");
+}
+
 const uint8_t kDecryptKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 double MegabytesPerSecond(size_t bytes, double ms) {
@@ -65,9 +91,14 @@ double MegabytesPerSecond(size_t bytes, double ms) {
 }  // namespace
 
 RulesMeasures::RulesMeasures(const std::wstring& folder)
-    : encrypted_(folder + L"notifyc.bin"), plain_(folder + L"plain.bin") {
+    : encrypted_(folder + L"notifyc.bin"),
+      plain_(folder + L"plain.bin"),
+      journalEncrypted_(folder + L"journal.bin"),
+      journalPlain_(folder + L"journal-plain.bin") {
     MakeRules(encrypted_, kPassword);
     MakeRules(plain_, "");
+    MakeJournalDatabase(journalEncrypted_, kPassword);
+    MakeJournalDatabase(journalPlain_, "");
     // A turn first: the file cache and the first connection of the process.
     Lookups();
 }
@@ -102,7 +133,7 @@ bool RulesMeasures::HasInstructions() {
     return AesCipher::UsesInstructions();
 }
 
-RulesRun RulesMeasures::Run() {
+RulesRun RulesMeasures::Run(int round) {
     RulesRun run;
     // Both figures from the quietest turn, so that they stay a pair.
     LookupTimes best = Lookups();
@@ -126,7 +157,69 @@ RulesRun RulesMeasures::Run() {
     }
     run.pageDecryptMBs = MegabytesPerSecond(data.size(), pages);
     run.rawDecryptMBs = MegabytesPerSecond(data.size(), raw);
+    run.rawPageNs = raw * 1e6 / double(kPages);
+
+    double hash = 1e300, schedule = 1e300;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        hash = std::min(hash, HashPages(kPages));
+        schedule = std::min(schedule, SchedulePages(kPages));
+    }
+    run.pageHashNs = hash * 1e6 / double(kPages);
+    run.pageScheduleNs = schedule * 1e6 / double(kPages);
+
+    // One pair a round (each takes seconds): the first of the pair changes from round to round.
+    if (round % 2 == 0) {
+        run.journalCodecMs = Journal(journalEncrypted_, kPassword);
+        run.journalPlainMs = Journal(journalPlain_, "");
+    } else {
+        run.journalPlainMs = Journal(journalPlain_, "");
+        run.journalCodecMs = Journal(journalEncrypted_, kPassword);
+    }
     return run;
+}
+
+// Milliseconds for the page keys and initial vectors of `pages` pages, as the codec makes them.
+double RulesMeasures::HashPages(size_t pages) {
+    uint8_t pageKey[16], iv[16];
+    uint8_t key[16];
+    memcpy(key, kDecryptKey, sizeof(key));
+    double start = NowMs();
+    for (size_t page = 0; page < pages; ++page) {
+        PageCipher::PageKeyAndInitVector(key, uint32_t(page + 2), pageKey, iv);
+        key[0] ^= pageKey[0] ^ iv[0];  // each page waits for the one before, as in the codec
+    }
+    return NowMs() - start;
+}
+
+// Milliseconds for the decryption key schedules of `pages` pages.
+double RulesMeasures::SchedulePages(size_t pages) {
+    uint8_t key[16];
+    memcpy(key, kDecryptKey, sizeof(key));
+    uint8_t block[16] = {};
+    double start = NowMs();
+    for (size_t page = 0; page < pages; ++page) {
+        AesCipher aes;
+        aes.Init(AesCipher::kCbc, AesCipher::kDecrypt, key, block);
+        aes.DecryptBlock(block, block);  // the schedule is used, as a page's run uses it
+        key[0] ^= block[0];
+    }
+    return NowMs() - start;
+}
+
+// Milliseconds for an update of every row and its rollback through a small page cache: the
+// journal grows to hundreds of segments, written and then read back.
+double RulesMeasures::Journal(const std::wstring& path, const std::string& password) {
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    if (!password.empty()) {
+        db.key(password.data(), int(password.size()));
+    }
+    db.execDML("pragma cache_size=" + std::to_string(kJournalCachePages));
+    double start = NowMs();
+    db.execDML("begin");
+    db.execDML("update rules set info = 'changed ' || id");
+    db.execDML("rollback");
+    return NowMs() - start;
 }
 
 // Milliseconds for the codec's decryption of every page of data (a page key, initial vector and

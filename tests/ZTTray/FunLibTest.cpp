@@ -1,6 +1,6 @@
 // The application's string helpers: URL coding with high bytes, case mapping, the host's
-// registered domain, replace-all that terminates, code-page round trips, and the relaunch event
-// with its access list.
+// registered domain, replace-all searching from the start and always ending, code-page round
+// trips, and the relaunch event with its access list.
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -56,17 +56,21 @@ TEST(FunLib, DomainFromUrl)
     for (const auto& c : cases) EXPECT_EQ(c.domain, CFunLib::GetDomainFromUrl(c.url)) << c.url;
 }
 
-TEST(FunLib, ReplaceAllContinuesAfterTheInsertedText)
+TEST(FunLib, ReplaceAllSearchesFromTheStartUntilNoneIsLeft)
 {
     const struct { std::wstring text, search, with, out; } cases[] = {
         {L"a.b.c", L".", L"::", L"a::b::c"},
-        {L"aaa", L"a", L"aa", L"aaaaaa"},       // replacement holds the search text: ends
-        {L"xyz", L"", L"q", L"xyz"},
+        {L"aabb", L"ab", L"", L""},             // each removal makes a new occurrence
         {L"abab", L"ab", L"", L""},
+        {L"aaabbb", L"ab", L"ba", L"bbbaaa"},   // the new occurrence stands before the last one
+        {L"xaaby", L"ab", L"b", L"xby"},
+        {L"xyz", L"", L"q", L"xyz"},
         {L"none", L"q", L"r", L"none"},
+        {L"aaa", L"a", L"aa", L"aaaaaa"},       // replacement holds the search text: once each
+        {L"-ab-", L"ab", L"xaby", L"-xaby-"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.out, CFunLib::ReplaceAll(c.text, c.search, c.with)) << c.text.c_str();
+        EXPECT_EQ(c.out, CFunLib::ReplaceAll(c.text, c.search, c.with)) << c.text.c_str() << " " << c.search.c_str();
 }
 
 TEST(FunLib, CodePageRoundTrips)

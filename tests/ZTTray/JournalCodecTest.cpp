@@ -348,3 +348,102 @@ TEST(JournalCodec, JournalInPiecesOfAnyLengthMatchesTheReference)
     }
     DeleteFileW((path + L"-journal").c_str());
 }
+
+namespace {
+
+// The bound of the test below: far above what its work takes, far below what it took when every
+// journal read and write walked the segments from the start.
+const DWORD kManySegmentsBoundMs = 30000;
+
+const uint32_t kSmallSector = 512, kSmallPage = 512;
+
+// One segment of a plain journal of 512-byte pages: its header (the record count still 0, as
+// SQLite first writes it) padded to the sector, then its records. The next one starts at the
+// next sector boundary.
+Bytes SmallSegment(uint32_t firstPage, uint32_t records, uint32_t seed)
+{
+    Bytes segment(kSmallSector + records * (kSmallPage + 8));
+    const uint8_t magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::copy(magic, magic + 8, segment.begin());
+    PutBe32(segment, 12, seed);  // random: it says nothing of the pages
+    PutBe32(segment, 16, 100000);
+    PutBe32(segment, 20, kSmallSector);
+    PutBe32(segment, 24, kSmallPage);
+    for (uint32_t r = 0; r < records; ++r) {
+        size_t at = kSmallSector + r * (kSmallPage + 8);
+        PutBe32(segment, at, firstPage + r);
+        for (uint32_t i = 0; i < kSmallPage; ++i)
+            segment[at + 4 + i] = uint8_t((firstPage + r) * 13 + i);
+        PutBe32(segment, at + 4 + kSmallPage, 0xC0FFEE00 + firstPage + r);
+    }
+    return segment;
+}
+
+} // namespace
+
+// A journal of thousands of segments, as an update of small pages through a small page cache
+// leaves (each spill syncs the journal and starts a new segment), written and read through the
+// codec as SQLite does it: a header, then each record in three writes (page number, image,
+// checksum), then the record count into the header; every record read back in the same three
+// pieces. The file is what the reference makes of the plain journal. Each read and write finds
+// its segment at once: walking the segments from the start took minutes here, so the test stops
+// at a bound instead of hanging.
+TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadInBoundedTime)
+{
+    const uint32_t kSegments = 3000, kRecords = 2;
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    MakeDatabase(path, kPassword, Layout{512, 10});
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, kPassword);
+    ASSERT_EQ(10, db.execScalar("select count(*) from rules"));
+    Bytes plain;
+    const DWORD start = GetTickCount();
+    auto inTime = [&] { return GetTickCount() - start < kManySegmentsBoundMs; };
+    {
+        JournalFile journal(db.handle());
+        ASSERT_TRUE(journal.Opened());
+        sqlite3_file* file = journal.File();
+        auto write = [&](const uint8_t* bytes, size_t length, size_t at) {
+            return file->pMethods->xWrite(file, bytes, int(length), sqlite3_int64(at));
+        };
+        for (uint32_t s = 0; s < kSegments && inTime(); ++s) {
+            plain.resize((plain.size() + kSmallSector - 1) / kSmallSector * kSmallSector);  // the next sector
+            size_t header = plain.size();
+            Bytes segment = SmallSegment(2 + s * kRecords, kRecords, s % 3 ? 0x5eed5eed : s);
+            plain.insert(plain.end(), segment.begin(), segment.end());
+            ASSERT_EQ(SQLITE_OK, write(&plain[header], kSmallSector, header));
+            for (uint32_t r = 0; r < kRecords; ++r) {
+                size_t at = header + kSmallSector + r * (kSmallPage + 8);
+                ASSERT_EQ(SQLITE_OK, write(&plain[at], 4, at));
+                ASSERT_EQ(SQLITE_OK, write(&plain[at + 4], kSmallPage, at + 4));
+                ASSERT_EQ(SQLITE_OK, write(&plain[at + 4 + kSmallPage], 4, at + 4 + kSmallPage));
+            }
+            PutBe32(plain, header + 8, kRecords);  // the sync writes the count
+            ASSERT_EQ(SQLITE_OK, write(&plain[header + 8], 4, header + 8));
+        }
+        ASSERT_TRUE(inTime()) << "writing stopped at the bound";
+        EXPECT_EQ(ref::CipherJournal(ref::DatabaseKey(kPassword), plain, true), ReadBytes(path + L"-journal"));
+
+        for (size_t header = 0; header < plain.size() && inTime();) {
+            for (uint32_t r = 0; r < kRecords; ++r) {
+                size_t at = header + kSmallSector + r * (kSmallPage + 8);
+                for (auto piece : {std::make_pair(at, size_t(4)), std::make_pair(at + 4, size_t(kSmallPage)),
+                                   std::make_pair(at + 4 + kSmallPage, size_t(4))}) {
+                    Bytes read(piece.second);
+                    ASSERT_EQ(SQLITE_OK, file->pMethods->xRead(file, read.data(), int(read.size()),
+                                                               sqlite3_int64(piece.first)));
+                    ASSERT_TRUE(std::equal(read.begin(), read.end(), plain.begin() + long(piece.first)))
+                        << piece.second << " bytes at " << piece.first;
+                }
+            }
+            header += kSmallSector + kRecords * (kSmallPage + 8);
+            header = (header + kSmallSector - 1) / kSmallSector * kSmallSector;
+        }
+        EXPECT_TRUE(inTime()) << "reading stopped at the bound";
+        printf("%u segments written and read in %u ms\n", unsigned(kSegments), unsigned(GetTickCount() - start));
+        file->pMethods->xTruncate(file, 0);
+    }
+    DeleteFileW((path + L"-journal").c_str());
+}

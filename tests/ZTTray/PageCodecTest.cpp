@@ -298,3 +298,40 @@ TEST(PageCodec, KeyPragmasKeyTheDatabase)
     EXPECT_EQ(kSecretText, hex.execQuery("select info from notes where id=7").getStringField(0));
     EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { hex.execDML("pragma hexkey='5G'"); }));
 }
+
+// This layer opens no write-ahead log. In exclusive locking mode SQLite would switch to one all
+// the same, marking the file's header first (bytes 18 and 19), and the marked file could not be
+// opened again; the switch is refused before anything is written, for encrypted and plain files.
+TEST(PageCodec, WriteAheadLogIsRefusedAndTheFileStaysAsItWas)
+{
+    for (const std::string& password : {kPassword, std::string()}) {
+        SCOPED_TRACE(password.empty() ? "plain" : "encrypted");
+        TempFolder temp;
+        std::wstring path = temp.Path(L"rules.bin");
+        MakeDatabase(path, password);
+        const Bytes before = ReadBytes(path);
+        {
+            CppSQLite3DB db;
+            db.open(Utf8(path));
+            if (!password.empty())
+                Key(db, password);
+            db.execDML("pragma locking_mode=exclusive");
+            for (const char* mode : {"WAL", "wal", "'Wal'", "w"}) {
+                EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML(std::string("pragma journal_mode=") + mode); }))
+                    << mode;
+            }
+            EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma main.journal_mode=wal"); }));
+            EXPECT_EQ(before, ReadBytes(path));
+            // Writing goes on through the rollback journal.
+            db.execDML("insert into notes values(1000, 'after')");
+            EXPECT_EQ("delete", std::string(db.execQuery("pragma journal_mode").getStringField(0)));
+            EXPECT_EQ("truncate", std::string(db.execQuery("pragma journal_mode=truncate").getStringField(0)));
+        }
+        Bytes after = ReadBytes(path);
+        ASSERT_GE(after.size(), 20u);
+        EXPECT_EQ(1, after[18]);
+        EXPECT_EQ(1, after[19]);
+        EXPECT_EQ("after", ReadNote(path, password, 1000));
+        EXPECT_EQ(kSecretText, ReadNote(path, password, 7));
+    }
+}

@@ -2,6 +2,8 @@
 // decoded: lookups only read, and failures come out as CppSQLite3Exception.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "RulesData.h"
@@ -85,7 +87,7 @@ TEST(RulesData, WrongPasswordOrDamageIsThrownNeverShown)
     }
 }
 
-TEST(RulesData, TextThatIsNotUtf8IsDamage)
+TEST(RulesData, TextThatIsNotUtf8IsDamageOnlyForItsOwnId)
 {
     TempFolder temp;
     std::wstring path = temp.Path(L"notifyc.bin");
@@ -94,11 +96,33 @@ TEST(RulesData, TextThatIsNotUtf8IsDamage)
         CppSQLite3DB db;
         db.open(Utf8(path));
         db.key(kPassword.data(), int(kPassword.size()));
-        db.execDML("insert into rule_api values(11, cast(x'C3284142FF' as text))");
+        db.execDML("insert into rule_api values(11, cast(x'C3284142FF' as text));"
+                   "insert into rule_api values('twelve', 'an id that is not a number')");
     }
     RulesData rules(path, kPassword);
     EXPECT_THROW(rules.GetRuleApi(11), CppSQLite3Exception);
     EXPECT_EQ(u8"写入注册表值", rules.GetRuleApi(10));
+    // Another id is looked up by itself: the damaged rows are not read.
+    EXPECT_EQ("", rules.GetRuleApi(12));
+    EXPECT_EQ("", rules.GetRuleApi(INT_MIN));
+    EXPECT_EQ("", rules.GetRuleApi(INT_MAX));
+}
+
+TEST(RulesData, AnEmptyDatabaseFileIsDamageAndStaysEmpty)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    WriteBytes(path, {});
+    RulesData rules(path, kPassword);
+    try {
+        rules.GetRuleDesc(1);
+        FAIL() << "no exception";
+    } catch (const CppSQLite3Exception& e) {
+        EXPECT_EQ(SQLITE_NOTADB, e.errorCode());
+    }
+    CapturedEventText text;
+    EXPECT_THROW(rules.DecodeCapturedEvent(text, 1, 10, 20, 0, nullptr, 0, nullptr), CppSQLite3Exception);
+    EXPECT_TRUE(ReadBytes(path).empty());
 }
 
 TEST(RulesData, DecodesAWholeEvent)

@@ -24,6 +24,22 @@ LRESULT RowsRecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg,
     return RecordingHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam);
 }
 
+int StrongPixels(const Pixels& pixels, const CRect& area, uint32_t colour) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            uint32_t pixel = pixels.At(x, y);
+            bool strong = true;
+            for (int shift : {16, 8, 0}) {
+                int channel = int(pixel >> shift & 0xFF);
+                strong = strong && ((colour >> shift & 0xFF) != 0 ? channel > 200 : channel < 90);
+            }
+            count += strong ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 void CompoundDialogTest::SetUp() {
     handler_ = new RowsRecordingHandler;
     system_->AddHandler(handler_);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace zt::test {
@@ -28,6 +29,10 @@ public:
     // CDuiHandler:
     LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 };
+
+// Pixels of a strong pure colour in an area (each channel above 200 where the colour's is 0xFF,
+// below 90 where it is 0), as a text drawn in that colour leaves them.
+int StrongPixels(const Pixels& pixels, const CRect& area, uint32_t colour);
 
 class CompoundDialogTest : public ::testing::Test {
 protected:

@@ -254,7 +254,8 @@ TEST_F(EditTest, AColourSetOnAPlainWindowMakesAColouredOneAtTheNextFocus) {
 }
 
 // The small image: a four-state strip is a button (pressed, then released, toggling the active
-// flag); a strip of squares never reacts; a picture that does not decode is no picture.
+// flag); a click on a strip of squares is no click at all; a picture that does not decode is no
+// picture.
 TEST_F(EditTest, OnlyAFourStateSmallImageIsAButton) {
     CDuiEdit* edit = OpenEdit(L"small-image=\"image\\combo_button.png\"");
     ASSERT_NE(edit, nullptr);
@@ -284,9 +285,16 @@ TEST_F(EditTest, OnlyAFourStateSmallImageIsAButton) {
     button = edit->GetSmallImageRect().CenterPoint();
     Click(button.x, button.y);
     PumpFor(150);
-    EXPECT_FALSE(GotPart(1, 1));
-    EXPECT_FALSE(GotPart(1, 2));
+    // Neither the press nor the release on it is reported, as the image nor as the text area,
+    // and it keeps the hover look the pointer gave it.
+    for (WPARAM part : {1, 2}) {
+        for (LPARAM phase : {1, 2}) {
+            EXPECT_FALSE(GotPart(part, phase)) << part << ", " << phase;
+        }
+    }
     EXPECT_FALSE(edit->IsActive());
+    EXPECT_EQ(edit->GetImageState(), 1);
+    EXPECT_EQ(edit->GetEditState(), 1);
 }
 
 TEST(EditImage, APictureWithoutSizeIsNoPictureAndKeepsTheOneBefore) {

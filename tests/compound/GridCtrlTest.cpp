@@ -1,8 +1,11 @@
 // The grid in a dialog under Wine, driven by posted window messages: a thousand rows scrolled by
 // the wheel and by the bar; presses (left and right) on cells and check boxes reaching a
 // recording handler with the row and cell; a cell's link action run later through the task
-// queue; a column edge dragged; cell controls placed in their cells and removed by name; and a
-// drawn row read back from the window's own pixels (PrintWindow).
+// queue; a column edge dragged; columns wider than the grid scrolled sideways under their header;
+// cell controls placed in their cells, removed by name, by any road of the control base and with
+// their rows; cells set again taking their column's place; the pressed row of a right press; a
+// press on another edge while one is dragged; a link's hover colour; and drawn rows read back
+// from the window's own pixels.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -153,6 +156,24 @@ TEST_F(GridCtrl, AColumnEdgeDraggedResizesTheColumnAndMovesTheNextOne) {
     EXPECT_EQ(grid->GetResizeState(), 1) << "released over the moved edge";
 }
 
+// A press on another column's edge while one is dragged (its release never came) makes that
+// column the one dragged.
+TEST_F(GridCtrl, APressOnAnEdgeWhileDraggingTakesThatColumn) {
+    CDuiGridCtrl* grid = OpenGrid(3);
+    ASSERT_NE(grid, nullptr);
+    const int y = kTop + 10;
+    MoveTo(kLeft + 120, y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, kLeft + 120, y);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetResizeState() == 2; }));
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, kLeft + 220, y);   // the second column's edge
+    MoveTo(kLeft + 240, y);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetColumn(1)->width == 120; })) << "the second column follows";
+    EXPECT_EQ(grid->GetColumn(0)->width, 120) << "the first stays";
+    Post(WM_LBUTTONUP, 0, kLeft + 240, y);
+    Settle();
+    EXPECT_EQ(grid->GetColumn(1)->width, 120);
+}
+
 TEST_F(GridCtrl, CellControlsShowInTheirCellsAndOnlyTheOneRemovedByNameLeavesItsCell) {
     std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
                         L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
@@ -208,6 +229,217 @@ TEST_F(GridCtrl, ADrawnRowShowsItsBackgroundAndCheckBoxAndTheHoverFill) {
     pixels = Capture();
     EXPECT_TRUE(ColourNear(pixels.At(right, rowTop + kRow + 15), 0xFF00FF)) << "hover fill";
     EXPECT_TRUE(ColourNear(pixels.At(box, rowTop + kRow + 16), 0x00FF00)) << "clear, hovered: frame 1";
+}
+
+
+// Columns wider than the grid show the horizontal bar (range the columns' width) and scroll
+// sideways: hits follow the scrolled columns, and the header image spans the grid's visible width
+// from the band's left edge, so the header scrolled to the end shows the whitened background.
+TEST_F(GridCtrl, ColumnsWiderThanTheGridScrollSidewaysUnderTheirHeader) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\" header-height=\"24\""
+                   L" img-header=\"image\\check6.png\" grid-tip=\"0\">"
+                   L"<column title=\"甲\" width=\"300\"/><column title=\"乙\" width=\"300\"/>"
+                   L"<column title=\"丙\" width=\"200\"/>"
+                   L"<row><item title=\"一\"/><item title=\"二\"/><item title=\"三\"/></row></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    CDuiScrollHorizontal* bar = grid->GetScrollHorizontal();
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_EQ(bar->GetScrollRange(), 800);
+    EXPECT_EQ(bar->GetRect(), CRect(10, 334 - 8, 410 - 8, 334));
+    const int headerY = kTop + 12, rowY = kTop + kHeader + 15;
+
+    Pixels start = Capture();
+    EXPECT_TRUE(ColourNear(start.At(15, headerY), Rgb(RGB(255, 0, 0)))) << "the image's first frame";
+    Click(20, rowY);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 0, 0); }));
+
+    CPoint grip = bar->GetThumbRect().CenterPoint();   // dragged to the end
+    MoveTo(grip.x, grip.y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, grip.x, grip.y);
+    for (int x = grip.x; x <= 440; x += 40) {
+        MoveTo(x, grip.y);
+    }
+    MoveTo(440, grip.y);
+    Post(WM_LBUTTONUP, 0, 440, grip.y);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 800; }));
+    Pixels end = Capture();
+    EXPECT_EQ(grid->GetHorizontalScrollOffset(), 800 - 392);
+    EXPECT_TRUE(ColourNear(end.At(15, headerY), 0x4D4DFF)) << "past the image's width";
+    handler_->received.clear();
+    Click(20, rowY);   // content x 418: the second column
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 0, 1); }));
+    Click(380, rowY);   // content x 778: the third column
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 0, 2); }));
+}
+
+// A removed row takes its cell controls along and the rows below move up; removing every row
+// takes every cell control and hides the bar.
+TEST_F(GridCtrl, RemovedRowsTakeTheirCellControlsAlong) {
+    std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
+                        L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
+    for (int i = 0; i < 15; ++i) {
+        body += L"<row><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></row>";
+    }
+    ASSERT_NE(Open(body + L"</gridctrl>"), nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    Capture();
+    const size_t children = grid->GetControls().size();
+    CControlBase* third = grid->GetCell(2, 1)->controls.at(0);
+
+    EXPECT_FALSE(grid->RemoveRow(15));
+    EXPECT_TRUE(grid->RemoveRow(1));
+    EXPECT_EQ(grid->GetRowCount(), 14);
+    EXPECT_EQ(grid->GetControls().size(), children - 1);
+    EXPECT_EQ(grid->GetCell(1, 1)->controls.at(0), third);
+    EXPECT_EQ(grid->GetCell(1, 1)->rect, CRect(200, 30, 400, 60));
+    EXPECT_EQ(grid->GetScrollVertical()->GetScrollRange(), 14 * 30);
+    Capture();
+    EXPECT_TRUE(third->GetVisible());
+    EXPECT_EQ(third->GetRect().top, 10 + 30 + 1 + 2) << "placed in its new row";
+
+    grid->RemoveAllRows();
+    EXPECT_EQ(grid->GetControls().size(), children - 15);
+    EXPECT_FALSE(grid->GetScrollVertical()->GetVisible());
+    Capture();
+}
+
+// A cell control taken out of the grid by any road of the control base leaves its cell and the
+// controls the last paint showed.
+TEST_F(GridCtrl, ACellControlTakenOutByAnyRoadLeavesItsCell) {
+    std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
+                        L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
+    for (int i = 0; i < 4; ++i) {
+        body += L"<row><item title=\"行\"/><item><rect name=\"rect." + std::to_wstring(i) +
+                L"\" pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></row>";
+    }
+    ASSERT_NE(Open(body + L"</gridctrl>"), nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    Capture();
+    CControlBase* asBase = grid;
+    EXPECT_TRUE(asBase->RemoveControl(grid->GetCell(0, 1)->controls.at(0)));
+    EXPECT_TRUE(grid->GetCell(0, 1)->controls.empty());
+    EXPECT_TRUE(asBase->RemoveControlByName(L"rect.1", 0xFFFF));
+    EXPECT_TRUE(grid->GetCell(1, 1)->controls.empty());
+    EXPECT_TRUE(grid->RemoveCellControl(grid->GetCell(2, 1)->controls.at(0)));
+    EXPECT_TRUE(grid->GetCell(2, 1)->controls.empty());
+    Capture();   // the paint finds nothing of them
+    asBase->RemoveControlsByClass(L"rect");
+    EXPECT_TRUE(grid->GetCell(3, 1)->controls.empty());
+    Wheel(100, 100, 3);
+    Capture();
+}
+
+// Columns inserted after the rows leave the cells where they were until a cell is set again: it
+// takes its column's place then, while its flag for the title font stays.
+TEST_F(GridCtrl, ACellSetAgainTakesItsColumnsPlace) {
+    ASSERT_NE(Open(L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
+                   L"<column width=\"100\"/><column/>"
+                   L"<row><item title=\"一\" font-title=\"1\"/><item title=\"二\"/></row></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    grid->AddColumn(0, L"新", 50);
+    EXPECT_EQ(grid->GetColumn(1)->rect, CRect(50, 0, 150, 30));
+    EXPECT_EQ(grid->GetCell(0, 0)->rect, CRect(0, 0, 100, 30)) << "not laid out by the new column";
+    EXPECT_TRUE(grid->SetCellText(0, 1, L"二", L"", FALSE));
+    EXPECT_EQ(grid->GetCell(0, 1)->rect, CRect(50, 0, 150, 30));
+    EXPECT_TRUE(grid->SetCellLink(0, 0, L"打开", L""));
+    EXPECT_EQ(grid->GetCell(0, 0)->rect, CRect(0, 0, 50, 30));
+    EXPECT_TRUE(grid->GetCell(0, 0)->titleFont) << "an existing cell keeps its flag";
+    EXPECT_FALSE(grid->SetCellText(0, 3, L"无"));
+}
+
+// With "down-row" a right press selects the row as a left press does and reports message 11; the
+// release reports 12.
+TEST_F(GridCtrl, ARightPressWithDownRowSelectsTheRow) {
+    ASSERT_NE(Open(L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\" down-row=\"true\""
+                   L" grid-tip=\"0\"><column width=\"100\"/><column/>"
+                   L"<row><item title=\"一\"/></row><row><item title=\"二\"/><item title=\"三\"/></row>"
+                   L"</gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    Capture();
+    MoveTo(200, 10 + 30 + 15);
+    Post(WM_RBUTTONDOWN, MK_RBUTTON, 200, 10 + 30 + 15);
+    Post(WM_RBUTTONUP, 0, 200, 10 + 30 + 15);
+    ASSERT_TRUE(PumpUntil([&] { return Got(12, 1, 1); }));
+    EXPECT_TRUE(Got(11, 1, 1));
+    EXPECT_EQ(grid->GetPressedRow(), 1);
+    EXPECT_EQ(grid->GetHoverRow(), -1);
+    MoveTo(50, 10 + 15);
+    Post(WM_RBUTTONDOWN, MK_RBUTTON, 50, 10 + 15);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetPressedRow() == 0; }));
+    EXPECT_TRUE(Got(11, 0, 0));
+}
+
+
+// A link on the hover row's hovered cell takes "crhover" whatever its value (a transparent one
+// hides it there); anywhere else it shows in "crtext".
+TEST_F(GridCtrl, ALinkOnTheHoveredCellTakesTheHoverColourWhateverItsValue) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"40\" crtext=\"255,0,0\""
+                   L" font=\"title\" grid-tip=\"0\"><column width=\"200\"/><column/>"
+                   L"<row><item link=\"■■■■■■\"/><item title=\"二\"/></row></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    const CRect link(10, 10, 210, 50);
+    struct Case {
+        const char* what;
+        const wchar_t* hover;
+        bool over;       // the pointer rests on the link's cell
+        bool red, green;
+    } cases[] = {
+        {"hovered, transparent crhover", L"0,0,0,0", true, false, false},
+        {"hovered, green crhover", L"0,255,0", true, false, true},
+        {"the pointer gone from the row", L"0,0,0,0", false, true, false},
+    };
+    for (const Case& c : cases) {
+        grid->SetAttribute(L"crhover", c.hover, FALSE);
+        grid->UpdateControl(TRUE, FALSE);
+        MoveTo(c.over ? 100 : 450, c.over ? 30 : 380);
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetHoverRow() == (c.over ? 0 : -1); })) << c.what;
+        EXPECT_EQ(grid->GetRow(0)->hotPart, 0) << c.what << ": the row keeps its hovered cell";
+        Pixels pixels = Capture();
+        EXPECT_EQ(StrongPixels(pixels, link, 0xFF0000) > 20, c.red) << c.what;
+        EXPECT_EQ(StrongPixels(pixels, link, 0x00FF00) > 20, c.green) << c.what;
+    }
+}
+
+// The rows scroll in the grid's height less its header (330 − 24: ten whole rows, where the
+// whole height holds eleven): a row below the rows in view puts the bar at (index + 2 − (height −
+// header) / h) × h, a row above at index × h.
+TEST_F(GridCtrl, ScrollRowIntoViewCountsTheRowsUnderTheHeader) {
+    ASSERT_NE(Open(L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,340\" row-height=\"30\" header-height=\"24\">"
+                   L"<column title=\"名称\"/></gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        grid->SetCellText(grid->AddRow(-1, L""), 0, L"行");
+    }
+    CDuiScrollVertical* bar = grid->GetScrollVertical();
+    struct Case {
+        const char* what;
+        int start, row, position;
+    } cases[] = {
+        {"in view", 0, 4, 0},
+        {"the last row in view", 0, 10, 0},
+        {"below", 0, 40, (40 + 2 - 306 / 30) * 30},
+        {"above", 2000, 5, 5 * 30},
+    };
+    for (const Case& c : cases) {
+        bar->SetScrollPosition(c.start);
+        Capture();
+        EXPECT_TRUE(grid->ScrollRowIntoView(c.row)) << c.what;
+        EXPECT_EQ(bar->GetScrollPosition(), c.position) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The list in a dialog under Wine, driven by posted window messages: a thousand rows scrolled by
 // the wheel and by dragging the bar's thumb; presses on a row, a link and a check box reaching a
 // recording handler with the row and link; a link's action run later through the task queue;
-// and the drawn rows read back from the window's own pixels (PrintWindow).
+// rows removed; the pressed row of "down-row" and its colour; rows scrolled into view; a check
+// box taken away after a paint; and the drawn rows read back from the window's own pixels.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using namespace zt::test;
@@ -56,6 +58,13 @@ protected:
             }
         }
         return false;
+    }
+
+    // The pointer away from the list first, so that no row is hovered when it is drawn.
+    Pixels CaptureAway() {
+        MoveTo(400, 350);
+        Settle();
+        return Capture();
     }
 };
 
@@ -207,6 +216,145 @@ TEST_F(ListCtrl, RowsFromTheSkinAndRefusedRowHeights) {
     }
     Capture();   // draws with the kept height
     EXPECT_EQ(list->GetLastVisibleRow(), 1);
+}
+
+
+// Rows below a removed row move up a row; the hover and pressed indexes stay what they were, and
+// removing every row hides the bar but keeps its range until rows come again.
+TEST_F(ListCtrl, RemovedRowsMoveTheRowsBelowUpAndKeepTheHoverAndPressedIndexes) {
+    ASSERT_NE(Open(L"<listctrl name=\"list.rows\" pos=\"10,10,310,310\" row-height=\"30\" down-row=\"1\""
+                   L" row-tip=\"0\"/>"),
+              nullptr);
+    CDuiListCtrl* list = Find<CDuiListCtrl>(L"list.rows");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        list->AddRowShort(-1, (L"行 " + std::to_wstring(i)).c_str(), -1, 0, -1, L"", L"", L"", L"", 0);
+    }
+    Capture();
+    Click(100, 10 + 5 * 30 + 15);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetPressedRow() == 5; }));
+    MoveTo(100, 10 + 7 * 30 + 15);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetHoverRow() == 7; }));
+
+    EXPECT_FALSE(list->RemoveRow(-1));
+    EXPECT_FALSE(list->RemoveRow(20));
+    EXPECT_TRUE(list->RemoveRow(2));
+    ASSERT_EQ(list->GetRowCount(), 19);
+    EXPECT_EQ(list->GetRow(2)->title, CString(L"行 3"));
+    EXPECT_EQ(list->GetRow(2)->rect, CRect(0, 60, 292, 90));
+    EXPECT_EQ(list->GetRow(18)->rect, CRect(0, 540, 292, 570));
+    EXPECT_EQ(list->GetScrollVertical()->GetScrollRange(), 19 * 30);
+    EXPECT_EQ(list->GetPressedRow(), 5);
+    EXPECT_EQ(list->GetHoverRow(), 7);
+
+    list->RemoveAllRows();
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_FALSE(list->GetScrollVertical()->GetVisible());
+    EXPECT_EQ(list->GetScrollVertical()->GetScrollRange(), 19 * 30);
+    EXPECT_EQ(list->GetPressedRow(), 5);
+    Capture();   // an empty list paints its background only
+    list->AddRowShort(-1, L"新", -1, 0, -1, L"", L"", L"", L"", 0);
+    EXPECT_EQ(list->GetScrollVertical()->GetScrollRange(), 30);
+}
+
+namespace {
+
+// Pixels of a strong red, as a title drawn in red leaves them.
+int RedPixels(const Pixels& pixels, const CRect& area) {
+    int red = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            uint32_t c = pixels.At(x, y);
+            red += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 90 && (c & 0xFF) < 90 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
+}  // namespace
+
+// With "down-row" a press makes the row the pressed row, drawn in "crpush" whatever its value (a
+// transparent one hides the title); a press inside the pressed row while no row is hovered
+// reports it again.
+TEST_F(ListCtrl, APressedRowIsDrawnInThePressedColourWhateverItsValue) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<listctrl name=\"list.rows\" pos=\"10,10,310,310\" row-height=\"40\" down-row=\"1\""
+                   L" crtitle=\"255,0,0\" crpush=\"0,0,0,0\" crhover=\"255,0,0\" font-title=\"title\""
+                   L" row-tip=\"0\"/>"),
+              nullptr);
+    CDuiListCtrl* list = Find<CDuiListCtrl>(L"list.rows");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        list->AddRowShort(-1, L"■■■■■■", -1, 0, -1, L"", L"", L"", L"", 0);
+    }
+    const CRect second(10, 50, 210, 90);
+    Pixels before = CaptureAway();
+    ASSERT_GT(RedPixels(before, second), 20) << "titles in crtitle";
+
+    MoveTo(100, 70);
+    Press(100, 70);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 1, -1); }));
+    Release(100, 70);
+    EXPECT_EQ(list->GetPressedRow(), 1);
+    EXPECT_EQ(list->GetHoverRow(), -1) << "the pressed row is no hover row";
+    Pixels pressed = CaptureAway();
+    EXPECT_EQ(RedPixels(pressed, second), 0) << "drawn in the transparent crpush";
+    EXPECT_GT(RedPixels(pressed, CRect(10, 10, 210, 50)), 20) << "the other rows keep crtitle";
+
+    list->SetAttribute(L"crpush", L"255,0,0", FALSE);
+    list->UpdateControl(TRUE, FALSE);
+    EXPECT_GT(RedPixels(CaptureAway(), second), 20) << "drawn in crpush";
+
+    handler_->received.clear();
+    Click(100, 70);   // over the pressed row no row is hovered
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 1, -1); })) << "reported again through the pressed row";
+    EXPECT_EQ(list->GetHoverRow(), -1);
+}
+
+// A row between the first and last rows in view leaves the bar where it is; a row above puts the
+// bar at index × h, a row below at (index + 2 − view / h) × h: bar positions, which place the row
+// in proportion, not exactly.
+TEST_F(ListCtrl, ScrollRowIntoViewMovesTheBarOnlyForRowsOutOfView) {
+    CDuiListCtrl* list = OpenList(100);
+    ASSERT_NE(list, nullptr);
+    CDuiScrollVertical* bar = list->GetScrollVertical();
+    struct Case {
+        const char* what;
+        int start, row, position;
+    } cases[] = {
+        {"in view", 0, 5, 0},
+        {"the last row in view, cut by the bottom", 0, 10, 0},
+        {"below", 0, 50, (50 + 2 - 10) * 30},
+        {"above", 1800, 3, 3 * 30},
+        {"far below, to the end", 0, 99, (99 + 2 - 10) * 30},
+    };
+    for (const Case& c : cases) {
+        bar->SetScrollPosition(c.start);
+        Capture();
+        EXPECT_TRUE(list->ScrollRowIntoView(c.row)) << c.what;
+        EXPECT_EQ(bar->GetScrollPosition(), c.position) << c.what;
+    }
+    Capture();
+    EXPECT_EQ(list->GetLastVisibleRow(), (2700 * 2730 / 3000 + 300) / 30)
+        << "a bar position, not a pixel offset: the row ends up below the view";
+}
+
+// A check box taken away after a paint (check -1) keeps nothing of its place: a release there
+// toggles nothing and a press there is a press on the row.
+TEST_F(ListCtrl, ACheckBoxTakenAwayAfterAPaintNeverToggles) {
+    CDuiListCtrl* list = OpenList(0);
+    ASSERT_NE(list, nullptr);
+    list->AddRow(-1, L"", L"标题", L"", L"", -1, 0, L"", -1, L"", L"", L"", L"", L"", 0, 0);
+    Capture();
+    CPoint box = CheckCentre(list, 0);
+    list->SetRowChecked(0, -1);
+    MoveTo(box.x, box.y);
+    Press(box.x, box.y);
+    Release(box.x, box.y);
+    ASSERT_TRUE(PumpUntil([&] { return Got(1, 0, -1); })) << "a press on the row";
+    Settle();
+    EXPECT_FALSE(handler_->Got(L"list.rows", 4));
+    EXPECT_EQ(list->GetRowCheck(0), -1);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 // from the text services, Ctrl shortcuts that type nothing and a paste from the clipboard, Enter
 // by "wantreturn" and "wantctrlreturn", the text change reaching the dialog's window as
 // WM_NOTIFY, a skin file read with its length, the frame seen through the text area in the
-// window's own pixels, and the library let go after the system object and the last rich edit.
-// A case of its own runs with the text-services libraries hidden from the process.
+// window's own pixels, the looks and reports under the mouse and the focus (with the caret the
+// thread shows), the switches as the text services apply them (password, read-only, alignment,
+// the maximum length they are given, a requested resize), and the operations through the real
+// text services: selection and insertion, undo and the clipboard, streams, lines and positions,
+// scrolling, zoom, link detection and formats. The library goes after the system object and the
+// last rich edit. A case of its own runs with the text-services libraries hidden from the process.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,18 +26,21 @@ using namespace zt::test;
 
 namespace {
 
-const uint32_t kRed = 0xFF0000;    // frame 0 of frame4.png: normal
-const uint32_t kBlue = 0x0000FF;   // frame 2: focused
+const uint32_t kRed = 0xFF0000;     // frame 0 of frame4.png: normal
+const uint32_t kGreen = 0x00FF00;   // frame 1: hover
+const uint32_t kBlue = 0x0000FF;    // frame 2: focused
 
-// The box at (20, 20) to (320, 120) over a green background.
-const wchar_t kBox[] =
-    L"<rect pos=\"0,0,-0,-0\" color=\"0,255,0\" response=\"0\"/>"
+// The box at (20, 20) to (320, 120) over a white background.
+const wchar_t kBackground[] = L"<rect pos=\"0,0,-0,-0\" color=\"255,255,255\" response=\"0\"/>";
+const std::wstring kBox = std::wstring(kBackground) +
     L"<richedit name=\"rich.box\" pos=\"20,20,320,120\" image=\"image\\frame4.png\" multiline=\"1\"/>";
 const CPoint kInsideText(60, 60);
 // Inside the text area, away from where one line of text is drawn.
 const CPoint kEmptyText(300, 110);
 // On the frame, left of the text area.
 const CPoint kFrame(22, 70);
+// On the white background, outside every control.
+const CPoint kOutside(400, 300);
 
 // The WM_NOTIFY codes the dialog's window got, with the window that sent each.
 struct Notified {
@@ -96,7 +104,84 @@ protected:
     bool HasText(CDuiRichEdit* box, const CString& text) {
         return PumpUntil([&] { return box->GetText() == text; }, 3000);
     }
+
+    // Tab as the dialog gets it: the focus moves to the next tab stop.
+    void Tab() {
+        Key(VK_TAB);
+        Settle();
+    }
+
+    // The thread shows its caret in the dialog's window.
+    bool CaretShown() {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(GetCurrentThreadId(), &info) && info.hwndCaret == Window() &&
+               (info.flags & GUI_CARETBLINKING) != 0;
+    }
+
+    // Message 6 of the box so far: how many, and the last one's part and phase.
+    int PartReports(const wchar_t* name, WPARAM* part = nullptr, LPARAM* phase = nullptr) {
+        int count = 0;
+        for (const ReceivedMessage& m : handler_->received) {
+            if (m.name == name && m.msg == MSG_SUBPART_CLICK) {
+                ++count;
+                if (part != nullptr) {
+                    *part = m.wParam;
+                    *phase = m.lParam;
+                }
+            }
+        }
+        return count;
+    }
 };
+
+// A stream of bytes the text services write into or read from.
+struct StreamBytes {
+    std::string bytes;
+    size_t read = 0;
+};
+
+DWORD CALLBACK WriteToBytes(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done) {
+    reinterpret_cast<StreamBytes*>(cookie)->bytes.append(reinterpret_cast<const char*>(buffer), size_t(count));
+    *done = count;
+    return 0;
+}
+
+DWORD CALLBACK ReadFromBytes(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done) {
+    StreamBytes* stream = reinterpret_cast<StreamBytes*>(cookie);
+    size_t left = stream->bytes.size() - stream->read;
+    size_t taken = left < size_t(count) ? left : size_t(count);
+    memcpy(buffer, stream->bytes.data() + stream->read, taken);
+    stream->read += taken;
+    *done = LONG(taken);
+    return 0;
+}
+
+EDITSTREAM WriteStream(StreamBytes& stream) {
+    return EDITSTREAM{reinterpret_cast<DWORD_PTR>(&stream), 0, &WriteToBytes};
+}
+
+EDITSTREAM ReadStream(StreamBytes& stream) {
+    return EDITSTREAM{reinterpret_cast<DWORD_PTR>(&stream), 0, &ReadFromBytes};
+}
+
+// The character format over a range of the box's text.
+CHARFORMAT2W FormatOf(CDuiRichEdit* box, LONG start, LONG end) {
+    box->SetSel(start, end);
+    CHARFORMAT2W format = {};
+    box->GetSelectionCharFormat(format);
+    return format;
+}
+
+bool IsBold(const CHARFORMAT2W& format) {
+    return (format.dwMask & CFM_BOLD) != 0 && (format.dwEffects & CFE_BOLD) != 0;
+}
+
+int FirstVisibleLine(CDuiRichEdit* box) {
+    LRESULT line = -1;
+    box->SendToTextServices(EM_GETFIRSTVISIBLELINE, 0, 0, &line);
+    return int(line);
+}
 
 void PutOnClipboard(HWND owner, const std::wstring& text) {
     ASSERT_TRUE(OpenClipboard(owner));
@@ -222,13 +307,20 @@ TEST_F(RichEdit, ASkinFileIsReadWithItsLength) {
     EXPECT_EQ(box->GetText(), L"说明：第一行 ABC");
 }
 
-TEST_F(RichEdit, TheFrameShowsThroughTheTextAreaAndTurnsToFocusedOnAClick) {
+// The frame strip shows through the text area: normal, hover under the pointer, focused after
+// Tab, and the typed text is drawn over it.
+TEST_F(RichEdit, TheFrameShowsThroughTheTextAreaInEachLook) {
     CDuiRichEdit* box = OpenBox();
     ASSERT_NE(box, nullptr);
     Pixels before = Capture();
     EXPECT_TRUE(ColourNear(before.At(kFrame.x, kFrame.y), kRed));
     EXPECT_TRUE(ColourNear(before.At(kEmptyText.x, kEmptyText.y), kRed));
-    Focus();
+    MoveTo(kInsideText.x, kInsideText.y);
+    Settle();
+    Pixels hover = Capture();
+    EXPECT_TRUE(ColourNear(hover.At(kFrame.x, kFrame.y), kGreen));
+    EXPECT_TRUE(ColourNear(hover.At(kEmptyText.x, kEmptyText.y), kGreen));
+    Tab();
     Keys({'W', 'W', 'W'});
     ASSERT_TRUE(HasText(box, L"www"));
     Pixels after = Capture();
@@ -246,6 +338,563 @@ TEST_F(RichEdit, TheFrameShowsThroughTheTextAreaAndTurnsToFocusedOnAClick) {
     EXPECT_TRUE(inked);
 }
 
+// The looks, the active flag and the reports follow the edit box step by step: a button image
+// toggles "active" on its press, the text area ends it, the pointer's moves keep a pressed or
+// active image, and a focused box shows the hover frame under the pointer. A press on the text
+// area gives the text services the keyboard focus (the caret shows), and a press elsewhere takes
+// it away.
+TEST_F(RichEdit, MouseAndFocusLooksFollowTheEditBox) {
+    CDuiRichEdit* box = OpenBox(std::wstring(kBackground) +
+                                L"<richedit name=\"rich.box\" pos=\"20,20,320,120\" multiline=\"1\""
+                                L" small-image=\"image\\combo_button.png\"/>");
+    ASSERT_NE(box, nullptr);
+    const CPoint image = box->GetSmallImageRect().CenterPoint();
+    ASSERT_EQ(box->GetSmallImageRect().Width(), 16);
+    enum Action { MOVE, PRESS, RELEASE, CLICK, TAB };
+    struct Step {
+        const char* what;
+        Action action;
+        CPoint at;
+        int imageState, editState;
+        bool active;
+        WPARAM part;   // message 6 this step sends (0: none)
+        LPARAM phase;
+        bool caret;
+    };
+    const Step steps[] = {
+        {"move over the text", MOVE, kInsideText, 0, 1, false, 0, 0, false},
+        {"move onto the image", MOVE, image, 1, 1, false, 0, 0, false},
+        {"press the image", PRESS, image, 2, 1, true, 1, 1, false},
+        {"release the image", RELEASE, image, 2, 1, true, 1, 2, false},
+        {"move to the text, image stays", MOVE, kInsideText, 2, 1, true, 0, 0, false},
+        {"press the text", PRESS, kInsideText, 1, 1, false, 2, 1, true},
+        {"release the text", RELEASE, kInsideText, 0, 1, false, 2, 2, true},
+        {"move away", MOVE, kOutside, 0, 0, false, 0, 0, true},
+        {"click elsewhere", CLICK, kOutside, 0, 0, false, 0, 0, false},
+        {"move back over the box", MOVE, kInsideText, 0, 1, false, 0, 0, false},
+        {"tab to the box", TAB, kInsideText, 2, 2, true, 0, 0, true},
+        {"move over the focused box", MOVE, kEmptyText, 2, 1, true, 0, 0, true},
+        {"move away from the focused box", MOVE, kOutside, 2, 1, true, 0, 0, true},
+        {"move onto the image of the focused box", MOVE, image, 2, 1, true, 0, 0, true},
+        {"press the image of the active box", PRESS, image, 1, 1, false, 1, 1, true},
+        {"release it", RELEASE, image, 1, 1, false, 1, 2, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        int reportsBefore = PartReports(L"rich.box");
+        switch (step.action) {
+        case MOVE: MoveTo(step.at.x, step.at.y); break;
+        case PRESS: Press(step.at.x, step.at.y); break;
+        case RELEASE: Release(step.at.x, step.at.y); break;
+        case CLICK: Click(step.at.x, step.at.y); break;
+        case TAB: Key(VK_TAB); break;
+        }
+        Settle();
+        EXPECT_EQ(box->GetImageState(), step.imageState);
+        EXPECT_EQ(box->GetEditState(), step.editState);
+        EXPECT_EQ(bool(box->IsActive()), step.active);
+        WPARAM part = 0;
+        LPARAM phase = 0;
+        int reports = PartReports(L"rich.box", &part, &phase);
+        EXPECT_EQ(reports, reportsBefore + (step.part != 0 ? 1 : 0));
+        if (step.part != 0) {
+            EXPECT_EQ(part, step.part);
+            EXPECT_EQ(phase, step.phase);
+        }
+        EXPECT_EQ(CaretShown(), step.caret);
+    }
+
+    // A small image of square frames is no button: a click on it is no click at all.
+    ASSERT_NE(OpenBox(std::wstring(kBackground) +
+                      L"<richedit name=\"rich.square\" pos=\"20,140,320,240\" small-image=\"image\\square2.png\"/>",
+                      L"rich.square"),
+              nullptr);
+    CDuiRichEdit* square = Find<CDuiRichEdit>(L"rich.square");
+    CPoint squareImage = square->GetSmallImageRect().CenterPoint();
+    Click(squareImage.x, squareImage.y);
+    Settle();
+    EXPECT_EQ(PartReports(L"rich.square"), 0);
+    EXPECT_FALSE(square->IsActive());
+    EXPECT_EQ(square->GetImageState(), 1);
+    EXPECT_EQ(square->GetEditState(), 1);
+}
+
+// What each switch makes of the typed text, as the text services lay it out: a password box
+// shows every character alike (so a line of narrow letters is as wide as one of wide letters)
+// while its text stays what was typed; the password character can change while the box lives.
+TEST_F(RichEdit, APasswordBoxShowsEveryCharacterAlike) {
+    ASSERT_NE(Open(std::wstring(kBackground) +
+                   L"<richedit name=\"rich.secret\" pos=\"20,20,320,60\" password=\"1\"/>"
+                   L"<richedit name=\"rich.plain\" pos=\"20,80,320,120\"/>"),
+              nullptr);
+    CDuiRichEdit* secret = Find<CDuiRichEdit>(L"rich.secret");
+    CDuiRichEdit* plain = Find<CDuiRichEdit>(L"rich.plain");
+    // The width of "iiii" and of "WWWW" as laid out in the box.
+    auto widths = [](CDuiRichEdit* box) {
+        box->SetText(L"iiii");
+        int narrow = box->PosFromChar(4).x - box->PosFromChar(0).x;
+        box->SetText(L"WWWW");
+        int wide = box->PosFromChar(4).x - box->PosFromChar(0).x;
+        return std::make_pair(narrow, wide);
+    };
+    MoveTo(60, 40);
+    Settle();
+    Tab();
+    Keys({'I', 'W'});
+    EXPECT_TRUE(HasText(secret, L"iw")) << "the text is what was typed";
+    auto masked = widths(secret);
+    EXPECT_GT(masked.first, 0);
+    EXPECT_EQ(masked.first, masked.second);
+    auto shown = widths(plain);
+    EXPECT_LT(shown.first, shown.second);
+
+    EXPECT_EQ(plain->GetTextHost()->SetPasswordChar(L'#'), L'\0');
+    auto hashed = widths(plain);
+    EXPECT_EQ(hashed.first, hashed.second);
+    EXPECT_EQ(plain->GetTextHost()->SetPasswordChar(0), L'#');
+    EXPECT_EQ(widths(plain), shown);
+}
+
+// A read-only box takes no typing until it is made writable, and none again once it is
+// read-only once more.
+TEST_F(RichEdit, AReadOnlyBoxTakesNoTypingWhileItIsReadOnly) {
+    CDuiRichEdit* box = OpenBox(std::wstring(kBackground) +
+                                L"<richedit name=\"rich.box\" pos=\"20,20,320,120\" readonly=\"1\" title=\"只读\"/>");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsReadOnly());
+    Focus();
+    Keys({'A', 'B'});
+    EXPECT_EQ(box->GetText(), L"只读");
+    box->SetReadOnly(FALSE);
+    box->SetSel(-1, -1);
+    Keys({'C'});
+    EXPECT_TRUE(HasText(box, L"只读c"));
+    box->SetReadOnly(TRUE);
+    Keys({'D'});
+    EXPECT_EQ(box->GetText(), L"只读c");
+}
+
+// The base's alignment places each line in the text area; the host's default alignment places
+// the text of a plain box set afterwards.
+TEST_F(RichEdit, AlignmentPlacesTheTextInTheTextArea) {
+    struct Case {
+        const wchar_t* align;
+        WORD paragraph;
+    };
+    const Case cases[] = {{L"left", PFA_LEFT}, {L"center", PFA_CENTER}, {L"right", PFA_RIGHT}};
+    std::wstring body = kBackground;
+    for (int i = 0; i < 3; ++i) {
+        int top = 20 + 50 * i;
+        body += L"<richedit name=\"rich." + std::wstring(cases[i].align) + L"\" pos=\"20," + std::to_wstring(top) +
+                L",320," + std::to_wstring(top + 40) + L"\" align=\"" + cases[i].align + L"\" title=\"abc\"/>";
+    }
+    body += L"<richedit name=\"rich.plain\" pos=\"20,200,320,240\" multiline=\"1\" rich=\"0\" title=\"x\"/>";
+    ASSERT_NE(Open(body), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.align));
+        CDuiRichEdit* box = Find<CDuiRichEdit>((L"rich." + std::wstring(c.align)).c_str());
+        ASSERT_NE(box, nullptr);
+        CRect text = box->GetTextRect();
+        int start = box->PosFromChar(0).x;
+        int end = box->PosFromChar(3).x;
+        PARAFORMAT2 format = {};
+        box->GetParaFormat(format);
+        EXPECT_EQ(format.wAlignment, c.paragraph);
+        switch (c.paragraph) {
+        case PFA_LEFT: EXPECT_EQ(start, text.left); break;
+        case PFA_CENTER: EXPECT_NEAR((start + end) / 2, text.CenterPoint().x, 2); break;
+        default: EXPECT_EQ(end, text.right); break;
+        }
+    }
+    // The new default reaches a paragraph made afresh when the whole text is replaced.
+    CDuiRichEdit* plain = Find<CDuiRichEdit>(L"rich.plain");
+    CRect text = plain->GetTextRect();
+    plain->GetTextHost()->SetDefaultAlign(PFA_RIGHT);
+    plain->SetText(L"abc");
+    EXPECT_EQ(plain->PosFromChar(3).x, text.right);
+    plain->GetTextHost()->SetDefaultAlign(PFA_CENTER);
+    plain->SetText(L"abc");
+    EXPECT_NEAR((plain->PosFromChar(0).x + plain->PosFromChar(3).x) / 2, text.CenterPoint().x, 2);
+}
+
+// The maximum length the text services are given: "maxchar" below 1 and a limit below 1 set
+// later mean 0x7FFF.
+TEST_F(RichEdit, TheTextServicesAreGivenTheMaximumLength) {
+    struct Case {
+        const wchar_t* attribute;
+        DWORD length;
+    };
+    const Case cases[] = {{L"", 0x7FFF}, {L"maxchar=\"0\"", 0x7FFF}, {L"maxchar=\"-4\"", 0x7FFF}, {L"maxchar=\"5\"", 5}};
+    std::wstring body;
+    for (int i = 0; i < 4; ++i) {
+        body += L"<richedit name=\"rich." + std::to_wstring(i) + L"\" pos=\"20," + std::to_wstring(20 + 50 * i) +
+                L",320," + std::to_wstring(60 + 50 * i) + L"\" " + cases[i].attribute + L"/>";
+    }
+    ASSERT_NE(Open(body), nullptr);
+    auto asked = [](CDuiRichEdit* box) {
+        DWORD length = 0;
+        box->GetTextHost()->TxGetMaxLength(&length);
+        return length;
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(ToUtf8(cases[i].attribute));
+        CDuiRichEdit* box = Find<CDuiRichEdit>((L"rich." + std::to_wstring(i)).c_str());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(asked(box), cases[i].length);
+        EXPECT_EQ(DWORD(box->GetLimitText()), cases[i].length);
+    }
+    CDuiRichEdit* box = Find<CDuiRichEdit>(L"rich.3");
+    box->SetLimitText(0);
+    EXPECT_EQ(asked(box), 0x7FFFu);
+    box->SetLimitText(12);
+    EXPECT_EQ(asked(box), 12u);
+}
+
+// A resize the text services ask for changes the host's client rectangle to the size they ask
+// for, from its top-left corner; the box's own rectangle and text area stay, and the request is
+// not passed on to the dialog's window.
+TEST_F(RichEdit, ARequestedResizeChangesOnlyTheTextServicesArea) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    g_notified.clear();
+    g_dialogProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordNotify)));
+    CString lines;
+    for (int i = 0; i < 12; ++i) {
+        lines += L"ab\r";
+    }
+    box->SetText(lines);
+    const CRect rect = box->GetRect();
+    const CRect text = box->GetTextRect();
+    box->SetEventMask(box->GetEventMask() | ENM_REQUESTRESIZE);
+    LRESULT ignored = 0;
+    box->SendToTextServices(EM_REQUESTRESIZE, 0, 0, &ignored);
+    SetWindowLongPtrW(Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialogProc));
+    CRect client = box->GetTextHost()->GetClientRect();
+    EXPECT_EQ(client.TopLeft(), text.TopLeft());
+    EXPECT_GT(client.Height(), text.Height()) << "twelve lines ask for more than the box shows";
+    EXPECT_GE(client.bottom, box->PosFromChar(lines.GetLength() - 1).y);
+    EXPECT_LT(client.Width(), text.Width()) << "two letters ask for less than the box's width";
+    EXPECT_EQ(box->GetRect(), rect);
+    EXPECT_EQ(box->GetTextRect(), text);
+    for (const Notified& n : g_notified) {
+        EXPECT_NE(n.code, UINT(EN_REQUESTRESIZE));
+    }
+}
+
+// Selection, replacement and insertion through the text services.
+TEST_F(RichEdit, TheSelectionIsReadReplacedAndInsertedInto) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    box->SetText(L"ab\rcde\rf");
+    EXPECT_EQ(box->SetSel(1, 4), 4);
+    EXPECT_EQ(box->GetSelText(), L"b\rc");
+    EXPECT_EQ(box->GetSelectionType(), SEL_TEXT | SEL_MULTICHAR);
+    box->SetModify(FALSE);
+    box->ReplaceSel(L"选中", FALSE);
+    EXPECT_TRUE(box->GetModify());
+    EXPECT_EQ(box->GetText(), L"a选中de\rf");
+    LONG start = -1;
+    LONG end = -1;
+    box->GetSel(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 3);
+    EXPECT_EQ(box->GetSelectionType(), SEL_EMPTY);
+    EXPECT_EQ(box->InsertText(0, L"<"), 0);
+    EXPECT_EQ(box->InsertText(100, L"|"), 8) << "past the end inserts at the end";
+    EXPECT_EQ(box->AppendText(L">"), 9);
+    EXPECT_EQ(box->GetText(), L"<a选中de\rf|>");
+    EXPECT_EQ(box->GetTextRange(2, 4), L"选中");
+    EXPECT_EQ(box->GetTextRange(8, -1), L"|>");
+    box->SetSelAll();
+    CHARRANGE all = {};
+    box->GetSel(all);
+    EXPECT_EQ(all.cpMin, 0);
+    EXPECT_GE(all.cpMax, box->GetTextLength());
+    EXPECT_EQ(box->GetSelText(), box->GetText());
+    box->SetSelNone();
+    EXPECT_EQ(box->GetSelText(), L"");
+    EXPECT_EQ(box->GetSelectionType(), SEL_EMPTY);
+    box->SetModify(FALSE);
+    EXPECT_FALSE(box->GetModify());
+}
+
+// Undo and redo through the undo buffer, the clipboard operations, an emptied buffer and a
+// limit of no steps.
+TEST_F(RichEdit, UndoRedoAndTheClipboardFollowTheUndoBuffer) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    box->SetText(L"一二三");
+    box->EmptyUndoBuffer();
+    box->SetSel(1, 2);
+    box->ReplaceSel(L"两", TRUE);
+    EXPECT_EQ(box->GetText(), L"一两三");
+    EXPECT_TRUE(box->Undo());
+    EXPECT_EQ(box->GetText(), L"一二三");
+    EXPECT_TRUE(box->Redo());
+    EXPECT_EQ(box->GetText(), L"一两三");
+
+    box->SetSel(0, 1);
+    box->Cut();
+    EXPECT_EQ(box->GetText(), L"两三");
+    box->SetSel(-1, -1);
+    box->Paste();
+    EXPECT_EQ(box->GetText(), L"两三一");
+    box->SetSel(0, 2);
+    box->Copy();
+    box->Clear();
+    EXPECT_EQ(box->GetText(), L"一");
+    box->Paste();
+    EXPECT_EQ(box->GetText(), L"两三一");
+    EXPECT_TRUE(box->Undo());
+    EXPECT_EQ(box->GetText(), L"一");
+
+    box->EmptyUndoBuffer();
+    EXPECT_FALSE(box->Undo());
+    box->SetUndoLimit(0);
+    box->ReplaceSel(L"四", TRUE);
+    EXPECT_FALSE(box->Undo());
+    EXPECT_EQ(box->GetText(), L"四一");
+}
+
+// What goes out of one box as rich text comes into another with its text and its bold part;
+// plain Unicode text makes the same round trip.
+TEST_F(RichEdit, AStreamRoundTripKeepsTheTextAndItsFormat) {
+    ASSERT_NE(Open(std::wstring(kBackground) +
+                   L"<richedit name=\"rich.from\" pos=\"20,20,320,120\" multiline=\"1\"/>"
+                   L"<richedit name=\"rich.to\" pos=\"20,140,320,240\" multiline=\"1\"/>"),
+              nullptr);
+    CDuiRichEdit* from = Find<CDuiRichEdit>(L"rich.from");
+    CDuiRichEdit* to = Find<CDuiRichEdit>(L"rich.to");
+    from->SetText(L"普通 bold\r第二行");
+    CHARFORMAT2W bold = {};
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    from->SetSel(3, 7);
+    ASSERT_TRUE(from->SetSelectionCharFormat(bold));
+
+    StreamBytes rtf;
+    EDITSTREAM out = WriteStream(rtf);
+    LONG written = from->StreamOut(SF_RTF, out);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(rtf.bytes.compare(0, 5, "{\\rtf"), 0);
+    EDITSTREAM in = ReadStream(rtf);
+    EXPECT_GT(to->StreamIn(SF_RTF, in), 0);
+    EXPECT_EQ(to->GetText(), from->GetText());
+    EXPECT_TRUE(IsBold(FormatOf(to, 3, 7)));
+    EXPECT_FALSE(IsBold(FormatOf(to, 0, 2)));
+    EXPECT_FALSE(IsBold(FormatOf(to, 8, 11)));
+
+    StreamBytes unicode;
+    EDITSTREAM plainOut = WriteStream(unicode);
+    LONG plainWritten = from->StreamOut(SF_TEXT | SF_UNICODE, plainOut);
+    EXPECT_EQ(size_t(plainWritten), unicode.bytes.size());
+    EXPECT_GE(unicode.bytes.size(), size_t(from->GetTextLength()) * sizeof(wchar_t));
+    to->SetText(L"");
+    EDITSTREAM plainIn = ReadStream(unicode);
+    to->StreamIn(SF_TEXT | SF_UNICODE, plainIn);
+    EXPECT_EQ(to->GetText(), from->GetText());
+    EXPECT_FALSE(IsBold(FormatOf(to, 3, 7)));
+}
+
+// Lines by their index, length and text; positions of characters and characters at positions
+// agree; word wrap breaks a long line once the text is laid out again.
+TEST_F(RichEdit, LinesAndPositionsAgree) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    const wchar_t* lines[] = {L"first", L"第二行 line", L"", L"last"};
+    CString text;
+    for (const wchar_t* line : lines) {
+        text += CString(line) + (line == lines[3] ? L"" : L"\r");
+    }
+    box->SetText(text);
+    ASSERT_EQ(box->GetLineCount(), 4);
+    int start = 0;
+    int lastTop = -1;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(ToUtf8(lines[i]));
+        int length = lstrlenW(lines[i]);
+        EXPECT_EQ(box->LineIndex(i), start);
+        EXPECT_EQ(box->LineLength(start), length);
+        EXPECT_EQ(box->LineFromChar(start + length / 2), i);
+        // The text services give the line with its paragraph mark.
+        EXPECT_EQ(std::wstring(box->GetLine(i, 40)), std::wstring(lines[i]) + L"\r");
+        EXPECT_EQ(std::wstring(box->GetLine(i, 2)), std::wstring(CString(CString(lines[i]) + L"\r").Left(2)));
+        CPoint lineStart = box->PosFromChar(UINT(start));
+        EXPECT_EQ(lineStart.x, box->GetTextRect().left);
+        EXPECT_GT(lineStart.y, lastTop);
+        lastTop = lineStart.y;
+        for (int at = start; at <= start + length; ++at) {
+            CPoint point = box->PosFromChar(UINT(at));
+            EXPECT_EQ(point.y, lineStart.y) << at;
+            EXPECT_EQ(box->CharFromPos(point), at) << at;
+        }
+        start += length + 1;
+    }
+
+    const wchar_t longLine[] = L"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo";
+    box->SetWordWrap(FALSE);
+    box->SetText(longLine);
+    EXPECT_EQ(box->GetLineCount(), 1);
+    box->SetWordWrap(TRUE);
+    EXPECT_TRUE(box->GetWordWrap());
+    box->SetText(longLine);
+    EXPECT_GT(box->GetLineCount(), 1);
+}
+
+// Scrolling by lines, pages, to the ends and to the caret, up and down and sideways.
+TEST_F(RichEdit, ScrollingMovesTheView) {
+    ASSERT_NE(Open(std::wstring(kBackground) +
+                   L"<richedit name=\"rich.tall\" pos=\"20,20,320,80\" multiline=\"1\" autovscroll=\"1\"/>"
+                   L"<richedit name=\"rich.wide\" pos=\"20,100,120,140\" autohscroll=\"1\"/>"),
+              nullptr);
+    CDuiRichEdit* tall = Find<CDuiRichEdit>(L"rich.tall");
+    CString lines;
+    for (int i = 0; i < 30; ++i) {
+        lines += L"line\r";
+    }
+    tall->SetText(lines);
+    tall->HomeUp();
+    ASSERT_EQ(FirstVisibleLine(tall), 0);
+    tall->LineDown();
+    EXPECT_EQ(FirstVisibleLine(tall), 1);
+    tall->PageDown();
+    int paged = FirstVisibleLine(tall);
+    EXPECT_GT(paged, 2);
+    tall->LineUp();
+    EXPECT_EQ(FirstVisibleLine(tall), paged - 1);
+    tall->PageUp();
+    EXPECT_LT(FirstVisibleLine(tall), paged - 1);
+    tall->EndDown();
+    EXPECT_GT(FirstVisibleLine(tall), 25);
+    tall->HomeUp();
+    EXPECT_EQ(FirstVisibleLine(tall), 0);
+    EXPECT_TRUE(tall->LineScroll(4));
+    EXPECT_EQ(FirstVisibleLine(tall), 4);
+    tall->SetSel(-1, -1);
+    tall->HomeUp();
+    tall->ScrollCaret();
+    EXPECT_GT(FirstVisibleLine(tall), 25) << "the caret at the end is brought into view";
+
+    CDuiRichEdit* wide = Find<CDuiRichEdit>(L"rich.wide");
+    wide->SetText(L"a line far wider than the box that holds it, and wider still");
+    auto left = [&] {
+        POINT scrolled = {-1, -1};
+        wide->SendToTextServices(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled), nullptr);
+        return int(scrolled.x);
+    };
+    wide->HomeLeft();
+    ASSERT_EQ(left(), 0);
+    wide->LineRight();
+    int line = left();
+    EXPECT_GT(line, 0);
+    wide->PageRight();
+    EXPECT_GT(left(), line);
+    wide->EndRight();
+    int end = left();
+    wide->PageLeft();
+    EXPECT_LT(left(), end);
+    wide->LineLeft();
+    wide->HomeLeft();
+    EXPECT_EQ(left(), 0);
+}
+
+// Zoom with its bounds, link detection with the link and drop notifications added to the box's
+// own, and the event mask.
+TEST_F(RichEdit, ZoomLinksAndTheEventMask) {
+    CDuiRichEdit* box = OpenBox(std::wstring(kBackground) +
+                                L"<richedit name=\"rich.box\" pos=\"20,20,320,120\" multiline=\"1\" title=\"WWW\"/>");
+    ASSERT_NE(box, nullptr);
+    // How far right of the text area's left edge the drawn text reaches, in the window's pixels.
+    auto inkWidth = [&] {
+        Pixels pixels = Capture();
+        CRect text = box->GetTextRect();
+        int right = text.left;
+        for (int y = text.top; y < text.bottom; ++y) {
+            for (int x = text.left; x < text.right; ++x) {
+                if (!ColourNear(pixels.At(x, y), 0xFFFFFF, 96)) {
+                    right = x > right ? x : right;
+                }
+            }
+        }
+        return right - text.left;
+    };
+    int normal = inkWidth();
+    ASSERT_GT(normal, 4);
+    int numerator = -1;
+    int denominator = -1;
+    EXPECT_TRUE(box->GetZoom(numerator, denominator));
+    EXPECT_EQ(numerator, 0);
+    EXPECT_TRUE(box->SetZoom(2, 1));
+    EXPECT_FALSE(box->SetZoom(65, 2)) << "above 64 is refused even for a ratio in bounds";
+    EXPECT_FALSE(box->SetZoom(2, 65));
+    box->GetZoom(numerator, denominator);
+    EXPECT_EQ(numerator, 2);
+    EXPECT_EQ(denominator, 1);
+    int zoomed = inkWidth();
+    EXPECT_GT(zoomed, normal + normal / 4) << "the text is drawn larger";
+    EXPECT_TRUE(box->SetZoomOff());
+    box->GetZoom(numerator, denominator);
+    EXPECT_EQ(numerator, 0);
+    EXPECT_EQ(inkWidth(), normal);
+
+    DWORD own = box->GetEventMask();
+    EXPECT_EQ(own, DWORD(ENM_CHANGE)) << "the box asks for its text changes";
+    EXPECT_FALSE(box->SetLinkAndDropEvents());
+    EXPECT_EQ(box->GetEventMask(), own | ENM_LINK | ENM_DROPFILES);
+    EXPECT_EQ(box->SetEventMask(0), own | ENM_LINK | ENM_DROPFILES);
+    EXPECT_TRUE(box->SetLinkAndDropEvents());
+    EXPECT_EQ(box->SetEventMask(own), DWORD(ENM_LINK | ENM_DROPFILES));
+
+    EXPECT_FALSE(box->GetAutoURLDetect());
+    EXPECT_TRUE(box->SetAutoURLDetect(TRUE));
+    EXPECT_TRUE(box->GetAutoURLDetect());
+    box->SetText(L"见 http://example.com/a 处");
+    CHARFORMAT2W link = FormatOf(box, 4, 10);
+    EXPECT_TRUE((link.dwMask & CFM_LINK) != 0 && (link.dwEffects & CFE_LINK) != 0);
+    CHARFORMAT2W before = FormatOf(box, 0, 1);
+    EXPECT_FALSE((before.dwEffects & CFE_LINK) != 0);
+}
+
+// Formats of the selection, the default character format the host keeps, and paragraph formats
+// that the host keeps as its default.
+TEST_F(RichEdit, FormatsReachTheTextAndTheHostKeepsItsDefaults) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    box->SetText(L"一二三四");
+    CHARFORMAT2W bold = {};
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    box->SetSel(1, 3);
+    EXPECT_TRUE(box->SetSelectionCharFormat(bold));
+    EXPECT_TRUE(IsBold(FormatOf(box, 1, 3)));
+    EXPECT_FALSE(IsBold(FormatOf(box, 0, 1)));
+    CHARFORMAT2W mixed = FormatOf(box, 0, 3);
+    EXPECT_EQ(mixed.dwMask & CFM_BOLD, 0u) << "a selection of both is neither";
+
+    CHARFORMAT2W large = {};
+    EXPECT_NE(box->GetDefaultCharFormat(large), 0u);
+    large.dwMask = CFM_SIZE | CFM_ITALIC;
+    large.yHeight = 480;
+    large.dwEffects = CFE_ITALIC;
+    box->SetSel(4, 4);
+    ASSERT_TRUE(box->SetDefaultCharFormat(large));
+    CHARFORMAT2W kept = box->GetTextHost()->GetDefaultCharFormat();
+    CHARFORMAT2W selection = FormatOf(box, 4, 4);
+    EXPECT_EQ(kept.yHeight, selection.yHeight);
+    EXPECT_EQ(kept.dwEffects & CFE_ITALIC, selection.dwEffects & CFE_ITALIC);
+
+    PARAFORMAT2 centred = {};
+    centred.dwMask = PFM_ALIGNMENT;
+    centred.wAlignment = PFA_CENTER;
+    ASSERT_TRUE(box->SetParaFormat(centred));
+    PARAFORMAT2 read = {};
+    EXPECT_NE(box->GetParaFormat(read) & PFM_ALIGNMENT, 0u);
+    EXPECT_EQ(read.wAlignment, PFA_CENTER);
+    EXPECT_EQ(box->GetTextHost()->GetDefaultParaFormat().wAlignment, PFA_CENTER);
+    EXPECT_NEAR((box->PosFromChar(0).x + box->PosFromChar(4).x) / 2, box->GetTextRect().CenterPoint().x, 2);
+}
+
 // Hidden by the test's DLL overrides (see CMakeLists.txt): no text services at all.
 TEST_F(RichEdit, WithoutTextServicesTheBoxStillDrawsAndReportsClicks) {
     HMODULE library = LoadLibraryW(L"riched20.dll");
@@ -260,8 +909,16 @@ TEST_F(RichEdit, WithoutTextServicesTheBoxStillDrawsAndReportsClicks) {
     EXPECT_EQ(box->GetText(), L"");
     EXPECT_TRUE(handler_->Got(L"rich.box", MSG_SUBPART_CLICK));
     Pixels pixels = Capture();
-    EXPECT_TRUE(ColourNear(pixels.At(kFrame.x, kFrame.y), kBlue));
-    EXPECT_TRUE(ColourNear(pixels.At(kEmptyText.x, kEmptyText.y), kBlue));
+    EXPECT_TRUE(ColourNear(pixels.At(kFrame.x, kFrame.y), kGreen));
+    EXPECT_TRUE(ColourNear(pixels.At(kEmptyText.x, kEmptyText.y), kGreen));
+    Click(kOutside.x, kOutside.y);
+    MoveTo(kInsideText.x, kInsideText.y);
+    Settle();
+    Tab();
+    EXPECT_TRUE(ColourNear(Capture().At(kFrame.x, kFrame.y), kBlue));
+    EXPECT_EQ(box->GetSelText(), L"");
+    EXPECT_FALSE(box->Undo());
+    EXPECT_EQ(box->GetLineCount(), 0);
 }
 
 // The library stays while a rich edit lives, even past the system object, and goes with the

@@ -1,6 +1,6 @@
 // The rows' arithmetic by tables: which rows a scrolled view shows and how high the band that
 // holds them is, where a content y falls, where pictures stand, and the bar position that scrolls
-// a row into view.
+// a row into view (by the rows in view, or by the view's whole rows).
 #include "compound/RowGeometry.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +105,27 @@ TEST(RowGeometry, ScrollingARowIntoViewSetsTheBarOnlyWhenItIsOutOfView) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PositionToShow(c.index, c.first, c.last, c.view, c.h), c.position) << c.what;
+    }
+}
+
+// The view's whole rows from the first are the rows in view: the row cut by the bottom edge, and
+// the one just below it, are scrolled to.
+TEST(RowGeometry, ScrollingARowIntoAPageOfWholeRows) {
+    struct Case {
+        const char* what;
+        int index, first, view, h;
+        int position;
+    } cases[] = {
+        {"first in view", 0, 0, 200, 50, -1},
+        {"last whole row", 3, 0, 200, 50, -1},
+        {"just below the whole rows", 4, 0, 200, 50, (4 + 2 - 4) * 50},
+        {"cut by the bottom of a scrolled view", 5, 1, 230, 50, (5 + 2 - 4) * 50},
+        {"above", 0, 1, 200, 50, 0},
+        {"far below", 30, 0, 200, 50, (30 + 2 - 4) * 50},
+        {"row height 0", 4, 0, 200, 0, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PositionToShowInPage(c.index, c.first, c.view, c.h), c.position) << c.what;
     }
 }
 

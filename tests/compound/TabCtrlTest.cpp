@@ -1,11 +1,14 @@
 // The tab control in a dialog under Wine, driven by posted window messages: the strip's layout,
 // a click that switches pages with the slide (its offset and both pages read from the window
 // mid-slide), an "outlink" tab that only reports, a tab button that reports 6, a tab file that
-// names itself, and the normal, hot and selected looks read from the window's own pixels.
+// names itself or does not load, the normal, hot and selected looks read from the window's own
+// pixels, moves inside the hot tab, and a tab control built in code that loads without taking
+// the focus.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
 #include "compound/DuiTabCtrl.h"
+#include "core/DuiXml.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,94 @@ TEST_F(TabCtrl, ATabFileThatLoadsItselfIsRefused) {
     ASSERT_EQ(tabs->GetItemCount(), 1) << "the file's own tab, once";
     EXPECT_EQ(tabs->GetItemInfo(0)->text, CString(L"外页"));
     EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
+}
+
+// A tab file that does not load leaves the tabs as they were, the current page showing.
+TEST_F(TabCtrl, ATabFileThatDoesNotLoadLeavesTheCurrentPageShowing) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
+    EXPECT_FALSE(tabs->LoadTabXml(L"no_such_tabs.xml"));
+    EXPECT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_TRUE(tabs->GetItemInfo(0)->page->GetVisible());
+    EXPECT_FALSE(tabs->GetItemInfo(1)->page->GetVisible());
+    EXPECT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
+}
+
+// The hot tab keeps a move that stays inside it: its button does not light up under the pointer
+// and the move asks for no repaint.
+TEST_F(TabCtrl, AMoveInsideTheHotTabLeavesItsButtonAsItIs) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    MoveTo(440, 380);
+    MoveTo(120, 30);
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetHotItem() == 1; }));
+    MoveTo(156, 23);   // tab 1's button, reached from inside tab 1
+    Settle();
+    EXPECT_EQ(tabs->GetHotItem(), 1);
+    EXPECT_EQ(tabs->GetItemInfo(1)->buttonState, 0);
+    EXPECT_TRUE(Near(Capture(), CPoint(156, 23), RGB(128, 128, 128))) << "the button keeps its normal look";
+
+    struct Step {
+        CPoint point;
+        BOOL answer;
+        int hot, button;
+    };
+    const Step steps[] = {
+        {CPoint(150, 35), FALSE, 1, 0},   // still inside the hot tab
+        {CPoint(220, 35), TRUE, 2, 0},    // a new hot tab
+        {CPoint(100, 23), TRUE, 1, 0},    // back to tab 1, away from its button
+        {CPoint(300, 200), TRUE, -1, 0},  // on the page: no hot tab
+        {CPoint(156, 23), TRUE, 1, 1},    // into tab 1 right at its button
+        {CPoint(100, 23), FALSE, 1, 1},   // inside the hot tab again: the button stays lit
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(tabs->OnControlMouseMove(0, step.point), step.answer) << step.point.x << "," << step.point.y;
+        EXPECT_EQ(tabs->GetHotItem(), step.hot) << step.point.x << "," << step.point.y;
+        EXPECT_EQ(tabs->GetItemInfo(1)->buttonState, step.button) << step.point.x << "," << step.point.y;
+    }
+}
+
+// A tab control made in code takes its id, place and state from its constructor; loading its
+// tabs shows the first page but leaves the keyboard focus where it was, and choosing a tab
+// brings the focus to the dialog's window.
+TEST_F(TabCtrl, BuiltInCodeItLoadsWithoutTakingTheFocusAndAChoiceTakesIt) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"), nullptr);
+    // The focus starts in a window of its own (a dialog hands its focus on to its last child).
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 600, 500, 120, 24, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+
+    CDuiTabCtrl tabs(Window(), dialog_, 77, CRect(10, 10, 410, 310), TRUE, FALSE, TRUE);
+    EXPECT_EQ(tabs.GetID(), 77u);
+    EXPECT_EQ(tabs.GetRect(), CRect(10, 10, 410, 310));
+    EXPECT_TRUE(tabs.GetVisible());
+    EXPECT_EQ(tabs.GetGDIHAlign(), 1) << "centred";
+    EXPECT_EQ(tabs.GetGDIVAlign(), 4) << "middle";
+    EXPECT_EQ(tabs.GetFrameCount(), 3);
+    CDuiTabCtrl hidden(Window(), dialog_, 78, CRect(0, 0, 10, 10), FALSE, TRUE, FALSE);
+    EXPECT_FALSE(hidden.GetVisible());
+    EXPECT_TRUE(hidden.GetDisable());
+    EXPECT_FALSE(hidden.GetResponse());
+
+    DuiXmlDocument document;
+    ASSERT_TRUE(document.LoadFromString(
+        L"<tabctrl tab-height=\"30\" item-width=\"80\">"
+        L"<tab name=\"code.0\" title=\"A\" pos=\"0,30,-0,-0\"/>"
+        L"<tab name=\"code.1\" title=\"B\" pos=\"0,30,-0,-0\"/></tabctrl>"));
+    ASSERT_TRUE(tabs.Load(document.Child(L"tabctrl"), TRUE));
+    ASSERT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(tabs.GetItemInfo(1)->rect, CRect(90, 10, 170, 40));
+    EXPECT_TRUE(tabs.GetItemInfo(0)->page->GetVisible());
+    EXPECT_FALSE(tabs.GetItemInfo(1)->page->GetVisible());
+    EXPECT_EQ(GetFocus(), edit) << "loading leaves the focus alone";
+
+    EXPECT_EQ(tabs.SetSelectItem(1), 0);
+    EXPECT_TRUE(tabs.GetItemInfo(1)->page->GetVisible());
+    EXPECT_EQ(GetFocus(), Window()) << "a choice takes the focus to the dialog's window";
+    DestroyWindow(edit);
 }
 
 }  // namespace

@@ -97,6 +97,88 @@ TEST_F(BasicControlLooks, TheFocusMarkIsDrawnWhileFocusedUnlessShowfocusIsOff) {
     }
 }
 
+// "img-btn" replaces the icon only with what its reference names: a "skin:" name the image table
+// lacks keeps the icon shown; a file that does not load leaves the button without one.
+TEST_F(BasicControlLooks, AButtonKeepsItsIconWhenTheNewReferenceNamesNothing) {
+    ASSERT_NE(Open(L"<button name=\"button.icon\" image=\"image\\button4.png\" img-btn=\"image\\picture.png\""
+                   L" pos=\"10,10,90,50\"/>"),
+              nullptr);
+    CDuiButton* button = Find<CDuiButton>(L"button.icon");
+    ASSERT_NE(button, nullptr);
+    const uint32_t kMagenta = 0xFF00FF;
+    Draw(button);
+    ASSERT_TRUE(ColourNear(canvas_.At(50, 30), kMagenta)) << "the icon, centred";
+    struct Step {
+        const wchar_t* reference;
+        bool iconShown;
+    };
+    for (const Step& step : {Step{L"skin:no_such_image", true}, Step{L"image\\no_such_file.png", false}}) {
+        EXPECT_EQ(button->SetAttribute(L"img-btn", step.reference, FALSE), E_FAIL) << ToUtf8(step.reference);
+        Draw(button);
+        EXPECT_EQ(ColourNear(canvas_.At(50, 30), kMagenta), step.iconShown) << ToUtf8(step.reference);
+        EXPECT_TRUE(ColourNear(canvas_.At(15, 15), kRed)) << "the face stays";
+    }
+}
+
+// A text is laid out over everything it has to show: one that fits sits where its vertical
+// alignment puts it inside the control; one taller than the control, aligned to the middle,
+// starts at the top (where its scroll range starts), not above the control, where no scrolling
+// could bring its top into view. A back colour with alpha lets the background show through.
+TEST_F(BasicControlLooks, ATextIsPlacedByItsAlignmentAndATallOneStartsAtItsFirstLine) {
+    ASSERT_NE(Open(L"<text name=\"text.fits\" valign=\"middle\" crtext=\"0,0,0\" crback=\"255,255,255\""
+                   L" title=\"WWWWWWWW\" pos=\"10,10,210,70\"/>"
+                   L"<text name=\"text.tall\" valign=\"middle\" crtext=\"0,0,0\" crback=\"255,255,255\""
+                   L" fontwidth=\"100\" title=\"T\" pos=\"10,100,210,140\"/>"
+                   L"<text name=\"text.tinted\" crback=\"128,255,0,0\" title=\"\" pos=\"10,200,110,230\"/>"),
+              nullptr);
+    const uint32_t kBlack = 0x000000;
+    CControlBase* fits = dialog_->FindControl(L"text.fits");
+    CControlBase* tall = dialog_->FindControl(L"text.tall");
+    CControlBase* tinted = dialog_->FindControl(L"text.tinted");
+    ASSERT_TRUE(fits != nullptr && tall != nullptr && tinted != nullptr);
+
+    Draw(fits);
+    EXPECT_EQ(CountNear(CRect(10, 10, 210, 24), kBlack), 0) << "nothing in the top band";
+    EXPECT_EQ(CountNear(CRect(10, 56, 210, 70), kBlack), 0) << "nothing in the bottom band";
+    EXPECT_GT(CountNear(CRect(10, 24, 210, 56), kBlack), 5) << "the line in the middle";
+
+    // A "T" 100 pixels high in a box 40 high: its top (the bar) shows, below the line's own
+    // space above the letter; centred on the box instead, only the stem would show.
+    Draw(tall);
+    EXPECT_EQ(CountNear(CRect(10, 100, 210, 112), kBlack), 0) << "the space above the letter";
+    int widest = 0;
+    for (int y = 112; y < 140; ++y) {
+        widest = std::max(widest, CountNear(CRect(10, y, 210, y + 1), kBlack));
+    }
+    EXPECT_GT(widest, 40) << "the bar of the T";
+    EXPECT_TRUE(ColourNear(canvas_.At(200, 138), 0xFFFFFF)) << "the back colour";
+
+    Draw(tinted);
+    EXPECT_TRUE(ColourNear(canvas_.At(60, 215), 0x850A0F)) << "half-transparent red over the background";
+}
+
+// A frame's outline runs along all four edges of the control, inside it; the interior shows the
+// background.
+TEST_F(BasicControlLooks, AFrameOutlinesAllFourEdgesOfItsControl) {
+    ASSERT_NE(Open(L"<frame name=\"frame.outline\" crframe=\"0,0,255\" pos=\"10,260,110,300\"/>"), nullptr);
+    CControlBase* frame = dialog_->FindControl(L"frame.outline");
+    ASSERT_NE(frame, nullptr);
+    Draw(frame);
+    const struct {
+        int x, y;
+        uint32_t colour;
+        const char* where;
+    } spots[] = {
+        {10, 280, kBlue, "left edge"},   {109, 280, kBlue, "right edge"},
+        {60, 260, kBlue, "top edge"},    {60, 299, kBlue, "bottom edge"},
+        {60, 280, kBackgroundRgb, "inside"}, {110, 280, kBackgroundRgb, "right of the control"},
+        {60, 300, kBackgroundRgb, "below the control"},
+    };
+    for (const auto& spot : spots) {
+        EXPECT_TRUE(ColourNear(canvas_.At(spot.x, spot.y), spot.colour)) << spot.where;
+    }
+}
+
 // Fade cell k of N: the normal look at opacity 1 - k/N over the background, then the hover look
 // at opacity k/N over that.
 uint32_t FadeColour(int k, int steps) {

@@ -163,6 +163,39 @@ TEST_F(Containers, APanelTallerThanItsBoxScrollsByWheelAndByItsBarAndOnlyChildre
     EXPECT_EQ(low->downs, 1) << "the bar took the press, not the child beside it";
 }
 
+// The bar follows the pointer over its thumb even with the left button held, when the press
+// was not made on the bar (the user dragged in from elsewhere); after a press on the bar it does
+// not, until the release.
+TEST_F(Containers, AScrollBarShowsTheThumbUnderThePointerUnlessItWasPressed) {
+    ASSERT_NE(Open(L"<div name=\"div.scroll\" pos=\"10,10,210,110\" img-scroll=\"image\\scrollv.png\" scroll-width=\"12\">"
+                   L"  <testctl name=\"ctl.low\" pos=\"0,150,150,190\"/></div>"),
+              nullptr);
+    CDuiPanel* panel = Find<CDuiPanel>(L"div.scroll");
+    ASSERT_NE(panel, nullptr);
+    CDuiScrollVertical* bar = panel->GetScrollVertical();
+    ASSERT_TRUE(bar->GetVisible());
+    CPoint thumb = bar->GetThumbRect().CenterPoint();
+    ASSERT_EQ(bar->GetThumbState(), 0);
+
+    Post(WM_MOUSEMOVE, MK_LBUTTON, thumb.x, thumb.y);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetThumbState() == 1; })) << "the thumb under the pointer";
+    Post(WM_MOUSEMOVE, MK_LBUTTON, 100, 60);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetThumbState() == 0; })) << "and left again";
+
+    // A press on the track below the thumb pages down; moves with the button still held do not
+    // light the thumb up, even over it.
+    CPoint track(thumb.x, bar->GetRect().bottom - 4);
+    MoveTo(track.x, track.y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, track.x, track.y);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() > 0; }));
+    CPoint moved = bar->GetThumbRect().CenterPoint();
+    Post(WM_MOUSEMOVE, MK_LBUTTON, moved.x, moved.y);
+    Settle();
+    EXPECT_EQ(bar->GetThumbState(), 0) << "pressed on the bar: no hover until the release";
+    Post(WM_LBUTTONUP, 0, moved.x, moved.y);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetThumbState() == 1; })) << "released over the thumb";
+}
+
 TEST_F(Containers, APanelConsumesTheWheelOnlyWhenItsContentReachesItsView) {
     ASSERT_NE(Open(L"<div name=\"div.fits\" pos=\"10,100,200,400\">"
                    L"  <testctl pos=\"0,100,50,200\"/><testctl pos=\"0,50,50,150\"/></div>"

@@ -4,6 +4,7 @@
 // and what the action texts "dlg:", "close-window:" and "link:" do from a control.
 #include "ControlTestKit.h"
 #include "window/DlgBase.h"
+#include "TestFactory.h"
 #include "TestKit.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,57 @@ TEST_F(ControlDispatch, MovesStayWithThePressedChildUntilTheButtonIsReleased) {
     Post(WM_MOUSEMOVE, 0, 135, 40);
     ASSERT_TRUE(PumpUntil([&] { return other->hover; })) << "released: the moves go where the pointer is";
     EXPECT_EQ(box->GetHotChild(), other);
+}
+
+// A container that shows its children 100 pixels further down its content, as a scrolled panel
+// does: its children with ids 1 and 2 stand where its own scroll bars would.
+class ShiftedBox : public TestControl {
+public:
+    using TestControl::TestControl;
+    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"shiftedbox") == 0; }
+    LPCWSTR GetClassTag() override { return L"shiftedbox"; }
+    BOOL AdjustPoint(CPoint& point) override {
+        point.y += 100;
+        return TRUE;
+    }
+};
+
+LPCWSTR ShiftedBoxTag() {
+    return L"shiftedbox";
+}
+
+// Right presses reach every hot child with the container's adjusted point; right releases give
+// the point as it came only to the child with id 1.
+TEST_F(ControlDispatch, RightButtonsReachChildrenWithTheContainersAdjustedPoint) {
+    system_->RegisterControlFactory(NewFactory<ShiftedBox, ShiftedBoxTag>());
+    ASSERT_NE(Open(L"<shiftedbox name=\"box.shifted\" pos=\"10,10,300,200\"/>"), nullptr);
+    ShiftedBox* box = dynamic_cast<ShiftedBox*>(dialog_->FindControl(L"box.shifted"));
+    ASSERT_NE(box, nullptr);
+    TestControl* one = new TestControl(*dialog_, box, 1, CRect(20, 20, 80, 80));
+    TestControl* two = new TestControl(*dialog_, box, 2, CRect(100, 20, 160, 80));
+    TestControl* other = new TestControl(*dialog_, box, 4401, CRect(200, 120, 260, 180));
+    for (TestControl* child : {one, two, other}) {
+        box->AddControl(child);
+    }
+    const struct {
+        TestControl* child;
+        CPoint at;
+        CPoint down, up;
+        const char* what;
+    } cases[] = {
+        {one, CPoint(40, 40), CPoint(40, 140), CPoint(40, 40), "id 1"},
+        {two, CPoint(120, 40), CPoint(120, 140), CPoint(120, 140), "id 2"},
+        {other, CPoint(220, 40), CPoint(220, 140), CPoint(220, 140), "another id"},
+    };
+    for (const auto& c : cases) {
+        MoveTo(c.at.x, c.at.y);
+        ASSERT_EQ(box->GetHotChild(), c.child) << c.what;
+        Post(WM_RBUTTONDOWN, MK_RBUTTON, c.at.x, c.at.y);
+        Post(WM_RBUTTONUP, 0, c.at.x, c.at.y);
+        ASSERT_TRUE(PumpUntil([&] { return c.child->rightUps == 1; })) << c.what;
+        EXPECT_EQ(c.child->rightDownAt, c.down) << c.what << ": the press";
+        EXPECT_EQ(c.child->rightUpAt, c.up) << c.what << ": the release";
+    }
 }
 
 // The modal child dialog that a "dlg:" action opens runs its own loop inside the click; a thread

@@ -46,13 +46,15 @@ BOOL TestControl::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
     return CControlBaseFont::OnControlKeyDown(key, repeat, modifier);
 }
 
-BOOL TestControl::OnControlRButtonDown(UINT, CPoint) {
+BOOL TestControl::OnControlRButtonDown(UINT, CPoint point) {
     ++rightDowns;
+    rightDownAt = point;
     return TRUE;
 }
 
-BOOL TestControl::OnControlRButtonUp(UINT, CPoint) {
+BOOL TestControl::OnControlRButtonUp(UINT, CPoint point) {
     ++rightUps;
+    rightUpAt = point;
     return TRUE;
 }
 

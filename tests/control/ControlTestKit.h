@@ -48,6 +48,8 @@ public:
     int keys = 0;
     int rightDowns = 0;
     int rightUps = 0;
+    CPoint rightDownAt;          // the point the last right press and release came with
+    CPoint rightUpAt;
     BOOL takesWheel = FALSE;     // whether it answers TRUE to a wheel notch
     std::vector<UINT> scrolls;   // the direction of every wheel notch offered (TRUE: down)
     BOOL hover = FALSE;

@@ -1,8 +1,9 @@
 // A toolkit dialog built from XML under Wine, driven by real window messages: mouse and keys reach
 // the right control, a click runs the control's "run:" action, unclaimed messages travel up the
 // handler chain into the toolkit log, and removing a control leaves no pointer behind; Tab and
-// its modifiers move the focus or reach the controls as a key, the right button, the caption's
-// double click, deactivation, dropped files, tooltips and the wheel's notches.
+// its modifiers move the focus or reach the controls as a key (a control without "response" that
+// Tab made hot keeps no mouse input), the right button, the caption's double click, deactivation,
+// dropped files, tooltips and the wheel's notches.
 #include "ControlTestKit.h"
 #include "window/DlgBase.h"
 #include "Canvas.h"
@@ -224,6 +225,54 @@ TEST_F(DialogInput, TabToTheOnlyFocusedStopIsAKeyAndTabAwayFromAHiddenOneDropsTh
     PressWith(dialog, VK_TAB, {});
     EXPECT_EQ(dialog->GetFocusControl(), nullptr) << "no candidate left: the focus is taken away";
     EXPECT_EQ(plain->keys, 1) << "and that Tab is consumed";
+}
+
+// Tab's search over a dialog (or a control's children) with nothing hot makes the first control
+// it looks at hot, here a full-size background without "response"; it stays hot but keeps no
+// mouse input: the wheel, the next move and a click reach the control under the pointer.
+TEST_F(DialogInput, AControlWithoutResponseThatTabMadeHotGivesUpTheMouse) {
+    for (bool inChildren : {false, true}) {
+        const char* what = inChildren ? "among a control's children" : "in the dialog";
+        CDlgBase* dialog = Open(inChildren ? L"<testctl name=\"ctl.box\" pos=\"0,0,-0,-0\"/>"
+                                           : L"<testctl name=\"ctl.back\" response=\"0\" pos=\"0,0,-0,-0\"/>"
+                                             L"<testctl name=\"ctl.a\" tabstop=\"1\" pos=\"10,10,60,40\"/>");
+        ASSERT_NE(dialog, nullptr) << what;
+        CControlBase* holder = inChildren ? dialog->FindControl(L"ctl.box") : nullptr;
+        TestControl* back = nullptr;
+        TestControl* a = nullptr;
+        if (holder != nullptr) {
+            back = new TestControl(dialog->GetSafeHwnd(), holder, 5001, CRect(0, 0, 320, 240));
+            back->SetAttribute(L"response", L"0", FALSE);
+            a = new TestControl(dialog->GetSafeHwnd(), holder, 5002, CRect(10, 10, 60, 40));
+            a->SetTabStop(TRUE);
+            holder->AddControl(back);
+            holder->AddControl(a);
+        } else {
+            back = Find(dialog, L"ctl.back");
+            a = Find(dialog, L"ctl.a");
+        }
+        ASSERT_TRUE(back && a) << what;
+        auto hot = [&] { return holder != nullptr ? holder->GetHotChild() : dialog->GetHotControl(); };
+
+        PressWith(dialog, VK_TAB, {});
+        EXPECT_EQ(dialog->GetFocusControl(), a) << what;
+        EXPECT_EQ(hot(), back) << what << ": the first control looked at is hot";
+
+        // A wheel notch before any move: the control under the point takes it.
+        a->takesWheel = TRUE;
+        CPoint screen(20, 20);
+        dialog->ClientToScreen(&screen);
+        dialog->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+        EXPECT_EQ(a->scrolls.size(), 1u) << what << ": the wheel reaches the control";
+
+        MoveMouse(dialog->GetSafeHwnd(), 20, 20);
+        EXPECT_TRUE(PumpUntil([&] { return a->hover != FALSE; })) << what << ": the move reaches the control";
+        EXPECT_EQ(hot(), a) << what;
+        Click(dialog, 20, 20);
+        EXPECT_TRUE(PumpUntil([&] { return a->ups == 1; })) << what;
+        EXPECT_EQ(a->downs, 1) << what;
+        DuiSystem::Instance()->RemoveDuiDialog(dialog);
+    }
 }
 
 TEST_F(DialogInput, ARightPressTakesTheFocusAndReportsThroughTheFiltersOnlyOnce) {

@@ -26,9 +26,14 @@ public:
         if (msg == 1 && name.Left(10) == L"selectbox." && lParam != 0) {
             choices.push_back(*reinterpret_cast<const SelectBoxChoice*>(lParam));
         }
+        if (msg == 5 && slider != nullptr && name == slider->GetName()) {
+            sliderStates.push_back(slider->GetThumbState());
+        }
         return RecordingHandler::OnDuiMessage(id, name, msg, wParam, lParam);
     }
     std::vector<SelectBoxChoice> choices;
+    CDuiSlider* slider = nullptr;        // whose thumb state each of its value reports finds
+    std::vector<int> sliderStates;
 };
 
 class SelectBoxSlider : public ControlDialogTest {
@@ -182,6 +187,7 @@ TEST_F(SelectBoxSlider, ADraggedSliderReportsValuesWithinItsRange) {
               nullptr);
     CDuiSlider* slider = Find<CDuiSlider>(L"slider.volume");
     ASSERT_NE(slider, nullptr);
+    recorder_->slider = slider;
     EXPECT_EQ(slider->GetThumbRect(), CRect(10, 100, 30, 120));
     EXPECT_TRUE(ColourNear(Shown(20, 110), kRed)) << "the thumb at 0";
 
@@ -206,11 +212,15 @@ TEST_F(SelectBoxSlider, ADraggedSliderReportsValuesWithinItsRange) {
     }
     EXPECT_EQ(values, (std::vector<int>{2, 12, 50, 0, 30, 25}))
         << "each change once, held to 0..50 past both ends";
+    EXPECT_EQ(recorder_->sliderStates, std::vector<int>(6, CDuiSlider::THUMB_DRAGGING))
+        << "the press on the thumb is in the drag state before it reports its value";
 
     // A press on the track away from the thumb sets the value there without starting a drag.
     Post(WM_MOUSEMOVE, 0, CPoint(190, 110));
     Post(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(190, 110));
     ASSERT_TRUE(PumpUntil([&] { return slider->GetValue() == 45; }));
+    ASSERT_EQ(recorder_->sliderStates.size(), 7u);
+    EXPECT_NE(recorder_->sliderStates.back(), CDuiSlider::THUMB_DRAGGING) << "a press on the track";
     Post(WM_MOUSEMOVE, MK_LBUTTON, CPoint(60, 110));
     Post(WM_LBUTTONUP, 0, CPoint(60, 110));
     PumpFor(150);

@@ -92,7 +92,7 @@ protected:
     std::map<std::wstring, std::wstring> table_ = {
         {L"A", L"x"},          {L"B", L"y"},          {L"C", L"c[B]"},      {L"NAME", L"卫士"},
         {L"SELF", L"s[SELF]"}, {L"TWICE", L"[TWICE][TWICE]t"}, {L"PING", L"p[PONG]"},
-        {L"PONG", L"q[PING]"}, {L"EMPTY", L""},
+        {L"PONG", L"q[PING]"}, {L"EMPTY", L""},   {L"LEAD", L"[A]-[B]"},
     };
 };
 
@@ -111,6 +111,15 @@ TEST_F(StringReferences, NamesInBracketsAreReplaced) {
         {L"[EMPTY]z", L"z"},
         {L"[a]", L"[a]"},             // names are case-sensitive
         {L"plain", L"plain"},
+        // The search goes on inside a value from its second character: a reference at the very
+        // start of a value stays, unless a later occurrence of it is reached, which replaces
+        // every occurrence at once.
+        {L"[LEAD]", L"[A]-y"},
+        {L"[A][LEAD]", L"x[A]-y"},
+        {L"[LEAD] [LEAD]", L"x-y x-y"},
+        {L"[LEAD] [A]", L"x-y x"},
+        {L"[EMPTY][A]", L"[A]"},      // after an empty value the next character is passed over
+        {L"[A] [missing] [A]", L"x [missing] x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CString(c.expanded), Expand(c.text)) << Show(c.text);

@@ -317,6 +317,35 @@ TEST(DispatchScope, AnObjectDeletedWhileItWaitsLeavesTheWaitingList) {
     EXPECT_EQ(journal, std::vector<int>{1}) << "not deleted a second time";
 }
 
+// Who waits for a deletion (the end waits for removed dialogs) hears of it once the object is
+// gone, by whichever road it went, and once only.
+std::vector<int>* g_deletions = nullptr;
+
+void NoteDeletion() {
+    g_deletions->push_back(0);
+}
+
+TEST(DispatchScope, WhoWaitsForADeletionIsToldOnceTheObjectIsGone) {
+    std::vector<int> journal;
+    g_deletions = &journal;
+    DispatchScope::Delete(new CNoted(journal, 1), NoteDeletion);
+    EXPECT_EQ(journal, (std::vector<int>{1, 0})) << "no dispatch runs: deleted, then told";
+    journal.clear();
+    {
+        DispatchScope scope;
+        CNoted* deferred = new CNoted(journal, 2);
+        CNoted* ownerFirst = new CNoted(journal, 3);
+        DispatchScope::Delete(deferred, NoteDeletion);
+        DispatchScope::Delete(deferred, NoteDeletion);   // asked twice, told once
+        DispatchScope::Delete(ownerFirst, NoteDeletion);
+        EXPECT_TRUE(journal.empty());
+        delete ownerFirst;
+        EXPECT_EQ(journal, (std::vector<int>{3, 0})) << "deleted by its owner before its turn: told then";
+    }
+    EXPECT_EQ(journal, (std::vector<int>{3, 0, 2, 0}));
+    g_deletions = nullptr;
+}
+
 TEST(DuiObjectRef, AWeakReferenceAnswersNullOnceItsObjectIsDeleted) {
     CDuiObject* object = new CDuiObject;
     DuiObjectRef<CDuiObject> ref(object);

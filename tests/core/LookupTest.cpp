@@ -47,6 +47,9 @@ TEST_F(LookupTest, StringReferencesAreExpanded) {
         // The search goes on after the opening bracket just replaced, so a reference at the very
         // start of an inserted value stays, and later ones are expanded.
         {L"[title]", L"[APP_NAME] - 你好"},
+        // Every occurrence of a reference is replaced at once: the second copy of the value
+        // brings its leading reference to the first copy as well.
+        {L"[title] / [title]", L"测试程序 - 你好 / 测试程序 - 你好"},
         {L"no references", L"no references"},
     };
     for (const Case& c : cases) {

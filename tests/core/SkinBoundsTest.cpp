@@ -1,6 +1,6 @@
 // Skins built to hang or exhaust the toolkit, read as the program reads them: resource files that
-// include themselves, an archive whose members unpack to far more than it holds, and XML nested
-// deeper than any reader's stack.
+// include themselves or each other in a diamond, an archive whose members unpack to far more than
+// it holds, files larger than any skin, and XML nested deeper than any reader's stack.
 #include "CoreTestKit.h"
 #include "core/DuiXml.h"
 
@@ -8,6 +8,7 @@
 #include <psapi.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 using zt::test::ReadUtf8Lines;
 using zt::test::ScratchDir;
 using zt::test::SystemScope;
+using zt::test::ToUtf8;
 
 const char kLogConfig[] =
     "<res type=\"cfg\" name=\"logfile\" value=\"bounds.log\"/>"
@@ -86,51 +88,154 @@ TEST(SkinBounds, AResourceFileThatIncludesItselfIsReadOnceAndEachInclusionIsRefu
         << "another spelling of the same file is the same file";
 }
 
-TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCacheBounded) {
+// Sixteen levels under the root, each file including the next twice: read include by include,
+// 2^17 - 1 readings. Each file is read once, the includes of the load are bounded, and what every
+// level sets before and after its includes is in the tables.
+TEST(SkinBounds, ADiamondOfIncludesReadsEachResourceFileOnce) {
+    ScratchDir dir;
+    const int kLevels = 16;
+    for (int level = 0; level <= kLevels; ++level) {
+        std::string n = std::to_string(level);
+        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>";
+        xml += level == 0 ? kLogConfig : "";
+        xml += "<res type=\"cfg\" name=\"before" + n + "\" value=\"" + n + "\"/>";
+        if (level < kLevels) {
+            std::string next = "xml\\level" + std::to_string(level + 1) + ".xml";
+            xml += "<res type=\"res\" file=\"" + next + "\"/><res type=\"res\" file=\"" + next + "\"/>";
+        }
+        xml += "<res type=\"str\" name=\"after" + n + "\" value=\"" + n + "\"/></root>";
+        dir.WriteFile(level == 0 ? L"xml\\resource.xml" : L"xml\\level" + std::to_wstring(level) + L".xml", xml);
+    }
+    DWORD start = GetTickCount();
+    {
+        SystemScope system(dir.Path(), L"xml\\resource.xml");
+        EXPECT_LT(GetTickCount() - start, 20000u);
+        for (int level = 0; level <= kLevels; ++level) {
+            CString n;
+            n.Format(L"%d", level);
+            EXPECT_EQ(n, system->GetConfig(L"before" + n)) << level;
+            EXPECT_EQ(n, system->GetString(L"after" + n)) << level;
+        }
+        EXPECT_EQ(kLevels + 1, system->GetSkinCache().GetCounts().xmlRead) << "each file read once";
+        // Again, now that the log is on.
+        EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
+        EXPECT_EQ(2 * (kLevels + 1), system->GetSkinCache().GetCounts().xmlRead) << "once for each load";
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
+    EXPECT_EQ(1, LinesContaining(lines, L"failed, too many includes"));
+    EXPECT_EQ(0, LinesContaining(lines, L"the file includes itself"));
+}
+
+// 300 members of 4 MiB each in an archive of about a megabyte: read whole, the skin's files stay
+// under one bound with the buffers the archive reader hands out, which stay valid.
+TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCachesUnderOneBound) {
     ScratchDir dir;
     const std::string zeros(4 * 1024 * 1024, '\0');
     const std::string resource =
         std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig + "</root>";
     std::vector<DeflatedMember> members = {{"xml/resource.xml", &resource}};
-    const int kMembers = 120;
+    const int kMembers = 300;
     for (int i = 0; i < kMembers; ++i) {
         members.push_back({"zeros/" + std::to_string(i) + ".bin", &zeros});
     }
     std::string archive = BuildDeflatedZip(members);
-    ASSERT_LT(archive.size(), 4u * 1024 * 1024) << "120 members of 4 MiB in a small archive";
+    ASSERT_LT(archive.size(), 4u * 1024 * 1024) << "300 members of 4 MiB in a small archive";
     dir.WriteFile(L"bounds.ui", archive);
+    auto name = [](int i) { return L"zeros\\" + std::to_wstring(i) + L".bin"; };
     {
         SystemScope system(dir.Path(), L"bounds.ui");
         ASSERT_TRUE(system->IsArchiveOpen());
         SIZE_T before = PrivateBytes();
+        size_t mostHeld = 0;
         int read = 0;
         for (int i = 0; i < kMembers; ++i) {
             BYTE* data = nullptr;
             DWORD size = 0;
-            std::wstring name = L"zeros\\" + std::to_wstring(i) + L".bin";
-            if (system->LoadFileData(name.c_str(), data, size) && size == zeros.size() &&
-                data[0] == 0 && data[size - 1] == 0) {
+            if (system->LoadFileData(name(i).c_str(), data, size) && size == zeros.size() && data[0] == 0 &&
+                data[size - 1] == 0) {
                 ++read;
             }
             delete[] data;
+            mostHeld = std::max(mostHeld, system->GetSkinCache().GetCounts().bytesHeld);
         }
-        // The first members are cached, the later ones read again each time.
-        for (int i : {0, kMembers - 1}) {
-            BYTE* data = nullptr;
+        EXPECT_EQ(kMembers, read) << "every member is read";
+        EXPECT_LE(mostHeld, SkinCache::kMaxFileBytes);
+        EXPECT_GE(mostHeld, SkinCache::kMaxFileBytes / 2) << "the bound is used";
+
+        // Buffers the archive reader hands out stay until the skin is loaded again: they fill
+        // the bound, push the other files out, and past it a member is refused.
+        const int kKept = int(SkinCache::kMaxFileBytes / zeros.size());
+        std::vector<BYTE*> kept;
+        for (int i = 0; i < kKept; ++i) {
             DWORD size = 0;
-            std::wstring name = L"zeros\\" + std::to_wstring(i) + L".bin";
-            read += system->LoadFileData(name.c_str(), data, size) && size == zeros.size() ? 1 : 0;
-            delete[] data;
+            kept.push_back(system->LoadZipFile(name(i).c_str(), size));
+            ASSERT_NE(nullptr, kept.back()) << i;
         }
-        EXPECT_EQ(kMembers + 2, read) << "every member is read, cached or not";
-        long long grown = (long long)PrivateBytes() - (long long)before;
-        EXPECT_LT(grown, 200LL * 1024 * 1024) << "grew by " << grown / (1024 * 1024) << " MiB";
-        // A buffer that must stay in the cache is refused once the cache is full.
         DWORD size = 0;
-        EXPECT_EQ(nullptr, system->LoadZipFile(L"zeros\\119.bin", size));
+        EXPECT_EQ(nullptr, system->LoadZipFile(name(kKept).c_str(), size));
+        for (int i = kMembers - 20; i < kMembers; ++i) {
+            BYTE* data = nullptr;
+            EXPECT_TRUE(system->LoadFileData(name(i).c_str(), data, size) && size == zeros.size()) << i;
+            delete[] data;
+            EXPECT_LE(system->GetSkinCache().GetCounts().bytesHeld, SkinCache::kMaxFileBytes);
+        }
+        for (int i = 0; i < kKept; ++i) {
+            EXPECT_EQ(kept[size_t(i)], system->LoadZipFile(name(i).c_str(), size)) << "still kept";
+            EXPECT_EQ(0, kept[size_t(i)][0]);
+            EXPECT_EQ(0, kept[size_t(i)][zeros.size() - 1]);
+        }
+        long long grown = (long long)PrivateBytes() - (long long)before;
+        EXPECT_LT(grown, 128LL * 1024 * 1024) << "grew by " << grown / (1024 * 1024) << " MiB";
     }
     std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
-    EXPECT_GE(LinesContaining(lines, L"Load zip file zeros/119.bin failed, member cache is full"), 1);
+    EXPECT_EQ(1, LinesContaining(lines, L"failed, member cache is full"));
+}
+
+// A file whose size ends in 0xFFFFFFFE would get a buffer of its low 32 bits plus two, 0 bytes,
+// that the read then overruns; one past 4 GiB would be read cut. Both are refused before anything
+// is allocated: as skin files, as XML, and as the skin's archive (which is then tried as XML).
+TEST(SkinBounds, SkinFilesTooLargeForAnySkinAreRefusedBeforeTheyAreRead) {
+    ScratchDir dir;
+    dir.WriteFile(L"xml\\resource.xml",
+                  std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig + "</root>");
+    const struct {
+        const wchar_t* file;
+        long long size;
+    } cases[] = {
+        {L"ends_fffffffe.bin", 0xFFFFFFFELL},
+        {L"past_4g.bin", 0x100000000LL + 10},
+        {L"big.ui", 0x100000000LL + 10},
+    };
+    for (const auto& c : cases) {
+        // Sparse: nothing is written but the size.
+        HANDLE file = CreateFileW(dir.Path(c.file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        LARGE_INTEGER size;
+        size.QuadPart = c.size;
+        ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+    {
+        SystemScope system(dir.Path(), L"xml\\resource.xml");
+        for (const wchar_t* name : {L"ends_fffffffe.bin", L"past_4g.bin"}) {
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            EXPECT_FALSE(system->LoadFileData(name, data, size)) << ToUtf8(name);
+            EXPECT_EQ(nullptr, data);
+            Gdiplus::Image* image = nullptr;
+            EXPECT_FALSE(system->LoadImageFile(name, FALSE, image)) << ToUtf8(name);
+            DuiXmlDocument document;
+            EXPECT_FALSE(system->LoadXmlFile(document, name)) << ToUtf8(name);
+        }
+    }
+    {
+        SystemScope system(dir.Path(), L"big.ui");
+        EXPECT_FALSE(system->IsArchiveOpen());
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
+    EXPECT_GE(LinesContaining(lines, L"Read skin file " + dir.Path(L"ends_fffffffe.bin") + L" failed, file too large"), 1);
+    EXPECT_GE(LinesContaining(lines, L"Read skin file " + dir.Path(L"past_4g.bin") + L" failed, file too large"), 1);
+    EXPECT_GE(LinesContaining(lines, L"Load xml " + dir.Path(L"past_4g.bin") + L" failed, file too large"), 1);
 }
 
 std::wstring Nested(int depth) {

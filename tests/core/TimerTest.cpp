@@ -142,6 +142,22 @@ TEST(Timer, ListRulesByIdNameAndRefusal) {
     EXPECT_FALSE(window.HasTimer(CString(L"twin")));
 }
 
+// The name flag of an id is found among every live timer object's timers.
+TEST(Timer, TheNameFlagOfAnIdIsFoundAmongTheLiveObjects) {
+    Ticks ticks;
+    TickWindow one(ticks);
+    TickWindow other(ticks);
+    UINT plain = one.SetTimer(1000, L"plain", FALSE);
+    UINT flagged = other.SetTimer(1000, L"flagged", TRUE);
+    ASSERT_NE(0u, plain);
+    ASSERT_NE(0u, flagged);
+    EXPECT_FALSE(CTimer::GetTimerNameFlag(plain));
+    EXPECT_TRUE(CTimer::GetTimerNameFlag(flagged));
+    EXPECT_EQ(&other, CTimer::FindTimerObject(flagged));
+    other.KillTimer(flagged);
+    EXPECT_FALSE(CTimer::GetTimerNameFlag(flagged)) << "a killed timer is no longer found";
+}
+
 const char kResource[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
     "<res type=\"cfg\" name=\"logfile\" value=\"timers.log\"/></root>";

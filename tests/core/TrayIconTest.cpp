@@ -12,7 +12,10 @@
 
 namespace {
 
+using zt::test::BuildStoredZip;
+using zt::test::FixtureDir;
 using zt::test::PumpUntil;
+using zt::test::ReadFileBytes;
 using zt::test::ScratchDir;
 using zt::test::SystemScope;
 
@@ -66,11 +69,11 @@ const char kTrayImage[] = "<res type=\"img\" name=\"IDB_TRAY_ICON\" file=\"tray.
 
 class TrayIconTest : public ::testing::Test {
 protected:
-    void Start(const std::string& extra, bool withDialog = true) {
+    void Start(const std::string& extra, bool withDialog = true, const std::wstring& resourceFile = L"xml\\resource.xml") {
         dir_.WriteFile(L"xml\\resource.xml", Resource(extra));
         dir_.WriteFile(L"tray.ico", BuildIconFile());
         dir_.WriteFile(L"other.ico", BuildIconFile());
-        system_.reset(new SystemScope(dir_.Path(), L"xml\\resource.xml"));
+        system_.reset(new SystemScope(dir_.Path(), resourceFile));
         if (withDialog) {
             dialog_ = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, L"dlg_main", FALSE);
             ASSERT_NE(nullptr, dialog_);
@@ -109,6 +112,71 @@ TEST_F(TrayIconTest, AddedToTheFirstDialogWithIconTipAndCallback) {
     EXPECT_STREQ(L"ZT App", add.data.szTip);
     EXPECT_GE(add.data.cbSize, DWORD(NOTIFYICONDATAW_V2_SIZE));
     EXPECT_EQ(0, memcmp(&add.data, &Record(), sizeof(NOTIFYICONDATAW)));
+}
+
+// An icon's colour pixels as 0x00RRGGBB, row by row from the top; empty without an icon.
+struct IconPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> data;
+    uint32_t At(int x, int y) const { return data[size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+IconPixels ReadIcon(HICON icon) {
+    IconPixels pixels;
+    ICONINFO info = {};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) {
+        return pixels;
+    }
+    BITMAP bitmap = {};
+    if (info.hbmColor != nullptr && GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap) != 0) {
+        BITMAPINFO header = {};
+        header.bmiHeader.biSize = sizeof(header.bmiHeader);
+        header.bmiHeader.biWidth = bitmap.bmWidth;
+        header.bmiHeader.biHeight = -bitmap.bmHeight;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        pixels.data.resize(size_t(bitmap.bmWidth) * size_t(bitmap.bmHeight));
+        HDC screen = GetDC(nullptr);
+        if (GetDIBits(screen, info.hbmColor, 0, UINT(bitmap.bmHeight), pixels.data.data(), &header,
+                      DIB_RGB_COLORS) == bitmap.bmHeight) {
+            pixels.width = bitmap.bmWidth;
+            pixels.height = bitmap.bmHeight;
+        } else {
+            pixels.data.clear();
+        }
+        ReleaseDC(nullptr, screen);
+    }
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return pixels;
+}
+
+// The icon file's own picture in the folder, and a PNG picture from the skin archive through the
+// toolkit's icon loader, with the PNG's own pixels.
+TEST_F(TrayIconTest, IconFilesAndPicturesBecomeTheIconThroughTheSkinsIconLoader) {
+    const std::string png = ReadFileBytes(FixtureDir(L"fixtures") + L"quad.png");   // red, green / blue, clear
+    ASSERT_FALSE(png.empty());
+    dir_.WriteFile(L"skin.ui", BuildStoredZip({{"xml/resource.xml", Resource(kTrayImage)}, {"packed.png", png}}));
+    Start(kTrayImage, true, L"skin.ui");
+
+    ASSERT_TRUE((*system_)->InitTrayIcon(1, L"", L"", L"tray"));
+    IconPixels fromIco = ReadIcon(Record().hIcon);
+    ASSERT_GT(fromIco.width, 0);
+    EXPECT_EQ(0x2080E0u, fromIco.At(fromIco.width / 2, fromIco.height / 2)) << "the icon file's own picture";
+
+    ASSERT_TRUE((*system_)->SetTrayIcon(L"packed.png"));
+    ASSERT_NE(nullptr, Record().hIcon) << "a PNG from the archive";
+    IconPixels packed = ReadIcon(Record().hIcon);
+    ASSERT_EQ(2, packed.width);
+    EXPECT_EQ(0xFF0000u, packed.At(0, 0));
+    EXPECT_EQ(0x00FF00u, packed.At(1, 0));
+    EXPECT_EQ(0x0000FFu, packed.At(0, 1));
+
+    EXPECT_EQ(Record().hIcon, g_calls.back().data.hIcon);
+
+    ASSERT_TRUE((*system_)->SetTrayIcon(L"missing.png"));
+    EXPECT_EQ(nullptr, Record().hIcon) << "a file found nowhere gives no icon";
 }
 
 TEST_F(TrayIconTest, TipChangesAndIsCutAt127Characters) {

@@ -259,3 +259,59 @@ TEST(StartupRoad, TwoCopiesStartedAtOnceHandTheCommandLineToTheOne)
     EXPECT_EQ(0u, a.Wait(kBound));
     EXPECT_EQ(0u, b.Wait(kBound));
 }
+
+namespace {
+
+size_t LinesWith(const std::wstring& file, const std::string& text)
+{
+    size_t count = 0;
+    for (const std::string& line : ReadLines(file)) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// Second copies started at once while one copy runs: each one's command line reaches the running
+// copy's main handler, or the copy ends with exit code 3 and a log line saying it did not. While
+// another program holds the hand-over memory at a size that holds no record, a second copy ends
+// with 3 and says so too.
+TEST(StartupRoad, SecondCopiesStartedAtOnceEachHandOverOrSaySo)
+{
+    InstallCopy install;
+    EXPECT_TRUE(UseOwnAppMutex(install, "ZTTrayTest-"));
+    Process first = StartProgram(install.Path(L"ZTTray.exe"), L"show");
+    ASSERT_TRUE(WaitForCalls(install, 5)) << "the first copy did not come up";
+    std::wstring toolkitLog = install.Path(L"ZTTray\\RadIrurar.log");
+    const size_t kCopies = 4;
+    std::vector<Process> copies;
+    for (size_t i = 0; i < kCopies; ++i) copies.push_back(StartProgram(install.Path(L"ZTTray.exe"), L"-copy " + std::to_wstring(i)));
+    size_t handedOver = 0, refused = 0;
+    for (Process& copy : copies) {
+        DWORD code = copy.Wait(90000);
+        if (code == 0) {
+            ++handedOver;
+        } else {
+            EXPECT_EQ(3u, code) << "a copy that could not hand over says so with its exit code";
+            ++refused;
+        }
+    }
+    EXPECT_TRUE(WaitUntil([&] { return LinesWith(toolkitLog, "CDuiHandlerMain::OnDuiMessage:uID=100,") >= handedOver; }, kBound));
+    EXPECT_EQ(handedOver, LinesWith(toolkitLog, "CDuiHandlerMain::OnDuiMessage:uID=100,"))
+        << "every copy that ended with success, and no other, reached the main handler";
+    EXPECT_EQ(refused, LinesWith(toolkitLog, "Broadcast to instances failed"));
+    EXPECT_EQ(kCopies, LinesWith(toolkitLog, "Command line:"));
+    EXPECT_GT(handedOver, 0u);
+
+    // The memory's name is fixed between copies of the program; 4,096 bytes hold no record.
+    HANDLE bad = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
+                                    L"DF034858-1608-4147-0604-4A0CD86F6C9F");
+    ASSERT_NE(nullptr, bad);
+    EXPECT_NE(DWORD(ERROR_ALREADY_EXISTS), GetLastError()) << "made first by this test";
+    Process blocked = StartProgram(install.Path(L"ZTTray.exe"), L"-ball 0");
+    EXPECT_EQ(3u, blocked.Wait(kBound)) << "the command line was dropped: the copy must not report success";
+    EXPECT_EQ(refused + 1, LinesWith(toolkitLog, "Broadcast to instances failed"));
+    CloseHandle(bad);
+    EXPECT_EQ(handedOver, LinesWith(toolkitLog, "CDuiHandlerMain::OnDuiMessage:uID=100,"));
+    EXPECT_EQ(STILL_ACTIVE, first.Wait(0)) << "the first copy goes on";
+    EXPECT_TRUE(QuitCopy(first.Pid()));
+}

@@ -1,7 +1,8 @@
 // The update dialog as a user meets it: a second copy's "-upgrade" shows it checking, then the
 // new version; "升级" downloads with a growing progress bar and installs; a failed install (or a
-// download that fails) shows the warning state, and "重试" asks again; exit during a download
-// ends the program within seconds, after the checker's threads and the library's download.
+// download that fails) shows the warning state, and "重试" asks again; closing the dialog during
+// a download asks first; exit during a download ends the program within seconds, after the
+// checker's threads and the library's download.
 // The stand-in update library is scripted through "ZTUpdate.script.ini" beside it; the states
 // are read from the dialog's pixels (icon, header, button, progress bar) and from the state log
 // lines, the library's side from its call record.
@@ -38,6 +39,11 @@ const POINT kButtonCentre = {342, 229};
 const POINT kRetryCentre = {150, 154};      // "button.retry"
 const int kBarLeft = 110, kBarRight = 392, kBarY = 173;   // "progress.upgrading"
 const POINT kSpinnerCentre = {64, 102};     // "ani.scanning"
+const POINT kCloseCentre = {398, 18};       // "button.exit_upgrade"
+// The message box (dlg_msgbox.xml) with OK and Cancel.
+const int kBoxWidth = 360, kBoxHeight = 170;
+const POINT kBoxOk = {228, 146};
+const POINT kBoxCancel = {308, 146};
 
 bool Bluish(uint32_t c) { return int(c & 0xFF) > int((c >> 16) & 0xFF) + 60; }
 bool Greenish(uint32_t c) {
@@ -334,4 +340,49 @@ TEST_F(UpdateDialog, ExitDuringADownload_EndsWithinSecondsAfterTheThreads)
     EXPECT_EQ(long(calls.size()) - 1, destroyed) << "a call reached the library after its updater was destroyed";
     EXPECT_EQ(1u, CountStarting(calls, "DozDestroyUpdater"));
     EXPECT_EQ(0u, CountStarting(calls, "DozApplyUpdate"));
+}
+
+// "关闭" ("button.exit_upgrade") during a download asks first: cancelling the question keeps the
+// dialog and the download going, confirming it cancels the download and hides the dialog. Once
+// the suite is up to date it hides the dialog without asking.
+TEST_F(UpdateDialog, CloseDuringADownload_AsksFirst_AndUpToDateClosesAtOnce)
+{
+    Script("query=0\r\ntotal=1000\r\nstep=1\r\ntickMs=300\r\n");   // a download of minutes
+    HWND dialog = RequestUpgrade();
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(ShowsNewVersion(dialog));
+    ClickAt(dialog, kButtonCentre.x, kButtonCentre.y);   // "升级"
+    ASSERT_TRUE(WaitForState(2));
+
+    auto question = [&] {
+        HWND box = nullptr;
+        WaitUntil([&] { return (box = DialogSized(program_.Pid(), kBoxWidth, kBoxHeight, true)) != nullptr; }, kBound);
+        return box;
+    };
+    ClickAt(dialog, kCloseCentre.x, kCloseCentre.y);
+    HWND box = question();
+    ASSERT_NE(nullptr, box) << "closing during the download did not ask";
+    ClickAt(box, kBoxCancel.x, kBoxCancel.y);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); }, kBound));
+    size_t ticks = CountStarting(UpdateCalls(install_), "GetTasksState");
+    EXPECT_TRUE(WaitUntil([&] { return CountStarting(UpdateCalls(install_), "GetTasksState") >= ticks + 2; }, kBound))
+        << "the download stopped";
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(0u, CountStarting(UpdateCalls(install_), "DozUpdateCancel"));
+
+    ClickAt(dialog, kCloseCentre.x, kCloseCentre.y);
+    box = question();
+    ASSERT_NE(nullptr, box);
+    ClickAt(box, kBoxOk.x, kBoxOk.y);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, kBound));
+    EXPECT_EQ(1u, CountStarting(UpdateCalls(install_), "DozUpdateCancel"));
+    EXPECT_EQ(0u, CountStarting(UpdateCalls(install_), "DozApplyUpdate"));
+
+    Script("query=5\r\n");
+    dialog = RequestUpgrade();
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(WaitForState(5));
+    ClickAt(dialog, kCloseCentre.x, kCloseCentre.y);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, kBound)) << "up to date, closing asked";
+    EXPECT_EQ(nullptr, DialogSized(program_.Pid(), kBoxWidth, kBoxHeight, true));
 }

@@ -2,7 +2,8 @@
 // page 1's plain header bytes, cut and extended files, wrong keys; payloads with lying lengths,
 // strings without terminators and values cut short, each read from a buffer whose next byte lies
 // on a page that cannot be read. Nothing crashes or hangs; a damaged database answers a rule text
-// exactly as the undamaged one does or an error, which is logged; payload texts stay bounded.
+// exactly as the undamaged one does, no text when the damage took the row of the id out (as for
+// an id the table lacks), or an error, which is logged; payload texts stay bounded.
 #include "MutationKit.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,16 @@ protected:
     std::wstring logPath_;
 };
 
+// Whether the lookup of the rule answers no text (rather than an error).
+bool AnswersNoText(RulesData& rules, const SampleRule& rule) {
+    try {
+        std::string text = strcmp(rule.table, "rule_desc") == 0 ? rules.GetRuleDesc(rule.id) : rules.GetRuleApi(rule.id);
+        return text.empty();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
 const SampleRule& RuleOf(Rng& rng, const char* table) {
     for (;;) {
         const SampleRule& rule = rng.Pick(kSampleRules);
@@ -203,9 +214,17 @@ TEST_F(RobustRules, ADamagedDatabaseAnswersTheTrueTextOrALoggedError) {
             for (auto [shown, rule] :
                  {std::make_pair(&info.description, &desc), std::make_pair(&info.operation, &api)}) {
                 if (*shown == Wide(rule->info)) continue;
-                outcome.rejected = true;
-                outcome.what += std::string(", ") + rule->table + (shown->empty() ? " empty" : " differs");
-                if (!shown->empty()) silent.push_back(std::to_string(index) + " " + rule->table);
+                if (!shown->empty()) {
+                    outcome.rejected = true;
+                    outcome.what += std::string(", ") + rule->table + " differs";
+                    silent.push_back(std::to_string(index) + " " + rule->table);
+                } else if (AnswersNoText(rules, *rule)) {
+                    // The damage took the row out of the table: no text, as for an id it lacks.
+                    outcome.what += std::string(", ") + rule->table + " without the id";
+                } else {
+                    outcome.rejected = true;
+                    outcome.what += std::string(", ") + rule->table + " empty";
+                }
             }
             return outcome;
         },

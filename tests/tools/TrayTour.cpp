@@ -81,6 +81,53 @@ bool Save(HWND window, const std::wstring& path)
     return saved;
 }
 
+// The screen where a window stands, layered windows included (a plain copy of the screen may
+// leave them out and give what lies under them).
+Pixels CaptureScreenWithLayered(HWND window)
+{
+    Pixels pixels;
+    RECT rect;
+    if (!window || !GetWindowRect(window, &rect) || rect.right <= rect.left || rect.bottom <= rect.top) return pixels;
+    pixels.width = rect.right - rect.left;
+    pixels.height = rect.bottom - rect.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, pixels.width, pixels.height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    pixels.data.assign(p, p + size_t(pixels.width) * pixels.height);
+    for (auto& px : pixels.data) px &= 0x00FFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// A layered window (the memory ball) as the user sees it: it draws its whole picture afresh (its
+// paint handler hands the picture to the system; where a window covered it and went away, the
+// screen may still hold what that window left until the ball's figure changes), then its place
+// on the screen is saved, layered windows included.
+bool SaveLayered(HWND window, const std::wstring& path)
+{
+    DWORD_PTR answer = 0;
+    if (window) SendMessageTimeoutW(window, WM_PAINT, 0, 0, SMTO_NORMAL, kBound, &answer);
+    Sleep(800);
+    Pixels pixels = CaptureScreenWithLayered(window);
+    bool saved = window && Painted(pixels) && SavePixelsAsPng(pixels, path);
+    wprintf(L"%ls %ls\n", saved ? L"saved" : L"missing", path.c_str());
+    return saved;
+}
+
 // The screen as it is now, for what moves (the rocket is gone within a second).
 bool SaveAtOnce(HWND window, const std::wstring& path)
 {
@@ -187,7 +234,7 @@ int wmain(int argc, wchar_t** argv)
 
         // The memory ball, then its clean-up: the rocket takes off from it.
         HWND ball = WaitSized(pid, L"RadIrurarPopup", 122, 60);
-        saved += Save(ball, folder + L"\\6-memory-ball.png");
+        saved += SaveLayered(ball, folder + L"\\6-memory-ball.png");
         wanted += 2;
         if (ball) DoubleClick(ball, 30, 30);
         HWND rocket = WaitSized(pid, L"RadIrurarPopup", 32, 100);

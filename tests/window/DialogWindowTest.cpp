@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace zt::test;
 
@@ -121,6 +123,103 @@ TEST_F(DialogWindow, APressOnEmptyBackgroundDragsTheWindowAndAPressOnAControlDoe
     EXPECT_EQ(after.top - before.top, 32);
     EXPECT_EQ(after.Width(), before.Width());
     EXPECT_EQ(GetCapture(), nullptr) << "nothing keeps the mouse";
+}
+
+// A press a control took drags the window all the same when the control neither kept the mouse
+// (it stopped answering the mouse once pressed, so no capture was taken) nor answered the press.
+TEST_F(DialogWindow, APressAControlTookWithoutTheCaptureDragsUnlessItAnswered) {
+    CDlgBase* dialog = Open(760, 100,
+        L"<?xml version=\"1.0\"?><dlg name=\"dlg_press\" width=\"240\" height=\"160\" crbk=\"3366CC\"><body>"
+        L"<swatch name=\"field.silent\" pos=\"20,40,80,70\" colour=\"30C030\" press-answer=\"0\" press-yields=\"1\"/>"
+        L"<swatch name=\"field.answering\" pos=\"100,40,160,70\" colour=\"30C030\" press-answer=\"1\" press-yields=\"1\"/>"
+        L"</body></dlg>");
+    ASSERT_NE(dialog, nullptr);
+    HWND window = dialog->GetSafeHwnd();
+    ASSERT_TRUE(PumpUntil([&] { return ClientPixel(window, 200, 140) == kBackground; }, 5000));
+    auto drag = [](POINT from, int dx, int dy, std::atomic<bool>* done) {
+        MoveMouse(from.x, from.y);
+        Sleep(150);
+        PressLeft(from.x, from.y);
+        Sleep(200);
+        for (int step = 1; step <= 4; ++step) {
+            MoveMouse(from.x + dx * step / 4, from.y + dy * step / 4);
+            Sleep(60);
+        }
+        ReleaseLeft(from.x + dx, from.y + dy);
+        *done = true;
+    };
+    struct Case {
+        CPoint at;
+        int moved;
+        const char* what;
+    };
+    for (const Case& c : {Case{CPoint(130, 55), 0, "answered: the window stays"},
+                          Case{CPoint(50, 55), 36, "not answered: the window is dragged"}}) {
+        CRect before = WindowRect(dialog);
+        std::atomic<bool> done(false);
+        std::thread hand(drag, POINT{before.left + c.at.x, before.top + c.at.y}, 36, 28, &done);
+        PumpUntil([&] { return done.load(); }, 5000);
+        hand.join();
+        PumpFor(300);
+        CRect after = WindowRect(dialog);
+        EXPECT_EQ(after.left - before.left, c.moved) << c.what;
+        EXPECT_EQ(after.top - before.top, c.moved * 28 / 36) << c.what;
+        EXPECT_EQ(dialog->GetFocusControl(), dialog->FindControl(c.moved != 0 ? L"field.silent" : L"field.answering"))
+            << "the control took the press";
+    }
+    EXPECT_EQ(GetCapture(), nullptr) << "nothing keeps the mouse";
+}
+
+// Keys typed into a native child window of a dialog (an edit box's) take the dialog's road: Tab
+// moves the toolkit focus, a shortcut fires, Esc and Enter are consumed; the child sees none of
+// them, only the keys nobody takes.
+WNDPROC g_editProc = nullptr;
+std::vector<WPARAM> g_editKeys;
+
+LRESULT CALLBACK RecordEditKeys(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KEYDOWN) {
+        g_editKeys.push_back(wParam);
+    }
+    return CallWindowProcW(g_editProc, window, msg, wParam, lParam);
+}
+
+TEST_F(DialogWindow, KeysTypedIntoANativeChildTakeTheDialogsRoad) {
+    KeepingHandler* handler = new KeepingHandler;
+    system_->AddHandler(handler);
+    CDlgBase* dialog = Open(400, 300,
+        L"<?xml version=\"1.0\"?><dlg name=\"dlg_keys\" width=\"240\" height=\"160\" crbk=\"3366CC\"><body>"
+        L"<swatch name=\"field.one\" pos=\"20,40,80,70\" colour=\"30C030\" tabstop=\"1\"/>"
+        L"<swatch name=\"field.two\" pos=\"100,40,160,70\" colour=\"30C030\" tabstop=\"1\" shortcut=\"F5\"/>"
+        L"</body></dlg>");
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 20, 90, 140,
+                                40, dialog->GetSafeHwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    g_editKeys.clear();
+    g_editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordEditKeys)));
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    auto type = [&](WPARAM key) {
+        PostMessageW(edit, WM_KEYDOWN, key, 1);
+        PumpFor(100);
+    };
+
+    type(VK_TAB);
+    EXPECT_EQ(dialog->GetFocusControl(), dialog->FindControl(L"field.one")) << "Tab moves the focus";
+    type(VK_F5);
+    EXPECT_TRUE(std::any_of(handler->received.begin(), handler->received.end(), [](const KeepingHandler::Message& m) {
+        return m.name == L"field.two" && m.msg == 2;
+    })) << "the shortcut fires";
+    type(VK_RETURN);
+    type(VK_ESCAPE);
+    EXPECT_TRUE(g_editKeys.empty()) << "the child saw " << g_editKeys.size() << " of the dialog's keys";
+    EXPECT_EQ(GetWindowTextLengthW(edit), 0) << "Enter made no new line";
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "Esc ends nothing";
+
+    type('Q');
+    EXPECT_EQ(g_editKeys, std::vector<WPARAM>{'Q'}) << "a key nobody takes reaches the child";
+    DestroyWindow(edit);
 }
 
 // A closing menu posts a press that no button made: it must not start a move loop.

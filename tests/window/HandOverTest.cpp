@@ -209,6 +209,50 @@ TEST(HandOver, TwoCopiesStartedAtOnceHandOverTheSecondsCommandLine) {
     (aRuns ? a : b).Kill();
 }
 
+// Several second copies started at once take turns: each one's command line arrives exactly once,
+// or the copy ends with exit code 3 and says so in the log; never both, never neither. Three
+// rounds of six copies.
+TEST(HandOver, SeveralCopiesStartedAtOnceEachHandOverOnceOrSaySo) {
+    HandOverTurn turn;
+    DeleteFileW(ReceivedFile().c_str());
+    DeleteFileW(PeerLog().c_str());
+    Process first = StartProgram(PeerProgram());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForLine(ReceivedFile(), "ready", 30000));
+    const int kRounds = 3;
+    const int kCopies = 6;
+    int handedOver = 0;
+    int refused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Process> copies;
+        for (int i = 0; i < kCopies; ++i) {
+            copies.push_back(StartProgram(PeerProgram(), L"-copy " + std::to_wstring(round * kCopies + i) + L"."));
+        }
+        std::vector<DWORD> codes;
+        for (Process& copy : copies) {
+            codes.push_back(copy.Wait(90000));
+        }
+        std::vector<std::string> lines = ReadLines(ReceivedFile());
+        for (int i = 0; i < kCopies; ++i) {
+            SCOPED_TRACE(testing::Message() << "copy " << round * kCopies + i);
+            size_t arrived = LinesWith(lines, "-copy " + std::to_string(round * kCopies + i) + ".");
+            if (codes[size_t(i)] == 0) {
+                EXPECT_EQ(arrived, 1u) << "the copy reported success: its command line arrives once";
+                ++handedOver;
+            } else {
+                EXPECT_EQ(codes[size_t(i)], 3u) << "the copy ended, reporting that it could not hand over";
+                EXPECT_EQ(arrived, 0u) << "a copy that reported failure handed nothing over";
+                ++refused;
+            }
+        }
+    }
+    EXPECT_EQ(LinesWith(ReadLines(ReceivedFile()), "id=100 name= msg=0 wParam=21160"), size_t(handedOver));
+    EXPECT_EQ(LinesWith(ReadLines(PeerLog()), "Broadcast to instances failed"), size_t(refused));
+    EXPECT_GT(handedOver, 0);
+    EXPECT_EQ(first.Wait(0), DWORD(STILL_ACTIVE)) << "the first copy goes on";
+    first.Kill();
+}
+
 // A running copy that is still starting when a second copy hands over gets the command line
 // once its first dialog exists.
 TEST(HandOver, ASecondCopyWaitsForACopyThatIsStillStarting) {
@@ -335,6 +379,35 @@ TEST_F(ForgedHandOver, ARecordIsTakenOnce) {
     EXPECT_TRUE(IsHandOverRecordClaimed(*reinterpret_cast<HandOverRecord*>(view_)));
     EXPECT_EQ(Deliver(21160), 0);
     EXPECT_EQ(handler_->received.size(), 1u);
+}
+
+// The marks that keep a record from being handed over twice or to nobody: a running copy takes
+// only the very record it read (another sender's record that took its place stays offered), a
+// withdrawn offer is taken by nobody, and a sender learns that its record was taken even when it
+// withdraws at the same moment.
+TEST_F(ForgedHandOver, AClaimTakesOnlyTheRecordReadAndAWithdrawnOfferNobody) {
+    HandOverRecord* inView = reinterpret_cast<HandOverRecord*>(view_);
+    HandOverRecord one;
+    HandOverRecord two;
+    ASSERT_TRUE(BuildHandOverRecord(one, L"WindowTestKey", 0, 21160, 1, L"prog.exe -copy one"));
+    ASSERT_TRUE(BuildHandOverRecord(two, L"WindowTestKey", 0, 21160, 1, L"prog.exe -copy two"));
+    PublishHandOverRecord(*inView, one);
+    HandOverRecord read;
+    ASSERT_TRUE(ReadHandOverRecord(read));
+    PublishHandOverRecord(*inView, two);   // the first offer was withdrawn, another one stands
+    EXPECT_FALSE(ClaimHandOverRecord(read)) << "not the record that was read";
+    EXPECT_FALSE(IsHandOverRecordClaimed(*inView)) << "the new record is still offered";
+    ASSERT_TRUE(ReadHandOverRecord(read));
+    EXPECT_TRUE(ClaimHandOverRecord(read));
+    EXPECT_TRUE(IsHandOverRecordTaken(*inView));
+    EXPECT_FALSE(WithdrawHandOverRecord(*inView)) << "its sender learns that it was taken";
+
+    PublishHandOverRecord(*inView, one);
+    ASSERT_TRUE(ReadHandOverRecord(read));
+    EXPECT_TRUE(WithdrawHandOverRecord(*inView));
+    EXPECT_FALSE(ClaimHandOverRecord(read)) << "a withdrawn offer is taken by nobody";
+    EXPECT_EQ(Deliver(21160), 0);
+    EXPECT_TRUE(handler_->received.empty());
 }
 
 TEST(HandOverRecordBuild, TextsThatDoNotFitAreRefusedNotCut) {

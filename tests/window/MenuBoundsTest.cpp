@@ -1,10 +1,12 @@
 // Menus built to hang or crash the toolkit, opened from a toolkit dialog under Wine: a menu that
-// includes itself under other spellings of its file, menus of thousands of entries, and a menu
-// nested deeper than the main thread's stack would allow a recursive search.
+// includes itself under other spellings of its file, menus of thousands of entries laid out and
+// hovered with work in proportion to them, and a menu nested deeper than the main thread's stack
+// would allow a recursive search.
 #include "window/DuiMenu.h"
 #include "control/MenuItem.h"
 #include "MenuTestKit.h"
 #include "PointCounting.h"
+#include "Canvas.h"
 #include "window/PopupRef.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,26 @@ namespace {
 
 const DWORD kHangGuardMs = 10000;
 
-// A menu entry that counts how often anyone asks whether a point lies in it.
-using CountingItem = PointCounting<CMenuItem>;
+// A menu entry that counts how often anyone asks whether a point lies in it or for its rectangle,
+// and how often it renders its looks.
+class CountingItem : public PointCounting<CMenuItem> {
+public:
+    using PointCounting::PointCounting;
+
+    // CControlBase:
+    void DrawControl(CDC& dc, const CRect& update) override {
+        renders += IsCacheValid() ? 0 : 1;
+        PointCounting::DrawControl(dc, update);
+    }
+
+    static void Reset() {
+        asked = 0;
+        rectsAsked = 0;
+        renders = 0;
+    }
+
+    static inline long long renders = 0;
+};
 
 LPCWSTR CountingTag() {
     return L"countitem";
@@ -109,7 +129,7 @@ TEST_F(MenuBounds, FourHundredItemEntriesAreLaidOutOnce) {
     Close(menu);
 }
 
-TEST_F(MenuBounds, FourThousandEntriesUnderThePointerFindTheHotEntryOncePerLayout) {
+TEST_F(MenuBounds, FourThousandEntriesUnderThePointerAreLaidOutAndSearchedInLinearWork) {
     DuiSystem::Instance()->RegisterControlFactory(
         new ControlFactoryInfo{CountingTag, CreateCountingItem, nullptr});
     const int kEntries = 4000;
@@ -119,15 +139,108 @@ TEST_F(MenuBounds, FourThousandEntriesUnderThePointerFindTheHotEntryOncePerLayou
     }
     xml += L"</menu>";
     scratch_.WriteFile(L"many.xml", ToUtf8(xml));
-    CountingItem::asked = 0;
+    CountingItem::Reset();
     DWORD start = GetTickCount();
     CDuiMenu* menu = Open(L"many.xml", CPoint(0, 0), CPoint(40, 40));
     EXPECT_LT(GetTickCount() - start, kHangGuardMs);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(size_t(kEntries), menu->GetControls().size());
     EXPECT_LE(CountingItem::asked, 10LL * kEntries) << "a few searches over the entries, not one per entry";
+    EXPECT_LE(CountingItem::rectsAsked, 10LL * kEntries) << "a few walks over the entries, not one per entry";
     EXPECT_EQ(2 + (kEntries - 1) * 30, menu->GetControls().back()->GetRect().top);
     Close(menu);
+}
+
+// The row highlight of a hovered entry (0xFE479CEB).
+bool IsHighlight(uint32_t rgb) {
+    return bool(ColourNear(rgb, 0x479CEB));
+}
+
+TEST_F(MenuBounds, HoveringAnEntryRendersAgainOnlyTheEntriesWhoseLookChanged) {
+    DuiSystem::Instance()->RegisterControlFactory(
+        new ControlFactoryInfo{CountingTag, CreateCountingItem, nullptr});
+    const int kEntries = 30;
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">";
+    for (int i = 0; i < kEntries; ++i) {
+        xml += L"<countitem name=\"e" + std::to_wstring(i) + L"\" title=\"Entry\"/>";
+    }
+    xml += L"</menu>";
+    scratch_.WriteFile(L"hover.xml", ToUtf8(xml));
+    CDuiMenu* menu = Open(L"hover.xml", CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
+    ASSERT_NE(menu, nullptr);
+    HWND window = menu->GetSafeHwnd();
+    auto painted = [&] { return PumpUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); }); };
+    auto row = [](int index) { return 2 + index * 30 + 15; };
+    ASSERT_TRUE(painted());
+    for (int index : {3, 4, 10}) {
+        CountingItem::Reset();
+        MoveMouse(window, 40, row(index));
+        auto* entry = dynamic_cast<CMenuItem*>(menu->GetControls()[size_t(index)]);
+        ASSERT_TRUE(PumpUntil([&] { return entry->GetState() == CMenuItem::HOVER; }));
+        ASSERT_TRUE(painted());
+        EXPECT_LE(CountingItem::renders, 2) << "entry " << index << ": only the entries that changed";
+        EXPECT_TRUE(IsHighlight(ClientPixel(window, 8, row(index)))) << "entry " << index;
+        EXPECT_FALSE(IsHighlight(ClientPixel(window, 8, row(index) - 30))) << "above entry " << index;
+        EXPECT_FALSE(IsHighlight(ClientPixel(window, 8, row(index) + 30))) << "below entry " << index;
+    }
+    Close(menu);
+}
+
+long XmlRead() {
+    return DuiSystem::Instance()->GetSkinCache().GetCounts().xmlRead;
+}
+
+std::wstring MenuOf(const std::wstring& entries) {
+    return L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"120\">" + entries + L"</menu>";
+}
+
+// Include graphs that read a file include by include cost without bound: one file included by
+// 10,000 entries, sixteen levels that each include the next twice, and a chain of forty files.
+// Each file is read once for the menu, the includes are bounded in number and depth, and each
+// kind of refusal is logged once.
+TEST_F(MenuBounds, IncludeGraphsReadEachMenuFileOnceAndStayBounded) {
+    std::wstring manyTimes;
+    for (int i = 0; i < 10000; ++i) {
+        manyTimes += L"<menuitem menu=\"" + scratch_.Path(L"one.xml") + L"\"/>";
+    }
+    scratch_.WriteFile(L"many_times.xml", ToUtf8(MenuOf(manyTimes)));
+    scratch_.WriteFile(L"one.xml", ToUtf8(MenuOf(L"<menuitem name=\"one\" title=\"One\"/>")));
+    for (int level = 0; level <= 16; ++level) {
+        std::wstring next = scratch_.Path(L"level" + std::to_wstring(level + 1) + L".xml");
+        std::wstring include = level < 16 ? L"<menuitem menu=\"" + next + L"\"/>" : L"";
+        scratch_.WriteFile(L"level" + std::to_wstring(level) + L".xml",
+                           ToUtf8(MenuOf(include + L"<menuitem name=\"level\" title=\"Level\"/>" + include)));
+    }
+    for (int link = 0; link < 40; ++link) {
+        std::wstring next = scratch_.Path(L"chain" + std::to_wstring(link + 1) + L".xml");
+        scratch_.WriteFile(L"chain" + std::to_wstring(link) + L".xml",
+                           ToUtf8(MenuOf(L"<menuitem name=\"chain\" title=\"Link\"/><menuitem menu=\"" + next + L"\"/>")));
+    }
+    const struct {
+        const wchar_t* file;
+        long filesRead;
+        size_t fewestEntries;
+        const char* refusal;
+    } cases[] = {
+        {L"many_times.xml", 2, 1000, "too many includes"},
+        {L"level0.xml", 17, 1000, "too many includes"},
+        {L"chain0.xml", 17, 17, "includes nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.file));
+        ClearLog();
+        long before = XmlRead();
+        DWORD start = GetTickCount();
+        CDuiMenu* menu = Open(c.file, CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
+        EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(c.filesRead, XmlRead() - before) << "each file read once";
+        size_t entries = menu->GetControls().size();
+        EXPECT_GE(entries, c.fewestEntries);
+        EXPECT_LE(entries, size_t(SkinIncludes::kMaxIncludes));
+        EXPECT_EQ(1, Occurrences(Log(), c.refusal));
+        Close(menu);
+    }
 }
 
 std::wstring NestedMenu(int depth, const std::wstring& target) {

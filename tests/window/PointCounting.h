@@ -1,5 +1,6 @@
-// A control of any kind that counts how often anyone asks whether a point lies in it: the window
-// tests use it to see how many hot-control searches a layout or a pointer move makes.
+// A control of any kind that counts how often anyone asks whether a point lies in it or asks for
+// its rectangle: the window tests use it to see how many hot-control searches and walks over the
+// controls a layout or a pointer move makes.
 #pragma once
 
 #include "control/ControlBase.h"
@@ -11,6 +12,12 @@ class PointCounting : public Base {
 public:
     using Base::Base;
 
+    // CDuiObject:
+    CRect GetRect() override {
+        ++rectsAsked;
+        return Base::GetRect();
+    }
+
     // CControlBase:
     BOOL PtInControl(CPoint point) override {
         ++asked;
@@ -18,6 +25,7 @@ public:
     }
 
     static inline long long asked = 0;
+    static inline long long rectsAsked = 0;
 };
 
 }  // namespace zt::test

@@ -26,6 +26,8 @@ LPCWSTR GroupTag() {
 const AttributeTable& SwatchControl::Attributes() {
     static const AttributeTable table(CControlBaseFont::Attributes(), {
         {L"colour", Attr::HexColorRef, [](SwatchControl& s, COLORREF c) { s.colour_ = c; }},
+        {L"press-answer", Attr::Number, [](SwatchControl& s, int n) { s.pressAnswer_ = n != 0; }},
+        {L"press-yields", Attr::Number, [](SwatchControl& s, int n) { s.pressYields_ = n != 0; }},
     });
     return table;
 }
@@ -48,12 +50,16 @@ BOOL SwatchControl::SetControlFocus(BOOL focus) {
     return CControlBaseFont::SetControlFocus(focus);
 }
 
+BOOL SwatchControl::OnCheckMouseResponse(UINT, CPoint) {
+    return !(pressYields_ && pressed_);
+}
+
 BOOL SwatchControl::OnControlLButtonDown(UINT, CPoint point) {
     pressed_ = rect_.PtInRect(point);
     if (pressed_) {
         SendMessageToParent(1, 0, 0);
     }
-    return TRUE;
+    return pressAnswer_;
 }
 
 BOOL SwatchControl::OnControlLButtonUp(UINT, CPoint point) {

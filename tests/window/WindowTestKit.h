@@ -1,5 +1,7 @@
 // What the window tests share: a "swatch" control (a solid colour, optionally with its image,
-// that presses and clicks like a button and remembers its focus), a "group" container that loads
+// that presses and clicks like a button and remembers its focus; "press-answer" is what its
+// press answers, 1 by default, and with "press-yields" it stops answering the mouse once
+// pressed, so the dialog takes no capture for it), a "group" container that loads
 // its children and hands their messages back to them, a system object over the test skin with
 // both, and real mouse input (the message pump and screen pixels come from the test kit).
 #pragma once
@@ -26,6 +28,7 @@ public:
     // CControlBase:
     void DrawControl(CDC& dc, const CRect& update) override;
     BOOL SetControlFocus(BOOL focus) override;
+    BOOL OnCheckMouseResponse(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
 
@@ -37,6 +40,8 @@ protected:
 private:
     COLORREF colour_ = 0;
     BOOL pressed_ = FALSE;
+    BOOL pressAnswer_ = TRUE;
+    BOOL pressYields_ = FALSE;
 };
 
 class GroupControl : public CControlBase {

@@ -133,7 +133,9 @@ HRESULT CDuiFrame::SetAttribute(const CString& name, const CString& value, BOOL 
     return Attributes().Apply(*this, name, value, loading);
 }
 
-// The interior shows the background, as the area's and the rectangle's do.
+// The interior shows the background, as the area's and the rectangle's do. The outline runs
+// through the last column and row: traced along the control's outer edge, its right and bottom
+// lines would fall outside the control and the outline would show two sides only.
 void CDuiFrame::DrawControl(CDC& dc, const CRect&) {
     DrawShape(*this, dc, rect_, cacheValid_, [this](Gdiplus::Graphics& graphics, int cx, int cy) {
         Gdiplus::Pen pen{Gdiplus::Color(frameColour_), Gdiplus::REAL(frameWidth_)};

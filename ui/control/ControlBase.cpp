@@ -279,6 +279,18 @@ void CControlBase::UpdateControl(CRect rect, BOOL force, BOOL update) {
     }
 }
 
+BOOL CControlBase::AddRepaintArea(const CRect& area) {
+    BOOL first = repaintArea_.IsRectEmpty();
+    repaintArea_.UnionRect(&repaintArea_, &area);
+    return first;
+}
+
+CRect CControlBase::TakeRepaintArea() {
+    CRect area = repaintArea_;
+    repaintArea_.SetRectEmpty();
+    return area;
+}
+
 void CControlBase::SetVisible(BOOL visible) {
     SetControlVisible(visible);
     UpdateControl(TRUE, TRUE);

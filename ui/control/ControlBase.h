@@ -98,9 +98,9 @@ public:
     // Called by the loaders once a control made from XML stands in its parent's list, so that
     // what depends on its siblings (a radio group) can be settled; nothing here.
     virtual void OnPlacedInList();
-    // A child is being removed through this control (RemoveControl and its kin): whatever else
-    // the control keeps of it (a cell's controls, what the last paint showed) lets it go here.
-    // Nothing here.
+    // A child is being removed through this control, by any of its roads (RemoveControl and its
+    // kin), just before it leaves the tree: whatever else the control keeps of it (a cell's
+    // controls, what the last paint showed, a page or a pane) lets it go here. Nothing here.
     virtual void ForgetChild(CControlBase* child);
 
     // Drawing: the control, its background children and its children.
@@ -123,6 +123,10 @@ public:
     void SetDisable(BOOL disable);
     BOOL GetVisible() const { return visible_; }
     BOOL GetDisable() const { return disabled_; }
+    // The area this control asked its host to draw again and the host has not yet settled
+    // (OverlapRepaints). Adding answers TRUE when the control held none before.
+    BOOL AddRepaintArea(const CRect& area);
+    CRect TakeRepaintArea();
 
     // Position.
     HRESULT SetPosStr(const CString& text, BOOL loading);
@@ -198,6 +202,10 @@ public:
     BOOL OnScroll(BOOL vertical, UINT down, CPoint point);
     BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
     BOOL OnTimer();
+    // Whether the control, as the hot control of its window or the hot child of its parent,
+    // keeps the mouse at point: it takes mouse input, the point lies in it and it answers the
+    // mouse there. A control without "response" (one that Tab made hot) never keeps it.
+    BOOL KeepsMouse(UINT flags, CPoint point);
     // The control or one of its descendants needs the animation step.
     BOOL NeedsAnimationStep();
     // Starts or stops the control's animation; a start asks the window for the step.
@@ -285,6 +293,7 @@ protected:
     CPoint lastPressPoint_;
     int filters_[FILTER_COUNT] = {};
     int mouseOutside_ = 1;
+    CRect repaintArea_;                  // asked of the host, not yet settled
 
 private:
     enum MouseButton { MOUSE_LEFT, MOUSE_RIGHT, MOUSE_BUTTON_COUNT };

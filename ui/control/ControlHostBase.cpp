@@ -96,8 +96,7 @@ BOOL CControlHostBase::HotControlKeeps(UINT flags, CPoint point) const {
     if (hotControl_ == nullptr) {
         return leftDownOnControl_;
     }
-    return (hotControl_->PtInControl(point) && hotControl_->OnCheckMouseResponse(flags, point)) ||
-           leftDownOnControl_;
+    return hotControl_->KeepsMouse(flags, point) || leftDownOnControl_;
 }
 
 void CControlHostBase::DropFocusForPress() {

@@ -58,8 +58,8 @@ protected:
 
     // The hot control is visible, answers the mouse and takes a press at point.
     BOOL HotControlTakes(UINT flags, CPoint point) const;
-    // The hot control keeps the mouse at point: under it and answering, or the left button went
-    // down on it.
+    // The hot control keeps the mouse at point: under it, taking input and answering, or the
+    // left button went down on it.
     BOOL HotControlKeeps(UINT flags, CPoint point) const;
     // A press the focus control is not hot for takes its focus away.
     void DropFocusForPress();

@@ -59,7 +59,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
             return hotChild_->OnMouseMove(flags, PointFor(hotChild_, original, point));
         }
         CPoint childPoint = ChildPoint(hotChild_, original, point);
-        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(flags, childPoint)) {
+        if (hotChild_->KeepsMouse(flags, childPoint)) {
             return hotChild_->OnMouseMove(flags, childPoint);
         }
     }
@@ -157,6 +157,11 @@ BOOL CControlBase::RouteMouse(MouseButton button, MousePhase phase, UINT flags, 
     if (hotChild_ != nullptr) {
         CControlBase* child = hotChild_;
         CPoint childPoint = PointFor(child, original, point);
+        if (button == MOUSE_RIGHT && phase != MOUSE_DBLCLK) {
+            // A right press reaches every hot child with the adjusted point; a right release
+            // gives the point as it came only to the child with id 1.
+            childPoint = phase == MOUSE_UP && child->GetID() == 1 ? original : point;
+        }
         BOOL taken = (child->*road.child)(flags, childPoint);
         if (taken || phase != MOUSE_DBLCLK) {
             return taken;
@@ -195,11 +200,13 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (!CanTakeInput()) {
         return FALSE;
     }
+    // Children get the wheel's point as they get the mouse's (adjusted by a scrolled panel), so
+    // a notch reaches the child under the pointer however far the panel has scrolled.
     CPoint adjusted = point;
     AdjustPoint(adjusted);
     if (hotChild_ != nullptr) {
         CPoint childPoint = ChildPoint(hotChild_, point, adjusted);
-        if (hotChild_->PtInControl(childPoint) && hotChild_->OnCheckMouseResponse(down, childPoint)) {
+        if (hotChild_->KeepsMouse(down, childPoint)) {
             return hotChild_->OnScroll(vertical, down, childPoint);
         }
     }
@@ -217,6 +224,10 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
         }
     }
     return FALSE;
+}
+
+BOOL CControlBase::KeepsMouse(UINT flags, CPoint point) {
+    return CanTakeInput() && PtInControl(point) && OnCheckMouseResponse(flags, point);
 }
 
 // ---- keys and timer ----

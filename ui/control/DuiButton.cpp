@@ -71,9 +71,15 @@ void CDuiButton::SetFadeSteps(int steps) {
     UpdateControl(TRUE);
 }
 
+// A reference that names nothing (a "skin:" name the image table lacks) keeps the icon; the old
+// icon goes just before the file or resource it names is loaded.
 BOOL CDuiButton::SetIcon(const CString& reference) {
+    CString resolved = ResolveSkinImage(reference);
+    if (resolved.IsEmpty()) {
+        return FALSE;
+    }
     delete icon_;
-    icon_ = LoadSkinImage(reference, useColourManagement_);
+    icon_ = LoadSkinImage(resolved, useColourManagement_);
     UpdateControl(TRUE);
     return icon_ != nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "control/DuiScroll.h"
 #include "core/DuiSystem.h"
+#include "core/LoadingFiles.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,10 +29,10 @@ int ScrollOffset(int content, int view, int position, int range) {
     return std::max(0, ToInt((long long)(content - view) * position / range));
 }
 
-// The sub-files being loaded, outermost first (window thread only): a file met again while it
-// is still loading includes itself.
-std::vector<CString>& SubFilesLoading() {
-    static std::vector<CString> files;
+// The sub-files being loaded, outermost first, on each thread: a file met again while it is
+// still loading includes itself.
+LoadingFiles& SubFilesLoading() {
+    static LoadingFiles files;
     return files;
 }
 
@@ -171,9 +172,9 @@ BOOL CDuiPanel::LoadXmlFile(const CString& name) {
 }
 
 BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
-    std::vector<CString>& loading = SubFilesLoading();
+    LoadingFiles& loading = SubFilesLoading();
     CString key = SubFileKey(name);
-    if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
+    if (loading.IsLoading(key)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, the file includes itself",
                             (LPCWSTR)name);
         return FALSE;
@@ -195,9 +196,9 @@ BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
         }
         return FALSE;
     }
-    loading.push_back(key);
+    loading.Enter(key);
     BOOL loaded = Load(div, TRUE);
-    loading.pop_back();
+    loading.Leave();
     if (!loaded && !quiet) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
                             (LPCWSTR)name);
@@ -333,8 +334,11 @@ void CDuiPanel::SetUpdate(BOOL update, COLORREF colour) {
 }
 
 BOOL CDuiPanel::DrawSubControls(CDC& dc, const CRect& update) {
+    std::vector<CControlBase*> beyond = SettleRepaints(update);
     if (!Scrolls()) {
-        return CControlBaseFont::DrawSubControls(dc, update);
+        BOOL drawn = CControlBaseFont::DrawSubControls(dc, update);
+        RenderAgainLater(beyond);
+        return drawn;
     }
     CPoint offset(GetHorizontalOffset(), GetVerticalOffset());
     DrawScrolledChildren(dc, update, ViewRect(), offset);
@@ -342,7 +346,36 @@ BOOL CDuiPanel::DrawSubControls(CDC& dc, const CRect& update) {
     hScroll_->Draw(dc, hScroll_->GetRect());
     lastHorizontalOffset_ = offset.x;
     lastVerticalOffset_ = offset.y;
+    RenderAgainLater(beyond);
     return TRUE;
+}
+
+// A child rendered now takes in what lies under its whole rectangle; outside the area being
+// painted that is not drawn yet, so such a child is rendered once more in a later paint.
+std::vector<CControlBase*> CDuiPanel::SettleRepaints(const CRect& update) {
+    std::vector<CControlBase*> beyond;
+    CPoint offset(GetHorizontalOffset(), GetVerticalOffset());
+    repaints_.Settle({&controls_}, [&](CControlBase& child) {
+        child.SetUpdate(FALSE, 0);
+        CRect shown = child.GetRect();
+        shown.OffsetRect(-offset.x, -offset.y);
+        CRect inside;
+        inside.IntersectRect(&shown, &update);
+        if (inside != shown) {
+            beyond.push_back(&child);
+        }
+    });
+    return beyond;
+}
+
+void CDuiPanel::RenderAgainLater(const std::vector<CControlBase*>& children) {
+    CPoint offset(GetHorizontalOffset(), GetVerticalOffset());
+    for (CControlBase* child : children) {
+        child->SetUpdate(FALSE, 0);
+        CRect shown = child->GetRect();
+        shown.OffsetRect(-offset.x, -offset.y);
+        InvalidateRect(&shown, TRUE);
+    }
 }
 
 // The bitmap is as large as the view; its origin stands at the view's corner moved by the
@@ -381,8 +414,9 @@ BOOL CDuiPanel::DrawScrolledChildren(CDC& dc, const CRect& update, const CRect& 
     return TRUE;
 }
 
-// Later siblings that overlap the asked area are redrawn too. The area goes back into window
-// coordinates and is joined with the panel's own rectangle.
+// Later siblings that overlap the asked area are rendered again before the children are drawn
+// next (SettleRepaints). The area goes back into window coordinates and is joined with the
+// panel's own rectangle.
 BOOL CDuiPanel::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
     CControlBase* asking = dynamic_cast<CControlBase*>(control);
     if (asking == nullptr) {
@@ -392,15 +426,7 @@ BOOL CDuiPanel::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
         asking->SetUpdate(FALSE, 0);
     }
     if (loaded_) {
-        auto after = std::find(controls_.begin(), controls_.end(), asking);
-        for (auto it = after == controls_.end() ? after : after + 1; it != controls_.end(); ++it) {
-            CRect overlap;
-            CRect childRect = (*it)->GetRect();
-            if ((*it)->GetVisible() && overlap.IntersectRect(&childRect, &rect)) {
-                rect.UnionRect(&rect, &childRect);
-                (*it)->SetUpdate(FALSE, 0);
-            }
-        }
+        repaints_.Ask(*asking, rect);
     }
     rect.OffsetRect(-GetHorizontalOffset(), -GetVerticalOffset());
     rect.UnionRect(&rect, &rect_);

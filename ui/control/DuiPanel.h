@@ -7,6 +7,7 @@
 
 #include "control/ControlBaseFont.h"
 #include "control/DuiPluginInterface.h"
+#include "control/OverlapRepaints.h"
 
 #include <vector>
 
@@ -150,6 +151,11 @@ private:
     // Draws the children through a view-sized bitmap whose origin stands at the scrolled corner.
     BOOL DrawScrolledChildren(CDC& dc, const CRect& update, const CRect& view, CPoint offset);
     BOOL IsScrollBar(const CControlBase* control) const;
+    // The children drawn over changed siblings are marked for re-rendering; answers those that
+    // reach beyond the area being painted (window coordinates).
+    std::vector<CControlBase*> SettleRepaints(const CRect& update);
+    // Children rendered over a part of the paint only are rendered again in a paint of their own.
+    void RenderAgainLater(const std::vector<CControlBase*>& children);
     // A sub-file's top-level "div" loaded into this panel; quiet leaves failures unlogged, except
     // a file that includes itself, which is always refused with a log line.
     BOOL LoadSubFile(const CString& name, BOOL quiet);
@@ -167,6 +173,7 @@ private:
     int scrollWidth_ = 8;
     int lastVerticalOffset_ = 0;
     int lastHorizontalOffset_ = 0;
+    OverlapRepaints repaints_;                  // asked by the children since the last drawing
     int scroll_ = 1;
     HMODULE pluginModule_ = nullptr;
     CString pluginFile_;

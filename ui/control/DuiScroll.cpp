@@ -295,7 +295,7 @@ BOOL CDuiScroll::OnControlLButtonDown(UINT, CPoint point) {
     return MoveThumb(Along(point) < ThumbFirst() ? -pixels : pixels) != 0;
 }
 
-BOOL CDuiScroll::OnControlMouseMove(UINT flags, CPoint point) {
+BOOL CDuiScroll::OnControlMouseMove(UINT, CPoint point) {
     if (!active_ || disabled_) {
         return FALSE;
     }
@@ -307,7 +307,9 @@ BOOL CDuiScroll::OnControlMouseMove(UINT flags, CPoint point) {
         }
         return TRUE;
     }
-    if ((flags & MK_LBUTTON) && rect_.PtInRect(point)) {
+    // While a press made on the bar is held the look stays; a button held since a press elsewhere
+    // does not stop the hover.
+    if (pressedInside_) {
         return FALSE;
     }
     int hover = rect_.PtInRect(point) ? 1 : 0;

@@ -216,16 +216,16 @@ BOOL CDuiSlider::OnControlMouseMove(UINT, CPoint point) {
     return TRUE;
 }
 
-// A press on the thumb starts a drag; a press anywhere moves the thumb there.
+// A press on the thumb starts a drag; then, wherever the press is, the thumb moves there (so the
+// value it reports is seen in the drag state).
 BOOL CDuiSlider::OnControlLButtonDown(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
     }
-    BOOL onThumb = thumbRect_.PtInRect(point);
-    MoveThumbTo(point.x);
-    if (onThumb) {
+    if (thumbRect_.PtInRect(point)) {
         SetThumbState(THUMB_DRAGGING);
     }
+    MoveThumbTo(point.x);
     return TRUE;
 }
 

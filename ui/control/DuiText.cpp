@@ -156,13 +156,15 @@ void CDuiText::DrawControl(CDC& dc, const CRect&) {
     }
 }
 
-// The shown band: the back colour, or the parent's pixels over white at the "bk-transparent"
-// whiteness.
+// The shown band: the back colour over the parent's pixels (its alpha lets them through), or the
+// parent's pixels over white at the "bk-transparent" whiteness.
 void CDuiText::DrawBackground(CDC& cache, CDC& target, int cx, int cy, int offset) {
     cache.FillSolidRect(0, 0, cx, contentHeight_, RGB(255, 255, 255));
     if (backSet_) {
-        cache.FillSolidRect(0, offset, cx, cy,
-                            RGB((backColour_ >> 16) & 0xFF, (backColour_ >> 8) & 0xFF, backColour_ & 0xFF));
+        cache.BitBlt(0, offset, cx, cy, &target, rect_.left, rect_.top, SRCCOPY);
+        Gdiplus::Graphics graphics(cache.GetSafeHdc());
+        Gdiplus::SolidBrush brush{Gdiplus::Color(backColour_)};
+        graphics.FillRectangle(&brush, 0, offset, cx, cy);
         return;
     }
     DrawVerticalTransition(cache, target, CRect(0, offset, cx, offset + cy),

@@ -8,10 +8,22 @@
 
 namespace {
 
+struct Waiting {
+    CDuiObject* object;
+    DispatchScope::Deleted deleted;
+};
+
 // Per thread; the list is made on the first deferred deletion and freed once it is emptied, so a
 // thread that ends leaves nothing behind.
 thread_local int t_depth = 0;
-thread_local std::deque<CDuiObject*>* t_waiting = nullptr;
+thread_local std::deque<Waiting>* t_waiting = nullptr;
+
+void DeleteNow(CDuiObject* object, DispatchScope::Deleted deleted) {
+    delete object;
+    if (deleted != nullptr) {
+        deleted();
+    }
+}
 
 }  // namespace
 
@@ -29,37 +41,47 @@ DispatchScope::~DispatchScope() {
 // Still inside the outermost scope: what a destructor removes meanwhile waits its turn here too.
 void DispatchScope::DeleteWaiting() {
     while (t_waiting != nullptr && !t_waiting->empty()) {
-        CDuiObject* object = t_waiting->front();
+        Waiting waiting = t_waiting->front();
         t_waiting->pop_front();
-        object->deleteDeferred_ = FALSE;
-        delete object;
+        waiting.object->deleteDeferred_ = FALSE;
+        DeleteNow(waiting.object, waiting.deleted);
     }
     delete t_waiting;
     t_waiting = nullptr;
 }
 
-void DispatchScope::Delete(CDuiObject* object) {
+void DispatchScope::Delete(CDuiObject* object, Deleted deleted) {
     if (object == nullptr || object->deleteDeferred_) {
         return;
     }
     object->going_ = TRUE;
     if (t_depth == 0) {
-        delete object;
+        DeleteNow(object, deleted);
         return;
     }
     if (t_waiting == nullptr) {
-        t_waiting = new std::deque<CDuiObject*>;
+        t_waiting = new std::deque<Waiting>;
     }
     object->deleteDeferred_ = TRUE;
-    t_waiting->push_back(object);
+    t_waiting->push_back(Waiting{object, deleted});
 }
 
 BOOL DispatchScope::IsActive() {
     return t_depth > 0;
 }
 
+// Called from the object's destructor: whoever waits for its deletion is told now.
 void DispatchScope::Forget(CDuiObject* object) {
-    if (t_waiting != nullptr) {
-        t_waiting->erase(std::remove(t_waiting->begin(), t_waiting->end(), object), t_waiting->end());
+    if (t_waiting == nullptr) {
+        return;
+    }
+    auto it = std::find_if(t_waiting->begin(), t_waiting->end(),
+                           [object](const Waiting& waiting) { return waiting.object == object; });
+    if (it != t_waiting->end()) {
+        Deleted deleted = it->deleted;
+        t_waiting->erase(it);
+        if (deleted != nullptr) {
+            deleted();
+        }
     }
 }

@@ -16,12 +16,17 @@ public:
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
 
+    // Told once the object is deleted (whoever deleted it), on the deleting thread.
+    typedef void (*Deleted)();
+
     // Deletes the object now when no dispatch runs on this thread, else when the outermost one
-    // returns (once, however often it is asked). Null does nothing.
-    static void Delete(CDuiObject* object);
+    // returns: once, however often it is asked (a later ask, with its deleted, is ignored). Null
+    // does nothing.
+    static void Delete(CDuiObject* object, Deleted deleted = nullptr);
     // Whether a dispatch runs on this thread.
     static BOOL IsActive();
-    // The object is being deleted by someone else before its turn came: it leaves the waiting list.
+    // The object is being deleted by someone else before its turn came: it leaves the waiting list
+    // (its deleted is told now).
     static void Forget(CDuiObject* object);
 
 private:

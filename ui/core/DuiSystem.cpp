@@ -5,6 +5,7 @@
 #include "core/DuiHandler.h"
 #include "core/DuiValues.h"
 #include "core/DuiWindowLayer.h"
+#include "core/SentMessageWait.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
@@ -25,8 +26,9 @@ int g_layerStartCount = 0;
 DuiSystem::LayerStop g_layerStops[DuiSystem::kMaxLayerStops] = {};
 int g_layerStopCount = 0;
 
-// How long the release waits for dispatches still running on other threads.
-const DWORD kDispatchDrainMs = 2000;
+// After this long the release says in the log what it is still waiting for (and goes on waiting).
+const DWORD kEndPatienceMs = 2000;
+const DWORD kEndPollMs = 10;
 
 struct OsName {
     DWORD platform;
@@ -114,10 +116,12 @@ void DuiSystem::AddLayerStop(LayerStop stop) {
 }
 
 DuiSystem::~DuiSystem() {
-    // Nothing may call into a handler or a dialog while they are deleted: the worker and every
-    // dialog's timers stop first.
+    // Nothing may call into a handler or a dialog while they are deleted: the worker, the other
+    // threads' dialogs (which use their handlers and this object until their own threads have
+    // deleted them) and every dialog's timers stop first.
     taskQueue_.StopThread(INFINITE);
     if (windowLayer_ != nullptr) {
+        windowLayer_->EndOtherThreadsDialogs();
         windowLayer_->StopDialogTimers();
     }
     DeleteHandlers();
@@ -387,7 +391,7 @@ BOOL DuiSystem::RemoveHandler(CDuiHandler* handler) {
             return FALSE;
         }
         handlers_.erase(it);
-        if (dispatching_ > 0) {
+        if (!dispatching_.empty()) {
             removedHandlers_.push_back(handler);   // deleted when the running dispatches end
             return TRUE;
         }
@@ -408,7 +412,7 @@ int DuiSystem::GetHandlerCount() {
 
 std::vector<CDuiHandler*> DuiSystem::HandlerSnapshot() {
     DuiLockGuard guard(listLock_);
-    ++dispatching_;
+    dispatching_.push_back(GetCurrentThreadId());
     return handlers_;
 }
 
@@ -421,7 +425,11 @@ void DuiSystem::EndDispatch() {
     std::vector<CDuiHandler*> removed;
     {
         DuiLockGuard guard(listLock_);
-        if (--dispatching_ == 0) {
+        auto mine = std::find(dispatching_.begin(), dispatching_.end(), GetCurrentThreadId());
+        if (mine != dispatching_.end()) {
+            dispatching_.erase(mine);
+        }
+        if (dispatching_.empty()) {
             removed.swap(removedHandlers_);
         }
     }
@@ -450,23 +458,35 @@ void DuiSystem::DispatchTimerToHandlers(UINT timerId, const CString& timerName) 
     EndDispatch();
 }
 
+BOOL DuiSystem::OtherThreadsDispatch() {
+    DuiLockGuard guard(listLock_);
+    DWORD self = GetCurrentThreadId();
+    return std::any_of(dispatching_.begin(), dispatching_.end(), [self](DWORD t) { return t != self; });
+}
+
+// A dispatch that another thread started before the list was emptied may still be running
+// through a handler: every handler stays until those have ended, however long they take (the
+// messages they send to this thread are served meanwhile). A dispatch of this thread (the
+// release called from a handler) cannot end before the release does and is not waited for.
 void DuiSystem::DeleteHandlers() {
     std::vector<CDuiHandler*> handlers;
     {
         DuiLockGuard guard(listLock_);
         handlers.swap(handlers_);
     }
-    // A dispatch that another thread started before the lists were emptied may still be running.
-    for (DWORD waited = 0; waited < kDispatchDrainMs; waited += 10) {
-        {
-            DuiLockGuard guard(listLock_);
-            if (dispatching_ == 0) {
-                handlers.insert(handlers.end(), removedHandlers_.begin(), removedHandlers_.end());
-                removedHandlers_.clear();
-                break;
-            }
+    BOOL told = FALSE;
+    for (DWORD start = GetTickCount(); OtherThreadsDispatch();) {
+        if (!told && GetTickCount() - start >= kEndPatienceMs) {
+            WriteLog(LOG_LEVEL_ERROR, L"Delete handlers waits, dispatches of other threads still run after %u ms",
+                     unsigned(kEndPatienceMs));
+            told = TRUE;
         }
-        Sleep(10);
+        WaitServingSentMessages(nullptr, kEndPollMs);
+    }
+    {
+        DuiLockGuard guard(listLock_);
+        handlers.insert(handlers.end(), removedHandlers_.begin(), removedHandlers_.end());
+        removedHandlers_.clear();
     }
     for (CDuiHandler* handler : handlers) {
         delete handler;

@@ -19,6 +19,7 @@
 #include "core/LogManager.h"
 #include "core/Singleton.h"
 #include "core/SkinCache.h"
+#include "core/SkinIncludes.h"
 #include "core/TaskQueue.h"
 #include "core/ZipArchive.h"
 
@@ -142,8 +143,10 @@ public:
 
     // (Defined by the window layer, down to BroadcastToInstances but the tasks.)
     // Controls by id from a starting object (itself when it is a control with that id, else
-    // below it), falling back on the body controls of every dialog; by name below the starting
-    // object only; by dialog name and control name.
+    // below it), falling back on the body controls of every dialog of the calling thread; by name
+    // below the starting object only; by dialog name and control name, among the calling
+    // thread's dialogs. Another thread's controls are never read: its dialogs may be building or
+    // deleting them, and a pointer to one could not be used here anyway.
     static CControlBase* GetControl(CDuiObject* start, UINT id);
     static CControlBase* GetControl(CDuiObject* start, const CString& name);
     static CControlBase* GetControl(const CString& dialogName, const CString& controlName);
@@ -159,7 +162,8 @@ public:
     void DispatchTimerToHandlers(UINT timerId, const CString& timerName);
     BOOL GetWindowBkSkin(int& type, UINT& resourceId, COLORREF& colour, CString& file);
     BOOL SetWindowBkSkin(int type, UINT resourceId, COLORREF colour, const CString& file);
-    // (Defined by the window layer.) Every listed dialog reads and applies its background again.
+    // (Defined by the window layer.) Every listed dialog reads and applies its background again:
+    // the calling thread's at once, another thread's on its own thread (posted to its window).
     static void ResetAllWindowsBkSkin();
 
     // Dialogs. Element 0 of the list is the first dialog: it carries the tray icon, the named
@@ -169,13 +173,21 @@ public:
                                      UINT templateId = 0, BOOL addToList = TRUE);
     static int ShowDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, const CString& name = L"",
                              BOOL modal = TRUE);
-    void AddDuiDialog(CDlgBase* dialog);
+    // FALSE (and the dialog not listed) for another thread's dialog once the system object is
+    // ending: nothing could wait for it any more.
+    BOOL AddDuiDialog(CDlgBase* dialog);
     CDlgBase* GetDuiDialogAt(int index);
     CDlgBase* GetDuiDialog(const CString& name);
     // The window of the first dialog of that name, read under the list's lock; null when none.
     HWND GetDuiDialogWindow(const CString& name);
     int GetDuiDialogCount();
+    // On the dialog's own thread (the one that made it), which alone deletes it.
     void RemoveDuiDialog(CDlgBase* dialog);
+    // The listed dialogs made on the calling thread, in list order: only this thread deletes
+    // them, so the copy stays valid for as long as this thread does not remove one.
+    std::vector<CDlgBase*> DialogsOfThisThread();
+    // The windows of the listed dialogs of other threads (a dialog without a window yet has none).
+    std::vector<HWND> WindowsOfOtherThreads();
     // TRUE when the object is a listed dialog, or a control in a listed dialog of the calling
     // thread: another thread's dialog may be building or deleting its controls meanwhile.
     BOOL DialogListHolds(const CDuiObject* object);
@@ -196,6 +208,11 @@ public:
     // thread.
     // The first dialog's window; the end of the dialogs (timers first, then the dialogs).
     HWND FirstDialogWindow();
+    // At the end: asks every dialog of another thread to end (as its cancel does) and waits,
+    // serving the messages sent to this thread, until each has been removed and deleted by its
+    // own thread; a dialog whose thread is gone is left to DeleteDialogs. No dialog of another
+    // thread is listed afterwards.
+    void EndOtherThreadsDialogs();
     void StopDialogTimers();
     void DeleteDialogs();
 
@@ -279,23 +296,30 @@ private:
     BOOL OpenArchiveResource(UINT id);
     CString ResourceFilePath(const CString& file, BOOL& onDisk) const;
     BOOL LoadResourceDocument(DuiXmlDocument& document, const CString& file);
-    BOOL ReadResourceXml(const CString& file, int depth);
-    void ApplyResourceEntry(DuiXmlNode entry, int depth);
-    BOOL FindZipMember(const CString& file, std::vector<BYTE>& data);
-    BYTE* ExtractZipMember(const CString& member, DWORD& size);
-    BOOL ReadZipFile(const CString& name, std::vector<BYTE>& data);
+    // The resource files of one load, found by ResourceFilePath and parsed by LoadResourceDocument.
+    SkinIncludes ResourceIncludes();
+    BOOL ReadResourceXml(const CString& file);
+    void ApplyResourceEntry(DuiXmlNode entry);
+    SkinCache::Bytes FindZipMember(const CString& file);
+    DWORD ZipMemberSize(const CString& member);
+    BOOL ExtractZipMember(const CString& member, BYTE* buffer, DWORD size);
+    size_t KeepMemFile(const CString& name, const MemFileInfo& info);
+    SkinCache::Bytes ZipMemberBytes(const CString& name);
     CString XmlFileOf(const CString& name) const;
     // The bytes of a skin file, read once per skin; null when it is not found.
     SkinCache::Bytes SkinFileBytes(const CString& file);
-    BOOL ReadSkinFile(const CString& file, std::vector<BYTE>& bytes);
+    SkinCache::Bytes ReadSkinFile(const CString& file);
     CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     std::vector<CDuiHandler*> HandlerSnapshot();
     BOOL IsHandlerListed(CDuiHandler* handler);
     void EndDispatch();
+    BOOL OtherThreadsDispatch();
     void DeleteHandlers();
     void ReleaseFactories();
     LRESULT AskBkSkin(UINT msg, WPARAM wParam, LPARAM lParam);
+    // A dialog that RemoveDuiDialog counted in removing_ has been deleted.
+    static void RemovedDialogDeleted();
 
     CString resourceFile_;
     ZipArchive archive_ = nullptr;
@@ -308,7 +332,7 @@ private:
     std::unordered_map<CString, DuiFontInfo> fonts_;
     std::unordered_map<CString, MemFileInfo> memFiles_;
     size_t memFilesBytes_ = 0;          // the cached members' total size
-    std::vector<CString> readingResources_;   // resource files being read, against include loops
+    SkinIncludes resourceFiles_ = ResourceIncludes();   // the resource files of the load being read
     DuiLock archiveLock_;               // the archive and its member cache
     SkinCache skinCache_;               // emptied with the skin, before GDI+ ends
     HINSTANCE instance_ = nullptr;
@@ -322,7 +346,9 @@ private:
     std::vector<CDlgBase*> dialogs_;
     std::vector<CDuiHandler*> handlers_;
     std::vector<CDuiHandler*> removedHandlers_;   // waiting for running dispatches to end
-    int dispatching_ = 0;               // dispatches running on any thread
+    std::vector<DWORD> dispatching_;    // the thread of every dispatch running now
+    BOOL ending_ = FALSE;               // the end has begun: other threads list no new dialog
+    int removing_ = 0;                  // dialogs erased from the list and not yet deleted
     CDlgBase* notifyBox_ = nullptr;
     NOTIFYICONDATAW trayIcon_;
     ULONG_PTR gdiplusToken_ = 0;

@@ -14,9 +14,9 @@
 namespace {
 
 const DWORD kMaxMemberSize = 4 * 1024 * 1024;   // members above 4 MiB are refused
-const int kMaxIncludeDepth = 16;
-// Members are kept in the cache up to this total; past it they are read for each use.
-const size_t kMaxCachedBytes = 32 * 1024 * 1024;
+// Skin files on disk (an archive file among them) above this are refused: a whole skin is a few
+// hundred kilobytes.
+const ULONGLONG kMaxSkinFileSize = 64 * 1024 * 1024;
 
 // Options for skin files read from disk: the parser's defaults (CDATA, escapes, end-of-line
 // normalisation) and encoding detection.
@@ -55,26 +55,36 @@ CString FileKey(const CString& path, BOOL onDisk) {
     return key;
 }
 
-BOOL ReadWholeFile(const CString& path, BYTE*& buffer, DWORD& size) {
+// The size of an open file, refused (with a log line) above the bound before anything is
+// allocated for it: no skin file comes near it, and a size is never cut to 32 bits.
+BOOL FileSizeWithin(HANDLE file, const CString& path, ULONGLONG bound, DWORD& size) {
+    LARGE_INTEGER length = {};
+    if (!GetFileSizeEx(file, &length) || length.QuadPart < 0) {
+        return FALSE;
+    }
+    if (ULONGLONG(length.QuadPart) > bound) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Read skin file %s failed, file too large", (LPCWSTR)path);
+        return FALSE;
+    }
+    size = DWORD(length.QuadPart);
+    return TRUE;
+}
+
+BOOL ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    DWORD length = GetFileSize(file, nullptr);
-    BYTE* data = length == INVALID_FILE_SIZE ? nullptr : new (std::nothrow) BYTE[length + 2];
+    DWORD size = 0;
     DWORD read = 0;
-    BOOL ok = data != nullptr && ReadFile(file, data, length, &read, nullptr) && read == length;
-    CloseHandle(file);
-    if (!ok) {
-        delete[] data;
-        return FALSE;
+    BOOL ok = FileSizeWithin(file, path, kMaxSkinFileSize, size);
+    if (ok) {
+        bytes.resize(size);
+        ok = size == 0 || (ReadFile(file, bytes.data(), size, &read, nullptr) && read == size);
     }
-    data[length] = 0;
-    data[length + 1] = 0;
-    buffer = data;
-    size = length;
-    return TRUE;
+    CloseHandle(file);
+    return ok;
 }
 
 }  // namespace
@@ -88,6 +98,7 @@ BOOL DuiSystem::LoadResource() {
         DuiLockGuard guard(archiveLock_);
         ClearMemFiles();
     }
+    skinCache_.SetHeldElsewhere(0);
     const CString root = L"xml\\resource.xml";
     CString path = GetRootPath() + resourceFile_;
     if (path.Find(L".ui") >= 0) {
@@ -125,8 +136,9 @@ BOOL DuiSystem::OpenArchiveFile(const CString& path) {
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    DWORD size = GetFileSize(file, nullptr);
-    HGLOBAL memory = (size == INVALID_FILE_SIZE || size == 0) ? nullptr : GlobalAlloc(GMEM_MOVEABLE, size);
+    DWORD size = 0;
+    BOOL sized = FileSizeWithin(file, path, kMaxSkinFileSize, size) && size != 0;
+    HGLOBAL memory = sized ? GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
     void* data = memory != nullptr ? GlobalLock(memory) : nullptr;
     DWORD read = 0;
     BOOL ok = data != nullptr && ReadFile(file, data, size, &read, nullptr) && read == size;
@@ -164,7 +176,9 @@ BOOL DuiSystem::LoadResourceXml(const CString& file, const CString& style) {
     if (!style.IsEmpty()) {
         style_ = style;
     }
-    return ReadResourceXml(file, 0);
+    BOOL read = ReadResourceXml(file);
+    resourceFiles_.EndLoad();
+    return read;
 }
 
 // The file on disk (the skin folder, then the XML folder), else the archive member.
@@ -180,57 +194,73 @@ CString DuiSystem::ResourceFilePath(const CString& file, BOOL& onDisk) const {
 BOOL DuiSystem::LoadResourceDocument(DuiXmlDocument& document, const CString& file) {
     BOOL onDisk = FALSE;
     CString path = ResourceFilePath(file, onDisk);
+    skinCache_.CountXmlRead();
     if (onDisk) {
         return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
     }
-    std::vector<BYTE> data;
-    if (!IsArchiveOpen() || !ReadZipFile(file, data)) {
+    SkinCache::Bytes data = ZipMemberBytes(file);
+    if (data == nullptr) {
         return FALSE;
     }
-    return document.LoadFromUtf8(data.data(), DWORD(data.size()), kMemberOptions) ? TRUE : FALSE;
+    return document.LoadFromUtf8(data->data(), DWORD(data->size()), kMemberOptions) ? TRUE : FALSE;
 }
 
-BOOL DuiSystem::ReadResourceXml(const CString& file, int depth) {
-    // A resource file that includes itself, directly or through others, is read once: a file
-    // already being read is refused, and so is nesting past a fixed depth.
-    if (depth > kMaxIncludeDepth) {
-        WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, includes nested too deeply",
-                 (LPCWSTR)file);
-        return FALSE;
-    }
-    BOOL onDisk = FALSE;
-    CString key = FileKey(ResourceFilePath(file, onDisk), onDisk);
-    if (std::find(readingResources_.begin(), readingResources_.end(), key) != readingResources_.end()) {
+SkinIncludes DuiSystem::ResourceIncludes() {
+    return SkinIncludes(
+        [this](const CString& file) {
+            BOOL onDisk = FALSE;
+            CString path = ResourceFilePath(file, onDisk);
+            return FileKey(path, onDisk);
+        },
+        [this](DuiXmlDocument& document, const CString& file) { return LoadResourceDocument(document, file); });
+}
+
+// A resource file that includes itself, directly or through others, is read once: a file already
+// being read is refused, and so is nesting past a fixed depth and a load past a fixed number of
+// includes. Each file is read and parsed once for the load however often it is included.
+BOOL DuiSystem::ReadResourceXml(const CString& file) {
+    const DuiXmlDocument* document = nullptr;
+    SkinIncludes::Answer answer = resourceFiles_.Enter(file, document);
+    switch (answer) {
+    case SkinIncludes::READ:
+        break;
+    case SkinIncludes::INCLUDES_ITSELF:
         WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, the file includes itself", (LPCWSTR)file);
         return FALSE;
-    }
-    DuiXmlDocument document;
-    if (!LoadResourceDocument(document, file)) {
+    case SkinIncludes::TOO_DEEP:
+        if (resourceFiles_.FirstRefusal(answer)) {
+            WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, includes nested too deeply", (LPCWSTR)file);
+        }
+        return FALSE;
+    case SkinIncludes::TOO_MANY:
+        if (resourceFiles_.FirstRefusal(answer)) {
+            WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, too many includes", (LPCWSTR)file);
+        }
+        return FALSE;
+    default:
         return FALSE;
     }
-    readingResources_.push_back(key);
-    DuiXmlNode root = document.Child(L"root");
-    for (DuiXmlNode entry = root.Child(L"res"); entry.IsValid();
-         entry = entry.NextSiblingByName(L"res")) {
-        ApplyResourceEntry(entry, depth);
+    DuiXmlNode root = document->Child(L"root");
+    for (DuiXmlNode entry = root.Child(L"res"); entry.IsValid(); entry = entry.NextSiblingByName(L"res")) {
+        ApplyResourceEntry(entry);
     }
-    readingResources_.pop_back();
+    resourceFiles_.Leave();
     return TRUE;
 }
 
-void DuiSystem::ApplyResourceEntry(DuiXmlNode entry, int depth) {
-    typedef void (*Apply)(DuiSystem& system, DuiXmlNode entry, int depth);
+void DuiSystem::ApplyResourceEntry(DuiXmlNode entry) {
+    typedef void (*Apply)(DuiSystem& system, DuiXmlNode entry);
     struct EntryType {
         LPCWSTR type;
         Apply apply;
     };
     static const EntryType kTypes[] = {
-        {L"res", [](DuiSystem& s, DuiXmlNode e, int d) {
+        {L"res", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"lang"), s.GetLanguage())) {
-                 s.ReadResourceXml(Attr(e, L"file"), d + 1);
+                 s.ReadResourceXml(Attr(e, L"file"));
              }
          }},
-        {L"cfg", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"cfg", [](DuiSystem& s, DuiXmlNode e) {
              CString name = Attr(e, L"name");
              CString value = Attr(e, L"value");
              if (name == L"defaultStyle" && s.style_.IsEmpty()) {
@@ -238,25 +268,25 @@ void DuiSystem::ApplyResourceEntry(DuiXmlNode entry, int depth) {
              }
              s.config_[name] = value;
          }},
-        {L"style", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"style", [](DuiSystem& s, DuiXmlNode e) {
              s.styles_[Attr(e, L"name")] = Attr(e, L"value");
          }},
-        {L"xml", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"xml", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"style"), s.style_)) {
                  s.xmlFiles_[Attr(e, L"name")] = Attr(e, L"file");
              }
          }},
-        {L"img", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"img", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"style"), s.style_)) {
                  s.imageFiles_[Attr(e, L"name")] = Attr(e, L"file");
              }
          }},
-        {L"str", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"str", [](DuiSystem& s, DuiXmlNode e) {
              if (Matches(Attr(e, L"lang"), s.GetLanguage()) && Matches(Attr(e, L"style"), s.style_)) {
                  s.strings_[Attr(e, L"name")] = Attr(e, L"value");
              }
          }},
-        {L"font", [](DuiSystem& s, DuiXmlNode e, int) {
+        {L"font", [](DuiSystem& s, DuiXmlNode e) {
              CString os = Attr(e, L"os");
              if (!os.IsEmpty() && !MatchOSList(os)) {
                  return;
@@ -279,7 +309,7 @@ void DuiSystem::ApplyResourceEntry(DuiXmlNode entry, int depth) {
     CString type = Attr(entry, L"type");
     for (const EntryType& known : kTypes) {
         if (type == known.type) {
-            known.apply(*this, entry, depth);
+            known.apply(*this, entry);
             return;
         }
     }
@@ -340,13 +370,15 @@ CString DuiSystem::ResolveXmlFile(const CString& name) const {
 BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     CString file = XmlFileOf(name);
     CString path = XmlFilePath(file);
+    skinCache_.CountXmlRead();
     if (!path.IsEmpty()) {
         return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
     }
     if (IsArchiveOpen()) {
-        std::vector<BYTE> data;
-        if (ReadZipFile(file, data) || ReadZipFile(L"xml\\" + file, data)) {
-            return document.LoadFromUtf8(data.data(), DWORD(data.size()), kMemberOptions) ? TRUE : FALSE;
+        SkinCache::Bytes data = ZipMemberBytes(file);
+        data = data != nullptr ? data : ZipMemberBytes(L"xml\\" + file);
+        if (data != nullptr) {
+            return document.LoadFromUtf8(data->data(), DWORD(data->size()), kMemberOptions) ? TRUE : FALSE;
         }
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file",
                  (LPCWSTR)file);
@@ -357,11 +389,12 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
 }
 
 // The member's bytes from the archive: the file itself, or below the folder "skins".
-BOOL DuiSystem::FindZipMember(const CString& file, std::vector<BYTE>& data) {
+SkinCache::Bytes DuiSystem::FindZipMember(const CString& file) {
     if (!IsArchiveOpen()) {
-        return FALSE;
+        return nullptr;
     }
-    return ReadZipFile(file, data) || ReadZipFile(L"skins\\" + file, data);
+    SkinCache::Bytes data = ZipMemberBytes(file);
+    return data != nullptr ? data : ZipMemberBytes(L"skins\\" + file);
 }
 
 // The whole file, in a buffer the caller frees with delete[]. Two zero bytes follow the data,
@@ -397,40 +430,42 @@ CString SkinFileKey(const CString& file) {
 
 }  // namespace
 
+// A file on disk is kept by the skin cache under its name; an archive member is kept by the same
+// cache under its member name (ZipMemberBytes), once.
 SkinCache::Bytes DuiSystem::SkinFileBytes(const CString& file) {
     if (file.IsEmpty()) {
         return nullptr;
     }
+    CString path = FindSkinFile(file);
+    if (path.IsEmpty()) {
+        return FindZipMember(file);
+    }
     return skinCache_.FileBytes(SkinFileKey(file), [&](std::vector<BYTE>& bytes) {
-        return ReadSkinFile(file, bytes);
+        return ReadWholeFile(path, bytes);
     });
 }
 
-BOOL DuiSystem::ReadSkinFile(const CString& file, std::vector<BYTE>& bytes) {
+// The bytes of a file read for one use: a file on disk is read, an archive member comes through
+// the cache.
+SkinCache::Bytes DuiSystem::ReadSkinFile(const CString& file) {
     CString path = FindSkinFile(file);
     if (path.IsEmpty()) {
-        return FindZipMember(file, bytes);
+        return FindZipMember(file);
     }
-    BYTE* buffer = nullptr;
-    DWORD size = 0;
-    if (!ReadWholeFile(path, buffer, size)) {
-        return FALSE;
-    }
-    bytes.assign(buffer, buffer + size);
-    delete[] buffer;
-    return TRUE;
+    auto bytes = std::make_shared<std::vector<BYTE>>();
+    return ReadWholeFile(path, *bytes) ? bytes : nullptr;
 }
 
 BOOL DuiSystem::LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image) {
     CString key = SkinFileKey(file);
     key += useColourManagement ? L"|ecm" : L"|";
     image = skinCache_.PictureOf(key, [&]() -> Gdiplus::Image* {
-        std::vector<BYTE> bytes;
+        SkinCache::Bytes bytes = file.IsEmpty() ? nullptr : ReadSkinFile(file);
         Gdiplus::Image* decoded = nullptr;
-        if (file.IsEmpty() || !ReadSkinFile(file, bytes)) {
+        if (bytes == nullptr) {
             return nullptr;
         }
-        LoadImageFromMemory(bytes.data(), DWORD(bytes.size()), useColourManagement, decoded);
+        LoadImageFromMemory(bytes->data(), DWORD(bytes->size()), useColourManagement, decoded);
         if (decoded != nullptr && decoded->GetLastStatus() != Gdiplus::Ok) {
             delete decoded;
             decoded = nullptr;
@@ -450,97 +485,119 @@ BOOL DuiSystem::LoadIconFile(const CString& file, HICON& icon) {
     if (!path.IsEmpty()) {
         return GetFileIcon(path, icon);
     }
-    std::vector<BYTE> bytes;
-    return FindZipMember(file, bytes) && LoadIconFromMemory(bytes.data(), DWORD(bytes.size()), icon);
+    SkinCache::Bytes bytes = FindZipMember(file);
+    return bytes != nullptr && LoadIconFromMemory(bytes->data(), DWORD(bytes->size()), icon);
 }
 
 // ---- the archive's members ----
 
-// Extracts one member into a new buffer; the caller holds the archive lock.
-BYTE* DuiSystem::ExtractZipMember(const CString& member, DWORD& size) {
-    size = 0;
+namespace {
+
+CString MemberName(const CString& name) {
+    CString member = name;
+    member.Replace(L'\\', L'/');
+    return member;
+}
+
+CString MemberKey(const CString& member) {
+    CString key = L"zip|" + member;
+    key.MakeLower();
+    return key;
+}
+
+}  // namespace
+
+// The size of a member that may be extracted, 0 (with a log line) for one that may not; the
+// caller holds the archive lock.
+DWORD DuiSystem::ZipMemberSize(const CString& member) {
     DWORD declared = 0;
     if (!ZipArchiveFind(archive_, member, &declared)) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)member);
-        return nullptr;
+        return 0;
     }
     if (declared == 0) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file is empty", (LPCWSTR)member);
-        return nullptr;
+        return 0;
     }
     if (declared > kMaxMemberSize) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file too large", (LPCWSTR)member);
-        return nullptr;
+        return 0;
     }
-    BYTE* buffer = new (std::nothrow) BYTE[declared];
-    if (buffer == nullptr || !ZipArchiveExtract(archive_, buffer, declared)) {
-        delete[] buffer;
+    return declared;
+}
+
+// Extracts the member ZipMemberSize found into buffer; the caller holds the archive lock.
+BOOL DuiSystem::ExtractZipMember(const CString& member, BYTE* buffer, DWORD size) {
+    if (buffer == nullptr || !ZipArchiveExtract(archive_, buffer, size)) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", (LPCWSTR)member);
-        return nullptr;
-    }
-    size = declared;
-    return buffer;
-}
-
-// A member kept in the cache: the buffer stays valid until the skin is loaded again. Past the
-// cache's bound nothing more is kept, and the member is refused here (ReadZipFile reads it).
-BYTE* DuiSystem::LoadZipFile(const CString& name, DWORD& size) {
-    size = 0;
-    // One lock across lookup, locate, extract and insert: the archive keeps its read position in
-    // its handle, and the cache is shared by every thread that builds windows.
-    DuiLockGuard guard(archiveLock_);
-    if (archive_ == nullptr) {
-        return nullptr;
-    }
-    CString member = name;
-    member.Replace(L'\\', L'/');
-    MemFileInfo cached;
-    if (LookupMemFile(member, cached)) {
-        size = cached.dwSize;
-        return cached.pBuffer;
-    }
-    DWORD extracted = 0;
-    BYTE* buffer = ExtractZipMember(member, extracted);
-    if (buffer == nullptr) {
-        return nullptr;
-    }
-    if (memFilesBytes_ + extracted > kMaxCachedBytes) {
-        delete[] buffer;
-        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, member cache is full", (LPCWSTR)member);
-        return nullptr;
-    }
-    AddMemFile(member, MemFileInfo{buffer, extracted});
-    size = extracted;
-    return buffer;
-}
-
-// A copy of a member's bytes: from the cache, or extracted and cached while the cache has room,
-// else extracted for this read alone.
-BOOL DuiSystem::ReadZipFile(const CString& name, std::vector<BYTE>& data) {
-    data.clear();
-    DuiLockGuard guard(archiveLock_);
-    if (archive_ == nullptr) {
         return FALSE;
-    }
-    CString member = name;
-    member.Replace(L'\\', L'/');
-    MemFileInfo cached;
-    if (LookupMemFile(member, cached)) {
-        data.assign(cached.pBuffer, cached.pBuffer + cached.dwSize);
-        return TRUE;
-    }
-    DWORD extracted = 0;
-    BYTE* buffer = ExtractZipMember(member, extracted);
-    if (buffer == nullptr) {
-        return FALSE;
-    }
-    data.assign(buffer, buffer + extracted);
-    if (memFilesBytes_ + extracted <= kMaxCachedBytes) {
-        AddMemFile(member, MemFileInfo{buffer, extracted});
-    } else {
-        delete[] buffer;
     }
     return TRUE;
+}
+
+// A member kept in the member cache: the buffer stays valid until the skin is loaded again. The
+// kept members count against the skin cache's bound, which drops other files to make room; a
+// member that would take the kept ones past the bound is refused.
+BYTE* DuiSystem::LoadZipFile(const CString& name, DWORD& size) {
+    size = 0;
+    CString member = MemberName(name);
+    BYTE* buffer = nullptr;
+    size_t held = 0;
+    {
+        // One lock across lookup, locate, extract and insert: the archive keeps its read position
+        // in its handle, and the cache is shared by every thread that builds windows.
+        DuiLockGuard guard(archiveLock_);
+        if (archive_ == nullptr) {
+            return nullptr;
+        }
+        MemFileInfo cached;
+        if (LookupMemFile(member, cached)) {
+            size = cached.dwSize;
+            return cached.pBuffer;
+        }
+        DWORD extracted = ZipMemberSize(member);
+        if (extracted == 0) {
+            return nullptr;
+        }
+        if (memFilesBytes_ + extracted > SkinCache::kMaxFileBytes) {
+            WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, member cache is full", (LPCWSTR)member);
+            return nullptr;
+        }
+        buffer = new (std::nothrow) BYTE[extracted];
+        if (!ExtractZipMember(member, buffer, extracted)) {
+            delete[] buffer;
+            return nullptr;
+        }
+        held = KeepMemFile(member, MemFileInfo{buffer, extracted});
+        size = extracted;
+    }
+    skinCache_.SetHeldElsewhere(held);
+    return buffer;
+}
+
+// A member's bytes, extracted once while the skin cache keeps them (a member kept in the member
+// cache is copied from there); null when it cannot be read.
+SkinCache::Bytes DuiSystem::ZipMemberBytes(const CString& name) {
+    CString member = MemberName(name);
+    {
+        DuiLockGuard guard(archiveLock_);
+        if (archive_ == nullptr) {
+            return nullptr;
+        }
+        MemFileInfo cached;
+        if (LookupMemFile(member, cached)) {
+            return std::make_shared<std::vector<BYTE>>(cached.pBuffer, cached.pBuffer + cached.dwSize);
+        }
+    }
+    return skinCache_.FileBytes(MemberKey(member), [&](std::vector<BYTE>& bytes) {
+        DuiLockGuard guard(archiveLock_);
+        DWORD extracted = archive_ != nullptr ? ZipMemberSize(member) : 0;
+        if (extracted == 0) {
+            return FALSE;
+        }
+        bytes.resize(extracted);
+        return ExtractZipMember(member, bytes.data(), extracted);
+    });
 }
 
 BOOL DuiSystem::LookupMemFile(const CString& name, MemFileInfo& info) {
@@ -555,10 +612,21 @@ BOOL DuiSystem::LookupMemFile(const CString& name, MemFileInfo& info) {
     return TRUE;
 }
 
+// The skin cache is told after the archive lock is let go: it is taken before the archive lock
+// when a member is extracted into it.
 void DuiSystem::AddMemFile(const CString& name, const MemFileInfo& info) {
+    size_t held = 0;
+    {
+        DuiLockGuard guard(archiveLock_);
+        held = KeepMemFile(name, info);
+    }
+    skinCache_.SetHeldElsewhere(held);
+}
+
+// The caller holds the archive lock; answers the bytes kept.
+size_t DuiSystem::KeepMemFile(const CString& name, const MemFileInfo& info) {
     CString key = name;
     key.MakeLower();
-    DuiLockGuard guard(archiveLock_);
     auto it = memFiles_.find(key);
     if (it != memFiles_.end()) {
         memFilesBytes_ -= it->second.dwSize;
@@ -568,9 +636,10 @@ void DuiSystem::AddMemFile(const CString& name, const MemFileInfo& info) {
     }
     memFiles_[key] = info;
     memFilesBytes_ += info.dwSize;
+    return memFilesBytes_;
 }
 
-// The caller holds the archive lock.
+// The caller holds the archive lock, and tells the skin cache afterwards.
 void DuiSystem::ClearMemFiles() {
     for (auto& entry : memFiles_) {
         delete[] entry.second.pBuffer;

@@ -4,6 +4,7 @@
 #include "core/DuiSystem.h"
 
 #include <cwctype>
+#include <set>
 #include <string>
 
 namespace {
@@ -78,24 +79,26 @@ UINT LookupKey(const KeyName (&table)[N], const CString& name) {
     return 0;
 }
 
-// A value that refers to itself would grow without end: a reference stays as written when it
-// lies kMaxExpansionDepth values deep, when its value would take the text past
-// kMaxExpandedLength, or once the expansion has read kMaxExpansionWork characters of values.
+// A value that refers to itself would grow without end: a reference stays as written when
+// replacing it would take the text past kMaxExpandedLength; the expansion stops, leaving the rest
+// as written, once it has read kMaxExpansionWork characters of values or kMaxReplaceWork
+// characters of text while replacing.
 const size_t kMaxExpandedLength = 65536;
 const size_t kMaxExpansionWork = 1 << 20;
-const size_t kMaxExpansionDepth = 32;
+const size_t kMaxReplaceWork = 1 << 22;
 
 typedef std::function<bool(const CString& name, CString& value)> StringLookup;
 
 struct Expansion {
     const StringLookup& lookup;
-    size_t depth = 0;                 // values being expanded around the current one
-    size_t work = 0;                  // characters of values read so far
+    size_t work = 0;                    // characters of values read so far
+    size_t replaceWork = 0;             // characters of text read while replacing
+    std::set<std::wstring> tooLong;     // names whose replacement the length bound refused
 };
 
 bool LookUpReference(Expansion& expansion, const std::wstring& name, std::wstring& value) {
     CString found;
-    if (name.empty() || expansion.work > kMaxExpansionWork || expansion.depth >= kMaxExpansionDepth ||
+    if (name.empty() || expansion.work > kMaxExpansionWork || expansion.tooLong.count(name) != 0 ||
         !expansion.lookup(CString(name.c_str()), found)) {
         return false;
     }
@@ -104,43 +107,63 @@ bool LookUpReference(Expansion& expansion, const std::wstring& name, std::wstrin
     return true;
 }
 
-// One pass over text from position from, appending to out. A value found is expanded the same
-// way before it is appended, from its second character on: the search goes on after the "[" just
-// replaced, so a reference at the very start of a value stays as written, and after an empty
-// value the character that follows the reference is passed over. The first "]" after a "[" is
-// kept in a position that only moves forward, and a name is looked up only when no other "["
-// stands in it (no entry's name holds one), so that every character is read a bounded number of
-// times.
-void ExpandInto(Expansion& expansion, const std::wstring& text, size_t from, std::wstring& out) {
-    size_t close = 0;
+// Every occurrence of the reference in the text replaced by the value at once; FALSE, with the
+// text as it was, when that would pass the length bound.
+bool ReplaceEveryOccurrence(std::wstring& text, const std::wstring& reference, const std::wstring& value) {
+    size_t count = 0;
+    for (size_t at = text.find(reference); at != std::wstring::npos; at = text.find(reference, at + reference.size())) {
+        ++count;
+    }
+    if (value.size() > reference.size() &&
+        text.size() + count * (value.size() - reference.size()) > kMaxExpandedLength) {
+        return false;
+    }
+    std::wstring out;
+    out.reserve(text.size() + count * value.size());
     size_t copied = 0;
-    for (size_t at = text.find(L'[', from); at != std::wstring::npos; at = text.find(L'[', at + 1)) {
-        if (close <= at && (close = text.find(L']', at + 1)) == std::wstring::npos) {
-            break;
-        }
-        size_t nextOpen = text.find(L'[', at + 1);
-        if (nextOpen < close) {
-            continue;
-        }
-        std::wstring value;
-        if (!LookUpReference(expansion, text.substr(at + 1, close - at - 1), value)) {
-            continue;
-        }
-        std::wstring expanded;
-        ++expansion.depth;
-        ExpandInto(expansion, value, 1, expanded);
-        --expansion.depth;
-        size_t reference = close - at + 1;
-        size_t length = out.size() + (at - copied) + expanded.size() + (text.size() - close - 1);
-        if (expanded.size() > reference && length > kMaxExpandedLength) {
-            continue;
-        }
+    for (size_t at = text.find(reference); at != std::wstring::npos; at = text.find(reference, copied)) {
         out.append(text, copied, at - copied);
-        out += expanded;
-        copied = close + 1;
-        at = expanded.empty() ? close + 1 : close;
+        out += value;
+        copied = at + reference.size();
     }
     out.append(text, copied, std::wstring::npos);
+    text.swap(out);
+    return true;
+}
+
+// For each "[" from the first, the name up to the first "]" after it is looked up; a name found
+// has every occurrence of its reference replaced by its value, and the search goes on from the
+// character after that "[" in the text as it now stands: inside the value just inserted, so
+// that a value's own references are expanded too, except one at the very start of the value
+// (that one only when a later occurrence of it is reached). After an empty value the character
+// that followed the reference is passed over. The first "]" after a "[" is kept while the text
+// does not change, and a name is looked up only when no other "[" stands in it (no entry's name
+// holds one), so that a run of brackets is read once.
+void Expand(Expansion& expansion, std::wstring& text) {
+    size_t close = 0;
+    size_t at = text.find(L'[');
+    while (at != std::wstring::npos) {
+        size_t next = text.find(L'[', at + 1);
+        if (close <= at && (close = text.find(L']', at + 1)) == std::wstring::npos) {
+            return;
+        }
+        std::wstring value;
+        if (next < close || !LookUpReference(expansion, text.substr(at + 1, close - at - 1), value)) {
+            at = next;
+            continue;
+        }
+        expansion.replaceWork += text.size();
+        if (expansion.replaceWork > kMaxReplaceWork) {
+            return;
+        }
+        if (!ReplaceEveryOccurrence(text, text.substr(at, close - at + 1), value)) {
+            expansion.tooLong.insert(text.substr(at + 1, close - at - 1));
+            at = next;
+            continue;
+        }
+        close = 0;
+        at = text.find(L'[', at + 1);
+    }
 }
 
 }  // namespace
@@ -221,8 +244,11 @@ void SubstituteString(CString& text) {
 }
 
 void ExpandStringReferences(CString& text, const StringLookup& lookup) {
-    Expansion expansion{lookup, 0, 0};
-    std::wstring out;
-    ExpandInto(expansion, std::wstring(text.GetString()), 0, out);
-    text = out.c_str();
+    if (text.Find(L'[') < 0) {
+        return;
+    }
+    Expansion expansion{lookup};
+    std::wstring expanded(text.GetString());
+    Expand(expansion, expanded);
+    text = expanded.c_str();
 }

@@ -38,8 +38,10 @@ public:
     // TRUE when the object is a listed dialog or lies in one (compared by address only).
     virtual BOOL IsInListedDialog(CDuiObject* object) = 0;
 
-    // The system object's end, in this order: timers stop before handlers are deleted, dialogs
-    // go after them, the tray icon last.
+    // The system object's end, in this order: other threads' dialogs end on their threads, the
+    // timers stop before handlers are deleted, this thread's dialogs go after them, the tray icon
+    // last.
+    virtual void EndOtherThreadsDialogs() = 0;
     virtual void StopDialogTimers() = 0;
     virtual void DeleteDialogs() = 0;
     virtual void RemoveTrayIcon() = 0;

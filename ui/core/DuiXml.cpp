@@ -55,8 +55,27 @@ pugi::xml_parse_result DuiXmlDocument::RefuseTooDeep(pugi::xml_parse_result resu
     return result;
 }
 
+BOOL DuiXmlDocument::SizeAccepted(LPCWSTR path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+        return TRUE;   // the parser says why it cannot read it
+    }
+    ULONGLONG size = ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    if (size > kMaxFileSize) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load xml %s failed, file too large", path);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 pugi::xml_parse_result DuiXmlDocument::LoadFromFile(LPCWSTR path, unsigned options,
                                                     pugi::xml_encoding encoding) {
+    if (!SizeAccepted(path)) {
+        document_.reset();
+        pugi::xml_parse_result refused;
+        refused.status = pugi::status_io_error;
+        return refused;
+    }
     return RefuseTooDeep(document_.load_file(path, WithoutWhitespaceConversion(options), encoding), path);
 }
 

@@ -49,6 +49,8 @@ public:
     // Elements nested deeper than this are refused: the whole document reads as empty, so that no
     // reader that walks the tree by recursion can run out of stack.
     static const int kMaxDepth = 256;
+    // Files larger than this are refused before they are read: no skin XML comes near it.
+    static constexpr ULONGLONG kMaxFileSize = 64 * 1024 * 1024;
 
     // Options and encoding are the parser's; whitespace in attribute values is never turned into
     // blanks, whatever the options say.
@@ -63,6 +65,8 @@ public:
 
 private:
     pugi::xml_parse_result RefuseTooDeep(pugi::xml_parse_result result, LPCWSTR source);
+    // The file's size is within kMaxFileSize (a log line when it is not).
+    static BOOL SizeAccepted(LPCWSTR path);
 
     pugi::xml_document document_;
 };

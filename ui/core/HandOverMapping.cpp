@@ -5,7 +5,10 @@
 #include "core/HandOverRecord.h"
 #include "core/LogManager.h"
 
+#include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -25,25 +28,42 @@ std::vector<BYTE> CurrentUser() {
     return user;
 }
 
+// Security attributes that grant the current user alone the given access.
+class UserOnlySecurity {
+public:
+    explicit UserOnlySecurity(DWORD access) {
+        user_ = CurrentUser();
+        if (user_.empty()) {
+            return;
+        }
+        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+        DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
+        acl_.resize(aclSize);
+        ready_ = InitializeAcl(reinterpret_cast<PACL>(acl_.data()), aclSize, ACL_REVISION) &&
+                 AddAccessAllowedAce(reinterpret_cast<PACL>(acl_.data()), ACL_REVISION, access, sid) &&
+                 InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+                 SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<PACL>(acl_.data()), FALSE);
+        attributes_ = {sizeof(attributes_), &descriptor_, FALSE};
+    }
+    // Null when the access list could not be made.
+    SECURITY_ATTRIBUTES* Attributes() { return ready_ ? &attributes_ : nullptr; }
+
+private:
+    std::vector<BYTE> user_;
+    std::vector<BYTE> acl_;
+    SECURITY_DESCRIPTOR descriptor_ = {};
+    SECURITY_ATTRIBUTES attributes_ = {};
+    BOOL ready_ = FALSE;
+};
+
 }  // namespace
 
 HANDLE OpenHandOverMapping() {
-    std::vector<BYTE> user = CurrentUser();
-    if (user.empty()) {
+    UserOnlySecurity security(FILE_MAP_ALL_ACCESS);
+    if (security.Attributes() == nullptr) {
         return nullptr;
     }
-    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-    DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
-    std::vector<BYTE> acl(aclSize);
-    SECURITY_DESCRIPTOR descriptor;
-    if (!InitializeAcl(reinterpret_cast<PACL>(acl.data()), aclSize, ACL_REVISION) ||
-        !AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, FILE_MAP_ALL_ACCESS, sid) ||
-        !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-        !SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE)) {
-        return nullptr;
-    }
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
-    return CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0,
+    return CreateFileMappingW(INVALID_HANDLE_VALUE, security.Attributes(), PAGE_READWRITE, 0,
                               kHandOverMappingSize, RADIRURAR_HANDOVER_MAPPING);
 }
 
@@ -115,31 +135,120 @@ BOOL HandOverView::Open(LPCWSTR side) {
     return TRUE;
 }
 
+namespace {
+
+const DWORD kSettlePauseMs = 5;
+const DWORD kSettleMs = 2000;   // the longest a running copy may take to check a record
+
+volatile LONG* ControlIdOf(HandOverRecord& record) {
+    return reinterpret_cast<volatile LONG*>(&record.controlId);
+}
+
+LONG ControlIdNow(const HandOverRecord& record) {
+    const volatile uint32_t* id = &record.controlId;
+    return LONG(*id);
+}
+
+void CopySafely(HandOverRecord& record, const HandOverRecord& source) {
+    memcpy(&record, &source, sizeof(record));
+    record.key[ARRAYSIZE(record.key) - 1] = 0;
+    record.name[ARRAYSIZE(record.name) - 1] = 0;
+    record.data[ARRAYSIZE(record.data) - 1] = 0;
+    record.reserved = 0;
+}
+
+}  // namespace
+
 BOOL ReadHandOverRecord(HandOverRecord& record) {
     HandOverView view;
     if (!view.Open(L"Hand-over receiver")) {
         return FALSE;
     }
-    memcpy(&record, view.Record(), sizeof(record));
-    record.key[ARRAYSIZE(record.key) - 1] = 0;
-    record.name[ARRAYSIZE(record.name) - 1] = 0;
-    record.data[ARRAYSIZE(record.data) - 1] = 0;
-    record.reserved = 0;
+    CopySafely(record, *view.Record());
     return TRUE;
 }
 
-BOOL ClaimHandOverRecord() {
+// While the mark says "being taken" the sender writes nothing: the copy compared here is stable.
+BOOL ClaimHandOverRecord(const HandOverRecord& read) {
     HandOverView view;
     if (!view.Open(L"Hand-over receiver")) {
         return FALSE;
     }
-    volatile LONG* id = reinterpret_cast<volatile LONG*>(&view.Record()->controlId);
-    return InterlockedCompareExchange(id, 0, LONG(kHandOverControlId)) == LONG(kHandOverControlId);
+    volatile LONG* id = ControlIdOf(*view.Record());
+    if (InterlockedCompareExchange(id, LONG(kHandOverBeingTaken), LONG(kHandOverControlId)) !=
+        LONG(kHandOverControlId)) {
+        return FALSE;
+    }
+    std::unique_ptr<HandOverRecord> now(new (std::nothrow) HandOverRecord);
+    if (now != nullptr) {
+        CopySafely(*now, *view.Record());
+        now->controlId = kHandOverControlId;
+    }
+    BOOL same = now != nullptr && memcmp(now.get(), &read, sizeof(read)) == 0;
+    InterlockedExchange(id, same ? 0 : LONG(kHandOverControlId));
+    return same;
 }
 
 BOOL IsHandOverRecordClaimed(const HandOverRecord& record) {
-    const volatile uint32_t* id = &record.controlId;
-    return *id != kHandOverControlId;
+    return ControlIdNow(record) != LONG(kHandOverControlId);
+}
+
+BOOL IsHandOverRecordTaken(const HandOverRecord& inView) {
+    return ControlIdNow(inView) == 0;
+}
+
+// A record that a sender left offered (it ended without withdrawing it) is withdrawn first.
+void PublishHandOverRecord(HandOverRecord& inView, const HandOverRecord& record) {
+    WithdrawHandOverRecord(inView);
+    BYTE* to = reinterpret_cast<BYTE*>(&inView);
+    const BYTE* from = reinterpret_cast<const BYTE*>(&record);
+    const size_t id = offsetof(HandOverRecord, controlId);
+    const size_t after = id + sizeof(record.controlId);
+    memcpy(to, from, id);
+    memcpy(to + after, from + after, sizeof(record) - after);
+    InterlockedExchange(ControlIdOf(inView), LONG(record.controlId));
+}
+
+BOOL WithdrawHandOverRecord(HandOverRecord& inView) {
+    for (DWORD waited = 0;; waited += kSettlePauseMs) {
+        LONG before = InterlockedCompareExchange(ControlIdOf(inView), 0, LONG(kHandOverControlId));
+        if (before == LONG(kHandOverControlId)) {
+            return TRUE;
+        }
+        if (before != LONG(kHandOverBeingTaken) || waited >= kSettleMs) {
+            return FALSE;
+        }
+        Sleep(kSettlePauseMs);
+    }
+}
+
+// ---- the senders' turn ----
+
+HandOverSenderTurn::~HandOverSenderTurn() {
+    if (held_) {
+        ReleaseMutex(mutex_);
+    }
+    if (mutex_ != nullptr) {
+        CloseHandle(mutex_);
+    }
+}
+
+// A turn that the previous holder left without releasing it (it ended) is taken all the same.
+BOOL HandOverSenderTurn::Take(DWORD timeoutMs, LPCWSTR side) {
+    UserOnlySecurity security(MUTEX_ALL_ACCESS);
+    mutex_ = CreateMutexW(security.Attributes(), FALSE, RADIRURAR_HANDOVER_SENDERS);
+    if (mutex_ == nullptr) {
+        LogManager::Instance()->Log(LOG_LEVEL_ERROR, L"%s: hand-over turn %s cannot be opened, error %u",
+                                    side, RADIRURAR_HANDOVER_SENDERS, unsigned(GetLastError()));
+        return FALSE;
+    }
+    DWORD result = WaitForSingleObject(mutex_, timeoutMs);
+    held_ = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    if (!held_) {
+        LogManager::Instance()->Log(LOG_LEVEL_ERROR, L"%s: hand-over turn %s not given within %u ms",
+                                    side, RADIRURAR_HANDOVER_SENDERS, unsigned(timeoutMs));
+    }
+    return held_;
 }
 
 namespace {

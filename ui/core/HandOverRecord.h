@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #define RADIRURAR_HANDOVER_MAPPING L"DF034858-1608-4147-0604-4A0CD86F6C9F"
+// The mutex that second copies take turns with (a name of its own beside the mapping's).
+#define RADIRURAR_HANDOVER_SENDERS L"DF034858-1608-4147-0604-4A0CD86F6C9F.senders"
 
 const uint32_t kHandOverMappingSize = 41768;
 const uint32_t kHandOverControlId = 100;

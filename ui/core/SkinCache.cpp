@@ -9,15 +9,36 @@ SkinCache::Bytes SkinCache::FileBytes(const CString& key, const ReadBytes& read)
     DuiLockGuard guard(lock_);
     auto found = files_.find(key);
     if (found != files_.end()) {
-        return found->second;
+        uses_.splice(uses_.begin(), uses_, found->second.use);
+        return found->second.bytes;
     }
     auto bytes = std::make_shared<std::vector<BYTE>>();
     if (!read(*bytes)) {
         return nullptr;
     }
     ++counts_.filesRead;
-    files_[key] = bytes;
+    if (bytes->size() + heldElsewhere_ <= kMaxFileBytes) {
+        uses_.push_front(key);
+        files_[key] = File{bytes, uses_.begin()};
+        filesBytes_ += bytes->size();
+        TrimFiles();
+    }
     return bytes;
+}
+
+void SkinCache::SetHeldElsewhere(size_t bytes) {
+    DuiLockGuard guard(lock_);
+    heldElsewhere_ = bytes;
+    TrimFiles();
+}
+
+void SkinCache::TrimFiles() {
+    while (!uses_.empty() && filesBytes_ + heldElsewhere_ > kMaxFileBytes) {
+        auto oldest = files_.find(uses_.back());
+        filesBytes_ -= oldest->second.bytes->size();
+        files_.erase(oldest);
+        uses_.pop_back();
+    }
 }
 
 // Decoded under the lock: each picture once. A copy of a picture that is not a bitmap is made
@@ -73,6 +94,8 @@ std::shared_ptr<Gdiplus::Font> SkinCache::Font(const CString& face, int size, in
 void SkinCache::Clear() {
     DuiLockGuard guard(lock_);
     files_.clear();
+    uses_.clear();
+    filesBytes_ = 0;
     pictures_.clear();
     for (auto& entry : others_) {
         delete entry.second;
@@ -82,9 +105,15 @@ void SkinCache::Clear() {
     looks_.Clear();
 }
 
+void SkinCache::CountXmlRead() {
+    DuiLockGuard guard(lock_);
+    ++counts_.xmlRead;
+}
+
 SkinCache::Counts SkinCache::GetCounts() const {
     DuiLockGuard guard(lock_);
     Counts counts = counts_;
     counts.looksMade = looks_.Made();
+    counts.bytesHeld = filesBytes_ + heldElsewhere_;
     return counts;
 }

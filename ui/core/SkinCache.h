@@ -1,8 +1,9 @@
 // What the windows and controls of one skin share instead of each reading its own: the bytes of
-// each skin file and the decoded pixels of each picture reference, read and decoded once and
-// shown by every control without a copy, the GDI+ fonts by face, size and style, and looks drawn
-// once from pictures (see PreparedLooks). The system object owns one and empties it with the
-// skin (on reload and at its end). Any thread may use it.
+// the skin's files (on disk and in its archive), kept under one byte bound with the archive
+// buffers held elsewhere, the least recently used dropped first; the decoded pixels of each
+// picture reference, decoded once and shown by every control without a copy; the GDI+ fonts by
+// face, size and style; and looks drawn once from pictures (see PreparedLooks). The system object
+// owns one and empties it with the skin (on reload and at its end). Any thread may use it.
 #pragma once
 
 #include "platform/Platform.h"
@@ -10,6 +11,7 @@
 #include <gdiplus.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,14 +27,22 @@ public:
     typedef std::function<Gdiplus::Image*()> DecodeImage;
     typedef std::function<Gdiplus::Font*()> MakeFont;
 
+    // The skin files kept at once, with the bytes held elsewhere, take no more than this: eight
+    // of the largest archive member, many times a whole real skin.
+    static constexpr size_t kMaxFileBytes = 32 * 1024 * 1024;
+
     SkinCache() = default;
     ~SkinCache();
     SkinCache(const SkinCache&) = delete;
     SkinCache& operator=(const SkinCache&) = delete;
 
-    // The bytes kept under key; read the first time key is asked for. Null when read fails
-    // (a failure is not kept: the next call reads again).
+    // The bytes kept under key; read the first time key is asked for, or again once dropped. The
+    // bytes stay valid for whoever holds them. Null when read fails (a failure is not kept: the
+    // next call reads again).
     Bytes FileBytes(const CString& key, const ReadBytes& read);
+    // Bytes held outside the cache that count against the same bound (the archive buffers handed
+    // out to be kept until the skin is loaded again); the cache drops files to make room.
+    void SetHeldElsewhere(size_t bytes);
     // A picture of the caller's own over the pixels kept under key; decode gives them the first
     // time (a decoded image or null). A picture that is not a bitmap (a metafile) is copied
     // instead. Null when there is no picture.
@@ -52,12 +62,26 @@ public:
         long picturesDecoded = 0;  // pictures decoded from their bytes
         long pictureCopies = 0;    // pictures whose pixels were copied for a caller
         long looksMade = 0;        // looks drawn once for many controls
+        long xmlRead = 0;          // skin XML documents looked for and parsed
+        size_t bytesHeld = 0;      // skin file bytes held now, here and elsewhere
     };
     Counts GetCounts() const;
+    void CountXmlRead();
 
 private:
+    struct File {
+        Bytes bytes;
+        std::list<CString>::iterator use;   // its place in uses_
+    };
+
+    // Drops the least recently used files until the bound holds; the lock is held.
+    void TrimFiles();
+
     mutable DuiLock lock_;  // held while a file is read or a picture decoded: each is done once
-    std::unordered_map<CString, Bytes> files_;
+    std::unordered_map<CString, File> files_;
+    std::list<CString> uses_;     // the keys of files_, most recently used first
+    size_t filesBytes_ = 0;       // the bytes of files_
+    size_t heldElsewhere_ = 0;
     std::unordered_map<CString, std::shared_ptr<const PicturePixels>> pictures_;
     std::unordered_map<CString, Gdiplus::Image*> others_;  // owned; pictures that are not bitmaps
     Counts counts_;

@@ -3,6 +3,7 @@
 
 #include "core/DuiLock.h"
 #include "core/DuiSystem.h"
+#include "core/SentMessageWait.h"
 
 #include <process.h>
 
@@ -165,21 +166,9 @@ BOOL TaskQueue::StopThread(DWORD timeout) {
     }
     InterlockedExchange(&quit_, TRUE);
     SetEvent(wakeEvent_);
-    DWORD start = GetTickCount();
-    for (;;) {
-        DWORD waited = GetTickCount() - start;
-        DWORD left = timeout == INFINITE ? INFINITE : (waited >= timeout ? 0 : timeout - waited);
-        DWORD result = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
-        if (result == WAIT_OBJECT_0 + 1) {
-            MSG msg;
-            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            continue;
-        }
-        if (result == WAIT_TIMEOUT) {
-            TerminateThread(thread_, 1);
-            WaitForSingleObject(thread_, INFINITE);
-        }
-        break;
+    if (!WaitServingSentMessages(thread_, timeout)) {
+        TerminateThread(thread_, 1);
+        WaitForSingleObject(thread_, INFINITE);
     }
     CloseHandle(thread_);
     thread_ = nullptr;
@@ -245,13 +234,8 @@ void TaskQueue::ForgetObject(const void* object) {
     Unlock();
     // On the running thread itself the task called into the deletion: it touches the object no
     // more once it returns (and what it removed waits for the end of its dispatch).
-    while (wait) {
-        DWORD result = MsgWaitForMultipleObjects(1, &inFlightDone_, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (result != WAIT_OBJECT_0 + 1) {
-            break;
-        }
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    if (wait) {
+        WaitServingSentMessages(inFlightDone_, INFINITE);
     }
 }
 

@@ -175,6 +175,16 @@ CTimer* CTimer::FindTimerObject(UINT timerId) {
     return nullptr;
 }
 
+BOOL CTimer::GetTimerNameFlag(UINT timerId) {
+    DuiLockGuard guard(TimerLock());
+    for (CTimer* timer : LiveTimers()) {
+        if (const TimerItem* item = timer->FindItem(timerId)) {
+            return item->nameFlag;
+        }
+    }
+    return FALSE;
+}
+
 // On the system's timer thread: nothing but a post to the window, under the lock so that the
 // object and its item cannot go meanwhile.
 void CALLBACK CTimer::TimerProc(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {

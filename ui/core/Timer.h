@@ -32,6 +32,9 @@ public:
 
     // The live object that owns a timer id, or null.
     static CTimer* FindTimerObject(UINT timerId);
+    // Whether the timer with that id, among the live objects' timers, reports its ticks with its
+    // name; FALSE when no live object has it.
+    static BOOL GetTimerNameFlag(UINT timerId);
 
     // The window whose thread receives the ticks; null drops them. Set it once the window exists
     // and clear it before the window goes.

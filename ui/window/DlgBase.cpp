@@ -25,6 +25,9 @@
 namespace {
 
 const UINT kTrayIconId = 800;
+const WPARAM kSkinRecord = 1001;
+const WPARAM kSkinFileDialog = 1002;
+const WPARAM kSkinBackgroundChanged = 1003;
 const wchar_t kTrayIconName[] = L"tray.icon";
 const DWORD kDialogStyleAdded = 0x060F0008;   // clip siblings/children, system menu, frame, boxes
 
@@ -586,8 +589,8 @@ LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
     if (system->GetConfig(L"appMutex") != record->key) {
         return 0;
     }
-    if (record->controlId == 0) {
-        return 0;  // claimed already: the same offer made again
+    if (record->controlId == 0 || record->controlId == kHandOverBeingTaken) {
+        return 0;  // taken already (the same offer made again), or withdrawn
     }
     if (!IsCopysHandOver(*record, system->GetAppID())) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR,
@@ -595,7 +598,7 @@ LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
                             unsigned(record->controlId), unsigned(record->message), int(record->wParam));
         return 0;
     }
-    if (!ClaimHandOverRecord()) {
+    if (!ClaimHandOverRecord(*record)) {
         return 0;
     }
     system->DispatchToHandlers(kHandOverControlId, L"", 0, WPARAM(system->GetAppID()),
@@ -606,12 +609,16 @@ LRESULT CDlgBase::OnAppMessage(WPARAM wParam, LPARAM) {
 // ---- the skin chooser's result ----
 
 LRESULT CDlgBase::OnSkinMessage(WPARAM wParam, LPARAM lParam) {
-    if (wParam == 1002) {
+    if (wParam == kSkinFileDialog) {
         ChooseBackgroundFile();
         return 0;
     }
+    if (wParam == kSkinBackgroundChanged) {
+        InitWindowBackground();
+        return 0;
+    }
     // Only the record this dialog handed to its chooser: never a pointer from elsewhere.
-    if (wParam != 1001 || lParam != reinterpret_cast<LPARAM>(&skinChoice_)) {
+    if (wParam != kSkinRecord || lParam != reinterpret_cast<LPARAM>(&skinChoice_)) {
         return 0;
     }
     if (skinChoice_.kind == 1) {
@@ -636,12 +643,16 @@ void CDlgBase::TakePicture(int index) {
     }
 }
 
+// A dialog of another thread is changed on its thread: this one only posts to its window.
 void DuiSystem::ResetAllWindowsBkSkin() {
     DuiSystem* system = DuiSystem::Instance();
     if (system == nullptr) {
         return;
     }
-    for (int i = 0; CDlgBase* dialog = system->GetDuiDialogAt(i); ++i) {
+    for (HWND window : system->WindowsOfOtherThreads()) {
+        ::PostMessageW(window, CDlgBase::WM_DUI_SKINCHOSEN, kSkinBackgroundChanged, 0);
+    }
+    for (CDlgBase* dialog : system->DialogsOfThisThread()) {
         dialog->InitWindowBackground();
     }
 }

@@ -9,6 +9,7 @@
 
 #include "core/DuiObject.h"
 #include "core/Timer.h"
+#include "control/OverlapRepaints.h"
 #include "window/ControlHostWindow.h"
 #include "window/PopupRef.h"
 #include "window/AnimationStep.h"
@@ -25,7 +26,8 @@ class CDlgPopup;
 class CDlgBase : public CDialog, public CTimer, public CDuiObject, public CControlHostWindow {
 public:
     enum {
-        WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog
+        WM_DUI_SKINCHOSEN = WM_USER + 1, // wParam 1001 a record, 1002 the file dialog, 1003 the
+                                         // saved background changed: read it again
         WM_DUI_RUNTASK = WM_USER + 3,    // wParam a task, lParam its queue
         WM_DUI_TRAYICON = WM_USER + 4,   // lParam the mouse message on the tray icon
         WM_DUI_ENDDIALOG = WM_USER + 5,  // 1 OK, 2 cancel, other values end the modal loop with it
@@ -87,7 +89,9 @@ public:
     CControlBase* FindBodyControlById(UINT id);
     // TRUE when the control lies anywhere in this dialog's trees (compared by address only).
     BOOL HoldsControl(const CDuiObject* object);
+    // The thread that made the dialog: it alone builds, changes and deletes its controls.
     BOOL MadeOnThisThread() const { return GetCurrentThreadId() == creatingThread_; }
+    DWORD GetCreatingThread() const { return creatingThread_; }
     // Change a control through the dialog: the hot control follows the cursor afterwards.
     CControlBase* SetControlRect(CControlBase* control, CRect rect);
     CControlBase* SetControlRect(UINT id, CRect rect);
@@ -230,6 +234,9 @@ private:
     void BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& controls,
                        std::vector<CControlBase*>& background);
     void DeleteControls();
+    // The controls drawn over changed ones are marked for re-rendering and their area joins
+    // the coming paint; run before the paint begins.
+    void SettleRepaints();
 
     // Background.
     BOOL LoadBackgroundBitmap(CBitmap& bitmap, CSize size);
@@ -278,6 +285,7 @@ private:
     DWORD creatingThread_;
     BOOL initialised_ = FALSE;
     AnimationStep animationStep_{*this}; // the 30 ms step of the controls, while one animates
+    OverlapRepaints repaints_;           // asked since the last paint
     BOOL startHidden_ = FALSE;
     UINT autoCloseTimer_ = 0;
     BOOL autoCloseEnd_ = FALSE;

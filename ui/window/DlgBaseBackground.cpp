@@ -184,6 +184,7 @@ BOOL CDlgBase::PrepareBackground(HBITMAP picture, CSize size, COLORREF average) 
 // ---- painting ----
 
 void CDlgBase::OnPaint() {
+    SettleRepaints();
     CPaintDC dc(m_hWnd);
     if (IsIconic(m_hWnd)) {
         return;

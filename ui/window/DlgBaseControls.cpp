@@ -55,6 +55,7 @@ void CDlgBase::BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& cont
 }
 
 void CDlgBase::DeleteControls() {
+    repaints_.Clear();
     hotControl_ = nullptr;
     focusControl_ = nullptr;
     for (auto* list : {&backgroundControls_, &frameControls_, &bodyBackgroundControls_, &bodyControls_}) {
@@ -159,7 +160,8 @@ LRESULT CDlgBase::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lPar
     return result;
 }
 
-// The asking control is re-rendered; the visible controls drawn over it in the area join it.
+// The asking control is re-rendered; the visible controls drawn over it in the area join it
+// before the next paint (SettleRepaints), all requests of that time in one walk.
 BOOL CDlgBase::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
     CControlBase* asking = dynamic_cast<CControlBase*>(control);
     if (asking == nullptr) {
@@ -171,24 +173,22 @@ BOOL CDlgBase::OnUpdate(CRect rect, BOOL update, CDuiObject* control) {
     if (!initialised_ || m_hWnd == nullptr) {
         return TRUE;
     }
-    CRect area = rect;
-    BOOL after = FALSE;
-    for (auto* list : {&bodyBackgroundControls_, &backgroundControls_, &bodyControls_, &frameControls_}) {
-        for (CControlBase* other : *list) {
-            if (other == asking) {
-                after = TRUE;
-                continue;
-            }
-            CRect overlap;
-            CRect otherRect = other->GetRect();
-            if (after && other->GetVisible() && overlap.IntersectRect(&otherRect, &rect)) {
-                other->SetUpdate(FALSE, bkColour_);
-                area.UnionRect(&area, &otherRect);
-            }
-        }
-    }
-    ::InvalidateRect(m_hWnd, &area, FALSE);
+    repaints_.Ask(*asking, rect);
+    ::InvalidateRect(m_hWnd, &rect, FALSE);
     return TRUE;
+}
+
+void CDlgBase::SettleRepaints() {
+    CRect area;
+    repaints_.Settle({&bodyBackgroundControls_, &backgroundControls_, &bodyControls_, &frameControls_},
+                     [&](CControlBase& control) {
+                         control.SetUpdate(FALSE, bkColour_);
+                         CRect rect = control.GetRect();
+                         area.UnionRect(&area, &rect);
+                     });
+    if (!area.IsRectEmpty() && m_hWnd != nullptr) {
+        ::InvalidateRect(m_hWnd, &area, FALSE);
+    }
 }
 
 // ---- changes through the dialog ----

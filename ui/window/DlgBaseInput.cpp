@@ -71,12 +71,13 @@ LRESULT CDlgBase::OnNcActivate(WPARAM wParam, LPARAM) {
     return TRUE;
 }
 
-// A left press no control takes drags the window; a right press, and a left one the hot control
-// answered without taking the capture, get the default handling.
+// A left press that did not end with the mouse captured drags the window, unless the hot control
+// took it and answered it (then the default handling ends it); a right press always gets the
+// default handling.
 void CDlgBase::OnPressEnded(UINT msg, BOOL taken, BOOL answered, CPoint point) {
-    if (msg == WM_LBUTTONDOWN && !taken) {
+    if (msg == WM_LBUTTONDOWN && !(taken && answered)) {
         StartCaptionDrag(point);
-    } else if (msg == WM_RBUTTONDOWN || answered) {
+    } else {
         Default();
     }
 }
@@ -167,9 +168,12 @@ BOOL CDlgBase::HandleTab(BOOL forward) {
     return TRUE;
 }
 
+// Keys typed into a native child window (an edit box's) take the same road as the dialog's own:
+// Tab moves the focus, shortcuts fire, Esc and Enter never reach the child.
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
     DispatchScope scope;
-    if (msg->hwnd == m_hWnd && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
+    bool ours = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
+    if (ours && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
         UINT key = UINT(msg->wParam);
         UINT modifier = KeyModifier();
         if (key == VK_TAB && (modifier == 0 || modifier == VK_SHIFT) && HandleTab(modifier == 0)) {
@@ -182,7 +186,7 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
             return TRUE;   // neither ends a toolkit dialog by itself
         }
     }
-    if (msg->hwnd == m_hWnd) {
+    if (ours) {
         RelayToTooltip(msg);
     }
     return CDialog::PreTranslateMessage(msg);

@@ -7,6 +7,7 @@
 #include "core/DispatchScope.h"
 #include "core/DuiDraw.h"
 #include "core/DuiHandler.h"
+#include "core/DuiLock.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
 
@@ -60,22 +61,53 @@ Gdiplus::Image* LoadResourcePicture(UINT id, BOOL useColourManagement) {
 }
 
 // Popups whose window is gone wait here to be deleted once no message of theirs is running: the
-// window procedure still uses the object after the last message returns.
-std::vector<CDlgPopup*>& PendingDeletes() {
-    static std::vector<CDlgPopup*> pending;
+// window procedure still uses the object after the last message returns. Each is deleted on the
+// thread that ran its window, by a timer of that thread; the list is shared by every thread.
+struct PendingDelete {
+    DWORD thread;
+    CDlgPopup* popup;
+};
+
+DuiLock& PendingLock() {
+    static DuiLock lock;
+    return lock;
+}
+
+std::vector<PendingDelete>& PendingDeletes() {
+    static std::vector<PendingDelete> pending;
     return pending;
 }
 
-UINT_PTR g_reapTimer = 0;
+thread_local UINT_PTR t_reapTimer = 0;   // this thread's timer, while it has popups waiting
 
 void CALLBACK ReapPopups(HWND, UINT, UINT_PTR, DWORD) {
-    ::KillTimer(nullptr, g_reapTimer);
-    g_reapTimer = 0;
-    std::vector<CDlgPopup*> pending;
-    pending.swap(PendingDeletes());
-    for (CDlgPopup* popup : pending) {
+    ::KillTimer(nullptr, t_reapTimer);
+    t_reapTimer = 0;
+    std::vector<CDlgPopup*> mine;
+    {
+        DuiLockGuard guard(PendingLock());
+        auto& pending = PendingDeletes();
+        DWORD self = GetCurrentThreadId();
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->thread == self) {
+                mine.push_back(it->popup);
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (CDlgPopup* popup : mine) {
         DispatchScope::Delete(popup);   // a modal loop inside a popup's own message may run this
     }
+}
+
+void ForgetPendingDelete(CDlgPopup* popup) {
+    DuiLockGuard guard(PendingLock());
+    auto& pending = PendingDeletes();
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [popup](const PendingDelete& p) { return p.popup == popup; }),
+                  pending.end());
 }
 
 }  // namespace
@@ -109,8 +141,7 @@ CDlgPopup::~CDlgPopup() {
     ForgetOpeners();
     KillAllTimers();
     SetTickWindow(nullptr);
-    auto& pending = PendingDeletes();
-    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    ForgetPendingDelete(this);
     DeleteControls();
     delete image_;
 }
@@ -158,13 +189,17 @@ void CDlgPopup::PostNcDestroy() {
     if (deleting_) {
         return;
     }
-    PendingDeletes().push_back(this);
-    if (g_reapTimer == 0) {
-        g_reapTimer = ::SetTimer(nullptr, 0, 0, ReapPopups);
+    {
+        DuiLockGuard guard(PendingLock());
+        PendingDeletes().push_back(PendingDelete{GetCurrentThreadId(), this});
+    }
+    if (t_reapTimer == 0) {
+        t_reapTimer = ::SetTimer(nullptr, 0, 0, ReapPopups);
     }
 }
 
 void CDlgPopup::DeleteControls() {
+    repaints_.Clear();
     hotControl_ = nullptr;
     focusControl_ = nullptr;
     for (auto* list : {&backgroundControls_, &controls_}) {
@@ -621,6 +656,7 @@ void CDlgPopup::DrawLayered() {
     if (!layered_ || m_hWnd == nullptr) {
         return;
     }
+    repaints_.Settle({&controls_}, [](CControlBase& control) { control.SetUpdate(FALSE, 0); });
     CRect client;
     GetClientRect(&client);
     if (client.IsRectEmpty()) {
@@ -722,6 +758,8 @@ BOOL CDlgPopup::PostMessageToParentWnd(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ownerWindow_ != nullptr && ::PostMessageW(ownerWindow_, msg, wParam, lParam);
 }
 
+// The controls drawn over the asking one are found when the popup is drawn next (DrawLayered),
+// all requests of that time in one walk.
 BOOL CDlgPopup::OnUpdate(CRect rect, BOOL update, CDuiObject* object) {
     CControlBase* asking = dynamic_cast<CControlBase*>(object);
     if (asking == nullptr) {
@@ -730,21 +768,11 @@ BOOL CDlgPopup::OnUpdate(CRect rect, BOOL update, CDuiObject* object) {
     if (update) {
         asking->SetUpdate(FALSE, 0);
     }
-    CRect area = rect;
     if (open_) {
-        auto it = std::find(controls_.begin(), controls_.end(), asking);
-        for (; it != controls_.end(); ++it) {
-            CControlBase* later = *it;
-            CRect laterRect = later->GetRect();
-            CRect overlap;
-            if (later != asking && later->GetVisible() && overlap.IntersectRect(&rect, &laterRect)) {
-                later->SetUpdate(FALSE, 0);
-                area.UnionRect(&area, &laterRect);
-            }
-        }
+        repaints_.Ask(*asking, rect);
     }
     if (m_hWnd != nullptr) {
-        ::InvalidateRect(m_hWnd, &area, FALSE);
+        ::InvalidateRect(m_hWnd, &rect, FALSE);
     }
     return TRUE;
 }

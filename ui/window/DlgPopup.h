@@ -10,6 +10,7 @@
 #include "core/DuiObject.h"
 #include "window/PopupRef.h"
 #include "core/Timer.h"
+#include "control/OverlapRepaints.h"
 #include "window/ControlHostWindow.h"
 #include "window/AnimationStep.h"
 
@@ -150,9 +151,8 @@ protected:
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
     // CControlHostWindow: only the control list takes the mouse; after each message the window
-    // hook of that message runs, and the popup repaints itself.
+    // hook of that message runs. The controls that changed have asked for their own repaint.
     CControlBase* HitControl(UINT flags, CPoint point) override;
-    void ShowControlChanges() override { InvalidateAll(); }
     void OnMouseRouted(UINT msg, CPoint point) override;
     void OnPressEnded(UINT, BOOL, BOOL, CPoint) override {}   // a press gets no default handling
     void PassMouseOn() override { Default(); }
@@ -209,6 +209,7 @@ private:
     int imageColourManagement_ = 0;
     BOOL active_ = FALSE;
     AnimationStep animationStep_{*this};   // the 30 ms step of the controls, while one animates
+    OverlapRepaints repaints_;                 // asked since the last drawing
     std::vector<CPopupRef*> refs_;             // weak references to clear at destruction
     BOOL deleting_ = FALSE;                    // the object is being deleted by its owner
     BOOL closing_ = FALSE;                     // the window is going; it closes once

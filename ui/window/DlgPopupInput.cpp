@@ -14,19 +14,22 @@ BOOL CDlgPopup::OnWindowRButtonUp(CPoint) { return FALSE; }
 BOOL CDlgPopup::OnWindowRButtonDblClk(CPoint) { return FALSE; }
 BOOL CDlgPopup::OnWindowKeyDown(UINT, UINT, UINT) { return FALSE; }
 
-// The window hook of a mouse message; a hook that asks for it gets the popup drawn at once.
+// The window hook of a mouse message; a hook that asks for it gets the popup drawn at once and,
+// since what the popup draws itself lies under its controls, all of them rendered again
+// afterwards (not after a press). A hook that changed nothing costs nothing: a control that
+// changed has asked for its own repaint.
 void CDlgPopup::RunHook(BOOL (CDlgPopup::*hook)(CPoint), CPoint point, BOOL invalidate) {
     BOOL repaint = (this->*hook)(point);
     if (repaint && layered_) {
         DrawLayered();
     }
-    if (invalidate || !repaint) {
+    if (repaint && invalidate) {
         InvalidateAll();
     }
 }
 
-// The hook of each mouse message, and whether the popup is invalidated after it in any case (after
-// a press only when the hook asked for no repaint).
+// The hook of each mouse message, and whether the popup's controls are rendered again after a
+// hook that drew.
 void CDlgPopup::OnMouseRouted(UINT msg, CPoint point) {
     static const struct {
         UINT msg;

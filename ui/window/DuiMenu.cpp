@@ -109,28 +109,23 @@ BOOL CDuiMenu::LoadXmlFile(const CString& xmlName, HWND ownerWindow, int x, int 
     y_ = y;
     menuOwner_ = ownerWindow;
     menuNotify_ = notifyMessage;
-    DuiSystem* system = DuiSystem::Instance();
-    DuiXmlDocument document;
-    if (system == nullptr || !system->LoadXmlFile(document, xmlName)) {
+    // The menu's own entries, at any depth of includes, may not include this XML again.
+    const DuiXmlDocument* document = nullptr;
+    if (DuiSystem::Instance() == nullptr || includes_.Enter(xmlName, document) != SkinIncludes::READ) {
+        includes_.EndLoad();
         return FALSE;
     }
     xmlFile_ = xmlName;
-    DuiXmlNode root = document.Child(L"menu");
-    if (!root.IsValid()) {
-        return FALSE;
-    }
-    // The menu's own entries, at any depth of includes, may not include this XML again.
-    including_.assign(1, system->ResolveXmlFile(xmlName));
-    refusalLogged_ = FALSE;
+    DuiXmlNode root = document->Child(L"menu");
     BOOL loaded = FALSE;
-    if (itemName.IsEmpty()) {
+    if (root.IsValid() && itemName.IsEmpty()) {
         loaded = Load(root, TRUE);
-    } else {
+    } else if (root.IsValid()) {
         Load(root, FALSE);
         DuiXmlNode element = FindNamedElement(root, itemName);
         loaded = element.IsValid() && Load(element, TRUE);
     }
-    including_.clear();
+    includes_.EndLoad();
     return loaded;
 }
 
@@ -173,31 +168,44 @@ void CDuiMenu::ReadItemEntries(DuiXmlNode element) {
     readingEntries_ = FALSE;
 }
 
-// Files are compared as resolved, so that another spelling of a file being read is refused too;
-// one menu writes the refusal once.
-void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
-    DuiSystem* system = DuiSystem::Instance();
-    if (system == nullptr) {
-        return;
-    }
-    CString resolved = system->ResolveXmlFile(xmlName);
-    if (std::find(including_.begin(), including_.end(), resolved) != including_.end()) {
-        if (!refusalLogged_) {
-            refusalLogged_ = TRUE;
-            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Include menu %s refused, the menu includes itself",
-                                (LPCWSTR)xmlName);
+SkinIncludes CDuiMenu::MenuIncludes() {
+    return SkinIncludes(
+        [](const CString& xmlName) {
+            DuiSystem* system = DuiSystem::Instance();
+            return system != nullptr ? system->ResolveXmlFile(xmlName) : xmlName;
+        },
+        [](DuiXmlDocument& document, const CString& xmlName) {
+            DuiSystem* system = DuiSystem::Instance();
+            return system != nullptr && system->LoadXmlFile(document, xmlName);
+        });
+}
+
+void CDuiMenu::LogRefusal(SkinIncludes::Answer answer, const CString& xmlName) {
+    static const struct {
+        SkinIncludes::Answer answer;
+        LPCWSTR format;
+    } kRefusals[] = {
+        {SkinIncludes::INCLUDES_ITSELF, L"Include menu %s refused, the menu includes itself"},
+        {SkinIncludes::TOO_DEEP, L"Include menu %s refused, includes nested too deeply"},
+        {SkinIncludes::TOO_MANY, L"Include menu %s refused, too many includes"},
+    };
+    for (const auto& refusal : kRefusals) {
+        if (refusal.answer == answer && includes_.FirstRefusal(answer)) {
+            DuiSystem::WriteLog(LOG_LEVEL_ERROR, refusal.format, (LPCWSTR)xmlName);
         }
+    }
+}
+
+// Files are compared as resolved, so that another spelling of a file being read is refused too;
+// each file is read and parsed once for the load however often the entries include it.
+void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
+    const DuiXmlDocument* document = nullptr;
+    SkinIncludes::Answer answer = includes_.Enter(xmlName, document);
+    if (answer != SkinIncludes::READ) {
+        LogRefusal(answer, xmlName);
         return;
     }
-    DuiXmlDocument document;
-    if (!system->LoadXmlFile(document, xmlName)) {
-        return;
-    }
-    DuiXmlNode root = document.Child(L"menu");
-    if (!root.IsValid()) {
-        return;
-    }
-    including_.push_back(resolved);
+    DuiXmlNode root = document->Child(L"menu");
     for (DuiXmlNode child = root.FirstChild(); child.IsValid(); child = child.NextSibling()) {
         size_t before = controls_.size();
         if (AddControlFromXml(child) && controls_.size() > before) {
@@ -206,7 +214,7 @@ void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
             }
         }
     }
-    including_.pop_back();
+    includes_.Leave();
 }
 
 // ---- entries made in code ----

@@ -6,6 +6,7 @@
 
 #include "control/MenuHost.h"
 #include "core/DuiValues.h"
+#include "core/SkinIncludes.h"
 #include "window/DlgPopup.h"
 
 #include <vector>
@@ -81,6 +82,10 @@ private:
     // The entry that opened this menu as its sub-menu forgets it.
     void LeaveOpener();
     BOOL SetImageRef(const CString& value, Gdiplus::Image*& image);
+    // The menu XML files of one load, found and parsed through the system object.
+    static SkinIncludes MenuIncludes();
+    // One log line for each kind of refused include in a load.
+    void LogRefusal(SkinIncludes::Answer answer, const CString& xmlName);
 
     CString title_;
     CString fontFace_;
@@ -100,7 +105,6 @@ private:
     DuiArgb rowHoverColour_ = 0xFE479CEB;
     Gdiplus::Image* rowHoverImage_ = nullptr;   // owned
     Gdiplus::Image* arrowImage_ = nullptr;      // owned
-    std::vector<CString> including_;            // menu XML files being loaded (resolved), against loops
-    BOOL refusalLogged_ = FALSE;                // a self-include was refused in this load
+    SkinIncludes includes_ = MenuIncludes();    // the menu XML files of the load, against loops
     BOOL readingEntries_ = FALSE;               // "item" entries being read; laid out after
 };

@@ -4,8 +4,6 @@
 
 #include "window/DlgBase.h"
 
-#include <memory>
-
 namespace {
 
 const UINT kTrayCallback = WM_USER + 4;
@@ -13,37 +11,19 @@ const UINT kAllFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 
 DuiSystem::ShellNotifyProc g_shellNotify = Shell_NotifyIconW;
 
-// The first image of an icon file's bytes.
-HICON IconFromFileBytes(const BYTE* data, DWORD size) {
-    const DWORD kHeader = 6;
-    const DWORD kEntry = 16;
-    if (data == nullptr || size < kHeader + kEntry || data[2] != 1 || (data[4] | data[5]) == 0) {
-        return nullptr;
-    }
-    const BYTE* entry = data + kHeader;
-    DWORD bytes = DWORD(entry[8]) | DWORD(entry[9]) << 8 | DWORD(entry[10]) << 16 | DWORD(entry[11]) << 24;
-    DWORD offset = DWORD(entry[12]) | DWORD(entry[13]) << 8 | DWORD(entry[14]) << 16 | DWORD(entry[15]) << 24;
-    if (offset > size || bytes > size - offset || bytes == 0) {
-        return nullptr;
-    }
-    return CreateIconFromResourceEx(const_cast<BYTE*>(data + offset), bytes, TRUE, 0x00030000, 0, 0,
-                                    LR_DEFAULTCOLOR);
-}
-
-// An icon file found through the skin (folder or archive), or an icon resource of the program.
+// An icon file found through the system object's icon loader (the skin folder, a path or the
+// skin archive, any picture the loader reads), or an icon resource of the program.
 HICON LoadTrayIconHandle(DuiSystem& system, const CString& name) {
     if (name.Find(L'.') < 0) {
         HINSTANCE module = system.GetInstance() != nullptr ? system.GetInstance() : GetModuleHandleW(nullptr);
         return LoadIconW(module, MAKEINTRESOURCEW(_wtoi(name)));
     }
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    if (!system.LoadFileData(name, data, size)) {
+    HICON icon = nullptr;
+    if (!system.LoadIconFile(name, icon)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load tray icon %s failed", name.GetString());
         return nullptr;
     }
-    std::unique_ptr<BYTE[]> owned(data);
-    return IconFromFileBytes(data, size);
+    return icon;
 }
 
 void CopyTip(NOTIFYICONDATAW& record, const CString& tip) {

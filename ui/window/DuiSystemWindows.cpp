@@ -10,6 +10,7 @@
 #include "core/DuiHandler.h"
 #include "core/HandOverMapping.h"
 #include "core/HandOverRecord.h"
+#include "core/SentMessageWait.h"
 
 #include <algorithm>
 #include <memory>
@@ -53,8 +54,11 @@ CDlgBase* DuiSystem::CreateDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, co
     if (!name.IsEmpty()) {
         dialog->SetName(name);
     }
-    if (addToList) {
-        system->AddDuiDialog(dialog);
+    if (addToList && !system->AddDuiDialog(dialog)) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s refused, the toolkit is ending",
+                            file.IsEmpty() ? L"from text" : file.GetString());
+        delete dialog;
+        return nullptr;
     }
     if (!modal) {
         dialog->Create(chosen, nullptr);
@@ -81,9 +85,13 @@ int DuiSystem::ShowDuiDialog(LPCWSTR xmlTemplate, CDuiObject* parent, const CStr
     return result;
 }
 
-void DuiSystem::AddDuiDialog(CDlgBase* dialog) {
+BOOL DuiSystem::AddDuiDialog(CDlgBase* dialog) {
     DuiLockGuard guard(listLock_);
+    if (ending_ && dialog != nullptr && !dialog->MadeOnThisThread()) {
+        return FALSE;
+    }
     dialogs_.push_back(dialog);
+    return TRUE;
 }
 
 CDlgBase* DuiSystem::GetDuiDialogAt(int index) {
@@ -116,13 +124,37 @@ HWND DuiSystem::FirstDialogWindow() {
     return dialogs_.empty() || dialogs_[0] == nullptr ? nullptr : dialogs_[0]->GetSafeHwnd();
 }
 
-BOOL DuiSystem::DialogListHolds(const CDuiObject* object) {
+std::vector<CDlgBase*> DuiSystem::DialogsOfThisThread() {
+    std::vector<CDlgBase*> own;
     DuiLockGuard guard(listLock_);
     for (CDlgBase* dialog : dialogs_) {
-        if (dialog == object) {
+        if (dialog != nullptr && dialog->MadeOnThisThread()) {
+            own.push_back(dialog);
+        }
+    }
+    return own;
+}
+
+std::vector<HWND> DuiSystem::WindowsOfOtherThreads() {
+    std::vector<HWND> windows;
+    DuiLockGuard guard(listLock_);
+    for (CDlgBase* dialog : dialogs_) {
+        if (dialog != nullptr && !dialog->MadeOnThisThread() && dialog->GetSafeHwnd() != nullptr) {
+            windows.push_back(dialog->GetSafeHwnd());
+        }
+    }
+    return windows;
+}
+
+BOOL DuiSystem::DialogListHolds(const CDuiObject* object) {
+    {
+        DuiLockGuard guard(listLock_);
+        if (std::find(dialogs_.begin(), dialogs_.end(), object) != dialogs_.end()) {
             return TRUE;
         }
-        if (dialog != nullptr && dialog->MadeOnThisThread() && dialog->HoldsControl(object)) {
+    }
+    for (CDlgBase* dialog : DialogsOfThisThread()) {
+        if (dialog->HoldsControl(object)) {
             return TRUE;
         }
     }
@@ -134,11 +166,15 @@ int DuiSystem::GetDuiDialogCount() {
     return int(dialogs_.size());
 }
 
-// Must run on the thread that owns the dialog's window.
+// The end (EndOtherThreadsDialogs) waits for the dialog's deletion, not only for its leaving
+// the list: nothing of the system object is touched here once the count has gone down. A dialog
+// removed while a dispatch of its thread runs (its own handler removed it) is deleted, and counted
+// out, once that dispatch returns; one already waiting for that is left as it is.
 void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
-    if (dialog == nullptr) {
+    if (dialog == nullptr || dialog->IsGoing()) {
         return;
     }
+    dialog->TestMainThread();
     {
         DuiLockGuard guard(listLock_);
         auto it = std::find(dialogs_.begin(), dialogs_.end(), dialog);
@@ -148,8 +184,16 @@ void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
         if (notifyBox_ == dialog) {
             notifyBox_ = nullptr;
         }
+        ++removing_;
     }
-    DispatchScope::Delete(dialog);   // once a handler that removed it has returned
+    DispatchScope::Delete(dialog, &DuiSystem::RemovedDialogDeleted);
+}
+
+void DuiSystem::RemovedDialogDeleted() {
+    if (DuiSystem* system = Instance()) {
+        DuiLockGuard guard(system->listLock_);
+        --system->removing_;
+    }
 }
 
 void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
@@ -171,6 +215,57 @@ void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
 
 void DuiSystem::RemoveNotifyBox() {
     RemoveDuiDialog(notifyBox_);
+}
+
+namespace {
+
+const DWORD kEndAskPeriodMs = 50;       // how often a dialog of another thread is asked to end
+const DWORD kEndPatienceMs = 2000;      // then the log says what the end waits for
+
+BOOL IsThreadRunning(DWORD threadId) {
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
+    if (thread == nullptr) {
+        return FALSE;
+    }
+    BOOL running = WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+    CloseHandle(thread);
+    return running;
+}
+
+}  // namespace
+
+// A dialog whose window is still to come is asked again once it has one: the request is posted
+// every few milliseconds until the dialog is gone.
+void DuiSystem::EndOtherThreadsDialogs() {
+    {
+        DuiLockGuard guard(listLock_);
+        ending_ = TRUE;
+    }
+    BOOL told = FALSE;
+    for (DWORD start = GetTickCount();; ) {
+        int waiting = 0;
+        {
+            DuiLockGuard guard(listLock_);
+            for (CDlgBase* dialog : dialogs_) {
+                if (dialog != nullptr && !dialog->MadeOnThisThread() &&
+                    IsThreadRunning(dialog->GetCreatingThread())) {
+                    ++waiting;
+                    if (HWND window = dialog->GetSafeHwnd()) {
+                        ::PostMessageW(window, CDlgBase::WM_DUI_ENDDIALOG, IDCANCEL, 0);
+                    }
+                }
+            }
+            waiting += removing_;
+        }
+        if (waiting == 0) {
+            return;
+        }
+        if (!told && GetTickCount() - start >= kEndPatienceMs) {
+            WriteLog(LOG_LEVEL_ERROR, L"End of the toolkit waits for %d dialogs of other threads", waiting);
+            told = TRUE;
+        }
+        WaitServingSentMessages(nullptr, kEndAskPeriodMs);
+    }
 }
 
 void DuiSystem::StopDialogTimers() {
@@ -216,13 +311,13 @@ CControlBase* DuiSystem::GetControl(CDuiObject* start, UINT id) {
     } else if (control != nullptr) {
         found = control->FindControlById(id);
     }
-    DuiSystem* system = Instance();
-    for (int i = 0; found == nullptr && system != nullptr; ++i) {
-        CDlgBase* dialog = system->GetDuiDialogAt(i);
-        if (dialog == nullptr) {
-            break;
+    DuiSystem* system = found == nullptr ? Instance() : nullptr;
+    if (system != nullptr) {
+        for (CDlgBase* dialog : system->DialogsOfThisThread()) {
+            if ((found = dialog->FindBodyControlById(id)) != nullptr) {
+                break;
+            }
         }
-        found = dialog->FindBodyControlById(id);
     }
     return found;
 }
@@ -247,12 +342,16 @@ CControlBase* DuiSystem::GetControl(CDuiObject* start, const CString& name) {
 
 CControlBase* DuiSystem::GetControl(const CString& dialogName, const CString& controlName) {
     DuiSystem* system = Instance();
-    CDlgBase* dialog = system != nullptr ? system->GetDuiDialog(dialogName) : nullptr;
-    if (dialog == nullptr) {
+    if (system == nullptr) {
         return nullptr;
     }
-    CControlBase* found = dialog->FindControl(controlName);
-    return found != nullptr ? found : dialog->FindFrameControl(controlName);
+    for (CDlgBase* dialog : system->DialogsOfThisThread()) {
+        if (dialog->GetName() == dialogName) {
+            CControlBase* found = dialog->FindControl(controlName);
+            return found != nullptr ? found : dialog->FindFrameControl(controlName);
+        }
+    }
+    return nullptr;
 }
 
 // ---- handlers ----
@@ -313,38 +412,36 @@ namespace {
 const DWORD kHandOverPatience = 5000;      // a running copy that is still starting gets this long
 const DWORD kHandOverRetryPause = 100;
 const UINT kHandOverAnswerTime = 200;      // the longest wait for one window's answer
+const DWORD kHandOverTurnWait = 30000;     // the longest wait for the copies handing over before
 
 struct HandOverOffer {
     UINT message;
     WPARAM appId;
-    BOOL taken;
+    const HandOverRecord* inView;
 };
 
 BOOL CALLBACK OfferToWindow(HWND window, LPARAM param) {
     HandOverOffer* offer = reinterpret_cast<HandOverOffer*>(param);
     DWORD_PTR answer = 0;
-    if (SendMessageTimeoutW(window, offer->message, offer->appId, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                            kHandOverAnswerTime, &answer) != 0 &&
-        answer == kHandOverTaken) {
-        offer->taken = TRUE;
-        return FALSE;
-    }
-    return TRUE;
+    SendMessageTimeoutW(window, offer->message, offer->appId, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                        kHandOverAnswerTime, &answer);
+    return !IsHandOverRecordTaken(*offer->inView);
 }
 
-// Offers the hand-over to every top-level window, again and again for a few seconds, until one
-// answers that it took it: a running copy may not have its first dialog yet. A copy that took the
-// record but answered too late has marked it claimed, and is not offered it again.
-BOOL OfferUntilTaken(UINT message, WPARAM appId, const HandOverRecord& record) {
+// Offers the hand-over to every top-level window, again and again for a few seconds, until a
+// running copy has taken the record: it may not have its first dialog yet. A copy that took the
+// record but answered too late has marked it taken, and is not offered it again. When none took
+// it in time the offer is withdrawn, unless a copy took it at that very moment.
+BOOL OfferUntilTaken(UINT message, WPARAM appId, HandOverRecord& inView) {
     DWORD start = GetTickCount();
     for (;;) {
-        HandOverOffer offer = {message, appId, FALSE};
+        HandOverOffer offer = {message, appId, &inView};
         EnumWindows(OfferToWindow, reinterpret_cast<LPARAM>(&offer));
-        if (offer.taken || IsHandOverRecordClaimed(record)) {
+        if (IsHandOverRecordTaken(inView)) {
             return TRUE;
         }
         if (GetTickCount() - start >= kHandOverPatience) {
-            return FALSE;
+            return !WithdrawHandOverRecord(inView);
         }
         Sleep(kHandOverRetryPause);
     }
@@ -353,8 +450,8 @@ BOOL OfferUntilTaken(UINT message, WPARAM appId, const HandOverRecord& record) {
 }  // namespace
 
 // Texts that do not fit their fields are refused rather than cut: a cut command line could mean
-// something else. The mapping stays open until a running copy has taken the record, or until
-// none did in time; TRUE only in the first case.
+// something else. Copies that hand over at once take turns; the mapping stays open until a
+// running copy has taken the record, or until none did in time; TRUE only in the first case.
 BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, const CString& key,
                                      const CString& data) {
     std::unique_ptr<HandOverRecord> record(new (std::nothrow) HandOverRecord);
@@ -363,12 +460,17 @@ BOOL DuiSystem::BroadcastToInstances(UINT msg, WPARAM wParam, LPARAM lParam, con
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, command line too long");
         return FALSE;
     }
+    HandOverSenderTurn turn;
+    if (!turn.Take(kHandOverTurnWait, L"Broadcast to instances")) {
+        WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, other copies kept the hand-over");
+        return FALSE;
+    }
     HandOverView view;
     if (!view.Open(L"Broadcast to instances")) {
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no usable shared memory");
         return FALSE;
     }
-    memcpy(view.Record(), record.get(), sizeof(HandOverRecord));
+    PublishHandOverRecord(*view.Record(), *record);
     if (!OfferUntilTaken(GetAppMessage(), wParam, *view.Record())) {
         WriteLog(LOG_LEVEL_ERROR, L"Broadcast to instances failed, no running copy took the command line within %u ms",
                  unsigned(kHandOverPatience));

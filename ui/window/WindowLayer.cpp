@@ -78,6 +78,12 @@ public:
         return system != nullptr && system->DialogListHolds(object);
     }
 
+    void EndOtherThreadsDialogs() override {
+        if (DuiSystem* system = System()) {
+            system->EndOtherThreadsDialogs();
+        }
+    }
+
     void StopDialogTimers() override {
         if (DuiSystem* system = System()) {
             system->StopDialogTimers();

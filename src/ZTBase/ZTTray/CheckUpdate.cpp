@@ -138,6 +138,7 @@ void CCheckUpdate::ShowAndCheck() {
     dialog_.Show();
     if (shared_->downloading) return;  // the running download goes on showing its progress
     SetState(CUpdateDialog::CHECKING);
+    requestWaiting_ = TRUE;
     StartCheck();
 }
 
@@ -174,6 +175,7 @@ void CCheckUpdate::OnClose() {
 
 void CCheckUpdate::OnRetry() {
     SetState(CUpdateDialog::CHECKING);
+    requestWaiting_ = TRUE;
     StartCheck();
 }
 
@@ -192,8 +194,11 @@ void CCheckUpdate::SetState(int state, int percent, const CString& description) 
     dialog_.SetState(state, percent, description);
 }
 
+// A periodic check that answers while a request waits answers that request.
 void CCheckUpdate::ShowCheckResult(int answer, const CString& description, BOOL requested) {
     using namespace UpdateRecords;
+    requested = requested || requestWaiting_;
+    requestWaiting_ = FALSE;
     switch (answer) {
         case kNewVersion:
         case kNewVersionToo:
@@ -217,7 +222,8 @@ void CCheckUpdate::ShowCheckResult(int answer, const CString& description, BOOL 
     }
 }
 
-// A request while a check runs waits for that check's answer.
+// A request while a check runs waits for that check's answer (its thread lowers the flag before
+// it hands the answer over, so a request that finds the flag up always gets an answer).
 void CCheckUpdate::StartCheck() {
     if (ended_ || shared_->checking.exchange(true)) return;
     StartThread(checkThread_, &CCheckUpdate::CheckThread);
@@ -276,26 +282,35 @@ void CCheckUpdate::OnTimer(Poco::Timer&) {
     CheckSilently(shared_);
 }
 
+BOOL CCheckUpdate::GetPeriodicCheck(long& firstMs, long& periodMs) const {
+    if (!timer_) return FALSE;
+    firstMs = timer_->getStartInterval();
+    periodMs = timer_->getPeriodicInterval();
+    return TRUE;
+}
+
 void CCheckUpdate::CheckSilently(const std::shared_ptr<Shared>& shared) {
     if (shared->checking.exchange(true)) return;  // the running check answers for this one
     PostState(shared, CUpdateDialog::CHECKING);
     CheckResult result = Check(*shared);
+    shared->checking = false;
     PostToChecker(shared, [result](CCheckUpdate& checker) {
         checker.ShowCheckResult(result.answer, result.description, FALSE);
     });
-    shared->checking = false;
 }
 
 DWORD WINAPI CCheckUpdate::CheckThread(LPVOID parameter) {
     std::shared_ptr<Shared> shared = *static_cast<std::shared_ptr<Shared>*>(parameter);
     delete static_cast<std::shared_ptr<Shared>*>(parameter);
-    if (WaitForSingleObject(shared->stop, kRequestedCheckDelayMs) == WAIT_TIMEOUT) {
-        CheckResult result = Check(*shared);
-        PostToChecker(shared, [result](CCheckUpdate& checker) {
-            checker.ShowCheckResult(result.answer, result.description, TRUE);
-        });
+    if (WaitForSingleObject(shared->stop, kRequestedCheckDelayMs) != WAIT_TIMEOUT) {
+        shared->checking = false;
+        return 0;
     }
+    CheckResult result = Check(*shared);
     shared->checking = false;
+    PostToChecker(shared, [result](CCheckUpdate& checker) {
+        checker.ShowCheckResult(result.answer, result.description, TRUE);
+    });
     return 0;
 }
 

@@ -45,6 +45,8 @@ public:
 
     // The periodic check, on the timer's thread.
     void OnTimer(Poco::Timer& timer);
+    // Whether the periodic check's timer runs, with its first delay and its period in ms.
+    BOOL GetPeriodicCheck(long& firstMs, long& periodMs) const;
 
     const CUpdateDialog& GetDialog() const { return dialog_; }
 
@@ -85,4 +87,7 @@ private:
     CString currentVersion_ = L"1.0.0.0";
     BOOL autoUpdate_ = TRUE;
     BOOL ended_ = FALSE;
+    // A request ("-upgrade" or retry) whose answer has not come: the next answer, whichever check
+    // gives it, is shown as a requested check's.
+    BOOL requestWaiting_ = FALSE;
 };

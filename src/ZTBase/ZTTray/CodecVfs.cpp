@@ -37,6 +37,8 @@ struct PendingImage {
 
 enum class FileKind : uint8_t { Database, Journal, StatementJournal };
 
+class JournalIndex;
+
 struct CodecFile {
     sqlite3_file base;   // must come first: SQLite sees this
     sqlite3_file* real;  // the wrapped file, stored right after this struct
@@ -52,6 +54,7 @@ struct CodecFile {
     std::thread::id writer;       // a database: the thread holding its write lock, if any
     unsigned long long writeSeq;  // a database: when that lock was taken (larger is later)
     PendingImage pending;         // a statement journal written in pieces
+    JournalIndex* segments;       // a rollback journal: where its segments lie; owned
 };
 
 sqlite3_vfs g_vfs;
@@ -240,7 +243,8 @@ void NoteWriteLock(CodecFile* f, bool held) {
 // plain page) stay as SQLite writes them; each page image is encrypted with the database's read
 // key as that page would be in the database file. Everything else passes through.
 
-const uint32_t kJournalHeaderBytes = 28;  // magic, record count, checksum seed, pages, sector, page size
+// Magic, record count, checksum seed, the database's page count, sector size, page size.
+const uint32_t kJournalHeaderBytes = 28;
 const sqlite3_int64 kOpenEnd = INT64_MAX;
 
 uint32_t LoadBe32(const uint8_t* p) {
@@ -258,8 +262,9 @@ uint32_t LockBytePage(uint32_t pageSize) {
 
 // One run of records: where it starts and ends, and what its header says.
 struct JournalSegment {
-    sqlite3_int64 first;  // the first record
-    sqlite3_int64 end;    // after the last record; kOpenEnd while the count is not written
+    sqlite3_int64 header;  // where its header lies
+    sqlite3_int64 first;   // the first record
+    sqlite3_int64 end;     // after the last record; kOpenEnd while the count is not written
     uint32_t recordSize;
     uint32_t pageSize;
     uint32_t maxPage;  // pages beyond the database's size at the start are never journalled
@@ -276,8 +281,9 @@ bool ReadSegment(sqlite3_file* real, sqlite3_int64 at, JournalSegment* out) {
     if (!IsPowerOfTwoIn(out->sectorSize, 32, 65536) || !IsPowerOfTwoIn(out->pageSize, 512, 65536))
         return false;
     uint32_t records = LoadBe32(header + 8);
-    out->maxPage = LoadBe32(header + 12);
+    out->maxPage = LoadBe32(header + 16);  // the database's pages when the segment began
     out->recordSize = out->pageSize + 8;
+    out->header = at;
     out->first = at + out->sectorSize;
     // No count yet (0), or a journal that is never synced (all ones): records run to the end.
     bool open = records == 0 || records == 0xFFFFFFFFu;
@@ -301,6 +307,83 @@ sqlite3_int64 FirstImageAfter(sqlite3_int64 first, uint32_t recordSize, uint32_t
     return start + imageSize <= from ? start + recordSize : start;
 }
 
+// The segments of a rollback journal along their chain from offset 0 (each header tells where
+// the next one lies), as ReadSegment finds them in the file. Read as far as they are asked for,
+// once, and kept as the journal is written and cut, so that finding the segment of an offset is
+// a search among them, not a walk over every header from the start.
+class JournalIndex {
+public:
+    // The first segment whose records hold an image that ends after `from`, when its header lies
+    // before `to`.
+    bool Find(sqlite3_file* real, sqlite3_int64 from, sqlite3_int64 to, JournalSegment* out) {
+        auto it = std::partition_point(segments_.begin(), segments_.end(),
+                                       [from](const JournalSegment& s) { return !HoldsImageAfter(s, from); });
+        while (it == segments_.end()) {
+            if (next_ < 0 || next_ >= to || !ReadNext(real)) return false;
+            it = HoldsImageAfter(segments_.back(), from) ? segments_.end() - 1 : segments_.end();
+        }
+        *out = *it;
+        return it->header < to;
+    }
+
+    // The bytes [offset, offset + amount) of the file were written: a header among them is read
+    // again, and the chain after it.
+    void Written(sqlite3_int64 offset, sqlite3_int64 amount) {
+        auto it = FirstHeaderEndingAfter(offset);
+        if (it != segments_.end() && it->header < offset + amount) {
+            Forget(it, false);
+        } else if (next_ >= 0 && next_ < offset + amount && next_ + kJournalHeaderBytes > offset) {
+            unreadable_ = false;
+        }
+    }
+
+    // The file was cut to `size`: a header beyond it can no longer be read whole.
+    void Truncated(sqlite3_int64 size) {
+        auto it = FirstHeaderEndingAfter(size);
+        if (it != segments_.end()) {
+            Forget(it, true);
+        } else if (next_ >= 0 && next_ + kJournalHeaderBytes > size) {
+            unreadable_ = true;
+        }
+    }
+
+private:
+    static bool HoldsImageAfter(const JournalSegment& s, sqlite3_int64 from) {
+        return FirstImageAfter(s.first, s.recordSize, s.pageSize, from) - 4 < s.end;
+    }
+
+    std::vector<JournalSegment>::iterator FirstHeaderEndingAfter(sqlite3_int64 offset) {
+        return std::partition_point(segments_.begin(), segments_.end(), [offset](const JournalSegment& s) {
+            return s.header + kJournalHeaderBytes <= offset;
+        });
+    }
+
+    // Drops the segments from `it` on: the chain goes on from its header.
+    void Forget(std::vector<JournalSegment>::iterator it, bool unreadable) {
+        next_ = it->header;
+        unreadable_ = unreadable;
+        segments_.erase(it, segments_.end());
+    }
+
+    // Reads the header where the chain goes on; false when it ends there.
+    bool ReadNext(sqlite3_file* real) {
+        JournalSegment segment;
+        if (unreadable_ || !ReadSegment(real, next_, &segment)) {
+            unreadable_ = true;
+            return false;
+        }
+        segments_.push_back(segment);
+        // Records of a segment whose count is not written run to the end: no header follows.
+        const sqlite3_int64 sector = segment.sectorSize;
+        next_ = segment.end == kOpenEnd ? -1 : (segment.end + sector - 1) / sector * sector;
+        return true;
+    }
+
+    std::vector<JournalSegment> segments_;  // by their headers' offsets
+    sqlite3_int64 next_ = 0;                // the header after the last one read; -1: none follows
+    bool unreadable_ = false;               // next_ was read and holds no header
+};
+
 // The first image slot that ends after `from` and starts before `to`.
 bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slot) {
     if (f->kind == FileKind::StatementJournal) {
@@ -309,16 +392,17 @@ bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slo
         return slot->start < to;
     }
     JournalSegment segment;
-    for (sqlite3_int64 at = 0; at < to && ReadSegment(f->real, at, &segment);) {
-        sqlite3_int64 start = FirstImageAfter(segment.first, segment.recordSize, segment.pageSize, from);
-        if (start - 4 < segment.end) {
-            *slot = ImageSlot{start, segment.pageSize, segment.maxPage};
-            return start < to;
-        }
-        // The next header starts at the sector boundary after this segment's records.
-        at = (segment.end + segment.sectorSize - 1) / segment.sectorSize * segment.sectorSize;
-    }
-    return false;
+    if (!f->segments || !f->segments->Find(f->real, from, to, &segment)) return false;
+    sqlite3_int64 start = FirstImageAfter(segment.first, segment.recordSize, segment.pageSize, from);
+    *slot = ImageSlot{start, segment.pageSize, segment.maxPage};
+    return start < to;
+}
+
+// Writes to a journal's file, keeping its segment index.
+int WriteFile(CodecFile* f, const void* data, int amount, sqlite3_int64 offset) {
+    int rc = f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (f->segments) f->segments->Written(offset, amount);
+    return rc;
 }
 
 // The page number in front of a slot, from `data` (the bytes at `dataOffset`) where it covers
@@ -353,7 +437,7 @@ uint8_t* Allocate(uint8_t*& buffer) {
 int WriteImage(CodecFile* f, const uint8_t* plain, const ImageSlot& slot, uint32_t page, uint8_t* scratch) {
     memcpy(scratch, plain, slot.size);
     PageCipher::EncryptPage(scratch, slot.size, page, JournalKey(f));
-    return f->real->pMethods->xWrite(f->real, scratch, int(slot.size), slot.start);
+    return WriteFile(f, scratch, int(slot.size), slot.start);
 }
 
 // Writes out the image being assembled; bytes SQLite never wrote read back as zeros.
@@ -397,26 +481,24 @@ int WritePartOfImage(CodecFile* f, const ImageSlot& slot, uint32_t page, const u
 
 // Writes `data` to a journal: page images encrypted, everything between them as it is.
 int WriteJournal(CodecFile* f, const uint8_t* data, int amount, sqlite3_int64 offset) {
-    sqlite3_file* real = f->real;
     sqlite3_int64 at = offset, end = offset + amount;
     ImageSlot slot;
     while (at < end && FindSlot(f, at, end, &slot)) {
         uint32_t page = SlotPage(f, slot, data, offset, amount);
         sqlite3_int64 from = std::max(at, slot.start), to = std::min(end, slot.start + slot.size);
-        int rc =
-            from > at ? real->pMethods->xWrite(real, data + (at - offset), int(from - at), at) : SQLITE_OK;
+        int rc = from > at ? WriteFile(f, data + (at - offset), int(from - at), at) : SQLITE_OK;
         if (rc == SQLITE_OK && page && from == slot.start && to == slot.start + slot.size) {
             uint8_t* scratch = Allocate(f->buffer);
             rc = scratch ? WriteImage(f, data + (from - offset), slot, page, scratch) : SQLITE_NOMEM;
         } else if (rc == SQLITE_OK && page) {
             rc = WritePartOfImage(f, slot, page, data, offset, from, to);
         } else if (rc == SQLITE_OK) {
-            rc = real->pMethods->xWrite(real, data + (from - offset), int(to - from), from);
+            rc = WriteFile(f, data + (from - offset), int(to - from), from);
         }
         if (rc != SQLITE_OK) return rc;
         at = to;
     }
-    return at < end ? real->pMethods->xWrite(real, data + (at - offset), int(end - at), at) : SQLITE_OK;
+    return at < end ? WriteFile(f, data + (at - offset), int(end - at), at) : SQLITE_OK;
 }
 
 // Reads from a journal: the page images in the range come back decrypted, also in part.
@@ -457,6 +539,8 @@ int CodecClose(sqlite3_file* file) {
     int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     sqlite3_free(f->buffer);
     sqlite3_free(f->pending.plain);
+    delete f->segments;
+    f->segments = nullptr;
     f->buffer = f->pending.plain = nullptr;
     f->bufferSize = 0;
     f->keys = CodecKeys{};
@@ -548,11 +632,24 @@ int HexValue(char c) {
     return -1;
 }
 
+// Whether a journal_mode value names the write-ahead log: SQLite takes any leading part of a mode's
+// name, and no other mode begins with "w".
+bool NamesWriteAheadLog(const char* value) {
+    size_t length = strlen(value);
+    return length > 0 && length <= 3 && sqlite3_strnicmp(value, "wal", int(length)) == 0;
+}
+
 // PRAGMA key / hexkey: keys the file like sqlite3_key. Rekeying needs the connection, which a
-// file does not know, so it goes through sqlite3_rekey only.
+// file does not know, so it goes through sqlite3_rekey only. PRAGMA journal_mode=WAL is refused
+// before SQLite marks the file as one with a write-ahead log: this layer opens no such log, so
+// the marked file could not be opened again.
 int CodecPragma(CodecFile* f, char** args) {
     const char* name = args[1];
     const char* value = args[2] ? args[2] : "";
+    if (sqlite3_stricmp(name, "journal_mode") == 0 && NamesWriteAheadLog(value)) {
+        args[0] = sqlite3_mprintf("journal_mode WAL is not available for this database");
+        return SQLITE_ERROR;
+    }
     if (sqlite3_stricmp(name, "key") == 0) {
         CodecVfs::SetKey(&f->base, value, int(strlen(value)));
         return SQLITE_OK;
@@ -638,7 +735,7 @@ int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     if (f->database && offset == 0 && amount >= int(kJournalHeaderBytes) &&
         IsPowerOfTwoIn(LoadBe32(bytes + 24), PageCipher::kMinPageSize, PageCipher::kMaxPageSize))
         f->database->journalPageSize = LoadBe32(bytes + 24);
-    if (!JournalKey(f)) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (!JournalKey(f)) return WriteFile(f, data, amount, offset);
     return WriteJournal(f, bytes, amount, offset);
 }
 
@@ -646,7 +743,9 @@ int JournalTruncate(sqlite3_file* file, sqlite3_int64 size) {
     CodecFile* f = Codec(file);
     if (f->pending.size && f->pending.start + f->pending.size > size)
         f->pending.size = 0;  // cut off: never written
-    return f->real->pMethods->xTruncate(f->real, size);
+    int rc = f->real->pMethods->xTruncate(f->real, size);
+    if (f->segments) f->segments->Truncated(size);
+    return rc;
 }
 
 int JournalSync(sqlite3_file* file, int flags) {
@@ -737,6 +836,12 @@ int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
         if (name) AddDatabase(f);
     } else if (kind == FileKind::Journal) {
         f->database = DatabaseOfJournal(name);
+        f->segments = new (std::nothrow) JournalIndex();
+        if (!f->segments) {
+            f->real->pMethods->xClose(f->real);
+            f->base.pMethods = nullptr;
+            return SQLITE_NOMEM;
+        }
     } else {
         TakeStatementJournalKey(f);
     }

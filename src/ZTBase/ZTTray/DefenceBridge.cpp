@@ -195,9 +195,10 @@ int CDefenceBridge::ShowDefenceDialog(const DefenceEventInfo& info) {
     int rc = (handler->GetBlockFlag() ? kBlock : 0) + (handler->GetRememberFlag() ? kRemember : 0);
     DuiSystem* system = DuiSystem::Instance();
     if (system) {
-        system->RemoveDuiDialog(dialog);
-        // Deleted once no dispatch on another thread still runs through it.
+        // Deleted once no dispatch on another thread still runs through it. The dialog goes
+        // last: the toolkit's end waits for it, and nothing here touches the toolkit after it.
         system->RemoveHandler(handler);
+        system->RemoveDuiDialog(dialog);
     }
     return rc;
 }

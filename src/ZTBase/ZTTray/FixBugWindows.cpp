@@ -5,11 +5,12 @@
 
 #include "DuiHandlerFixBug.h"
 #include "core/DuiSystem.h"
+#include "core/SentMessageWait.h"
 #include "window/DlgBase.h"
 
 namespace {
 
-const DWORD kEndWaitMs = 5000;
+const DWORD kEndPatienceMs = 5000;   // then the log says that the end still waits
 const WPARAM kEndCancel = 2;
 
 }  // namespace
@@ -52,11 +53,17 @@ void CFixBugWindows::CloseAll() {
             threads.push_back(entry.thread);
         }
     }
-    if (!threads.empty() &&
-        WaitForMultipleObjects(DWORD(threads.size()), threads.data(), TRUE, kEndWaitMs) == WAIT_TIMEOUT) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"End scan result windows failed, %d still open after %u ms",
-                            int(threads.size()), unsigned(kEndWaitMs));
-        return;
+    // A window's thread uses the toolkit until it ends: the toolkit may not go before it.
+    DWORD start = GetTickCount();
+    BOOL told = FALSE;
+    for (HANDLE thread : threads) {
+        while (!WaitServingSentMessages(thread, told ? INFINITE : kEndPatienceMs)) {
+            if (GetTickCount() - start >= kEndPatienceMs && !told) {
+                DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"End scan result windows waits, %d still open after %u ms",
+                                    int(threads.size()), unsigned(kEndPatienceMs));
+                told = TRUE;
+            }
+        }
     }
     std::lock_guard<std::mutex> guard(lock_);
     ForgetEndedThreads();
@@ -104,9 +111,12 @@ unsigned __stdcall CFixBugWindows::ShowFixBugDialog(void* parameter) {
     DuiSystem::RegisterHandler(dialog, handler, L"", FALSE);
     dialog->DoModal();
     start.owner->Ending();
-    DuiSystem* system = DuiSystem::Instance();
-    system->RemoveDuiDialog(dialog);
-    // A handler no longer listed has been taken by the system object, which deletes it.
-    system->RemoveHandler(handler);
+    // The program waits for this thread before the toolkit goes, and the toolkit for the dialog:
+    // the handler goes first, the dialog last, and nothing of the toolkit is touched after it.
+    if (DuiSystem* system = DuiSystem::Instance()) {
+        // A handler no longer listed has been taken by the system object, which deletes it.
+        system->RemoveHandler(handler);
+        system->RemoveDuiDialog(dialog);
+    }
     return 0;
 }

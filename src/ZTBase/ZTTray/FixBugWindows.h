@@ -19,8 +19,9 @@ public:
     // Opens a result window for count vulnerabilities on a new thread; FALSE once CloseAll ran or
     // when the thread did not start.
     BOOL Open(int count);
-    // Ends every window (as its close button does) and waits a few seconds for their threads.
-    // No window opens afterwards. Never from a result window's thread.
+    // Ends every window (as its close button does) and waits for their threads, serving the
+    // messages they send to this thread. No window opens afterwards. Never from a result
+    // window's thread.
     void CloseAll();
 
     // From a result window's thread: its window is up, or is about to go.

@@ -24,6 +24,10 @@ std::string FromWide(UINT codePage, const std::wstring& text) {
     return std::string(buffer.data());
 }
 
+// Bounds of one ReplaceAll: replacements that keep making new occurrences stop there.
+const size_t kMaxReplacements = size_t(1) << 20;
+const size_t kMaxLength = size_t(1) << 24;  // characters
+
 int HexValue(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
@@ -193,9 +197,17 @@ std::wstring CFunLib::ReplaceAll(const std::wstring& text, const std::wstring& s
                                  const std::wstring& replacement) {
     std::wstring out(text);
     if (search.empty()) return out;
-    for (size_t at = out.find(search); at != std::wstring::npos;
-         at = out.find(search, at + replacement.size())) {
+    // A replacement that holds the search text would be found again without end: then each
+    // occurrence of the text is replaced once and the search goes on after it.
+    bool fromStart = replacement.find(search) == std::wstring::npos;
+    size_t at = out.find(search);
+    for (size_t count = 0; at != std::wstring::npos; ++count) {
+        if (count == kMaxReplacements || out.size() - search.size() + replacement.size() > kMaxLength) break;
         out.replace(at, search.size(), replacement);
+        // Nothing matched before `at`, so the first occurrence now begins at most one search
+        // length before it: searching from there finds what a search from the start finds.
+        size_t back = search.size() - 1;
+        at = out.find(search, fromStart ? (at > back ? at - back : 0) : at + replacement.size());
     }
     return out;
 }

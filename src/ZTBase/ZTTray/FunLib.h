@@ -35,7 +35,9 @@ public:
 
     // The registered domain of a URL's host: "www.example.com" gives "example.com".
     static std::string GetDomainFromUrl(const std::string& url);
-    // Every occurrence of search replaced; the search goes on after each inserted replacement.
+    // Every occurrence of search replaced, each search from the start of the text as it stands,
+    // until none is left. A replacement that holds the search text replaces each occurrence of
+    // the text once; at most 2^20 replacements and 2^24 characters are made.
     static std::wstring ReplaceAll(const std::wstring& text, const std::wstring& search,
                                    const std::wstring& replacement);
 };

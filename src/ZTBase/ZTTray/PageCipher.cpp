@@ -59,10 +59,8 @@ void InitVectorInput(uint32_t page, uint8_t values[16]) {
 class PageRun {
 public:
     PageRun(uint32_t page, const uint8_t key[PageCipher::kKeySize], bool encrypt) {
-        uint8_t keyInput[PageCipher::kKeySize + 8], ivInput[16], pageKey[PageCipher::kKeySize];
-        PageKeyInput(key, page, keyInput);
-        InitVectorInput(page, ivInput);
-        Md5::DigestPair(keyInput, sizeof(keyInput), pageKey, ivInput, sizeof(ivInput), iv_);
+        uint8_t pageKey[PageCipher::kKeySize];
+        PageCipher::PageKeyAndInitVector(key, page, pageKey, iv_);
         cipher_.Init(AesCipher::kCbc, encrypt ? AesCipher::kEncrypt : AesCipher::kDecrypt, pageKey, iv_);
     }
 
@@ -115,6 +113,14 @@ void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize]) {
     uint8_t values[16];
     InitVectorInput(page, values);
     Md5::Digest(values, sizeof(values), out);
+}
+
+void PageCipher::PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page, uint8_t pageKey[kKeySize],
+                                      uint8_t initVector[kKeySize]) {
+    uint8_t keyInput[kKeySize + 8], ivInput[16];
+    PageKeyInput(key, page, keyInput);
+    InitVectorInput(page, ivInput);
+    Md5::DigestPair(keyInput, sizeof(keyInput), pageKey, ivInput, sizeof(ivInput), initVector);
 }
 
 void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],

@@ -20,6 +20,9 @@ public:
     static void PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out[kKeySize]);
     // MD5 of four outputs of the scheme's congruential generator seeded with page + 1.
     static void PageInitVector(uint32_t page, uint8_t out[kKeySize]);
+    // Both, hashed side by side as each page's cipher run makes them.
+    static void PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page, uint8_t pageKey[kKeySize],
+                                     uint8_t initVector[kKeySize]);
 
     // Encrypts or decrypts `length` bytes (whole blocks) in place as one CBC run of page `page`.
     static void CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],

@@ -183,7 +183,11 @@ std::string RulesData::GetRuleFun(int id) {
 
 std::string RulesData::Lookup(const char* table, int id) {
     // Read-only: a lookup never creates or changes the file; a missing file has no texts.
-    if (GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) return std::string();
+    WIN32_FILE_ATTRIBUTE_DATA file = {};
+    if (!GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &file)) return std::string();
+    // SQLite takes a file of no bytes for a new, empty database; the rules file has lost its pages.
+    if (file.nFileSizeLow == 0 && file.nFileSizeHigh == 0)
+        throw CppSQLite3Exception(SQLITE_NOTADB, "the rules database is empty");
     CppSQLite3DB db;
     db.open(WideToUtf8(path_), SQLITE_OPEN_READONLY);
     char key[32] = {};
@@ -192,25 +196,18 @@ std::string RulesData::Lookup(const char* table, int id) {
     db.key(key, int(keyLength));
     SecureZeroMemory(key, sizeof(key));
     if (!db.tableExists(table)) return std::string();
-    // The codec cannot tell a damaged page from a good one: an id that is not an integer or a
-    // text that is not UTF-8 is damage. The rows asked for must be sound; when none has the id,
-    // every row of the (small) table is, since a row whose id was damaged would just be missing.
+    // The rows of the id; the last one wins. The codec cannot tell a damaged page from a good
+    // one: a text that is not UTF-8 is damage.
+    CppSQLite3Statement select =
+        db.compileStatement(std::string("select info from ") + table + " where id=?");
+    select.bind(1, id);
     std::string answer;
-    bool found = false, damaged = false;
-    CppSQLite3Query query = db.execQuery(std::string("select typeof(id), id=") + std::to_string(id) +
-                                         ", info from " + table);
     std::wstring checked;
-    for (; !query.eof(); query.nextRow()) {
-        std::string info = query.getStringField(2);
-        bool sound = query.getStringField(0) == "integer" && Utf8ToWide(info, checked);
-        damaged = damaged || !sound;
-        if (query.getIntField(1) != 1) continue;
-        if (!sound) throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged text in ") + table);
-        found = true;
-        answer = info;
+    for (CppSQLite3Query query = select.execQuery(); !query.eof(); query.nextRow()) {
+        answer = query.getStringField(0);
+        if (!Utf8ToWide(answer, checked))
+            throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged text in ") + table);
     }
-    if (!found && damaged)
-        throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged row in ") + table);
     return answer;
 }
 

@@ -11,8 +11,12 @@ class CZTTrayApp : public CWinApp {
 public:
     CZTTrayApp();
 
+    // What a second copy ends with when the running copy did not take its command line.
+    enum { kHandOverFailedExit = 3 };
+
     // CWinApp:
     BOOL InitInstance() override;
+    int ExitInstance() override;
 
     // TRUE when this copy must stop at once: an empty command line (signal the service, or
     // start "show" and the service) or "showui" (start "show").
@@ -23,6 +27,8 @@ public:
 
 private:
     BOOL HandOverToRunningCopy(const CString& key);
+
+    BOOL handOverFailed_ = FALSE;
     void RunMainDialog();
 };
 

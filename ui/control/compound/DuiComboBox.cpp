@@ -217,7 +217,7 @@ void CDuiComboBox::CloseList() {
 // ---- keys and messages ----
 
 BOOL CDuiComboBox::OnControlKeyDown(UINT key, UINT, UINT modifier) {
-    if (!active_ || key != VK_DOWN || modifier != 0 || !IsFocusControl()) {
+    if (!states_.Active() || key != VK_DOWN || modifier != 0 || !IsFocusControl()) {
         return FALSE;
     }
     SendMessageToParent(MSG_SUBPART_CLICK, PART_SMALL_IMAGE, PART_PRESSED);

@@ -272,7 +272,7 @@ void CDuiEdit::DrawControl(CDC& dc, const CRect&) {
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     PrepareGraphics(graphics);
     if (image_ != nullptr && frameWidth_ > 0 && frameHeight_ > 0) {
-        DrawNinePatch(graphics, image_, rect_, editState_ * frameWidth_, 0, frameWidth_, frameHeight_,
+        DrawNinePatch(graphics, image_, rect_, states_.Edit() * frameWidth_, 0, frameWidth_, frameHeight_,
                       kFrameCorner);
     }
     if (backSet_) {
@@ -281,9 +281,9 @@ void CDuiEdit::DrawControl(CDC& dc, const CRect&) {
     }
     int height = rect_.Height();
     int leftTop = rect_.top + (height - leftImage_.FrameHeight()) / 2;
-    leftImage_.Draw(graphics, rect_.left + 2, leftTop, imageState_);
+    leftImage_.Draw(graphics, rect_.left + 2, leftTop, states_.Image());
     CRect small = GetSmallImageRect();
-    smallImage_.Draw(graphics, small.left, small.top, imageState_);
+    smallImage_.Draw(graphics, small.left, small.top, states_.Image());
     DrawText(graphics);
 }
 
@@ -316,15 +316,8 @@ void CDuiEdit::DrawText(Gdiplus::Graphics& graphics) {
 
 // ---- states ----
 
-BOOL CDuiEdit::SetStates(int imageState, int editState) {
-    BOOL changed = imageState != imageState_ || editState != editState_;
-    imageState_ = imageState;
-    editState_ = editState;
-    return changed;
-}
-
-BOOL CDuiEdit::RepaintIfChanged(int imageBefore, int editBefore) {
-    if (imageBefore == imageState_ && editBefore == editState_) {
+BOOL CDuiEdit::RepaintIfChanged(const EditStates& before) {
+    if (!states_.LooksDiffer(before)) {
         return FALSE;
     }
     UpdateControl(FALSE, FALSE);
@@ -336,23 +329,24 @@ BOOL CDuiEdit::ReportPart(int part, int phase) {
     return !IsRemoved();
 }
 
+EditStates::Spot CDuiEdit::SpotOf(CPoint point) const {
+    return EditStates::Spot{rect_.PtInRect(point), OnSmallImage(point), smallImage_.HasStateFrames()};
+}
+
 BOOL CDuiEdit::HoverStateChanged(CPoint point) {
-    if (imageState_ == STATE_ACTIVE) {
-        return FALSE;
-    }
-    return OnSmallImage(point) != (imageState_ != STATE_NORMAL);
+    return states_.HoverChanged(OnSmallImage(point));
 }
 
 BOOL CDuiEdit::SetControlFocus(BOOL focus) {
     CControlBaseFont::SetControlFocus(focus);
-    active_ = focus;
-    BOOL changed = focus ? SetStates(STATE_ACTIVE, STATE_ACTIVE) : SetStates(STATE_NORMAL, STATE_NORMAL);
+    EditStates before = states_;
+    states_.Focus(focus);
     if (focus) {
         ShowNativeEdit();
     } else {
         HideNativeEdit();
     }
-    if (!changed) {
+    if (!states_.LooksDiffer(before)) {
         return FALSE;
     }
     InvalidateRect(&rect_, TRUE);
@@ -364,12 +358,9 @@ void CDuiEdit::SetControlDisable(BOOL disable) {
         return;
     }
     disabled_ = disable;
+    states_.Disable(disable);
     if (disable) {
-        SetStates(STATE_DISABLED, STATE_DISABLED);
         DestroyNativeEdit();
-    } else {
-        int state = active_ ? STATE_ACTIVE : STATE_NORMAL;
-        SetStates(state, state);
     }
     InvalidateRect(&rect_, TRUE);
 }
@@ -380,74 +371,40 @@ BOOL CDuiEdit::OnControlMouseMove(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
     }
-    int imageBefore = imageState_;
-    int editBefore = editState_;
-    if (rect_.PtInRect(point)) {
-        editState_ = STATE_HOVER;
-        if (imageState_ != STATE_ACTIVE) {
-            imageState_ = OnSmallImage(point) ? STATE_HOVER : STATE_NORMAL;
-        }
-    } else if (imageState_ != STATE_ACTIVE) {
-        SetStates(STATE_NORMAL, STATE_NORMAL);
-    }
-    return RepaintIfChanged(imageBefore, editBefore);
+    EditStates before = states_;
+    states_.Move(SpotOf(point));
+    return RepaintIfChanged(before);
 }
 
+// A press on the button image hides the edit window; one on the text area shows it.
 BOOL CDuiEdit::OnControlLButtonDown(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
     }
-    int imageBefore = imageState_;
-    int editBefore = editState_;
-    if (!rect_.PtInRect(point)) {
-        SetStates(STATE_NORMAL, STATE_NORMAL);
-    } else if (OnSmallImage(point)) {
-        if (smallImage_.HasStateFrames()) {
-            active_ = !active_;
-            imagePressed_ = 1;
-            imageState_ = active_ ? STATE_ACTIVE : STATE_HOVER;
-            if (!ReportPart(PART_SMALL_IMAGE, PART_PRESSED)) {
-                return TRUE;
-            }
-            HideNativeEdit();
-        }
-    } else {
-        if (active_) {
-            active_ = 0;
-            imageState_ = STATE_HOVER;
-        }
+    EditStates before = states_;
+    EditStates::Part part = states_.Press(SpotOf(point));
+    if (part == EditStates::PART_TEXT) {
         ShowNativeEdit();
-        if (!ReportPart(PART_TEXT, PART_PRESSED)) {
-            return TRUE;
-        }
     }
-    return RepaintIfChanged(imageBefore, editBefore);
+    if (part != EditStates::PART_NONE && !ReportPart(part, EditStates::PHASE_PRESSED)) {
+        return TRUE;
+    }
+    if (part == EditStates::PART_SMALL_IMAGE) {
+        HideNativeEdit();
+    }
+    return RepaintIfChanged(before);
 }
 
 BOOL CDuiEdit::OnControlLButtonUp(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
     }
-    int imageBefore = imageState_;
-    int editBefore = editState_;
-    imagePressed_ = 0;
-    if (!rect_.PtInRect(point)) {
-        if (!active_) {
-            SetStates(STATE_NORMAL, STATE_NORMAL);
-        }
-        return RepaintIfChanged(imageBefore, editBefore);
-    }
-    editState_ = STATE_HOVER;
-    BOOL onButton = OnSmallImage(point) && smallImage_.HasStateFrames();
-    if (onButton) {
-        imageState_ = active_ ? STATE_ACTIVE : STATE_HOVER;
-    } else {
-        imageState_ = active_ ? STATE_ACTIVE : STATE_NORMAL;
-    }
-    if (!ReportPart(onButton ? PART_SMALL_IMAGE : PART_TEXT, PART_RELEASED)) {
+    EditStates before = states_;
+    EditStates::Part part = states_.Release(SpotOf(point));
+    if (part != EditStates::PART_NONE && !ReportPart(part, EditStates::PHASE_RELEASED)) {
         return TRUE;
     }
-    return RepaintIfChanged(imageBefore, editBefore);
+    return RepaintIfChanged(before);
 }
 
 // Enter goes to the edit window as a character; the box answers whether it keeps Enter.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "compound/EditImage.h"
+#include "compound/EditStates.h"
 #include "control/ControlBaseFont.h"
 
 class CEdit;
@@ -37,9 +38,9 @@ public:
     void DestroyNativeEdit();
 
     HWND GetNativeEditHwnd() const;
-    int GetEditState() const { return editState_; }
-    int GetImageState() const { return imageState_; }
-    BOOL IsActive() const { return active_; }
+    int GetEditState() const { return states_.Edit(); }
+    int GetImageState() const { return states_.Image(); }
+    BOOL IsActive() const { return states_.Active(); }
     BOOL IsReadOnly() const { return readOnly_; }
     CRect GetTextRect() const { return textRect_; }
     CRect GetSmallImageRect() const;
@@ -71,19 +72,18 @@ protected:
     static const AttributeTable& Attributes();
 
     // Both states at once; TRUE when either changed.
-    BOOL SetStates(int imageState, int editState);
-    // After a mouse handler: a repaint when the states changed; answers whether they did.
-    BOOL RepaintIfChanged(int imageBefore, int editBefore);
+    BOOL SetStates(int imageState, int editState) { return states_.Set(imageState, editState); }
+    // After a mouse handler: a repaint when the looks changed from before; answers whether they did.
+    BOOL RepaintIfChanged(const EditStates& before);
 
     int readOnly_ = 0;
-    int active_ = 0;
-    int imageState_ = STATE_NORMAL;
-    int editState_ = STATE_NORMAL;
+    EditStates states_;
 
 private:
     void Init();
     void ComputeTextRect();
     BOOL OnSmallImage(CPoint point) const;
+    EditStates::Spot SpotOf(CPoint point) const;
     CRect NativeEditRect();
     DWORD NativeEditStyle() const;
     BOOL CreateNativeEdit();
@@ -105,7 +105,6 @@ private:
     int vScroll_ = 0;
     int number_ = 0;
     int maxChars_ = -1;
-    int imagePressed_ = 0;
     CRect textRect_;
     int backSet_ = 0;
     DuiArgb backColour_ = 0xFFFFFFFF;

@@ -272,7 +272,11 @@ GridCellRecord* CDuiGridCtrl::GetCell(int row, int column) {
 
 GridCellRecord* CDuiGridCtrl::MakeCell(int row, int column, BOOL titleFont) {
     GridRowRecord* record = GetRow(row);
-    return record != nullptr ? ::MakeCell(record->cells, columns_, record->rect, column, titleFont) : nullptr;
+    if (record == nullptr) {
+        return nullptr;
+    }
+    record->cells.reserve(columns_.size());
+    return ::MakeCell(record->cells, columns_, record->rect, column, titleFont);
 }
 
 BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const CString& content, BOOL titleFont,
@@ -310,16 +314,16 @@ BOOL CDuiGridCtrl::AddCellControl(int row, int column, CControlBase* control) {
     return TRUE;
 }
 
-// Through the base: its removal tells DropCellControl and the paint's list.
+// Taking the control out of the grid takes it out of its cells (ForgetChild).
 BOOL CDuiGridCtrl::RemoveCellControl(CControlBase* control) {
     RemoveControl(control);
     return TRUE;
 }
 
-void CDuiGridCtrl::DropCellControl(CControlBase* control) {
+void CDuiGridCtrl::DropFromCells(CControlBase* control) {
     for (GridRowRecord& row : rows_) {
         for (GridCellRecord& cell : row.cells) {
-            EraseCellControl(cell, control);
+            DropFromCell(cell.controls, control);
         }
     }
 }
@@ -335,34 +339,37 @@ BOOL CDuiGridCtrl::RemoveCellControlByName(const CString& name, UINT id) {
     return TRUE;
 }
 
+namespace {
+
+void TakeControls(GridRowRecord& row, std::vector<CControlBase*>& controls) {
+    for (GridCellRecord& cell : row.cells) {
+        controls.insert(controls.end(), cell.controls.begin(), cell.controls.end());
+    }
+}
+
+}  // namespace
+
+// The row goes first, then its controls: nothing is left pointing at them.
 BOOL CDuiGridCtrl::RemoveRow(int index) {
     if (!engine_.IsRow(index)) {
         return FALSE;
     }
-    // The row leaves first: the removals below no longer find its cells to update.
-    GridRowRecord row = std::move(rows_[size_t(index)]);
+    std::vector<CControlBase*> controls;
+    TakeControls(rows_[size_t(index)], controls);
     rows_.erase(rows_.begin() + index);
-    for (GridCellRecord& cell : row.cells) {
-        for (CControlBase* control : cell.controls) {
-            RemoveControl(control);
-        }
-    }
+    RemoveControls(controls);
     LayoutRowsFrom(size_t(index));
     Repaint();
     return TRUE;
 }
 
 void CDuiGridCtrl::RemoveAllRows() {
-    std::vector<GridRowRecord> rows;
-    rows.swap(rows_);
-    for (GridRowRecord& row : rows) {
-        for (GridCellRecord& cell : row.cells) {
-            for (CControlBase* control : cell.controls) {
-                RemoveControl(control);
-            }
-        }
+    std::vector<CControlBase*> controls;
+    for (GridRowRecord& row : rows_) {
+        TakeControls(row, controls);
     }
-    shownCellControls_.clear();
+    rows_.clear();
+    RemoveControls(controls);
     GetScrollVertical()->SetVisible(FALSE);
     Repaint();
 }
@@ -494,11 +501,14 @@ BOOL CDuiGridCtrl::OnControlLButtonDown(UINT, CPoint point) {
     SetWindowFocus();
     if (!disabled_ && resizable_) {
         int column = ColumnEdgeAt(point);
-        if (column >= 0 && resizeState_ != 2) {
+        if (column >= 0) {
+            bool started = resizeState_ != 2;
             resizeState_ = 2;
             resizedColumn_ = column;
-            UpdateControl(FALSE, FALSE);
-            return TRUE;
+            if (started) {
+                UpdateControl(FALSE, FALSE);
+                return TRUE;
+            }
         }
     }
     return !rows_.empty() && ReportPress(point, MSG_BUTTON_DOWN);

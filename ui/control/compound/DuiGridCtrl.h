@@ -9,6 +9,7 @@
 
 #include "compound/RowCtrlBase.h"
 
+#include <deque>
 #include <vector>
 
 struct GridColumnRecord {
@@ -50,6 +51,8 @@ public:
     BOOL SetCellLink(int row, int column, const CString& link, const CString& linkAction, int imageIndex = -1,
                      DuiArgb textColour = 0, const CString& imageFile = L"");
     BOOL AddCellControl(int row, int column, CControlBase* control);
+    // A control taken out of the grid by these or by any road of the control base leaves every
+    // cell that holds it.
     BOOL RemoveCellControl(CControlBase* control);
     BOOL RemoveCellControlByName(const CString& name, UINT id);
     BOOL RemoveRow(int index);
@@ -101,8 +104,8 @@ private:
 
     // CRowCtrlBase:
     RowRecord* RecordAt(int index) override { return GetRow(index); }
-    void DropCellControl(CControlBase* control) override;
     int ViewHeight() override { return rect_.Height() - headerHeight_; }
+    void DropFromCells(CControlBase* control) override;
 
     // A column's width as drawn: its own, or the rest of the grid from x for -1 (100 when none).
     int DrawnWidth(const GridColumnRecord& column, int x) const;
@@ -123,7 +126,7 @@ private:
     void PaintCell(Painter& painter, int index, int column, int& x);
 
     std::vector<GridColumnRecord> columns_;
-    std::vector<GridRowRecord> rows_;
+    std::deque<GridRowRecord> rows_;  // rows added at the end move no other row
     UINT headerHAlign_ = HALIGN_CENTER;
     UINT headerVAlign_ = VALIGN_MIDDLE;
     DuiArgb headerColour_ = 0xFF202020;

@@ -36,6 +36,7 @@ int HorizontalOffset(int content, int width, int position, int range) {
 }  // namespace
 
 void CDuiGridCtrl::DrawControl(CDC& dc, const CRect&) {
+    PaintCame();
     Painter painter;
     painter.width = rect_.Width() - GetScrollWidth();
     int total = GetTotalColumnWidth();
@@ -109,13 +110,12 @@ void CDuiGridCtrl::PaintBand(CDC& dc, Painter& painter) {
     painter.graphics = nullptr;
 }
 
-// The header image spans the whole band's width, so it stays under the titles when the columns
-// scroll sideways.
+// The header image spans the grid's visible width from the band's left edge.
 void CDuiGridCtrl::PaintHeader(Painter& painter) {
     Gdiplus::Graphics& graphics = *painter.graphics;
     const int H = headerHeight_;
     if (Gdiplus::Image* image = headerImage_.Image()) {
-        DrawNinePatch(graphics, image, CRect(0, 0, painter.content, H), 0, 0, int(image->GetWidth()),
+        DrawNinePatch(graphics, image, CRect(0, 0, painter.width, H), 0, 0, int(image->GetWidth()),
                       int(image->GetHeight()), 0);
     }
     Gdiplus::StringFormat format;
@@ -175,7 +175,7 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
     }
     Gdiplus::RectF box = ControlLooks::ToRectF(boxLeft, top + 1, boxWidth, (twoLines ? h / 2 : h) - 2);
 
-    DuiArgb colour = CellTextColour(row, cell.textColour, hover, pressed);
+    DuiArgb colour = CellTextColour(cell.textColour, row.hasTextColour, row.textColour, hover, pressed);
     const Gdiplus::Font& content = *painter.contentFont;
     cell.titleCut = GetTextExtentNoWrap(content, cell.title).cx > box.Width;
     cell.contentCut = GetTextExtentNoWrap(content, cell.content).cx > box.Width;
@@ -183,8 +183,7 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
     DuiArgb textColour = colour;
     if (!cell.link.IsEmpty()) {
         text = cell.link;
-        bool hot = hover && row.hotPart == column && hoverColour_ != 0;
-        textColour = hot ? hoverColour_ : cell.textColour != 0 ? cell.textColour : textColour_;
+        textColour = LinkTextColour(cell.textColour, hover && row.hotPart == column);
     }
     const GridColumnRecord& record = columns_[size_t(column)];
     Gdiplus::StringFormat format;
@@ -206,7 +205,8 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
         }
         CRect reference(cellX, top + 1, right, headerHeight_ + (index - painter.rows.first + 1) * h - 1);
         reference.OffsetRect(rect_.left - horizontalOffset_, rect_.top - bandOffset_);
-        PlaceCellControls(cell.controls, reference, CRect(rect_.left, rect_.top + headerHeight_, rect_.right, rect_.bottom),
+        PlaceCellControls(cell.controls, reference,
+                          CellArea{CRect(rect_.left, rect_.top + headerHeight_, rect_.right, rect_.bottom)},
                           painter.shown);
     }
     x = column == 0 ? cell.rect.right : x + cell.rect.Width();

@@ -7,7 +7,7 @@
 
 #include "compound/RowCtrlBase.h"
 
-#include <vector>
+#include <deque>
 
 struct ListRowRecord : RowRecord {
     CString title;
@@ -87,8 +87,9 @@ private:
     void PaintBand(CDC& dc, int width, int view);
     void PaintRow(Painter& painter, int index, int top);
     int PaintLinks(Painter& painter, int index, int top, int right);
+    DuiArgb RowColour(bool hover, bool pressed, DuiArgb own) const;
 
-    std::vector<ListRowRecord> rows_;
+    std::deque<ListRowRecord> rows_;  // rows added at the end move no other row
     BOOL singleLine_ = TRUE;
     BOOL rowTips_ = TRUE;
     int tipRow_ = -1;

@@ -22,6 +22,7 @@ struct CDuiListCtrl::Painter {
 };
 
 void CDuiListCtrl::DrawControl(CDC& dc, const CRect&) {
+    PaintCame();
     int width = RowWidth();
     int view = rect_.Height();
     CDuiScrollVertical* bar = GetScrollVertical();
@@ -76,22 +77,6 @@ void CDuiListCtrl::PaintBand(CDC& dc, int width, int view) {
     }
 }
 
-namespace {
-
-// The colour of a text whose row is hovered or pressed: the hover colour, else the pressed one,
-// each only when set (a colour of 0 would hide the text); else the row's own.
-DuiArgb StateColour(bool hover, bool pressed, DuiArgb hoverColour, DuiArgb pressedColour, DuiArgb own) {
-    if (hover && hoverColour != 0) {
-        return hoverColour;
-    }
-    if (pressed && pressedColour != 0) {
-        return pressedColour;
-    }
-    return own;
-}
-
-}  // namespace
-
 void CDuiListCtrl::PaintRow(Painter& painter, int index, int top) {
     ListRowRecord& row = rows_[size_t(index)];
     const int h = engine_.GetRowHeight();
@@ -112,10 +97,8 @@ void CDuiListCtrl::PaintRow(Painter& painter, int index, int top) {
     row.titleCut = GetTextExtentNoWrap(content, row.title).cx > titleBox.Width;
     row.contentCut = GetTextExtentNoWrap(content, row.content).cx > titleBox.Width;
 
-    DuiArgb titleColour = StateColour(hover, pressed, hoverColour_, pressedColour_,
-                                      row.hasTextColour ? row.textColour : titleColour_);
-    DuiArgb textColour = StateColour(hover, pressed, hoverColour_, pressedColour_,
-                                     row.hasTextColour ? row.textColour : textColour_);
+    DuiArgb titleColour = RowColour(hover, pressed, row.hasTextColour ? row.textColour : titleColour_);
+    DuiArgb textColour = RowColour(hover, pressed, row.hasTextColour ? row.textColour : textColour_);
     Gdiplus::Graphics& graphics = painter.canvas.graphics;
     RowText::Draw(graphics, row.title, *painter.titleFont, titleBox, titleColour, painter.titleFormat);
     if (!row.time.IsEmpty()) {
@@ -136,6 +119,12 @@ void CDuiListCtrl::PaintRow(Painter& painter, int index, int top) {
     }
 }
 
+// The hover row's texts take the hover colour, the pressed row's the pressed colour, whatever
+// their values; any other row's its own.
+DuiArgb CDuiListCtrl::RowColour(bool hover, bool pressed, DuiArgb own) const {
+    return hover ? hoverColour_ : pressed ? pressedColour_ : own;
+}
+
 // Link 2, then link 1, right-aligned left of the right picture; each records its rectangle in
 // content coordinates. Answers the width they take (L).
 int CDuiListCtrl::PaintLinks(Painter& painter, int index, int top, int right) {
@@ -153,7 +142,7 @@ int CDuiListCtrl::PaintLinks(Painter& painter, int index, int top, int right) {
         int linkTop = top + (h - size.cy) / 2;
         int contentTop = linkTop + painter.first * h;
         row.linkRect[link] = CRect(left, contentTop, left + size.cx, contentTop + size.cy);
-        bool lit = hot && row.hotPart == link && hoverColour_ != 0;
+        bool lit = hot && row.hotPart == link;
         RowText::Draw(painter.canvas.graphics, row.link[link], *painter.contentFont,
                       ControlLooks::ToRectF(left, linkTop, size.cx + 8, size.cy), lit ? hoverColour_ : textColour_,
                       painter.sideFormat);

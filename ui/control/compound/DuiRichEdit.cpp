@@ -1,17 +1,18 @@
-// The rich edit's attributes, its text host's creation, drawing and text operations.
+// The rich edit's attributes, its text host's creation and the settings passed on to it, drawing,
+// and the text of a skin file.
 #include "compound/DuiRichEdit.h"
 
 #include "compound/TxtWinHost.h"
 
 #include "core/DuiDraw.h"
 #include "core/DuiSystem.h"
-#include "core/SkinImage.h"
 
 #include <cstring>
 
 namespace {
 
 const int kFrameCorner = 4;
+const int kDefaultMaxLength = 0x7FFF;
 
 COLORREF ToColorRef(DuiArgb colour) {
     return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
@@ -31,8 +32,6 @@ CDuiRichEdit::~CDuiRichEdit() {
         host_->Release();
         host_ = nullptr;
     }
-    FreeSideImage(leftImage_);
-    FreeSideImage(smallImage_);
 }
 
 BOOL CDuiRichEdit::IsClass(LPCWSTR tag) {
@@ -57,47 +56,20 @@ const AttributeTable& CDuiRichEdit::Attributes() {
         {L"rich",           PositiveOrTrue, [](C& c, bool on) { c.rich_ = on; }},
         {L"wordwrap",       PositiveOrTrue, [](C& c, bool on) { c.wordWrap_ = on; }},
         {L"file",           StringRef,      [](C& c, const CString& v) { c.file_ = v; }},
-        {L"maxchar",        Number,         [](C& c, int n) { c.maxLength_ = n < 1 ? 0x7FFF : n; }},
+        {L"maxchar",        Number,         [](C& c, int n) { c.maxLength_ = n < 1 ? kDefaultMaxLength : n; }},
         {L"startchar",      Number,         [](C& c, int n) { c.startChar_ = n; }},
         {L"endchar",        Number,         [](C& c, int n) { c.endChar_ = n; }},
         {L"crtext",         Color,          [](C& c, DuiArgb v) { c.textColour_ = v; }},
-        {L"left-image",     Raw, [](C& c, const CString& v, BOOL l) { return c.SetSideImage(c.leftImage_, v, FALSE) == S_OK ? (l ? 1 : 0) : E_FAIL; }},
-        {L"small-image",    Raw, [](C& c, const CString& v, BOOL l) { return c.SetSideImage(c.smallImage_, v, TRUE) == S_OK ? (l ? 1 : 0) : E_FAIL; }},
+        {L"left-image",     Text, [](C& c, const CString& v) {
+             return c.leftImage_.Load(v, c.useColourManagement_) != FALSE; }, RefuseEmpty},
+        {L"small-image",    Text, [](C& c, const CString& v) {
+             return c.smallImage_.Load(v, c.useColourManagement_) != FALSE; }, RefuseEmpty},
     });
     return table;
 }
 
 HRESULT CDuiRichEdit::SetAttribute(const CString& name, const CString& value, BOOL loading) {
     return Attributes().Apply(*this, name, value, loading);
-}
-
-// A strip narrower than three times its height has square frames; a wider one has four frames,
-// and as a small image it is a button.
-HRESULT CDuiRichEdit::SetSideImage(SideImage& side, const CString& value, BOOL isSmall) {
-    if (value.IsEmpty()) {
-        return E_FAIL;
-    }
-    Gdiplus::Image* image = LoadSkinImage(value, useColourManagement_);
-    if (image == nullptr) {
-        return E_FAIL;
-    }
-    FreeSideImage(side);
-    side.image = image;
-    int width = int(image->GetWidth());
-    int height = int(image->GetHeight());
-    BOOL squares = height > 0 && width / height < 3;
-    side.count = squares ? width / height : 4;
-    side.frame = squares ? CSize(height, height) : CSize(width / 4, height);
-    side.button = isSmall && !squares;
-    return S_OK;
-}
-
-void CDuiRichEdit::FreeSideImage(SideImage& side) {
-    delete side.image;
-    side.image = nullptr;
-    side.frame = CSize();
-    side.count = 0;
-    side.button = FALSE;
 }
 
 // ---- the text host ----
@@ -180,18 +152,64 @@ void CDuiRichEdit::ApplyHostSettings() {
     SendToTextServices(EM_SETEVENTMASK, 0, ENM_CHANGE, nullptr);
 }
 
+// ---- settings the box keeps and passes on to its text host ----
+
+void CDuiRichEdit::SetRich(BOOL on) {
+    rich_ = on ? 1 : 0;
+    if (host_ != nullptr) {
+        host_->SetRichText(on);
+    }
+}
+
+void CDuiRichEdit::SetReadOnly(BOOL on) {
+    readOnly_ = on ? 1 : 0;
+    if (host_ != nullptr) {
+        host_->SetReadOnly(on);
+    }
+}
+
+void CDuiRichEdit::SetWordWrap(BOOL on) {
+    wordWrap_ = on ? 1 : 0;
+    if (host_ != nullptr) {
+        host_->SetWordWrap(on);
+    }
+}
+
+void CDuiRichEdit::SetTextColor(DuiArgb colour) {
+    textColour_ = colour;
+    if (host_ != nullptr) {
+        host_->SetColor(ToColorRef(colour));
+    }
+}
+
+void CDuiRichEdit::SetLimitText(int count) {
+    maxLength_ = count < 1 ? kDefaultMaxLength : count;
+    if (host_ != nullptr) {
+        host_->SetMaxLength(maxLength_);
+    }
+}
+
+void CDuiRichEdit::SetTextFont(const CString& face, int size, BOOL bold, BOOL underline,
+                               BOOL italic) {
+    if (host_ != nullptr) {
+        int style = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
+        host_->SetFont(TextServicesFont(face, size, style));
+    }
+}
+
 // ---- drawing ----
 
 void CDuiRichEdit::DrawControl(CDC& dc, const CRect& update) {
     {
         Gdiplus::Graphics graphics(dc.GetSafeHdc());
         if (image_ != nullptr && frameWidth_ > 0) {
-            DrawNinePatch(graphics, image_, rect_, editState_ * frameWidth_, 0, frameWidth_,
+            DrawNinePatch(graphics, image_, rect_, states_.Edit() * frameWidth_, 0, frameWidth_,
                           frameHeight_, kFrameCorner);
         }
-        DrawSideImage(graphics, leftImage_,
-                      CPoint(rect_.left + 2, rect_.top + (rect_.Height() - leftImage_.frame.cy) / 2));
-        DrawSideImage(graphics, smallImage_, SmallImageRect().TopLeft());
+        leftImage_.Draw(graphics, rect_.left + 2,
+                        rect_.top + (rect_.Height() - leftImage_.FrameHeight()) / 2, states_.Image());
+        CRect small = GetSmallImageRect();
+        smallImage_.Draw(graphics, small.left, small.top, states_.Image());
     }
     CRect overlap;
     if (host_ != nullptr && overlap.IntersectRect(&update, &rect_)) {
@@ -202,25 +220,16 @@ void CDuiRichEdit::DrawControl(CDC& dc, const CRect& update) {
     }
 }
 
-void CDuiRichEdit::DrawSideImage(Gdiplus::Graphics& graphics, const SideImage& side, CPoint at) {
-    if (side.image == nullptr) {
-        return;
-    }
-    int frame = imageState_ < side.count ? imageState_ : 0;
-    graphics.DrawImage(side.image, Gdiplus::Rect(at.x, at.y, side.frame.cx, side.frame.cy),
-                       frame * side.frame.cx, 0, side.frame.cx, side.frame.cy, Gdiplus::UnitPixel);
-}
-
-CRect CDuiRichEdit::SmallImageRect() const {
-    int top = rect_.top + (rect_.Height() - smallImage_.frame.cy) / 2;
-    return CRect(rect_.right - smallImage_.frame.cx - 2, top, rect_.right - 2,
-                 top + smallImage_.frame.cy);
+CRect CDuiRichEdit::GetSmallImageRect() const {
+    int top = rect_.top + (rect_.Height() - smallImage_.FrameHeight()) / 2;
+    return CRect(rect_.right - smallImage_.FrameWidth() - 2, top, rect_.right - 2,
+                 top + smallImage_.FrameHeight());
 }
 
 void CDuiRichEdit::SetControlRect(CRect rect) {
     CDuiPanel::SetControlRect(rect);
-    textRect_ = CRect(rect.left + leftImage_.frame.cx + 6, rect.top + 4,
-                      rect.right - smallImage_.frame.cx - 3, rect.bottom - 4);
+    textRect_ = CRect(rect.left + leftImage_.FrameWidth() + 6, rect.top + 4,
+                      rect.right - smallImage_.FrameWidth() - 3, rect.bottom - 4);
     if (host_ != nullptr) {
         host_->SetClientRect(textRect_);
     }
@@ -230,58 +239,6 @@ void CDuiRichEdit::SetControlRect(CRect rect) {
 
 void CDuiRichEdit::SetTitle(const CString& title) {
     SetText(title);
-}
-
-void CDuiRichEdit::SetText(const CString& text) {
-    title_ = text;
-    if (host_ != nullptr) {
-        SetSel(0, -1);
-        SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.GetString()), nullptr);
-    }
-}
-
-int CDuiRichEdit::GetTextLength() {
-    GETTEXTLENGTHEX ask = {GTL_NUMCHARS | GTL_PRECISE, 1200};
-    LRESULT length = 0;
-    SendToTextServices(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&ask), 0, &length);
-    return int(length);
-}
-
-CString CDuiRichEdit::GetText() {
-    CString text;
-    int length = GetTextLength();
-    if (length <= 0) {
-        return text;
-    }
-    GETTEXTEX ask = {};
-    ask.cb = DWORD(length + 1) * sizeof(WCHAR);
-    ask.flags = GT_DEFAULT;
-    ask.codepage = 1200;
-    LRESULT copied = 0;
-    SendToTextServices(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&ask),
-                       reinterpret_cast<LPARAM>(text.GetBuffer(length + 1)), &copied);
-    text.ReleaseBuffer(copied > 0 && copied <= length ? int(copied) : 0);
-    return text;
-}
-
-BOOL CDuiRichEdit::SetSel(LONG start, LONG end) {
-    CHARRANGE range = {start, end};
-    LRESULT result = 0;
-    return SendToTextServices(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range), &result) == S_OK;
-}
-
-int CDuiRichEdit::GetLineCount() {
-    LRESULT count = 0;
-    SendToTextServices(EM_GETLINECOUNT, 0, 0, &count);
-    return int(count);
-}
-
-void CDuiRichEdit::SetTextFont(const CString& face, int size, BOOL bold, BOOL underline,
-                               BOOL italic) {
-    if (host_ != nullptr) {
-        int style = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
-        host_->SetFont(TextServicesFont(face, size, style));
-    }
 }
 
 // The file is UTF-16 text of the length it has: an odd last byte is left out, a leading

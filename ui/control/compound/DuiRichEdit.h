@@ -4,11 +4,14 @@
 // Without the text services it still draws and reports clicks. All on the owner window's thread.
 #pragma once
 
+#include "compound/EditImage.h"
+#include "compound/EditStates.h"
 #include "control/DuiPanel.h"
 
 #include <richedit.h>
 
 class CTxtWinHost;
+struct IDropTarget;
 
 class CDuiRichEdit : public CDuiPanel {
 public:
@@ -46,60 +49,159 @@ public:
     // A notification of the text services, sent on to the owner window as WM_NOTIFY.
     virtual void ForwardTextNotify(DWORD code, void* data);
 
-    // Operations.
-    BOOL HasTextServices() const { return host_ != nullptr; }
+    // ---- operations: thin calls into the text services (DuiRichEditOps.cpp); without them
+    // they answer 0, FALSE or an empty text and change only the box's own settings ----
+
+    // Settings the box keeps; those the text services see are passed on to them.
     BOOL GetWantReturn() const { return wantReturn_; }
     void SetWantReturn(BOOL on) { wantReturn_ = on; }
+    BOOL GetWantCtrlReturn() const { return wantCtrlReturn_; }
+    void SetWantCtrlReturn(BOOL on) { wantCtrlReturn_ = on; }
+    BOOL IsRich() const { return rich_; }
+    void SetRich(BOOL on);
+    BOOL IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(BOOL on);
+    BOOL GetWordWrap() const { return wordWrap_; }
+    void SetWordWrap(BOOL on);
+    void SetTextFont(const CString& face, int size, BOOL bold, BOOL underline, BOOL italic);
+    // The style word (ES_ and WS_ bits) the text host is made with.
+    DWORD GetWinStyle() const { return style_; }
+    void SetWinStyle(DWORD style) { style_ = style; }
+    DuiArgb GetTextColor() const { return textColour_; }
+    void SetTextColor(DuiArgb colour);
+    // The most characters the box holds; below 1 means 0x7FFF.
+    int GetLimitText() const { return maxLength_; }
+    void SetLimitText(int count);
+
+    // Text and selection (character positions; -1 as an end means the end of the text).
+    int GetTextLength(DWORD flags = GTL_NUMCHARS | GTL_PRECISE);
+    BOOL GetModify();
+    void SetModify(BOOL modified = TRUE);
+    void GetSel(CHARRANGE& range);
+    void GetSel(LONG& start, LONG& end);
+    // Both answer the end of the selection the text services made.
+    int SetSel(CHARRANGE& range);
+    int SetSel(LONG start, LONG end);
+    void ReplaceSel(LPCWSTR text, BOOL canUndo = FALSE);
+    void SetSelAll();
+    void SetSelNone();
+    WORD GetSelectionType();
+    void HideSelection(BOOL hide = TRUE, BOOL changeStyle = FALSE);
+    // Both answer where the text services put the caret before the text went in.
+    int InsertText(LONG position, LPCWSTR text, BOOL canUndo = FALSE);
+    int AppendText(LPCWSTR text, BOOL canUndo = FALSE);
     void SetText(const CString& text);
     CString GetText();
-    int GetTextLength();
-    void SetTextFont(const CString& face, int size, BOOL bold, BOOL underline, BOOL italic);
-    BOOL SetSel(LONG start, LONG end);
-    void Copy() { SendToTextServices(WM_COPY, 0, 0, nullptr); }
-    void Paste() { SendToTextServices(WM_PASTE, 0, 0, nullptr); }
-    int GetLineCount();
+    CString GetTextRange(LONG start, LONG end);
+    // The line's text as the text services give it, at most maxLength characters.
+    CString GetLine(int line, int maxLength);
+    CString GetSelText();
     // Replaces the text with a UTF-16 file of the skin (a leading byte-order mark skipped);
     // FALSE without the text services or when the file does not read.
     BOOL LoadFile(const CString& path);
+
+    // View: zoom (numerator / denominator; 0 / 0 is off), URL detection, notifications.
+    BOOL GetZoom(int& numerator, int& denominator);
+    // Refuses either value above 64.
+    BOOL SetZoom(int numerator, int denominator);
+    BOOL SetZoomOff();
+    BOOL GetAutoURLDetect();
+    BOOL SetAutoURLDetect(BOOL on = TRUE);
+    DWORD GetEventMask();
+    // Answers the mask before.
+    DWORD SetEventMask(DWORD mask);
+    // Adds link and dropped-file notifications; TRUE when no notification was asked for before.
+    BOOL SetLinkAndDropEvents();
+
+    // Formats. The default character format set is read back from the selection into the host,
+    // and the paragraph format set becomes the host's default.
+    DWORD GetDefaultCharFormat(CHARFORMAT2W& format);
+    BOOL SetDefaultCharFormat(CHARFORMAT2W& format);
+    DWORD GetSelectionCharFormat(CHARFORMAT2W& format);
+    BOOL SetSelectionCharFormat(CHARFORMAT2W& format);
+    BOOL SetWordCharFormat(CHARFORMAT2W& format);
+    DWORD GetParaFormat(PARAFORMAT2& format);
+    BOOL SetParaFormat(PARAFORMAT2& format);
+
+    // Editing and the undo buffer.
+    BOOL Undo();
+    BOOL Redo();
+    void Clear();
+    void Copy();
+    void Cut();
+    void Paste();
+    void EmptyUndoBuffer();
+    void SetUndoLimit(UINT limit);
+
+    // Lines and positions (client coordinates of the owner window).
+    int GetLineCount();
+    int LineIndex(int line = -1);
+    int LineLength(int charIndex = -1);
+    int LineFromChar(LONG charIndex);
+    CPoint PosFromChar(UINT charIndex);
+    int CharFromPos(CPoint point);
+
+    // Scrolling.
+    BOOL LineScroll(int lines, int chars = 0);
+    void ScrollCaret();
+    void LineUp();
+    void LineDown();
+    void PageUp();
+    void PageDown();
+    void HomeUp();
+    void EndDown();
+    void LineLeft();
+    void LineRight();
+    void PageLeft();
+    void PageRight();
+    void HomeLeft();
+    void EndRight();
+
+    // Streams, in the text services' formats (SF_TEXT, SF_RTF and their flags); the count of
+    // characters they answer.
+    LONG StreamIn(int format, EDITSTREAM& stream);
+    LONG StreamOut(int format, EDITSTREAM& stream);
+    // The text services' drop target (a reference for the caller), or null.
+    IDropTarget* GetDropTarget();
+
+    // The box's own state.
+    BOOL HasTextServices() const { return host_ != nullptr; }
+    // Not owned; null without the text services.
+    CTxtWinHost* GetTextHost() const { return host_; }
     // The frame, left image and small image states (0 normal, 1 hover, 2 pressed or focused,
-    // 3 disabled).
-    int GetEditState() const { return editState_; }
+    // 3 disabled), and whether the box is active (focused, or its button image down).
+    int GetEditState() const { return states_.Edit(); }
+    int GetImageState() const { return states_.Image(); }
+    BOOL IsActive() const { return states_.Active(); }
     const CRect& GetTextRect() const { return textRect_; }
+    CRect GetSmallImageRect() const;
 
 protected:
     static const AttributeTable& Attributes();
 
 private:
-    // One image strip beside the text: "left-image" or "small-image".
-    struct SideImage {
-        Gdiplus::Image* image = nullptr;   // owned
-        CSize frame;
-        int count = 0;
-        BOOL button = FALSE;   // four state frames: clicks on it count (small image only)
-    };
-
-    HRESULT SetSideImage(SideImage& side, const CString& value, BOOL isSmall);
-    static void FreeSideImage(SideImage& side);
-    void DrawSideImage(Gdiplus::Graphics& graphics, const SideImage& side, CPoint at);
-    CRect SmallImageRect() const;
     BOOL OnSmallImage(CPoint point) const;
-    // Repaints when the states differ from before; answers that.
-    BOOL StatesChanged(int imageBefore, int editBefore);
+    EditStates::Spot SpotOf(CPoint point) const;
+    // Repaints when the looks differ from before; answers that.
+    BOOL RepaintIfChanged(const EditStates& before);
+    // Message 6 for the part; FALSE when a handler removed the box meanwhile.
+    BOOL ReportPart(int part, int phase);
     void CreateHost();
     DWORD StyleFromAttributes() const;
     void ApplyHostSettings();
-    void ActivateTextServices(BOOL focus);
+    // The text services take or lose the keyboard focus (activated in place first).
+    void FocusTextServices(BOOL focus);
     // The character a key types on the current keyboard layout, 0 for none.
     static WCHAR KeyCharacter(UINT key);
     BOOL IsImeKey(UINT key) const;
     HRESULT SendEnter(LRESULT* result);
+    // The answer of a message to the text services, 0 without them.
+    LRESULT Ask(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
-    SideImage leftImage_;
-    SideImage smallImage_;
-    BYTE active_ = 0;
-    BYTE imageJustPressed_ = 0;
-    int imageState_ = 0;
-    int editState_ = 0;
+    EditImage leftImage_;
+    EditImage smallImage_;
+    EditStates states_;
+    BOOL servicesFocused_ = FALSE;   // the text services were given the keyboard focus
     CRect textRect_;
     CString file_;
     CTxtWinHost* host_ = nullptr;   // one reference held; null without the text services

@@ -21,113 +21,94 @@ BOOL ModifierDown() {
 
 }  // namespace
 
-// ---- states and mouse ----
+// ---- states and mouse: the edit box's, without a native window ----
 
-BOOL CDuiRichEdit::StatesChanged(int imageBefore, int editBefore) {
-    if (imageBefore == imageState_ && editBefore == editState_) {
+BOOL CDuiRichEdit::RepaintIfChanged(const EditStates& before) {
+    if (!states_.LooksDiffer(before)) {
         return FALSE;
     }
     UpdateControl(FALSE, FALSE);
     return TRUE;
 }
 
+BOOL CDuiRichEdit::ReportPart(int part, int phase) {
+    SendMessageToParent(MSG_SUBPART_CLICK, WPARAM(part), LPARAM(phase));
+    return !IsRemoved();
+}
+
 BOOL CDuiRichEdit::OnSmallImage(CPoint point) const {
-    return smallImage_.image != nullptr && SmallImageRect().PtInRect(point);
+    return GetSmallImageRect().PtInRect(point);
+}
+
+EditStates::Spot CDuiRichEdit::SpotOf(CPoint point) const {
+    return EditStates::Spot{rect_.PtInRect(point), OnSmallImage(point), smallImage_.HasStateFrames()};
 }
 
 BOOL CDuiRichEdit::HoverStateChanged(CPoint point) {
-    if (imageState_ == 2) {
-        return FALSE;
-    }
-    return OnSmallImage(point) != (imageState_ != 0);
+    return states_.HoverChanged(OnSmallImage(point));
 }
 
-// While the box has the focus its frame keeps the focused look.
 BOOL CDuiRichEdit::OnControlMouseMove(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
     }
-    int imageBefore = imageState_;
-    int editBefore = editState_;
-    if (rect_.PtInRect(point)) {
-        editState_ = active_ ? 2 : 1;
-        if (imageState_ != 2) {
-            imageState_ = OnSmallImage(point) ? 1 : 0;
-        }
-    } else if (imageState_ != 2) {
-        imageState_ = 0;
-        editState_ = active_ ? 2 : 0;
-    }
-    return StatesChanged(imageBefore, editBefore);
+    EditStates before = states_;
+    states_.Move(SpotOf(point));
+    return RepaintIfChanged(before);
 }
 
+// Where the edit box shows its edit window for typing, the text services take the keyboard
+// focus, so that the caret shows where the text goes (the dialog makes a box it holds directly
+// its focus control without telling it).
 BOOL CDuiRichEdit::OnControlLButtonDown(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
     }
-    int imageBefore = imageState_;
-    int editBefore = editState_;
-    if (!rect_.PtInRect(point)) {
-        imageState_ = editState_ = 0;
-    } else if (OnSmallImage(point)) {
-        if (smallImage_.button) {
-            imageJustPressed_ = 1;
-            imageState_ = 2;
-            SendMessageToParent(MSG_SUBPART_CLICK, 1, 1);
-        }
-    } else {
-        SetControlFocus(TRUE);
-        SendMessageToParent(MSG_SUBPART_CLICK, 2, 1);
+    EditStates before = states_;
+    EditStates::Part part = states_.Press(SpotOf(point));
+    if (part == EditStates::PART_TEXT && host_ != nullptr && !servicesFocused_) {
+        FocusTextServices(TRUE);
     }
-    return StatesChanged(imageBefore, editBefore);
+    if (part != EditStates::PART_NONE && !ReportPart(part, EditStates::PHASE_PRESSED)) {
+        return TRUE;
+    }
+    return RepaintIfChanged(before);
 }
 
 BOOL CDuiRichEdit::OnControlLButtonUp(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
     }
-    int imageBefore = imageState_;
-    int editBefore = editState_;
-    if (rect_.PtInRect(point)) {
-        editState_ = active_ ? 2 : 1;
-        if (OnSmallImage(point) && smallImage_.button) {
-            imageState_ = 1;
-            SendMessageToParent(MSG_SUBPART_CLICK, 1, 2);
-        } else if (!OnSmallImage(point)) {
-            imageState_ = 0;
-            SendMessageToParent(MSG_SUBPART_CLICK, 2, 2);
-        }
-    } else if (!active_) {
-        imageState_ = editState_ = 0;
+    EditStates before = states_;
+    EditStates::Part part = states_.Release(SpotOf(point));
+    if (part != EditStates::PART_NONE && !ReportPart(part, EditStates::PHASE_RELEASED)) {
+        return TRUE;
     }
-    imageJustPressed_ = 0;
-    return StatesChanged(imageBefore, editBefore);
+    return RepaintIfChanged(before);
 }
 
 // ---- focus and disabling ----
 
 BOOL CDuiRichEdit::SetControlFocus(BOOL focus) {
     CDuiPanel::SetControlFocus(focus);
-    int imageBefore = imageState_;
-    int editBefore = editState_;
-    BOOL wasActive = active_;
-    active_ = focus ? 1 : 0;
-    imageState_ = editState_ = focus ? 2 : 0;
-    if (host_ != nullptr && wasActive != active_) {
-        ActivateTextServices(focus);
+    EditStates before = states_;
+    states_.Focus(focus);
+    if (host_ != nullptr) {
+        FocusTextServices(focus);
     }
-    if (imageBefore == imageState_ && editBefore == editState_) {
+    if (!states_.LooksDiffer(before)) {
         return FALSE;
     }
     CControlBase::InvalidateRect(&rect_, TRUE);
     return TRUE;
 }
 
-void CDuiRichEdit::ActivateTextServices(BOOL focus) {
+void CDuiRichEdit::FocusTextServices(BOOL focus) {
     ITextServices* services = host_->GetTextServices();
     if (focus && FAILED(services->OnTxInPlaceActivate(nullptr))) {
         host_->SetInPlaceActive(FALSE);
     }
+    servicesFocused_ = focus;
     LRESULT result = 0;
     services->TxSendMessage(focus ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, &result);
 }
@@ -137,7 +118,7 @@ void CDuiRichEdit::SetControlDisable(BOOL disable) {
         return;
     }
     CDuiPanel::SetControlDisable(disable);
-    imageState_ = editState_ = disable ? 3 : (active_ ? 2 : 0);
+    states_.Disable(disable);
     CControlBase::InvalidateRect(&rect_, TRUE);
     if (host_ != nullptr) {
         host_->SetDisabled(disable);

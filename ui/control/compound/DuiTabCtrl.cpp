@@ -6,6 +6,7 @@
 #include "control/DuiPanel.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
+#include "core/LoadingFiles.h"
 #include "core/SkinImage.h"
 
 #include <algorithm>
@@ -14,9 +15,10 @@
 
 namespace {
 
-// The files whose tabs are being loaded, outermost first: one that names itself again is refused.
-std::vector<CString>& TabFilesLoading() {
-    static std::vector<CString> files;
+// The files whose tabs are being loaded, outermost first, on each thread: one that names itself
+// again is refused.
+LoadingFiles& TabFilesLoading() {
+    static LoadingFiles files;
     return files;
 }
 
@@ -28,6 +30,16 @@ CString TabFileKey(const CString& name) {
 }  // namespace
 
 CDuiTabCtrl::CDuiTabCtrl(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
+    SetDefaults();
+}
+
+CDuiTabCtrl::CDuiTabCtrl(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible, BOOL disable,
+                         BOOL response)
+    : CControlBaseFont(owner, parent, id, rect, L"", visible, disable, response) {
+    SetDefaults();
+}
+
+void CDuiTabCtrl::SetDefaults() {
     hAlign_ = HALIGN_CENTER;
     vAlign_ = VALIGN_MIDDLE;
     SetImageCount(3);
@@ -126,7 +138,7 @@ BOOL CDuiTabCtrl::Load(DuiXmlNode element, BOOL loadSubControl) {
         LoadTab(tab);
     }
     if (loadSubControl) {
-        ShowCurrentPage();
+        ShowCurrentPage(false);
     }
     if (std::any_of(tabs_.begin(), tabs_.end(), [](const TabItem& t) { return !t.visible; })) {
         RefreshItems();
@@ -194,9 +206,9 @@ void CDuiTabCtrl::LoadTab(DuiXmlNode element) {
 }
 
 BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
-    std::vector<CString>& loading = TabFilesLoading();
+    LoadingFiles& loading = TabFilesLoading();
     CString key = TabFileKey(file);
-    if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
+    if (loading.IsLoading(key)) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiTabCtrl::LoadTabXml %s failed, the file includes itself",
                             file.GetString());
         return FALSE;
@@ -208,19 +220,19 @@ BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
     }
     DuiSystem* system = DuiSystem::Instance();
     DuiXmlDocument document;
-    if (system == nullptr || !system->LoadXmlFile(document, file)) {
+    BOOL read = system != nullptr && system->LoadXmlFile(document, file);
+    if (!read) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiTabCtrl::LoadTabXml %s failed", file.GetString());
-        return FALSE;
     }
-    DuiXmlNode root = document.Child(L"tabctrl");
+    DuiXmlNode root = read ? document.Child(L"tabctrl") : DuiXmlNode();
     if (root.IsValid()) {
-        loading.push_back(key);
+        loading.Enter(key);
         Load(root, FALSE);
-        loading.pop_back();
+        loading.Leave();
     }
-    ShowCurrentPage();
+    ShowCurrentPage(false);
     RefreshItems();
-    return TRUE;
+    return read;
 }
 
 // ---- tabs ----
@@ -464,12 +476,12 @@ void CDuiTabCtrl::RefreshItems() {
     if (hot_ >= int(tabs_.size())) {
         hot_ = -1;
     }
-    ShowCurrentPage();
+    ShowCurrentPage(true);
     UpdateControl(TRUE, FALSE);
 }
 
-void CDuiTabCtrl::ShowCurrentPage() {
-    if (IsItem(current_)) {
+void CDuiTabCtrl::ShowCurrentPage(bool takeFocus) {
+    if (takeFocus && IsItem(current_)) {
         SetWindowFocus();
     }
     for (size_t i = 0; i < tabs_.size(); ++i) {
@@ -527,7 +539,7 @@ int CDuiTabCtrl::SetSelectItem(int index) {
         current_ = index;
         ClearItemTip();
         SendMessageToParent(MSG_BUTTON_DOWN, WPARAM(index), 0);
-        ShowCurrentPage();
+        ShowCurrentPage(true);
         if (animate_ && animateCount_ >= 1) {
             slideX_ = slideY_ = 0;
             SetRunning(TRUE);
@@ -602,7 +614,10 @@ void CDuiTabCtrl::ClearItemTip() {
     tipIndex_ = -1;
 }
 
-// Tab buttons follow the pointer wherever it moves inside, the hot tab's own included.
+// A move that stays inside the hot tab only looks at its tooltip: the hot tab and the buttons
+// stay as they are. Any other move inside finds the hot tab (none over the current one) and
+// lights the button under the pointer. A hidden tab is never hot and its button takes no press
+// and is not drawn: its rectangles are those of its last place in the strip.
 BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
     if (!rect_.PtInRect(point)) {
         tipIndex_ = -1;
@@ -613,26 +628,26 @@ BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
         }
         return changed;
     }
+    if (IsItem(hot_) && tabs_[size_t(hot_)].rect.PtInRect(point)) {
+        TipFor(hot_);
+        return FALSE;
+    }
+    const int oldHot = hot_;
+    hot_ = -1;
+    if (IsItem(current_) && tabs_[size_t(current_)].rect.PtInRect(point)) {
+        TipFor(current_);
+    } else {
+        for (size_t i = 0; i < tabs_.size() && hot_ < 0; ++i) {
+            if (tabs_[i].visible && tabs_[i].rect.PtInRect(point)) {
+                hot_ = int(i);
+            }
+        }
+    }
     BOOL buttonsChanged = FALSE;
     for (TabItem& item : tabs_) {
         int state = button_.Image() != nullptr && PtInTabButton(point, item) ? 1 : 0;
         buttonsChanged = buttonsChanged || (button_.Image() != nullptr && state != item.buttonState);
         item.buttonState = button_.Image() != nullptr ? state : item.buttonState;
-    }
-    const int oldHot = hot_;
-    if (IsItem(hot_) && tabs_[size_t(hot_)].rect.PtInRect(point)) {
-        TipFor(hot_);
-    } else {
-        hot_ = -1;
-        if (IsItem(current_) && tabs_[size_t(current_)].rect.PtInRect(point)) {
-            TipFor(current_);
-        } else {
-            for (size_t i = 0; i < tabs_.size() && hot_ < 0; ++i) {
-                if (tabs_[i].visible && tabs_[i].rect.PtInRect(point)) {
-                    hot_ = int(i);
-                }
-            }
-        }
     }
     if (hot_ != oldHot || buttonsChanged) {
         UpdateControl(FALSE, FALSE);

@@ -38,6 +38,9 @@ public:
     enum ImageMode { IMAGE_NORMAL, IMAGE_EXTRUDE, IMAGE_MID };
 
     CDuiTabCtrl(HWND owner, CDuiObject* parent);
+    // Built in code: the given id, rectangle and state (the tabs come from Load or the inserts).
+    CDuiTabCtrl(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible = TRUE,
+                BOOL disable = FALSE, BOOL response = TRUE);
     ~CDuiTabCtrl() override;
 
     // Tabs; an index in range inserts before that tab, any other appends. A frame count below 1
@@ -66,7 +69,8 @@ public:
     BOOL GetItemVisible(int index);
     BOOL GetItemVisible(const CString& name) { return GetItemVisible(GetItemIndex(name)); }
     void SetPushColor(DuiArgb colour) { pushColour_ = colour; }
-    // Appends the tabs of a file's "tabctrl"; a file already being loaded is refused.
+    // Appends the tabs of a file's "tabctrl"; a file already being loaded is refused. After it,
+    // also when the file did not load (FALSE), the current tab's page shows.
     BOOL LoadTabXml(const CString& file);
     BOOL PtInTabButton(CPoint point, const TabItem& item) const;
     void FitItemWidth(int width, int minimum, BOOL relayout);
@@ -106,6 +110,7 @@ protected:
     static const AttributeTable& Attributes();
 
 private:
+    void SetDefaults();
     static TabItem NewItem(UINT id, const CString& name, const CString& text, const CString& action,
                            CControlBase* page, BOOL outlink);
     static void TakePicture(TabItem& item, Gdiplus::Image* image, int frameCount);
@@ -118,8 +123,9 @@ private:
     // Places every tab (with all, hidden ones too) from the strip's start.
     void LayoutItems(bool all);
     void PlaceButton(TabItem& item);
-    // Shows the current tab's page and hides the others.
-    void ShowCurrentPage();
+    // Shows the current tab's page and hides the others; with takeFocus, the dialog's window
+    // takes the keyboard focus when there is a current tab.
+    void ShowCurrentPage(bool takeFocus);
     void TipFor(int index);
     bool IsVertical() const { return type_ == TAB_VERTICAL; }
     int StripSize() const { return IsVertical() ? tabWidth_ : tabHeight_; }

@@ -1,6 +1,6 @@
-// The tree: attributes, columns, nodes and cells from XML and from code, cell controls, which
-// nodes show as rows and where, and the pointer over rows, buttons, cells and check boxes. Its
-// drawing is in DuiTreeCtrlDraw.cpp.
+// The tree: attributes, columns, nodes and cells from XML and from code, cell controls, and which
+// nodes show as rows and where. The pointer over its rows is in DuiTreeCtrlInput.cpp, its drawing
+// in DuiTreeCtrlDraw.cpp.
 #include "compound/DuiTreeCtrl.h"
 
 #include "compound/RowGeometry.h"
@@ -8,7 +8,7 @@
 #include "core/DuiSystem.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <iterator>
 #include <utility>
 #include <shlwapi.h>
 
@@ -97,7 +97,7 @@ void CDuiTreeCtrl::LoadItem(int handle, int column, DuiXmlNode item) {
         SetSubItem(handle, column, ExpandedText(item, L"title"), ExpandedText(item, L"content"),
                    CString(item.Attribute(L"font-title").Value()) == L"1", index, colour, file);
     }
-    if (TreeSubItem* cell = GetSubItemInfo(handle, column)) {
+    if (TreeSubItem* cell = FindSubItem(handle, column)) {
         LoadCellControls(*cell, item);
     }
 }
@@ -132,72 +132,127 @@ void CDuiTreeCtrl::LayoutColumns() {
     }
 }
 
-// ---- nodes ----
+// ---- finding nodes ----
+
+CDuiTreeCtrl::Entry* CDuiTreeCtrl::Find(int handle) const {
+    auto found = byHandle_.find(handle);
+    return found != byHandle_.end() ? found->second : nullptr;
+}
+
+// Positions are numbered again only when a node went in before the end or one went away. The
+// order is a copy of the list's own, kept for answers by position; it changes no node.
+void CDuiTreeCtrl::EnsureOrder() const {
+    if (orderValid_) {
+        return;
+    }
+    order_.clear();
+    order_.reserve(nodes_.size());
+    for (const Entry& entry : nodes_) {
+        const_cast<Entry&>(entry).position = int(order_.size());
+        order_.push_back(const_cast<Entry*>(&entry));
+    }
+    orderValid_ = true;
+}
+
+CDuiTreeCtrl::Entry* CDuiTreeCtrl::At(int index) const {
+    if (index < 0 || index >= int(nodes_.size())) {
+        return nullptr;
+    }
+    EnsureOrder();
+    return order_[size_t(index)];
+}
+
+const std::vector<CDuiTreeCtrl::Entry*>* CDuiTreeCtrl::Children(int handle) const {
+    auto found = children_.find(handle);
+    return found != children_.end() && !found->second.empty() ? &found->second : nullptr;
+}
+
+// Children have larger handles than their parents, so the line ends.
+CDuiTreeCtrl::Entry* CDuiTreeCtrl::LastDescendant(int parent) const {
+    Entry* last = nullptr;
+    for (const std::vector<Entry*>* children = Children(parent); children != nullptr;
+         children = Children(last->node.handle)) {
+        last = children->back();
+    }
+    return last;
+}
 
 int CDuiTreeCtrl::GetNodeIndex(int handle) const {
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (nodes_[i].handle == handle) {
-            return int(i);
-        }
+    Entry* entry = Find(handle);
+    if (entry == nullptr) {
+        return -1;
     }
-    return -1;
+    EnsureOrder();
+    return entry->position;
 }
 
 TreeNode* CDuiTreeCtrl::GetNodeInfo(int handle) {
-    int index = GetNodeIndex(handle);
-    return index >= 0 ? &nodes_[size_t(index)] : nullptr;
+    LayOutIfChanged();
+    Entry* entry = Find(handle);
+    return entry != nullptr ? &entry->node : nullptr;
 }
 
 RowRecord* CDuiTreeCtrl::RecordAt(int index) {
-    return index >= 0 && index < int(nodes_.size()) ? &nodes_[size_t(index)] : nullptr;
+    Entry* entry = At(index);
+    return entry != nullptr ? &entry->node : nullptr;
 }
 
 int CDuiTreeCtrl::ViewRowOf(int index) {
-    auto found = std::find(visible_.begin(), visible_.end(), index);
-    return found != visible_.end() ? int(found - visible_.begin()) : -1;
+    Entry* entry = At(index);
+    return entry != nullptr ? entry->viewRow : -1;
 }
 
-int CDuiTreeCtrl::SequenceOf(int row) const {
-    return row >= 0 && row < int(visible_.size()) ? visible_[size_t(row)] : -1;
+int CDuiTreeCtrl::RecordInViewRow(int row) {
+    return row >= 0 && row < int(visible_.size()) ? visible_[size_t(row)]->position : -1;
 }
 
-TreeNode* CDuiTreeCtrl::NodeOfRow(int row) {
-    int index = SequenceOf(row);
-    return index >= 0 ? &nodes_[size_t(index)] : nullptr;
+bool CDuiTreeCtrl::IsShown(int index) {
+    Entry* entry = At(index);
+    return entry != nullptr && !entry->node.hidden;
 }
 
-int CDuiTreeCtrl::GetRowHandle(int row) const {
-    int index = SequenceOf(row);
-    return index >= 0 ? nodes_[size_t(index)].handle : 0;
+int CDuiTreeCtrl::GetVisibleRowCount() {
+    LayOutIfChanged();
+    return int(visible_.size());
 }
 
-int CDuiTreeCtrl::LastDescendantIndex(int parent) const {
-    int last = -1;
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (nodes_[i].parent == parent) {
-            last = int(i);
-        }
-    }
-    if (last < 0) {
-        return -1;
-    }
-    int below = LastDescendantIndex(nodes_[size_t(last)].handle);
-    return below >= 0 ? below : last;
+int CDuiTreeCtrl::GetRowHandle(int row) {
+    LayOutIfChanged();
+    return row >= 0 && row < int(visible_.size()) ? visible_[size_t(row)]->node.handle : 0;
 }
+
+// ---- nodes ----
 
 int CDuiTreeCtrl::InsertNodeItem(int parent, TreeNode&& node) {
-    int p = GetNodeIndex(parent);
-    if (parent != 0 && p < 0) {
+    Entry* up = Find(parent);
+    if (parent != 0 && up == nullptr) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Tree %s: insert node under %d failed, no such node", name_.GetString(), parent);
         return 0;
     }
     node.parent = parent;
     node.handle = nextHandle_++;
-    int d = LastDescendantIndex(parent);
-    int at = d >= 0 ? d + 1 : p >= 0 ? p + 1 : int(nodes_.size());
-    nodes_.insert(nodes_.begin() + at, std::move(node));
-    RefreshNodeRows();
-    return nodes_[size_t(at)].handle;
+    node.hidden = up != nullptr && (up->node.hidden || up->node.collapsed);
+    Entry* after = LastDescendant(parent);
+    if (after == nullptr) {
+        after = up;
+    }
+    EntryList::iterator where = after != nullptr ? std::next(after->self) : nodes_.end();
+    bool last = where == nodes_.end();
+    EntryList::iterator placed = nodes_.insert(where, Entry{std::move(node), {}, -1, -1, 0});
+    Entry& entry = *placed;
+    entry.self = placed;
+    byHandle_[entry.node.handle] = &entry;
+    children_[parent].push_back(&entry);
+    if (last && orderValid_) {
+        entry.position = int(order_.size());
+        order_.push_back(&entry);
+    } else {
+        orderValid_ = false;
+    }
+    shownCount_ += entry.node.hidden ? 0 : 1;
+    NodesChanged();
+    UpdateVerticalBar();
+    return entry.node.handle;
 }
 
 int CDuiTreeCtrl::InsertNode(int parent, const CString& id, const CString& text, BOOL collapsed, int imageIndex,
@@ -217,14 +272,23 @@ int CDuiTreeCtrl::InsertNode(int parent, const CString& id, const CString& text,
     return handle;
 }
 
+TreeSubItem* CDuiTreeCtrl::FindSubItem(int handle, int column) {
+    Entry* entry = Find(handle);
+    return entry != nullptr ? FindCell(entry->node.items, columns_, column) : nullptr;
+}
+
 TreeSubItem* CDuiTreeCtrl::GetSubItemInfo(int handle, int column) {
-    TreeNode* node = GetNodeInfo(handle);
-    return node != nullptr ? FindCell(node->items, columns_, column) : nullptr;
+    LayOutIfChanged();
+    return FindSubItem(handle, column);
 }
 
 TreeSubItem* CDuiTreeCtrl::MakeSubItem(int handle, int column, BOOL titleFont) {
-    TreeNode* node = GetNodeInfo(handle);
-    return node != nullptr ? MakeCell(node->items, columns_, node->rect, column, titleFont) : nullptr;
+    Entry* entry = Find(handle);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    entry->node.items.reserve(columns_.size());
+    return MakeCell(entry->node.items, columns_, entry->node.rect, column, titleFont);
 }
 
 BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, const CString& title, const CString& content, BOOL titleFont,
@@ -234,7 +298,7 @@ BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, const CString& title, cons
         return FALSE;
     }
     SetCellTexts(*item, title, content, colour, imageIndex, imageFile);
-    RefreshNodeRows();
+    NodesChanged();
     return TRUE;
 }
 
@@ -245,7 +309,7 @@ BOOL CDuiTreeCtrl::SetSubItemLink(int handle, int column, const CString& link, c
         return FALSE;
     }
     SetCellLinkTexts(*item, link, linkAction, colour, imageIndex, imageFile);
-    RefreshNodeRows();
+    NodesChanged();
     return TRUE;
 }
 
@@ -258,115 +322,169 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(int handle, int column, const CString& ima
     item->collapse = TRUE;
     item->picture.Set(*this, useColourManagement_, imageFile, -1);
     item->picture.width /= item->frameCount;
-    RefreshNodeRows();
+    NodesChanged();
     return TRUE;
 }
 
+void CDuiTreeCtrl::SetSubItemInfo(int handle, int column, const TreeSubItem& info) {
+    TreeSubItem* item = MakeSubItem(handle, column, FALSE);
+    if (item == nullptr) {
+        return;
+    }
+    item->title = info.title;
+    item->content = info.content;
+    item->picture.index = info.picture.index;
+    item->picture.image.reset(info.picture.image != nullptr ? info.picture.image->Clone() : nullptr);
+    item->picture.width = info.picture.width;
+    item->picture.height = info.picture.height;
+    item->textColour = info.textColour;
+    item->link = info.link;
+    item->linkAction = info.linkAction;
+    item->titleCut = info.titleCut;
+    item->contentCut = info.contentCut;
+    item->titleFont = info.titleFont;
+    item->collapse = info.collapse;
+    NodesChanged();
+}
+
 BOOL CDuiTreeCtrl::AddSubItemControl(int handle, int column, CControlBase* control) {
-    if (GetSubItemInfo(handle, column) == nullptr && !SetSubItem(handle, column, L"")) {
+    if (FindSubItem(handle, column) == nullptr && !SetSubItem(handle, column, L"")) {
         return FALSE;
     }
     if (control == nullptr) {
         return TRUE;
     }
-    AttachCellControl(*GetSubItemInfo(handle, column), control);
+    AttachCellControl(*FindSubItem(handle, column), control);
     Repaint();
     return TRUE;
 }
 
-void CDuiTreeCtrl::DeleteCellControls(TreeNode& node) {
+void CDuiTreeCtrl::TakeControls(TreeNode& node, std::vector<CControlBase*>& controls) {
     for (TreeSubItem& item : node.items) {
-        std::vector<CControlBase*> controls;
-        controls.swap(item.controls);
-        for (CControlBase* control : controls) {
-            CRowCtrlBase::RemoveControl(control);
-        }
+        controls.insert(controls.end(), item.controls.begin(), item.controls.end());
+        item.controls.clear();
     }
 }
 
-void CDuiTreeCtrl::DropCellControl(CControlBase* control) {
-    for (TreeNode& node : nodes_) {
-        for (TreeSubItem& item : node.items) {
-            EraseCellControl(item, control);
-        }
-    }
-}
-
+// The node goes first, then its controls: nothing is left pointing at them.
 BOOL CDuiTreeCtrl::DeleteNode(int handle) {
-    int index = GetNodeIndex(handle);
-    if (index < 0) {
+    Entry* entry = Find(handle);
+    if (entry == nullptr) {
         return FALSE;
     }
-    DeleteCellControls(nodes_[size_t(index)]);
-    nodes_.erase(nodes_.begin() + index);
+    std::vector<CControlBase*> controls;
+    TakeControls(entry->node, controls);
+    std::vector<Entry*>& siblings = children_[entry->node.parent];
+    siblings.erase(std::find(siblings.begin(), siblings.end(), entry));
+    byHandle_.erase(handle);
+    nodes_.erase(entry->self);
+    orderValid_ = false;
+    RemoveControls(controls);
     RefreshNodeRows();
     return TRUE;
 }
 
+// The hover and selected rows stay the positions they were.
 void CDuiTreeCtrl::ClearNodes() {
-    std::vector<TreeNode> nodes;
-    nodes.swap(nodes_);
-    for (TreeNode& node : nodes) {
-        DeleteCellControls(node);
+    std::vector<CControlBase*> controls;
+    for (Entry& entry : nodes_) {
+        TakeControls(entry.node, controls);
     }
+    nodes_.clear();
+    byHandle_.clear();
+    children_.clear();
+    order_.clear();
+    orderValid_ = true;
     visible_.clear();
-    levels_.clear();
-    engine_.SetHoverRow(-1);
-    engine_.SetPressedRow(-1);
+    shownCount_ = 0;
+    layoutChanged_ = false;
+    RemoveControls(controls);
     GetScrollVertical()->SetVisible(FALSE);
     Repaint();
+}
+
+void CDuiTreeCtrl::DropFromCells(CControlBase* control) {
+    for (Entry& entry : nodes_) {
+        for (TreeSubItem& item : entry.node.items) {
+            DropFromCell(item.controls, control);
+        }
+    }
+}
+
+void CDuiTreeCtrl::SetNodeColor(int handle, DuiArgb colour) {
+    if (Entry* entry = Find(handle)) {
+        entry->node.textColour = colour;
+        entry->node.hasTextColour = TRUE;
+    }
+}
+
+void CDuiTreeCtrl::SetNodeBackColor(int handle, DuiArgb colour) {
+    if (Entry* entry = Find(handle)) {
+        entry->node.backColour = colour;
+        entry->node.hasBackColour = TRUE;
+    }
+}
+
+void CDuiTreeCtrl::SetNodeCheck(int handle, int state) {
+    if (Entry* entry = Find(handle)) {
+        entry->node.check = state;
+    }
+}
+
+int CDuiTreeCtrl::GetNodeCheck(int handle) const {
+    Entry* entry = Find(handle);
+    return entry != nullptr ? entry->node.check : -1;
 }
 
 // ---- relations ----
 
 int CDuiTreeCtrl::GetParentNode(int handle) const {
-    int index = GetNodeIndex(handle);
-    return index >= 0 ? nodes_[size_t(index)].parent : 0;
+    Entry* entry = Find(handle);
+    return entry != nullptr ? entry->node.parent : 0;
 }
 
 int CDuiTreeCtrl::GetChildNode(int handle) const {
-    for (const TreeNode& node : nodes_) {
-        if (node.parent == handle) {
-            return node.handle;
-        }
+    const std::vector<Entry*>* children = Children(handle);
+    return children != nullptr ? children->front()->node.handle : 0;
+}
+
+// Siblings stand in sequence order: the node is found among them by its position.
+int CDuiTreeCtrl::Sibling(int handle, int step) const {
+    Entry* entry = Find(handle);
+    if (entry == nullptr) {
+        return 0;
     }
-    return 0;
+    EnsureOrder();
+    const std::vector<Entry*>& siblings = *Children(entry->node.parent);
+    auto at = std::lower_bound(siblings.begin(), siblings.end(), entry->position,
+                               [](const Entry* e, int position) { return e->position < position; });
+    std::ptrdiff_t next = (at - siblings.begin()) + step;
+    return next >= 0 && next < std::ptrdiff_t(siblings.size()) ? siblings[size_t(next)]->node.handle : 0;
 }
 
 int CDuiTreeCtrl::GetNextSiblingNode(int handle) const {
-    int index = GetNodeIndex(handle);
-    for (int i = index + 1; index >= 0 && i < int(nodes_.size()); ++i) {
-        if (nodes_[size_t(i)].parent == nodes_[size_t(index)].parent) {
-            return nodes_[size_t(i)].handle;
-        }
-    }
-    return 0;
+    return Sibling(handle, 1);
 }
 
 int CDuiTreeCtrl::GetPrevSiblingNode(int handle) const {
-    int index = GetNodeIndex(handle);
-    for (int i = index - 1; index >= 0 && i >= 0; --i) {
-        if (nodes_[size_t(i)].parent == nodes_[size_t(index)].parent) {
-            return nodes_[size_t(i)].handle;
-        }
-    }
-    return 0;
+    return Sibling(handle, -1);
 }
 
 int CDuiTreeCtrl::GetChildNodeCount(int handle) const {
-    return int(std::count_if(nodes_.begin(), nodes_.end(), [handle](const TreeNode& n) { return n.parent == handle; }));
+    const std::vector<Entry*>* children = Children(handle);
+    return children != nullptr ? int(children->size()) : 0;
 }
 
 BOOL CDuiTreeCtrl::HasChildNode(int handle) const {
-    return GetChildNode(handle) != 0;
+    return Children(handle) != nullptr;
 }
 
 // The walk stops at a parent that names no node, and after as many steps as there are nodes.
 int CDuiTreeCtrl::GetNodeLevel(int handle) const {
     int level = 0;
-    for (int index = GetNodeIndex(handle); index >= 0 && level <= int(nodes_.size()); ++level) {
-        index = GetNodeIndex(nodes_[size_t(index)].parent);
-        if (index < 0) {
+    for (Entry* entry = Find(handle); entry != nullptr && level <= int(nodes_.size()); ++level) {
+        entry = Find(entry->node.parent);
+        if (entry == nullptr) {
             return level;
         }
     }
@@ -374,115 +492,125 @@ int CDuiTreeCtrl::GetNodeLevel(int handle) const {
 }
 
 int CDuiTreeCtrl::FindNodeById(const CString& id) const {
-    for (const TreeNode& node : nodes_) {
-        if (node.id == id) {
-            return node.handle;
+    for (const Entry& entry : nodes_) {
+        if (entry.node.id == id) {
+            return entry.node.handle;
         }
     }
     return 0;
 }
 
 void CDuiTreeCtrl::ToggleNode(int handle) {
-    TreeNode* node = GetNodeInfo(handle);
-    if (node != nullptr && HasChildNode(handle)) {
-        node->collapsed = !node->collapsed;
+    Entry* entry = Find(handle);
+    if (entry != nullptr && HasChildNode(handle)) {
+        entry->node.collapsed = !entry->node.collapsed;
         RefreshNodeRows();
     }
 }
 
 void CDuiTreeCtrl::ExpandNode(int handle, BOOL expand) {
     if (expand) {
-        for (int index = GetNodeIndex(GetParentNode(handle)), steps = 0; index >= 0 && steps < int(nodes_.size());
-             index = GetNodeIndex(nodes_[size_t(index)].parent), ++steps) {
-            nodes_[size_t(index)].collapsed = FALSE;
+        int steps = 0;
+        for (Entry* up = Find(GetParentNode(handle)); up != nullptr && steps < int(nodes_.size());
+             up = Find(up->node.parent), ++steps) {
+            up->node.collapsed = FALSE;
         }
     }
-    TreeNode* node = GetNodeInfo(handle);
-    if (node != nullptr && HasChildNode(handle)) {
-        node->collapsed = !expand;
+    Entry* entry = Find(handle);
+    if (entry != nullptr && HasChildNode(handle)) {
+        entry->node.collapsed = !expand;
     }
     RefreshNodeRows();
 }
 
 // The node's row of the view counts only the nodes that show (its position in the sequence also
-// counts those inside collapsed nodes).
+// counts those inside collapsed nodes, and scrolling by it would pass the node). The rows in view
+// are the view's whole rows from the first, so a row cut by the bottom edge is scrolled to.
 BOOL CDuiTreeCtrl::EnsureVisible(int handle) {
-    if (GetNodeIndex(handle) < 0) {
+    Entry* entry = Find(handle);
+    if (entry == nullptr) {
         return FALSE;
     }
     ExpandNode(handle, TRUE);
-    return ScrollRowIntoView(GetNodeIndex(handle));
+    int position = RowGeometry::PositionToShowInPage(entry->viewRow, engine_.GetFirstVisible(), ViewHeight(),
+                                                     engine_.GetRowHeight());
+    if (position >= 0) {
+        GetScrollVertical()->SetScrollPosition(position);
+        Repaint();
+    }
+    return TRUE;
 }
 
 // ---- layout ----
 
-// Parents stand before their children, so one walk finds every level; a parent that names no
-// node (it was deleted) counts as the top.
-std::vector<int> CDuiTreeCtrl::NodeLevels() const {
-    std::unordered_map<int, int> byHandle;
-    std::vector<int> levels(nodes_.size(), 0);
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        auto parent = byHandle.find(nodes_[i].parent);
-        levels[i] = parent != byHandle.end() ? parent->second + 1 : 0;
-        byHandle[nodes_[i].handle] = levels[i];
-    }
-    return levels;
+void CDuiTreeCtrl::NodesChanged() {
+    layoutChanged_ = true;
+    Repaint();
 }
 
-void CDuiTreeCtrl::HideHiddenNodes() {
-    std::unordered_map<int, bool> hidesChildren;
-    for (TreeNode& node : nodes_) {
-        auto parent = hidesChildren.find(node.parent);
-        node.hidden = parent != hidesChildren.end() && parent->second;
-        hidesChildren[node.handle] = node.hidden || node.collapsed;
-        for (TreeSubItem& item : node.items) {
-            for (CControlBase* control : item.controls) {
-                if (node.hidden && control->GetVisible()) {
-                    control->SetControlVisible(FALSE);
+void CDuiTreeCtrl::LayOutIfChanged() {
+    if (layoutChanged_) {
+        LayOutNodes();
+    }
+}
+
+// Parents stand before their children, so one walk finds every level and every hidden node; a
+// parent that names no node (it was deleted) counts as the top.
+void CDuiTreeCtrl::LayOutNodes() {
+    EnsureOrder();
+    visible_.clear();
+    for (Entry* entry : order_) {
+        TreeNode& node = entry->node;
+        Entry* up = Find(node.parent);
+        entry->level = up != nullptr ? up->level + 1 : 0;
+        node.hidden = up != nullptr && (up->node.hidden || up->node.collapsed);
+        entry->viewRow = node.hidden ? -1 : int(visible_.size());
+        if (node.hidden) {
+            for (TreeSubItem& item : node.items) {
+                for (CControlBase* control : item.controls) {
+                    if (control->GetVisible()) {
+                        control->SetControlVisible(FALSE);
+                    }
                 }
             }
+            continue;
         }
+        LayOutNode(*entry);
+        visible_.push_back(entry);
     }
+    shownCount_ = int(visible_.size());
+    layoutChanged_ = false;
 }
 
-void CDuiTreeCtrl::LayoutNode(TreeNode& node, int level, int row) {
+// A cell's sides are its column's when it was set; layout moves it with its row and makes room
+// in cell 0 for the button of a node with children.
+void CDuiTreeCtrl::LayOutNode(Entry& entry) {
+    TreeNode& node = entry.node;
     const int h = engine_.GetRowHeight();
-    node.rect = RowGeometry::RowRect(row, h, rect_.Width() - GetScrollWidth());
-    bool button = toggle_.Image() != nullptr && HasChildNode(node.handle);
-    int x = ToggleWidth() * level + (button ? ToggleWidth() : 0);
+    node.rect = RowGeometry::RowRect(entry.viewRow, h, rect_.Width() - GetScrollWidth());
+    bool button = HasToggle(entry);
+    int x = ToggleWidth() * entry.level + (button ? ToggleWidth() : 0);
     node.checkRect.SetRectEmpty();
     if (node.check != -1 && checkBox_.Image() != nullptr) {
         int dy = RowGeometry::PictureTop(h, checkBox_.Height(), vAlign_ == VALIGN_MIDDLE);
         node.checkRect = CRect(x, node.rect.top + dy, x + checkBox_.FrameWidth(), node.rect.top + dy + checkBox_.Height());
     }
-    for (size_t j = 0; j < node.items.size() && j < columns_.size(); ++j) {
-        node.items[j].rect = CRect(columns_[j].rect.left, node.rect.top, columns_[j].rect.right, node.rect.bottom);
+    for (TreeSubItem& item : node.items) {
+        item.rect.top = node.rect.top;
+        item.rect.bottom = node.rect.bottom;
     }
     if (button && !node.items.empty()) {
-        node.items[0].rect.left = (level + 1) * ToggleWidth();
+        node.items[0].rect.left = (entry.level + 1) * ToggleWidth();
     }
 }
 
-// The hover and selected rows stay on the positions in the sequence they named; one that no
-// longer shows is dropped.
 void CDuiTreeCtrl::RefreshNodeRows() {
-    int hover = SequenceOf(engine_.GetHoverRow());
-    int pressed = SequenceOf(engine_.GetPressedRow());
-    HideHiddenNodes();
-    levels_ = NodeLevels();
-    visible_.clear();
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (!nodes_[i].hidden) {
-            LayoutNode(nodes_[i], levels_[i], int(visible_.size()));
-            visible_.push_back(int(i));
-        }
-    }
-    engine_.SetHoverRow(ViewRowOf(hover));
-    engine_.SetPressedRow(ViewRowOf(pressed));
+    LayOutNodes();
     UpdateVerticalBar();
     Repaint();
 }
 
+// Column rectangles stay as the columns were laid out when they were inserted.
 void CDuiTreeCtrl::SetControlRect(CRect rect) {
     rect_ = rect;
     for (CControlBase* child : controls_) {
@@ -490,158 +618,7 @@ void CDuiTreeCtrl::SetControlRect(CRect rect) {
             child->SetRect(CRect(rect.right - GetScrollWidth(), rect.top, rect.right, rect.bottom));
         }
     }
-    LayoutColumns();
-    RefreshNodeRows();
+    UpdateVerticalBar();
+    NodesChanged();
     engine_.SetView(rect.TopLeft(), engine_.GetOffset(), 0);
-}
-
-// ---- pointer ----
-
-BOOL CDuiTreeCtrl::PtInNodeToggle(int row, CPoint point) {
-    TreeNode* node = NodeOfRow(row);
-    if (node == nullptr) {
-        return FALSE;
-    }
-    if (toggle_.Image() != nullptr && HasChildNode(node->handle)) {
-        int left = levels_[size_t(SequenceOf(row))] * ToggleWidth();
-        CRect button(left, node->rect.top, left + ToggleWidth(), node->rect.bottom);
-        if (engine_.RowToWindow(button).PtInRect(point)) {
-            return TRUE;
-        }
-    }
-    for (const TreeSubItem& item : node->items) {
-        CRect cell = engine_.PartToWindow(item.rect);
-        cell.OffsetRect(leftPos_, 0);
-        if (item.collapse && cell.PtInRect(point)) {
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-int CDuiTreeCtrl::HitTestSubItem(int row, CPoint point) {
-    TreeNode* node = NodeOfRow(row);
-    for (size_t j = 0; node != nullptr && j < node->items.size(); ++j) {
-        CRect cell = engine_.PartToWindow(node->items[j].rect);
-        cell.OffsetRect(leftPos_, 0);
-        if (cell.PtInRect(point)) {
-            return int(j);
-        }
-    }
-    return -1;
-}
-
-void CDuiTreeCtrl::TipFor(int row) {
-    if (!cellTips_) {
-        return;
-    }
-    TreeNode& node = *NodeOfRow(row);
-    TreeSubItem* item = GetSubItemInfo(node.handle, node.hotPart);
-    if (item != nullptr && item->titleCut) {
-        ShowSubItemTip(node.handle, node.hotPart, item->title);
-    } else if (item != nullptr && item->contentCut) {
-        ShowSubItemTip(node.handle, node.hotPart, item->content);
-    } else {
-        ClearSubItemTip();
-    }
-}
-
-void CDuiTreeCtrl::ShowSubItemTip(int handle, int column, const CString& text) {
-    if (GetNodeIndex(handle) < 0 ||
-        (handle == tipHandle_ && column == tipColumn_ && engine_.GetOffset() == tipOffset_)) {
-        return;
-    }
-    TreeSubItem* item = GetSubItemInfo(handle, column);
-    if (item != nullptr && (item->titleCut || item->contentCut)) {
-        CRect cell = engine_.PartToWindow(item->rect);
-        cell.OffsetRect(leftPos_, 0);
-        SetTooltip(this, text, cell, TRUE, 0);
-    } else {
-        ClearTooltip();
-    }
-    tipHandle_ = handle;
-    tipColumn_ = column;
-    tipOffset_ = engine_.GetOffset();
-}
-
-void CDuiTreeCtrl::ClearSubItemTip() {
-    if (GetParentDialog(TRUE) == nullptr && GetDuiHostWnd() == nullptr) {
-        return;
-    }
-    ClearTooltip();
-    tipHandle_ = 0;
-    tipColumn_ = -1;
-    tipOffset_ = 0;
-}
-
-BOOL CDuiTreeCtrl::OnControlMouseMove(UINT, CPoint point) {
-    if (nodes_.empty()) {
-        return FALSE;
-    }
-    RowEngine::Moved moved = engine_.Track(point, rect_.PtInRect(point) != FALSE);
-    if (moved.changed) {
-        Repaint();
-    }
-    return moved.changed && !moved.stayed;
-}
-
-// A press on a node's button is not a press on the row: the release expands or collapses it.
-BOOL CDuiTreeCtrl::OnControlLButtonDown(UINT, CPoint point) {
-    if (nodes_.empty()) {
-        return FALSE;
-    }
-    SetWindowFocus();
-    int row = engine_.IsRow(engine_.GetHoverRow()) ? engine_.GetHoverRow() : engine_.GetPressedRow();
-    if (PtInNodeToggle(row, point)) {
-        return FALSE;
-    }
-    return ReportPress(point, MSG_BUTTON_DOWN);
-}
-
-BOOL CDuiTreeCtrl::OnControlLButtonUp(UINT, CPoint point) {
-    if (nodes_.empty()) {
-        return FALSE;
-    }
-    int row = engine_.IsRow(engine_.GetHoverRow()) ? engine_.GetHoverRow() : engine_.GetPressedRow();
-    if (!engine_.PtInRow(row, point)) {
-        return FALSE;
-    }
-    if (ReportCheckRelease(point)) {
-        return TRUE;
-    }
-    if (!PtInNodeToggle(row, point)) {
-        return FALSE;
-    }
-    TreeNode* node = NodeOfRow(row);
-    node->collapsed = !node->collapsed;
-    RefreshNodeRows();
-    return TRUE;
-}
-
-BOOL CDuiTreeCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
-    if (nodes_.empty() || !rect_.PtInRect(point)) {
-        return FALSE;
-    }
-    int row = engine_.RowUnder(point);
-    if (row < 0 || engine_.PtInRowCheck(row, point) || PtInNodeToggle(row, point)) {
-        return FALSE;
-    }
-    SendMessageToParent(MSG_BUTTON_DBLCLK, WPARAM(GetRowHandle(row)), LPARAM(HitTestSubItem(row, point)));
-    return TRUE;
-}
-
-// A press reported on a cell with a link action queues the action; the panel then passes the
-// message on to the tree's own action or handlers.
-LRESULT CDuiTreeCtrl::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (id == VSCROLL_ID && msg == MSG_VALUE_CHANGED) {
-        Repaint();
-    }
-    if (id == GetID() && msg == MSG_BUTTON_DOWN && lParam != -1) {
-        TreeSubItem* item = GetSubItemInfo(int(wParam), int(lParam));
-        if (item != nullptr && !item->linkAction.IsEmpty()) {
-            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam,
-                                       name_, item->linkAction, GetParent(), this);
-        }
-    }
-    return CDuiPanel::OnControlMessage(id, msg, wParam, lParam);
 }

@@ -11,6 +11,8 @@
 
 #include "compound/RowCtrlBase.h"
 
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 struct TreeColumn {
@@ -45,7 +47,8 @@ public:
 
     // Nodes. A node is placed after the last descendant of its parent's last child, else right
     // after its parent; top-level nodes go last. A parent handle that names no node is refused
-    // (0), so parent links always lead up to the top.
+    // (0), so parent links always lead up to the top. Adding nodes and setting cells lays the
+    // rows out once, before the next paint or answer that depends on them.
     int InsertNodeItem(int parent, TreeNode&& node);
     int InsertNode(int parent, const CString& id, const CString& text, BOOL collapsed = FALSE,
                    int imageIndex = -1, DuiArgb textColour = 0, const CString& imageFile = L"",
@@ -58,7 +61,13 @@ public:
     // A cell that expands and collapses its node; its own picture is cut into frames (6 for a
     // count below 1).
     BOOL SetSubItemCollapse(int handle, int column, const CString& imageFile, int frameCount);
+    // A cell as a caller put it together: its texts, link, colour, picture (the cell takes a copy
+    // of the picture) and flags; not its frame count or controls.
+    void SetSubItemInfo(int handle, int column, const TreeSubItem& info);
     BOOL AddSubItemControl(int handle, int column, CControlBase* control);
+    // Deletes the node and its cells' controls; its descendants stay in the sequence. A control
+    // taken out of the tree by any road of the control base (RemoveControl, RemoveControlByName
+    // ...) leaves every cell that holds it.
     BOOL DeleteNode(int handle);
     void ClearNodes();
 
@@ -74,10 +83,10 @@ public:
     BOOL HasChildNode(int handle) const;
     int GetNodeLevel(int handle) const;
     int FindNodeById(const CString& id) const;
-    void SetNodeColor(int handle, DuiArgb colour) { SetRowTextColor(GetNodeIndex(handle), colour); }
-    void SetNodeBackColor(int handle, DuiArgb colour) { SetRowBackColor(GetNodeIndex(handle), colour); }
-    void SetNodeCheck(int handle, int state) { SetRowChecked(GetNodeIndex(handle), state); }
-    int GetNodeCheck(int handle) { return GetRowCheck(GetNodeIndex(handle)); }
+    void SetNodeColor(int handle, DuiArgb colour);
+    void SetNodeBackColor(int handle, DuiArgb colour);
+    void SetNodeCheck(int handle, int state);
+    int GetNodeCheck(int handle) const;
     void ToggleNode(int handle);
     // With expand set, every ancestor is expanded too.
     void ExpandNode(int handle, BOOL expand);
@@ -86,15 +95,16 @@ public:
     void RefreshNodeRows();
 
     // Rows of the view: how many, and the handle of the node each shows.
-    int GetVisibleRowCount() const { return int(visible_.size()); }
-    int GetRowHandle(int row) const;
-    // Hover and selected rows as positions in the node sequence, -1 none.
-    int GetHotNode() const { return SequenceOf(engine_.GetHoverRow()); }
-    int GetSelectedNode() const { return SequenceOf(engine_.GetPressedRow()); }
+    int GetVisibleRowCount();
+    int GetRowHandle(int row);
+    // Hover and selected rows: positions in the node sequence, -1 none. They stay positions
+    // while nodes come, go, hide and show.
+    int GetHotNode() const { return engine_.GetHoverRow(); }
+    int GetSelectedNode() const { return engine_.GetPressedRow(); }
 
-    // Hit tests (window points) on a row of the view.
-    BOOL PtInNodeToggle(int row, CPoint point);
-    int HitTestSubItem(int row, CPoint point);
+    // Hit tests (window points) on the node at a position of the sequence.
+    BOOL PtInNodeToggle(int index, CPoint point);
+    int HitTestSubItem(int index, CPoint point);
     void ShowSubItemTip(int handle, int column, const CString& text);
     void ClearSubItemTip();
 
@@ -118,32 +128,60 @@ protected:
     static const AttributeTable& Attributes();
 
 private:
-    // RowEngine::Rows (the rows of the view):
-    int RowCount() override { return int(visible_.size()); }
-    RowState& RowAt(int row) override { return nodes_[size_t(visible_[size_t(row)])]; }
-    int PartAt(int row, CPoint point) override { return HitTestSubItem(row, point); }
-    void TipFor(int row) override;
+    // A node with its place: where it stands in the sequence and in the view, and its level.
+    struct Entry;
+    typedef std::list<Entry> EntryList;
+    struct Entry {
+        TreeNode node;
+        EntryList::iterator self;
+        int position = -1;  // in the sequence, when the order is up to date
+        int viewRow = -1;   // in the view, -1 hidden; from the last layout
+        int level = 0;      // ancestors; from the last layout
+    };
 
-    // CRowCtrlBase (records are positions in the node sequence):
+    // RowEngine::Rows (records are the nodes by position, rows of the view those that show):
+    int RowCount() override { return int(nodes_.size()); }
+    RowState& RowAt(int index) override { return At(index)->node; }
+    int ViewRowCount() override { return shownCount_; }
+    int RecordInViewRow(int row) override;
+    bool IsShown(int index) override;
+    int PartAt(int index, CPoint point) override { return HitTestSubItem(index, point); }
+    void TipFor(int index) override;
+
+    // CRowCtrlBase:
     RowRecord* RecordAt(int index) override;
-    void DropCellControl(CControlBase* control) override;
     int ViewRowOf(int index) override;
-    WPARAM ReportedRow(int row) override { return WPARAM(GetRowHandle(row)); }
+    WPARAM ReportedRow(int index) override { return WPARAM(At(index)->node.handle); }
+    void PrepareRows() override { LayOutIfChanged(); }
+    void DropFromCells(CControlBase* control) override;
 
-    int SequenceOf(int row) const;
-    TreeNode* NodeOfRow(int row);
-    int LastDescendantIndex(int parent) const;
+    Entry* Find(int handle) const;
+    // The node at a position (order brought up to date), null when none.
+    Entry* At(int index) const;
+    // The nodes whose parent is the handle, in sequence order; null when none ever was.
+    const std::vector<Entry*>* Children(int handle) const;
+    // The node a new child of the parent goes after (the end of its last child's line of last
+    // children), null when the parent has no child.
+    Entry* LastDescendant(int parent) const;
+    // The sibling next to a node in sequence order (step 1 after it, -1 before), 0 when none.
+    int Sibling(int handle, int step) const;
+    TreeSubItem* FindSubItem(int handle, int column);
     // The cell j of a node is made to exist (missing cells before it are made with the flag).
     TreeSubItem* MakeSubItem(int handle, int column, BOOL titleFont);
+    // Nodes or cells changed: the rows are laid out again before they are next needed.
+    void NodesChanged();
+    void EnsureOrder() const;
+    void LayOutIfChanged();
+    void LayOutNodes();
+    void LayOutNode(Entry& entry);
     void LayoutColumns();
-    // Ancestors of each node, by position, in one walk of the sequence.
-    std::vector<int> NodeLevels() const;
-    void HideHiddenNodes();
-    void LayoutNode(TreeNode& node, int level, int row);
     void LoadNodes(int parent, DuiXmlNode element);
     void LoadItem(int handle, int column, DuiXmlNode item);
-    void DeleteCellControls(TreeNode& node);
+    static void TakeControls(TreeNode& node, std::vector<CControlBase*>& controls);
     int ToggleWidth() const { return toggle_.Image() != nullptr ? toggle_.FrameWidth() : 0; }
+    bool HasToggle(const Entry& entry) const {
+        return toggle_.Image() != nullptr && HasChildNode(entry.node.handle);
+    }
 
     // Drawing (DuiTreeCtrlDraw.cpp).
     struct Painter;
@@ -153,9 +191,14 @@ private:
     void PaintCollapseButton(Painter& painter, const TreeNode& node, const TreeSubItem& item, int x, int top);
 
     std::vector<TreeColumn> columns_;
-    std::vector<TreeNode> nodes_;
-    std::vector<int> visible_;    // position of the node each row of the view shows
-    std::vector<int> levels_;     // by position, from the last layout
+    EntryList nodes_;  // in display order
+    std::unordered_map<int, Entry*> byHandle_;
+    std::unordered_map<int, std::vector<Entry*>> children_;  // by parent handle, in display order
+    mutable std::vector<Entry*> order_;                      // by position, when orderValid_
+    mutable bool orderValid_ = true;
+    std::vector<Entry*> visible_;  // by row of the view, from the last layout
+    bool layoutChanged_ = false;   // nodes or cells changed since the last layout
+    int shownCount_ = 0;           // nodes that show as rows
     int nextHandle_ = 1;
     int leftPos_ = 0;
     BOOL cellTips_ = TRUE;

@@ -37,6 +37,8 @@ int ButtonFrame(BOOL collapsed, bool hover, int expanded) {
 }  // namespace
 
 void CDuiTreeCtrl::DrawControl(CDC& dc, const CRect&) {
+    PaintCame();
+    LayOutIfChanged();
     Painter painter;
     painter.width = rect_.Width() - GetScrollWidth();
     painter.view = rect_.Height();
@@ -85,21 +87,23 @@ void CDuiTreeCtrl::PaintBand(CDC& dc, Painter& painter) {
     for (int row = painter.rows.first; row <= painter.rows.last && row < int(visible_.size()); ++row) {
         PaintRow(painter, row);
     }
+    // Every painted row's controls, the last row's too, stay as their cells placed them: a last
+    // row wholly in view (a tree shorter than its view, or the bar at its end) shows its own.
     HideCellControlsOutOfView(std::move(painter.shown));
     painter.graphics = nullptr;
 }
 
 void CDuiTreeCtrl::PaintRow(Painter& painter, int row) {
-    const int index = visible_[size_t(row)];
-    TreeNode& node = nodes_[size_t(index)];
+    Entry& entry = *visible_[size_t(row)];
+    TreeNode& node = entry.node;
     Gdiplus::Graphics& graphics = *painter.graphics;
     const int h = engine_.GetRowHeight();
     const int top = (row - painter.rows.first) * h;
-    const bool hover = row == engine_.GetHoverRow();
+    const bool hover = entry.position == engine_.GetHoverRow();
     painter.hover = hover;
-    painter.selected = row == engine_.GetPressedRow();
-    int x = toggle_.Image() != nullptr ? levels_[size_t(index)] * ToggleWidth() : 0;
-    if (toggle_.Image() != nullptr && HasChildNode(node.handle)) {
+    painter.selected = entry.position == engine_.GetPressedRow();
+    int x = entry.level * ToggleWidth();
+    if (HasToggle(entry)) {
         toggle_.DrawFrame(graphics, ButtonFrame(node.collapsed, hover, 3), x, top + (h - toggle_.Height()) / 2);
         x += ToggleWidth();
     }
@@ -140,7 +144,9 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     }
     Gdiplus::RectF box = ControlLooks::ToRectF(x + shift, top + 1, boxWidth - shift, (twoLines ? h / 2 : h) - 2);
 
-    DuiArgb colour = CellTextColour(node, item.textColour, hover, painter.selected);
+    // A node's own text colour of 0 is no colour of its own.
+    DuiArgb colour = CellTextColour(item.textColour, node.hasTextColour && node.textColour != 0,
+                                    node.textColour, hover, painter.selected);
     const Gdiplus::Font& content = *painter.contentFont;
     item.titleCut = GetTextExtentNoWrap(content, item.title).cx > box.Width;
     item.contentCut = GetTextExtentNoWrap(content, item.content).cx > box.Width;
@@ -148,8 +154,7 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     DuiArgb textColour = colour;
     if (!item.link.IsEmpty()) {
         text = item.link;
-        bool hot = hover && node.hotPart == column && hoverColour_ != 0;
-        textColour = hot ? hoverColour_ : item.textColour != 0 ? item.textColour : textColour_;
+        textColour = LinkTextColour(item.textColour, hover && node.hotPart == column);
     }
     if (item.titleFont) {
         RowText::Draw(graphics, text, *painter.titleFont, box, titleColour_, painter.format);
@@ -167,7 +172,7 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
         }
         CRect reference(cellX, top + 1, right, top + h - 1);
         reference.OffsetRect(rect_.left, rect_.top - bandOffset_);
-        PlaceCellControls(item.controls, reference, rect_, painter.shown);
+        PlaceCellControls(item.controls, reference, CellArea{rect_, true}, painter.shown);
     }
     x = column == 0 ? item.rect.right : x + item.rect.Width();
 }

@@ -68,6 +68,16 @@ HRESULT CRowCtrlBase::SetTitleFont(const CString& name, BOOL loading) {
 
 // ---- rows ----
 
+BOOL CRowCtrlBase::PtInRow(int index, CPoint point) {
+    PrepareRows();
+    return engine_.PtInRow(index, point);
+}
+
+BOOL CRowCtrlBase::PtInRowCheck(int index, CPoint point) {
+    PrepareRows();
+    return engine_.PtInRowCheck(index, point);
+}
+
 void CRowCtrlBase::SetRowTextColor(int index, DuiArgb colour) {
     if (RowRecord* row = RecordAt(index)) {
         row->textColour = colour;
@@ -94,6 +104,7 @@ int CRowCtrlBase::GetRowCheck(int index) {
 }
 
 BOOL CRowCtrlBase::ScrollRowIntoView(int index) {
+    PrepareRows();
     int position = RowGeometry::PositionToShow(ViewRowOf(index), engine_.GetFirstVisible(),
                                                engine_.GetLastVisible(), ViewHeight(), engine_.GetRowHeight());
     if (position >= 0) {
@@ -103,8 +114,16 @@ BOOL CRowCtrlBase::ScrollRowIntoView(int index) {
     return TRUE;
 }
 
+void CRowCtrlBase::Repaint() {
+    if (repaintAsked_ && !cacheValid_) {
+        return;
+    }
+    repaintAsked_ = visible_ && GetParent() != nullptr;
+    UpdateControl(TRUE, FALSE);
+}
+
 void CRowCtrlBase::UpdateVerticalBar() {
-    int content = RowGeometry::ContentHeight(RowCount(), engine_.GetRowHeight());
+    int content = RowGeometry::ContentHeight(ViewRowCount(), engine_.GetRowHeight());
     GetScrollVertical()->SetControlVisible(ViewHeight() < content);
     GetScrollVertical()->SetScrollRange(content);
 }
@@ -112,13 +131,20 @@ void CRowCtrlBase::UpdateVerticalBar() {
 // ---- input ----
 
 BOOL CRowCtrlBase::OnControlScroll(BOOL, UINT down, CPoint) {
-    if (ViewHeight() >= RowGeometry::ContentHeight(RowCount(), engine_.GetRowHeight())) {
+    PrepareRows();
+    if (ViewHeight() >= RowGeometry::ContentHeight(ViewRowCount(), engine_.GetRowHeight())) {
         return FALSE;
     }
     if (GetScrollVertical()->ScrollByRows(down != 0 ? 1 : -1)) {
         Repaint();
     }
     return TRUE;
+}
+
+void CRowCtrlBase::ForgetChild(CControlBase* child) {
+    DropFromCell(shownCellControls_, child);
+    DropFromCells(child);
+    CDuiPanel::ForgetChild(child);
 }
 
 BOOL CRowCtrlBase::ReportPress(CPoint point, UINT msg) {
@@ -161,6 +187,12 @@ void CRowCtrlBase::SetCellLinkTexts(RowCell& cell, const CString& link, const CS
     cell.picture.Set(*this, useColourManagement_, imageFile, imageIndex);
 }
 
+void CRowCtrlBase::RemoveControls(const std::vector<CControlBase*>& controls) {
+    for (CControlBase* control : controls) {
+        RemoveControl(control);
+    }
+}
+
 void CRowCtrlBase::AttachCellControl(RowCell& cell, CControlBase* control) {
     control->SetParent(this);
     control->SetVisible(FALSE);
@@ -181,7 +213,8 @@ void CRowCtrlBase::LoadCellControls(RowCell& cell, DuiXmlNode item) {
     }
 }
 
-DuiArgb CRowCtrlBase::CellTextColour(const RowRecord& row, DuiArgb cellColour, bool hover, bool pressed) const {
+DuiArgb CRowCtrlBase::CellTextColour(DuiArgb cellColour, BOOL hasOwn, DuiArgb own, bool hover,
+                                     bool pressed) const {
     if (hover && hoverColour_ != 0) {
         return hoverColour_;
     }
@@ -191,11 +224,18 @@ DuiArgb CRowCtrlBase::CellTextColour(const RowRecord& row, DuiArgb cellColour, b
     if (cellColour != 0) {
         return cellColour;
     }
-    return row.hasTextColour ? row.textColour : textColour_;
+    return hasOwn ? own : textColour_;
 }
 
-void CRowCtrlBase::PlaceCellControls(const std::vector<CControlBase*>& controls, CRect reference, CRect area,
-                                     std::vector<CControlBase*>& shown) {
+DuiArgb CRowCtrlBase::LinkTextColour(DuiArgb cellColour, bool hot) const {
+    if (hot) {
+        return hoverColour_;
+    }
+    return cellColour != 0 ? cellColour : textColour_;
+}
+
+void CRowCtrlBase::PlaceCellControls(const std::vector<CControlBase*>& controls, CRect reference,
+                                     const CellArea& area, std::vector<CControlBase*>& shown) {
     for (CControlBase* control : controls) {
         DuiPositionItem items[MAX_POSITION_ITEMS];
         int count = ParsePositionText(control->GetPosStr(), items);
@@ -205,9 +245,14 @@ void CRowCtrlBase::PlaceCellControls(const std::vector<CControlBase*>& controls,
             placed != control->GetRect()) {
             control->SetControlRect(placed);
         }
-        CRect inside;
-        inside.IntersectRect(&placed, &area);
-        BOOL show = !placed.IsRectEmpty() && inside == placed;
+        BOOL show = FALSE;
+        if (area.verticalOnly) {
+            show = placed.top >= area.area.top && placed.bottom <= area.area.bottom;
+        } else {
+            CRect inside;
+            inside.IntersectRect(&placed, &area.area);
+            show = !placed.IsRectEmpty() && inside == placed;
+        }
         if (show != control->GetVisible()) {
             control->SetControlVisible(show);
         }
@@ -226,17 +271,6 @@ void CRowCtrlBase::HideCellControlsOutOfView(std::vector<CControlBase*>&& shown)
     shownCellControls_ = std::move(shown);
 }
 
-void CRowCtrlBase::ForgetChild(CControlBase* child) {
-    DropCellControl(child);
-    ForgetCellControl(child);
-    CDuiPanel::ForgetChild(child);
-}
-
-void CRowCtrlBase::EraseCellControl(RowCell& cell, CControlBase* control) {
-    cell.controls.erase(std::remove(cell.controls.begin(), cell.controls.end(), control), cell.controls.end());
-}
-
-void CRowCtrlBase::ForgetCellControl(CControlBase* control) {
-    shownCellControls_.erase(std::remove(shownCellControls_.begin(), shownCellControls_.end(), control),
-                             shownCellControls_.end());
+void CRowCtrlBase::DropFromCell(std::vector<CControlBase*>& controls, CControlBase* control) {
+    controls.erase(std::remove(controls.begin(), controls.end(), control), controls.end());
 }

@@ -53,7 +53,8 @@ Cell* FindCell(std::vector<Cell>& cells, const std::vector<Column>& columns, int
 }
 
 // The cell made to exist: the missing cells up to it are appended with their column's sides, the
-// row's top and bottom and the title-font flag. Null when the column is outside the columns.
+// row's top and bottom and the title-font flag; the cell, new or not, takes its rectangle again.
+// Null when the column is outside the columns.
 template <class Cell, class Column>
 Cell* MakeCell(std::vector<Cell>& cells, const std::vector<Column>& columns, const CRect& row, int column,
                BOOL titleFont) {
@@ -67,6 +68,8 @@ Cell* MakeCell(std::vector<Cell>& cells, const std::vector<Column>& columns, con
         cell.rect = CRect(sides.left, row.top, sides.right, row.bottom);
         cells.push_back(std::move(cell));
     }
+    const CRect& sides = columns[size_t(column)].rect;
+    cells[size_t(column)].rect = CRect(sides.left, row.top, sides.right, row.bottom);
     return &cells[size_t(column)];
 }
 
@@ -81,9 +84,9 @@ public:
     // Scrolls the bar so that the record's row shows; TRUE.
     BOOL ScrollRowIntoView(int index);
 
-    // Hit tests against the last paint, by row of the view (window points).
-    BOOL PtInRow(int row, CPoint point) { return engine_.PtInRow(row, point); }
-    BOOL PtInRowCheck(int row, CPoint point) { return engine_.PtInRowCheck(row, point); }
+    // Hit tests against the last paint, by record (window points).
+    BOOL PtInRow(int index, CPoint point);
+    BOOL PtInRowCheck(int index, CPoint point);
 
     int GetRowHeight() const { return engine_.GetRowHeight(); }
     int GetHoverRow() const { return engine_.GetHoverRow(); }
@@ -94,7 +97,7 @@ public:
 
     // CControlBase:
     BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
-    // A cell control removed through any of the base's removals leaves its cell and the paint's
+    // A cell control removed through any of the base's removals leaves its cells and the paint's
     // list of shown controls.
     void ForgetChild(CControlBase* child) override;
 
@@ -113,8 +116,17 @@ protected:
     virtual WPARAM ReportedRow(int row) { return WPARAM(row); }
     // The height the rows scroll in.
     virtual int ViewHeight() { return rect_.Height(); }
+    // Brings the records' places up to date before an answer depends on them (a tree lays its
+    // nodes out once after any number of changes).
+    virtual void PrepareRows() {}
+    // A control that goes leaves every cell that holds it.
+    virtual void DropFromCells(CControlBase*) {}
 
-    void Repaint() { UpdateControl(TRUE, FALSE); }
+    // Asks for the rows to be painted again. While a paint asked for has not come yet, further
+    // asks cost nothing: that paint shows every change made before it.
+    void Repaint();
+    // Every DrawControl starts with it: the paint asked for has come.
+    void PaintCame() { repaintAsked_ = FALSE; }
     // Shows the vertical bar when the rows are higher than the view, and gives it their height.
     void UpdateVerticalBar();
     // A press on a row (outside its check box) reports msg with the row and its part; TRUE when
@@ -130,28 +142,34 @@ protected:
                       const CString& imageFile);
     void SetCellLinkTexts(RowCell& cell, const CString& link, const CString& action, DuiArgb colour,
                           int imageIndex, const CString& imageFile);
+    // Deletes these children of the control (those that still are).
+    void RemoveControls(const std::vector<CControlBase*>& controls);
     // A control becomes a hidden child of this control that the cell places and shows.
     void AttachCellControl(RowCell& cell, CControlBase* control);
     // The cell's controls made from the children of its "item" element.
     void LoadCellControls(RowCell& cell, DuiXmlNode item);
     // A cell's text colour: the hover colour, else the pressed one (each when set), else the
-    // cell's, else the row's own, else the text colour.
-    DuiArgb CellTextColour(const RowRecord& row, DuiArgb cellColour, bool hover, bool pressed) const;
+    // cell's, else the row's own (when it has one), else the text colour.
+    DuiArgb CellTextColour(DuiArgb cellColour, BOOL hasOwn, DuiArgb own, bool hover, bool pressed) const;
+    // A link's colour: the hover colour on the hover row's hovered cell, whatever its value (0
+    // hides the link there); else the cell's, else the text colour.
+    DuiArgb LinkTextColour(DuiArgb cellColour, bool hot) const;
+    // Where cell controls may show: wholly inside the area, or (vertical only) between its top
+    // and bottom whatever their sides.
+    struct CellArea {
+        CRect area;
+        bool verticalOnly = false;
+    };
     // Places a cell's controls by their own "pos" against reference (window coordinates) and
-    // shows exactly those wholly inside area, adding them to shown, without asking for another
+    // shows exactly those inside the area, adding them to shown, without asking for another
     // paint: the child drawing that follows the paint draws them where they now stand.
-    void PlaceCellControls(const std::vector<CControlBase*>& controls, CRect reference, CRect area,
+    void PlaceCellControls(const std::vector<CControlBase*>& controls, CRect reference, const CellArea& area,
                            std::vector<CControlBase*>& shown);
     // Only controls the last paint showed can be showing: those this paint did not show again
     // are hidden, so a paint costs nothing for rows out of view.
     void HideCellControlsOutOfView(std::vector<CControlBase*>&& shown);
-    // A cell control that goes is forgotten by the paint.
-    void ForgetCellControl(CControlBase* control);
-    // Hook: a child that goes leaves the cells that hold it (the records of the list, grid or
-    // tree). Nothing here.
-    virtual void DropCellControl(CControlBase*) {}
-    // The control taken out of a cell's list.
-    static void EraseCellControl(RowCell& cell, CControlBase* control);
+    // A control that goes leaves a cell's list (every time it stands there).
+    static void DropFromCell(std::vector<CControlBase*>& controls, CControlBase* control);
 
     RowEngine engine_{*this};
     CString titleFace_;
@@ -170,5 +188,7 @@ protected:
     std::vector<CControlBase*> shownCellControls_;   // shown by the last paint; not owned
 
 private:
+    BOOL repaintAsked_ = FALSE;  // a paint was asked for and has not come yet
+
     HRESULT SetTitleFont(const CString& name, BOOL loading);
 };

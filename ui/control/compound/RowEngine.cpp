@@ -30,15 +30,20 @@ CRect RowEngine::PartToWindow(const CRect& content) const {
 }
 
 bool RowEngine::PtInRow(int index, CPoint point) {
-    return IsRow(index) && RowToWindow(rows_.RowAt(index).rect).PtInRect(point);
+    return IsRow(index) && rows_.IsShown(index) && RowToWindow(rows_.RowAt(index).rect).PtInRect(point);
 }
 
 bool RowEngine::PtInRowCheck(int index, CPoint point) {
-    return IsRow(index) && PartToWindow(rows_.RowAt(index).checkRect).PtInRect(point);
+    if (!IsRow(index) || !rows_.IsShown(index)) {
+        return false;
+    }
+    const RowState& row = rows_.RowAt(index);
+    return row.check != -1 && PartToWindow(row.checkRect).PtInRect(point);
 }
 
 int RowEngine::RowUnder(CPoint point) {
-    int index = RowGeometry::RowAt(point.y - origin_.y + offset_, rowHeight_, rows_.RowCount());
+    int row = RowGeometry::RowAt(point.y - origin_.y + offset_, rowHeight_, rows_.ViewRowCount());
+    int index = row >= 0 ? rows_.RecordInViewRow(row) : -1;
     return PtInRow(index, point) ? index : -1;
 }
 

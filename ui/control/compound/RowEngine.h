@@ -20,8 +20,14 @@ public:
     // What the engine asks the control that owns the rows.
     class Rows {
     public:
+        // The records the hover and pressed rows name by index.
         virtual int RowCount() = 0;
         virtual RowState& RowAt(int index) = 0;
+        // The rows of the view and the record each shows (-1 none); a record that does not show
+        // never holds the pointer. Every record shows in its own row unless these say otherwise.
+        virtual int ViewRowCount() { return RowCount(); }
+        virtual int RecordInViewRow(int row) { return row; }
+        virtual bool IsShown(int index) { return index >= 0; }
         // The link or cell of a row under a window point, -1 none.
         virtual int PartAt(int row, CPoint point) = 0;
         // The pointer rests on a row (its hot part just updated): show or take away its tooltip.
@@ -71,8 +77,10 @@ public:
     CRect RowToWindow(const CRect& content) const;
     CRect PartToWindow(const CRect& content) const;
     bool PtInRow(int index, CPoint point);
+    // In the check box of a record that has one (a record whose check is -1 keeps no box, even
+    // where the last paint drew one).
     bool PtInRowCheck(int index, CPoint point);
-    // The row whose rectangle holds a window point, -1 none (found without walking the rows).
+    // The record whose row holds a window point, -1 none (found without walking the rows).
     int RowUnder(CPoint point);
 
     // The pointer moved to point; inside tells whether it lies in the control.

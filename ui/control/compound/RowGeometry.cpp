@@ -67,14 +67,31 @@ int PictureTop(int rowHeight, int pictureHeight, bool middle) {
     return 3;
 }
 
-int PositionToShow(int index, int first, int last, int view, int rowHeight) {
-    if (!IsValidRowHeight(rowHeight) || (first <= index && index <= last)) {
-        return -1;
-    }
+namespace {
+
+// The position for a row outside the rows in view that start at first.
+int PositionFor(int index, int first, int view, int rowHeight) {
     if (index < first) {
         return ToInt((long long)index * rowHeight);
     }
     return ToInt(std::max(0LL, ((long long)index + 2 - view / rowHeight) * rowHeight));
+}
+
+}  // namespace
+
+int PositionToShow(int index, int first, int last, int view, int rowHeight) {
+    if (!IsValidRowHeight(rowHeight) || (first <= index && index <= last)) {
+        return -1;
+    }
+    return PositionFor(index, first, view, rowHeight);
+}
+
+int PositionToShowInPage(int index, int first, int view, int rowHeight) {
+    if (!IsValidRowHeight(rowHeight) ||
+        (first <= index && (long long)index < (long long)first + view / rowHeight)) {
+        return -1;
+    }
+    return PositionFor(index, first, view, rowHeight);
 }
 
 }  // namespace RowGeometry

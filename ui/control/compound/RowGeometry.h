@@ -48,4 +48,8 @@ int PictureTop(int rowHeight, int pictureHeight, bool middle);
 // above the view index × h, below max(0, (index + 2 − view / h) × h).
 int PositionToShow(int index, int first, int last, int view, int rowHeight);
 
+// The same with the view's whole rows from the first as the rows in view (first ≤ index <
+// first + view / h), so that a row cut by the view's bottom, or just below it, is scrolled to.
+int PositionToShowInPage(int index, int first, int view, int rowHeight);
+
 }  // namespace RowGeometry

@@ -3,6 +3,7 @@
 
 #include "compound/DuiRichEdit.h"
 
+#include "core/DuiLock.h"
 #include "core/DuiSystem.h"
 
 #include <imm.h>
@@ -25,7 +26,8 @@ const int kHimetricPerInch = 2540;
 const LONG kTabStopTwips = 720;
 
 // The library: its module and CreateTextServices, the hosts alive, and whether the system
-// object asked for it to go.
+// object asked for it to go. Rich edits are made on several threads (every dialog's own): all
+// of it is changed under the lock.
 struct Library {
     HMODULE module = nullptr;
     PCreateTextServices create = nullptr;
@@ -33,6 +35,7 @@ struct Library {
     BOOL freeAsked = FALSE;
 };
 Library g_library;
+DuiLock g_libraryLock;
 
 void FreeLibraryNow() {
     if (g_library.module != nullptr) {
@@ -53,6 +56,7 @@ int ScreenPixelsPerInch(int index) {
 }  // namespace
 
 BOOL InitRichEditLibrary() {
+    DuiLockGuard guard(g_libraryLock);
     if (g_library.create != nullptr) {
         return TRUE;
     }
@@ -74,6 +78,7 @@ BOOL InitRichEditLibrary() {
 }
 
 void FreeRichEditLibrary() {
+    DuiLockGuard guard(g_libraryLock);
     if (g_library.hosts > 0) {
         g_library.freeAsked = TRUE;
         return;
@@ -82,6 +87,7 @@ void FreeRichEditLibrary() {
 }
 
 BOOL IsRichEditLibraryLoaded() {
+    DuiLockGuard guard(g_libraryLock);
     return g_library.module != nullptr;
 }
 
@@ -123,6 +129,7 @@ CTxtWinHost::~CTxtWinHost() {
         services_ = nullptr;
     }
     if (libraryHeld_) {
+        DuiLockGuard guard(g_libraryLock);
         --g_library.hosts;
         if (g_library.hosts == 0 && g_library.freeAsked) {
             FreeLibraryNow();
@@ -165,10 +172,15 @@ BOOL CTxtWinHost::CreateServices(const TextHostCreation* creation) {
     if (!InitRichEditLibrary()) {
         return FALSE;
     }
-    ++g_library.hosts;
+    PCreateTextServices create = nullptr;
+    {
+        DuiLockGuard guard(g_libraryLock);
+        ++g_library.hosts;
+        create = g_library.create;
+    }
     libraryHeld_ = TRUE;
     IUnknown* unknown = nullptr;
-    if (FAILED(g_library.create(nullptr, this, &unknown)) || unknown == nullptr) {
+    if (create == nullptr || FAILED(create(nullptr, this, &unknown)) || unknown == nullptr) {
         return FALSE;
     }
     HRESULT asked = unknown->QueryInterface(kTextServicesIid, reinterpret_cast<void**>(&services_));
@@ -247,6 +259,48 @@ void CTxtWinHost::SetDisabled(BOOL disabled) {
 
 void CTxtWinHost::SetInPlaceActive(BOOL active) {
     SetFlag(FLAG_INPLACE, active);
+}
+
+void CTxtWinHost::SetExtent(const SIZEL& extent) {
+    extent_ = extent;
+    Tell(TXTBIT_EXTENTCHANGE, TXTBIT_EXTENTCHANGE);
+}
+
+void CTxtWinHost::SetAllowBeep(BOOL on) {
+    Tell(TXTBIT_ALLOWBEEP, on ? TXTBIT_ALLOWBEEP : 0);
+}
+
+void CTxtWinHost::SetDefaultAlign(WORD alignment) {
+    paraFormat_.wAlignment = alignment;
+    Tell(TXTBIT_PARAFORMATCHANGE, TXTBIT_PARAFORMATCHANGE);
+}
+
+void CTxtWinHost::SetDefaultLeftIndent(LONG indent) {
+    paraFormat_.dxStartIndent = indent;
+    Tell(TXTBIT_PARAFORMATCHANGE, TXTBIT_PARAFORMATCHANGE);
+}
+
+void CTxtWinHost::SetSaveSelection(BOOL on) {
+    SetFlag(FLAG_SAVESELECTION, on);
+    Tell(TXTBIT_SAVESELECTION, on ? TXTBIT_SAVESELECTION : 0);
+}
+
+void CTxtWinHost::SetAccelPos(LONG position) {
+    acceleratorPos_ = position;
+    Tell(TXTBIT_SHOWACCELERATOR, TXTBIT_SHOWACCELERATOR);
+}
+
+WCHAR CTxtWinHost::SetPasswordChar(WCHAR character) {
+    WCHAR before = passwordChar_;
+    passwordChar_ = character;
+    Tell(TXTBIT_USEPASSWORD, character != 0 ? TXTBIT_USEPASSWORD : 0);
+    return before;
+}
+
+void CTxtWinHost::SetSelBarWidth(LONG width) {
+    selectionBarWidth_ = width;
+    style_ = width != 0 ? (style_ | ES_SELECTIONBAR) : (style_ & ~DWORD(ES_SELECTIONBAR));
+    Tell(TXTBIT_SELBARCHANGE, TXTBIT_SELBARCHANGE);
 }
 
 // ---- IUnknown ----

@@ -67,7 +67,24 @@ public:
     void SetTransparent(BOOL on);
     void SetDisabled(BOOL disabled);
     void SetInPlaceActive(BOOL active);
+    // The size of the view in HIMETRIC (the client rectangle sets it too).
+    void SetExtent(const SIZEL& extent);
+    void SetAllowBeep(BOOL on);
+    // The default paragraph's alignment (PFA_) and its left indent in twips.
+    void SetDefaultAlign(WORD alignment);
+    void SetDefaultLeftIndent(LONG indent);
+    void SetSaveSelection(BOOL on);
+    // Where the accelerator character is shown, -1 for none.
+    void SetAccelPos(LONG position);
+    // 0 shows the text as it is; answers the character before.
+    WCHAR SetPasswordChar(WCHAR character);
+    // The width of the selection bar left of the text, 0 for none.
+    void SetSelBarWidth(LONG width);
+    // Defaults the text services already have, kept so that the host answers them from now on.
+    void KeepCharFormat(const CHARFORMAT2W& format) { charFormat_ = format; }
+    void KeepParaFormat(const PARAFORMAT2& format) { paraFormat_ = format; }
     const CHARFORMAT2W& GetDefaultCharFormat() const { return charFormat_; }
+    const PARAFORMAT2& GetDefaultParaFormat() const { return paraFormat_; }
 
     // IUnknown:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
