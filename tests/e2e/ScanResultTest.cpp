@@ -162,9 +162,15 @@ TEST_F(ScanResult, ResultWindow_AppearsThreeSecondsAfterStartWithTheCount)
     // The library is given its task when the scan is scheduled.
     EXPECT_GE(MsBetween(install_, "Initialise", "Start 3"), 2950.0) << "the scan ran before its first three seconds";
 
-    Box rect = RectOf(window);
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) - 10, rect.right);
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - 50, rect.bottom);
+    // The dialog shows where it was made and its handler's set-up then moves it.
+    const int right = GetSystemMetrics(SM_CXSCREEN) - 10, bottom = GetSystemMetrics(SM_CYSCREEN) - 50;
+    Box rect = {};
+    WaitUntil([&] {
+        rect = RectOf(window);
+        return rect.right == right && rect.bottom == bottom;
+    }, kBound);
+    EXPECT_EQ(right, rect.right);
+    EXPECT_EQ(bottom, rect.bottom);
     // The count is the only red text of the window; the skin leaves its place empty.
     Pixels pixels;
     int red = 0;
