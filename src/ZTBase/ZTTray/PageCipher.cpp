@@ -5,6 +5,7 @@
 
 #include "AesCipher.h"
 #include "Md5.h"
+#include "Md5Fixed.h"
 #include "Rc4.h"
 
 namespace {
@@ -106,13 +107,13 @@ void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key
 void PageCipher::PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out[kKeySize]) {
     uint8_t input[kKeySize + 8];
     PageKeyInput(key, page, input);
-    Md5::Digest(input, sizeof(input), out);
+    Md5Fixed<sizeof(input)>(input).Digest(out);
 }
 
 void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize]) {
     uint8_t values[16];
     InitVectorInput(page, values);
-    Md5::Digest(values, sizeof(values), out);
+    Md5Fixed<sizeof(values)>(values).Digest(out);
 }
 
 void PageCipher::PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page, uint8_t pageKey[kKeySize],
@@ -120,7 +121,7 @@ void PageCipher::PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page
     uint8_t keyInput[kKeySize + 8], ivInput[16];
     PageKeyInput(key, page, keyInput);
     InitVectorInput(page, ivInput);
-    Md5::DigestPair(keyInput, sizeof(keyInput), pageKey, ivInput, sizeof(ivInput), initVector);
+    Md5Fixed<sizeof(keyInput)>(keyInput).DigestWith(Md5Fixed<sizeof(ivInput)>(ivInput), pageKey, initVector);
 }
 
 void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],
