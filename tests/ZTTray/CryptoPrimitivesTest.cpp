@@ -23,18 +23,10 @@ struct Md5Case {
     std::string input, digest;
 };
 
-// Checks each case's digest in one call, fed in pieces of several sizes, and worked out beside
-// each other case (short messages side by side, longer ones one after the other).
+// Checks each case's digest in one call and fed in pieces of several sizes.
 void ExpectDigests(const std::vector<Md5Case>& cases)
 {
     for (const Md5Case& c : cases) {
-        for (const Md5Case& other : cases) {
-            Bytes digest(16), otherDigest(16);
-            Md5::DigestPair(c.input.data(), c.input.size(), digest.data(), other.input.data(), other.input.size(),
-                            otherDigest.data());
-            EXPECT_EQ(c.digest, ToHex(digest)) << c.input.size() << " bytes beside " << other.input.size();
-            EXPECT_EQ(other.digest, ToHex(otherDigest)) << other.input.size() << " bytes beside " << c.input.size();
-        }
         EXPECT_EQ(c.digest, ToHex(ref::Md5(Bytes(c.input.begin(), c.input.end())))) << c.input.size() << " bytes";
         for (size_t piece : {1, 14, 27, 40, 53, 63, 64, 65, 66}) {
             Md5 md5;

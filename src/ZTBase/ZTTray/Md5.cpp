@@ -78,21 +78,3 @@ void Md5::Digest(const void* data, size_t length, uint8_t digest[kDigestSize]) {
     md5.Update(data, length);
     md5.Final(digest);
 }
-
-void Md5::DigestPair(const void* first, size_t firstLength, uint8_t firstDigest[kDigestSize],
-                     const void* second, size_t secondLength, uint8_t secondDigest[kDigestSize]) {
-    if (firstLength > kShortMessage || secondLength > kShortMessage) {
-        Digest(first, firstLength, firstDigest);
-        Digest(second, secondLength, secondDigest);
-        return;
-    }
-    uint32_t x[16], y[16];
-    md5::PadShortMessage(first, firstLength, x);
-    md5::PadShortMessage(second, secondLength, y);
-    uint32_t v[4], w[4];
-    memcpy(v, md5::kInitialState, sizeof(v));
-    memcpy(w, md5::kInitialState, sizeof(w));
-    md5::FixedStepPairs(v, x, w, y, std::make_integer_sequence<int, 64>());
-    md5::StoreDigest(v, firstDigest);
-    md5::StoreDigest(w, secondDigest);
-}
