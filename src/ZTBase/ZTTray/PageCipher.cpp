@@ -26,9 +26,13 @@ int32_t NextGeneratorValue(int32_t z) {
     return z;
 }
 
+// One store of the whole word: the digests read their message a word at a time, and a word
+// read back from four byte stores would wait for them to reach the cache.
 void StoreLe32(uint32_t v, uint8_t* p) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    memcpy(p, &v, sizeof(v));
 }
 
 // digest := MD5(digest), `rounds` times.
