@@ -143,10 +143,13 @@ bool InMoveLoop(HWND window)
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
 }
 
-// Mouse input as the system delivers it, posted from another thread with pauses, so that the
-// window's thread can run the system's move loop meanwhile: the pointer goes to each screen
-// point and the window gets the message with the client point. After a press the next message
-// waits (a little) for the move loop the press starts, as the system's input would reach it there.
+// Mouse input as the system delivers it, posted from another thread, so that the window's
+// thread can run the system's move loop meanwhile: the pointer goes to each screen point and the
+// window gets the message with the client point. After a press the next message waits for the
+// move loop the press starts, as the system's input would reach it there. The move loop moves
+// the window by the pointer as the system had it when a move was posted, under load sometimes
+// a point passed before: with an end given, the release waits until the window's top-left
+// stands there, the last move posted again while it does not.
 struct MouseEvent {
     UINT msg;
     int x, y;   // screen
@@ -155,19 +158,17 @@ struct MouseEvent {
 class MouseDriver {
 public:
     // pressDrags: a press starts the move loop (the ball is idle).
-    MouseDriver(HWND window, std::vector<MouseEvent> events, bool pressDrags = true)
-        : thread_([window, events, pressDrags, this] {
+    MouseDriver(HWND window, std::vector<MouseEvent> events, bool pressDrags = true,
+                const POINT* end = nullptr)
+        : end_(end ? *end : POINT{0, 0}), hasEnd_(end != nullptr),
+          thread_([window, events, pressDrags, this] {
               UINT last = 0;
-              for (const MouseEvent& event : events) {
-                  bool wait = pressDrags && last == WM_LBUTTONDOWN;
-                  for (int i = 0; wait && i < 100 && !InMoveLoop(window); ++i) Sleep(10);
+              for (size_t i = 0; i < events.size(); ++i) {
+                  const MouseEvent& event = events[i];
+                  if (pressDrags && last == WM_LBUTTONDOWN) WaitUntil([&] { return InMoveLoop(window); }, 20000, 10);
+                  if (hasEnd_ && event.msg == WM_LBUTTONUP && i > 0) WaitForEnd(window, events[i - 1]);
                   last = event.msg;
-                  Sleep(60);
-                  SetCursorPos(event.x, event.y);
-                  POINT client = {event.x, event.y};
-                  ScreenToClient(window, &client);
-                  WPARAM keys = event.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON;
-                  PostMessageW(window, event.msg, keys, MAKELPARAM(client.x, client.y));
+                  Post(window, event);
               }
               done_ = true;
           })
@@ -177,6 +178,27 @@ public:
     bool Done() const { return done_; }
 
 private:
+    static void Post(HWND window, const MouseEvent& event)
+    {
+        SetCursorPos(event.x, event.y);
+        POINT client = {event.x, event.y};
+        ScreenToClient(window, &client);
+        WPARAM keys = event.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+        PostMessageW(window, event.msg, keys, MAKELPARAM(client.x, client.y));
+    }
+    void WaitForEnd(HWND window, const MouseEvent& lastMove)
+    {
+        WaitUntil([&] {
+            RECT rect = {};
+            GetWindowRect(window, &rect);
+            if (rect.left == end_.x && rect.top == end_.y) return true;
+            Post(window, lastMove);
+            return false;
+        }, 20000, 100);
+    }
+
+    const POINT end_;
+    const bool hasEnd_;
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
@@ -489,10 +511,12 @@ TEST_F(MemoryBall, DragsWithTheMouseAndStaysOnTheWorkArea)
     CRect start = WindowRect(window_);
     int x = start.left + 20, y = start.top + 20;
     {
+        POINT end = {start.left - 100, start.top - 50};
         MouseDriver driver(window_, {{WM_LBUTTONDOWN, x, y}, {WM_MOUSEMOVE, x - 50, y - 20},
-                                     {WM_MOUSEMOVE, x - 100, y - 50}, {WM_LBUTTONUP, x - 100, y - 50}});
-        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
-        EXPECT_TRUE(PumpUntil([&] { return WindowRect(window_).left == start.left - 100; }, 3000));
+                                     {WM_MOUSEMOVE, x - 100, y - 50}, {WM_LBUTTONUP, x - 100, y - 50}},
+                           true, &end);
+        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 60000));
+        EXPECT_TRUE(PumpUntil([&] { return !InMoveLoop(window_); }, 10000));
     }
     CRect moved = WindowRect(window_);
     EXPECT_EQ(start.left - 100, moved.left);
@@ -513,10 +537,15 @@ TEST_F(MemoryBall, DragsWithTheMouseAndStaysOnTheWorkArea)
         SCOPED_TRACE(std::to_string(c.dx));
         CRect from = WindowRect(window_);
         int px = from.left + 20, py = from.top + 20;
-        MouseDriver driver(window_, {{WM_LBUTTONDOWN, px, py}, {WM_MOUSEMOVE, px + c.dx / 2, py + c.dy / 2},
-                                     {WM_MOUSEMOVE, px + c.dx, py + c.dy}, {WM_LBUTTONUP, px + c.dx, py + c.dy}});
-        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
-        PumpUntil([&] { return WindowRect(window_).TopLeft() == CPoint(c.left, c.top); }, 3000);
+        // The pointer stays on the screen: the far point is its corner.
+        int ex = std::max(0, std::min(px + c.dx, GetSystemMetrics(SM_CXSCREEN) - 1));
+        int ey = std::max(0, std::min(py + c.dy, GetSystemMetrics(SM_CYSCREEN) - 1));
+        POINT end = {c.left, c.top};
+        MouseDriver driver(window_, {{WM_LBUTTONDOWN, px, py}, {WM_MOUSEMOVE, (px + ex) / 2, (py + ey) / 2},
+                                     {WM_MOUSEMOVE, ex, ey}, {WM_LBUTTONUP, ex, ey}},
+                           true, &end);
+        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 60000));
+        EXPECT_TRUE(PumpUntil([&] { return !InMoveLoop(window_); }, 10000));
         EXPECT_EQ(CPoint(c.left, c.top), WindowRect(window_).TopLeft());
     }
     // Moved by a program: kept on the work area as well.

@@ -313,6 +313,24 @@ void PumpFor(DWORD ms)
     PumpUntil([] { return false; }, ms);
 }
 
+bool PointerAt(int x, int y)
+{
+    // Under Wine a program reads the position set last for 100 ms after it was set, then the
+    // display's: the point must hold past that.
+    const DWORD kSteadyMs = 200;
+    DWORD moved = GetTickCount();
+    SetCursorPos(x, y);
+    return WaitUntil([&] {
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        if (cursor.x != x || cursor.y != y) {
+            SetCursorPos(x, y);
+            moved = GetTickCount();
+        }
+        return GetTickCount() - moved >= kSteadyMs;
+    }, 30000, 20);
+}
+
 void MoveMouse(HWND window, int x, int y)
 {
     POINT screen = {x, y};

@@ -118,6 +118,12 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD st
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 void PumpFor(DWORD ms);
 
+// Puts the pointer at a screen point and waits (bounded) until the display has reported it there
+// for a while, so that a program reading the pointer next gets that point and not one the pointer
+// passed before. False when it never settled there. Not while a program holds the pointer (the
+// system's move loop does): the display keeps it where it was then.
+bool PointerAt(int x, int y);
+
 // The pointer goes to the client point of the window, and the window gets the move posted.
 void MoveMouse(HWND window, int x, int y);
 // A click there as the system sends it: move, press, release (posted).
