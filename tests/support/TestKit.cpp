@@ -412,6 +412,34 @@ uint32_t ClientPixel(HWND window, int x, int y)
     return ScreenPixel(point.x, point.y);
 }
 
+uint32_t AwaitClientPixel(HWND window, int x, int y, const std::function<bool(uint32_t)>& test, DWORD timeoutMs)
+{
+    uint32_t colour = 0;
+    PumpUntil([&] { return test(colour = ClientPixel(window, x, y)); }, timeoutMs);
+    return colour;
+}
+
+uint32_t AwaitClientPixel(HWND window, int x, int y, uint32_t expected, DWORD timeoutMs)
+{
+    return AwaitClientPixel(window, x, y, [expected](uint32_t colour) { return colour == expected; }, timeoutMs);
+}
+
+uint32_t SettledClientPixel(HWND window, int x, int y)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    uint32_t colour = ClientPixel(window, x, y);
+    DWORD since = GetTickCount();
+    PumpUntil([&] {
+        uint32_t now = ClientPixel(window, x, y);
+        if (now != colour) {
+            colour = now;
+            since = GetTickCount();
+        }
+        return GetTickCount() - since >= 300;
+    }, 10000);
+    return colour;
+}
+
 bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path)
 {
     BITMAPFILEHEADER file = {};

@@ -142,6 +142,15 @@ Pixels CaptureScreenOf(HWND window);
 // The colour the display shows at a screen point, or at a client point of a window, as 0x00RRGGBB.
 uint32_t ScreenPixel(int x, int y);
 uint32_t ClientPixel(HWND window, int x, int y);
+// The colour at a client point of a window once it is `expected`, or passes `test`: the window has
+// painted and the display shows it (bounded, handling this thread's messages meanwhile). The
+// last colour read when it never does.
+uint32_t AwaitClientPixel(HWND window, int x, int y, uint32_t expected, DWORD timeoutMs = 5000);
+uint32_t AwaitClientPixel(HWND window, int x, int y, const std::function<bool(uint32_t)>& test,
+                          DWORD timeoutMs = 5000);
+// The colour at a client point once the window has painted everything it was asked to and the
+// display no longer changes there: the same colour read over 300 ms (bounded).
+uint32_t SettledClientPixel(HWND window, int x, int y);
 bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path);
 
 // Files.

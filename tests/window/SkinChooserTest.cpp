@@ -133,7 +133,7 @@ protected:
         return shown;
     }
     bool ShowsNear(CDlgBase* dialog, int x, int y, uint32_t rgb) {
-        return Shows(dialog, x, y, [&](uint32_t colour) { return ColourNear(colour, rgb); });
+        return Shows(dialog, x, y, [&](uint32_t colour) { return bool(ColourNear(colour, rgb)); });
     }
     // The chooser's control's centre, in the chooser's client coordinates.
     CPoint Centre(CDlgSkin* chooser, const wchar_t* name) {
