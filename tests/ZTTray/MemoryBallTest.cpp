@@ -371,11 +371,16 @@ TEST_F(MemoryBall, AnUnchangedMemoryLoadPaintsNothing)
 
 TEST_F(MemoryBall, ShowsTheMemoryLoadAtTheBottomRightAndRefreshesIt)
 {
-    MEMORYSTATUSEX status = {sizeof(status)};
-    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    // The machine's load moves while other programs run: the ball's reading is taken between two
+    // of the test's own.
+    MEMORYSTATUSEX before = {sizeof(before)}, after = {sizeof(after)};
+    ASSERT_TRUE(GlobalMemoryStatusEx(&before));
+    ball_->RefreshMemory(TRUE);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&after));
     int shown = _wtoi(Figure().c_str());
     EXPECT_EQ(std::to_wstring(shown) + L"%", Figure());
-    EXPECT_NEAR(int(status.dwMemoryLoad), shown, 3) << "the figure is not the memory load";
+    EXPECT_GE(shown, int(std::min(before.dwMemoryLoad, after.dwMemoryLoad)) - 1) << "the figure is not the memory load";
+    EXPECT_LE(shown, int(std::max(before.dwMemoryLoad, after.dwMemoryLoad)) + 1) << "the figure is not the memory load";
 
     CRect rect = WindowRect(window_);
     EXPECT_EQ(CRect(GetSystemMetrics(SM_CXSCREEN) - kBallWidth - 10, GetSystemMetrics(SM_CYSCREEN) - kBallHeight - 196,

@@ -82,6 +82,10 @@ protected:
         ASSERT_TRUE(program_.Started());
         ASSERT_TRUE(WaitUntil([&] { return (ball_ = PopupSized(program_.Pid(), 122, 60)) != nullptr; }, kBound))
             << "the memory ball did not open";
+        // Its window is made first and placed afterwards: at the bottom right of the screen.
+        const int right = GetSystemMetrics(SM_CXSCREEN) - 10, bottom = GetSystemMetrics(SM_CYSCREEN) - 196;
+        ASSERT_TRUE(WaitUntil([&] { return RectOf(ball_).right == right && RectOf(ball_).bottom == bottom; }, kBound))
+            << "the memory ball is not at its place";
     }
 
     void TearDown() override

@@ -119,24 +119,38 @@ protected:
         if (program_.Started() && program_.Wait(0) == STILL_ACTIVE) program_.Kill();
     }
 
-    // The tray icon's right click with the pointer at (x, y); the menu window or null.
-    HWND RightClickTray(int x, int y)
+    // The tray icon's right click with the pointer at (x, y), which the program reads to place the
+    // menu; the menu window or null. With `placed` false the pointer is only moved there: where
+    // the menu opens does not matter then.
+    HWND RightClickTray(int x, int y, bool placed = true)
     {
-        if (!PointerAt(x, y)) return nullptr;
+        if (placed && !PointerAt(x, y)) {
+            POINT cursor = {};
+            GetCursorPos(&cursor);
+            ADD_FAILURE() << "the pointer did not stay at " << x << "," << y << ": " << cursor.x << "," << cursor.y;
+            return nullptr;
+        }
+        if (!placed) SetCursorPos(x, y);
         PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
         HWND menu = nullptr;
-        WaitUntil([&] { return (menu = OpenMenu(program_.Pid())) != nullptr; }, kBound);
+        if (!WaitUntil([&] { return (menu = OpenMenu(program_.Pid())) != nullptr; }, kBound)) {
+            ADD_FAILURE() << "the tray menu did not open" << LastLines(install_.Path(L"ZTTray\\RadIrurar.log"), 8);
+        }
         return menu;
     }
 
     // Opens the menu and clicks at a client point of it; TRUE when the menu then closed.
     bool ClickInMenu(int x, int yFromTop, int yFromBottom = -1)
     {
-        HWND menu = RightClickTray(600, 600);
+        HWND menu = RightClickTray(600, 600, false);
         if (!menu) return false;
         Box rect = RectOf(menu);
         ClickAt(menu, x, yFromBottom >= 0 ? rect.Height() - yFromBottom : yFromTop);
-        return WaitUntil([&] { return !IsWindowVisible(menu) || !IsWindow(menu); }, kBound);
+        if (!WaitUntil([&] { return !IsWindowVisible(menu) || !IsWindow(menu); }, kBound)) {
+            ADD_FAILURE() << "the menu stayed open after the click" << LastLines(install_.Path(L"ZTTray\\RadIrurar.log"), 8);
+            return false;
+        }
+        return true;
     }
 
     bool ClickMenuEntry(int row) { return ClickInMenu(100, kMenuTop + row * kMenuRow + kMenuRow / 2); }

@@ -493,6 +493,14 @@ std::vector<std::string> ReadLines(const std::wstring& path)
     return lines;
 }
 
+std::string LastLines(const std::wstring& path, size_t count)
+{
+    std::vector<std::string> lines = ReadLines(path);
+    std::string text = "\n--- " + ToUtf8(path) + "\n";
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
 bool WaitForLine(const std::wstring& path, const std::string& text, DWORD timeoutMs)
 {
     return WaitUntil([&] {

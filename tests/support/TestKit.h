@@ -158,6 +158,9 @@ bool FileExists(const std::wstring& path);
 std::string ReadFileBytes(const std::wstring& path);
 // The lines of a UTF-8 text file, without line ends.
 std::vector<std::string> ReadLines(const std::wstring& path);
+// The last `count` lines of a text file, each on a line of its own after a line naming the file:
+// to print beside a failure.
+std::string LastLines(const std::wstring& path, size_t count);
 // Waits until a line of the file contains `text`.
 bool WaitForLine(const std::wstring& path, const std::string& text, DWORD timeoutMs);
 
