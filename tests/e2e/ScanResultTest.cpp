@@ -110,22 +110,20 @@ protected:
         return window;
     }
 
-    // Exit as the user asks for it: the tray menu's exit button, then "退出" in the question. The
-    // menu opens away from the result window; another program on the display may move the
-    // pointer and close it meanwhile: it is then opened again.
+    // Exit as the user asks for it: the tray menu's exit button, then "退出" in the question. Both
+    // ways of ending are taken once nothing else opens: during a scan that reports only after ten
+    // minutes, or with the result window already open.
     void ConfirmExit()
     {
+        SetCursorPos(300, 420);
+        PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
+        HWND menu = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = WindowSized(program_.Pid(), L"RadIrurarPopup", kMenuWidth, 0, true)) != nullptr; }, kBound))
+            << "the tray menu did not open";
+        ClickAt(menu, kMenuWidth - 26, RectOf(menu).Height() - 25);
         HWND question = nullptr;
-        for (int attempt = 0; attempt < 3 && !question; ++attempt) {
-            SetCursorPos(300, 420);
-            PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
-            HWND menu = nullptr;
-            if (!WaitUntil([&] { return (menu = WindowSized(program_.Pid(), L"RadIrurarPopup", kMenuWidth, 0, true)) != nullptr; }, kBound)) continue;
-            ClickAt(menu, kMenuWidth - 26, RectOf(menu).Height() - 25);
-            WaitUntil([&] { return (question = WindowSized(program_.Pid(), kDialogClass, 380, 190, true)) != nullptr; }, 5000);
-            if (!question) PostMessageW(menu, WM_CLOSE, 0, 0);
-        }
-        ASSERT_NE(nullptr, question) << "the exit question did not open";
+        ASSERT_TRUE(WaitUntil([&] { return (question = WindowSized(program_.Pid(), kDialogClass, 380, 190, true)) != nullptr; }, kBound))
+            << "the exit question did not open";
         ClickAt(question, 228, 159);   // "退出"
     }
 
