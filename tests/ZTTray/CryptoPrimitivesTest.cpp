@@ -1,13 +1,15 @@
 // The codec's primitives against their published vectors: MD5 (RFC 1321), AES-128 (FIPS-197
-// and the CBC example of NIST SP 800-38A), RC4.
+// and the CBC example of NIST SP 800-38A), RC4; MD5 of fixed-length messages against the reference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "AesCipher.h"
 #include "Md5.h"
+#include "Md5Fixed.h"
 #include "Rc4.h"
 #include "SchemeReference.h"
 
@@ -21,18 +23,10 @@ struct Md5Case {
     std::string input, digest;
 };
 
-// Checks each case's digest in one call, fed in pieces of several sizes, and worked out beside
-// each other case (short messages side by side, longer ones one after the other).
+// Checks each case's digest in one call and fed in pieces of several sizes.
 void ExpectDigests(const std::vector<Md5Case>& cases)
 {
     for (const Md5Case& c : cases) {
-        for (const Md5Case& other : cases) {
-            Bytes digest(16), otherDigest(16);
-            Md5::DigestPair(c.input.data(), c.input.size(), digest.data(), other.input.data(), other.input.size(),
-                            otherDigest.data());
-            EXPECT_EQ(c.digest, ToHex(digest)) << c.input.size() << " bytes beside " << other.input.size();
-            EXPECT_EQ(other.digest, ToHex(otherDigest)) << other.input.size() << " bytes beside " << c.input.size();
-        }
         EXPECT_EQ(c.digest, ToHex(ref::Md5(Bytes(c.input.begin(), c.input.end())))) << c.input.size() << " bytes";
         for (size_t piece : {1, 14, 27, 40, 53, 63, 64, 65, 66}) {
             Md5 md5;
@@ -76,6 +70,53 @@ TEST(Md5, PaddingAndBlockBoundaries)
         {std::string(128, 'a'), "e510683b3f5ffe4093d021808bc6ff70"},
         {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
     });
+}
+
+namespace {
+
+// A message of `Length` bytes, different for each length.
+template <size_t Length>
+std::array<uint8_t, Length> FixedMessage()
+{
+    std::array<uint8_t, Length> message;
+    for (size_t i = 0; i < Length; ++i)
+        message[i] = uint8_t(i * 37 + Length);
+    return message;
+}
+
+template <size_t Length>
+void ExpectFixedLengthDigests()
+{
+    const std::array<uint8_t, Length> message = FixedMessage<Length>();
+    const std::string expected = ToHex(ref::Md5(Bytes(message.begin(), message.end())));
+    Bytes digest(16), other(16);
+    Md5Fixed<Length>(message.data()).Digest(digest.data());
+    EXPECT_EQ(expected, ToHex(digest)) << Length << " bytes";
+
+    // Beside messages of the lengths the page cipher pairs, on either side.
+    const std::array<uint8_t, 16> sixteen = FixedMessage<16>();
+    const std::array<uint8_t, 24> twentyFour = FixedMessage<24>();
+    Md5Fixed<Length>(message.data()).DigestWith(Md5Fixed<16>(sixteen.data()), digest.data(), other.data());
+    EXPECT_EQ(expected, ToHex(digest)) << Length << " bytes beside 16";
+    EXPECT_EQ(ToHex(ref::Md5(Bytes(sixteen.begin(), sixteen.end()))), ToHex(other)) << "16 bytes beside " << Length;
+    Md5Fixed<24>(twentyFour.data()).DigestWith(Md5Fixed<Length>(message.data()), other.data(), digest.data());
+    EXPECT_EQ(expected, ToHex(digest)) << Length << " bytes beside 24";
+    EXPECT_EQ(ToHex(ref::Md5(Bytes(twentyFour.begin(), twentyFour.end()))), ToHex(other)) << "24 bytes beside "
+                                                                                           << Length;
+}
+
+} // namespace
+
+// Messages whose length is fixed when compiling, from one word to the longest whose padding fits
+// in its block, against the general MD5.
+TEST(Md5, FixedLengthDigests)
+{
+    ExpectFixedLengthDigests<4>();
+    ExpectFixedLengthDigests<16>();
+    ExpectFixedLengthDigests<24>();
+    ExpectFixedLengthDigests<28>();
+    ExpectFixedLengthDigests<48>();
+    ExpectFixedLengthDigests<52>();
 }
 
 // Every AES case runs on both implementations: the processor's AES instructions and the tables.

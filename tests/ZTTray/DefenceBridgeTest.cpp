@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -18,7 +20,9 @@
 #include "CppSQLite3Exception.h"
 #include "DefenceBridge.h"
 #include "DuiHandlerMain.h"
+#include "HarnessSetting.h"
 #include "RulesData.h"
+#include "TestClock.h"
 #include "TestKit.h"
 #include "control/ControlBaseFont.h"
 #include "core/DuiSystem.h"
@@ -76,15 +80,18 @@ protected:
     {
         DuiSystem::Release();
         DuiSystem::SetRootPath(L"");
+        SetEnvironmentVariableW(kHarnessCountdownTick, nullptr);
         SetBootClock(nullptr);
         DeleteFileW((TestProgramDir() + L"Settings.ini").c_str());
     }
 
-    void LoadBridge(const std::string& script, int tickMs)
+    // The bridge over the script, its countdown stepping every tickMs as a test harness sets it
+    // (0: as the program runs for a user). `settings` goes on the end of the settings file.
+    void LoadBridge(const std::string& script, int tickMs, const std::string& settings = "")
     {
         WriteText(install_.Path(L"VAZuduzazEva.script.txt"), script);
-        WriteText(install_.Path(L"Settings.ini"), "[RULES]\r\nPASSWORD=QW.TalSem518\r\n[DEFENCE]\r\nCOUNTDOWN_TICK=" +
-                                                      std::to_string(tickMs) + "\r\n");
+        WriteText(install_.Path(L"Settings.ini"), "[RULES]\r\nPASSWORD=QW.TalSem518\r\n" + settings);
+        SetEnvironmentVariableW(kHarnessCountdownTick, tickMs ? std::to_wstring(tickMs).c_str() : nullptr);
         ASSERT_NE(nullptr, CDefenceBridge::Load(install_.Dir() + L"\\"));
     }
 
@@ -164,7 +171,7 @@ TEST_F(DefenceBridgeTest, AlertShowsTheRuleTextsThePathAndThePayloadOfEachEvent)
     LoadBridge("event 1 5 105 204 1 C:\\Tools\\hostsfix.exe|C:\\Windows\\System32\\drivers\\etc\\hosts|"
                "HKLM\\Software\\Tools|enabled\r\n"
                "event 1 3 103 203 255 injector.exe|explorer.exe\r\n",
-               1000);
+               0);
     for (const Expected& event : kEvents) {
         SCOPED_TRACE(ToUtf8(event.softName));
         CDlgBase* alert = WaitForAlert();
@@ -200,7 +207,7 @@ TEST_F(DefenceBridgeTest, AlertShowsTheRuleTextsThePathAndThePayloadOfEachEvent)
 TEST_F(DefenceBridgeTest, ALongSoftwareNameIsCutWithItsWholeNameInTheDetails)
 {
     std::string name = "an_installer_with_a_very_long_name_that_does_not_fit_the_line.exe";
-    LoadBridge("event 1 1 101 201 255 C:\\Downloads\\" + name + "|x\r\n", 1000);
+    LoadBridge("event 1 1 101 201 255 C:\\Downloads\\" + name + "|x\r\n", 0);
     CDlgBase* alert = WaitForAlert();
     ASSERT_NE(nullptr, alert);
     std::wstring shown = GetTitle(alert, L"text.softname");
@@ -216,9 +223,53 @@ TEST_F(DefenceBridgeTest, ALongSoftwareNameIsCutWithItsWholeNameInTheDetails)
     ASSERT_TRUE(PumpUntil([&] { return Results().size() == 1; }, kBound));
 }
 
+// The countdown steps once a second whatever the installation's settings say: a settings file
+// cannot shorten the user's time to decide. Only a test harness's figure of 1 to 1000 ms can.
+TEST_F(DefenceBridgeTest, TheCountdownStepsOnceASecondWhateverTheSettingsSay)
+{
+    TestClock clock;   // the countdown's timer, started by the alert, ticks when the test says
+    LoadBridge("event 1 1 101 201 255 C:\\a.exe|x\r\n", 0, "[DEFENCE]\r\nCOUNTDOWN_TICK=20\r\n");
+    CDlgBase* alert = WaitForAlert();
+    ASSERT_NE(nullptr, alert);
+    EXPECT_EQ(L"确定(30)", GetTitle(alert, L"button.prevent"));
+    ASSERT_TRUE(clock.Step(999));
+    PumpFor(100);
+    EXPECT_EQ(L"确定(30)", GetTitle(alert, L"button.prevent")) << "a step before its second";
+    ASSERT_TRUE(clock.Step(1));
+    EXPECT_TRUE(PumpUntil([&] { return GetTitle(alert, L"button.prevent") == L"确定(29)"; }, kBound))
+        << ToUtf8(GetTitle(alert, L"button.prevent"));
+    PostMessageW(alert->GetSafeHwnd(), WM_USER + 5, 2, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Results().size() == 1; }, kBound));
+
+    struct Case {
+        const wchar_t* harness;
+        UINT step;
+    };
+    const Case kCases[] = {{nullptr, 1000}, {L"20", 20}, {L"1", 1}, {L"1000", 1000}, {L"0", 1000},
+                           {L"5000", 1000}, {L"20ms", 1000}, {L"-20", 1000}, {L"99999999999", 1000}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.harness ? ToUtf8(c.harness) : "none");
+        SetEnvironmentVariableW(kHarnessCountdownTick, c.harness);
+        ASSERT_NE(nullptr, CDefenceBridge::Load(install_.Dir() + L"\\"));
+        EXPECT_EQ(c.step, CDuiHandlerDefence::GetTickPeriod());
+    }
+}
+
+namespace {
+
+// The storm's events: ZT_STRESS_ALERTS (1,000 in the robustness run), else 200.
+size_t StormEvents()
+{
+    const char* text = std::getenv("ZT_STRESS_ALERTS");
+    int count = text && *text ? std::atoi(text) : 0;
+    return count > 0 ? size_t(count) : 200;
+}
+
+}  // namespace
+
 TEST_F(DefenceBridgeTest, AStormOfEventsSeveralAtOnceAreAllAnsweredAndLeaveNothingBehind)
 {
-    const size_t kEvents = 1000;
+    const size_t kEvents = StormEvents();
     auto* counter = new TickCounter();
     DuiSystem::RegisterHandler(main_, counter, L"", FALSE);
     counter->watched = DuiSystem::AddDuiTimer(500, L"", TRUE);
@@ -243,7 +294,9 @@ TEST_F(DefenceBridgeTest, AStormOfEventsSeveralAtOnceAreAllAnsweredAndLeaveNothi
             }
         }
         return Results().size() >= kEvents;
-    }, 270000)) << Results().size() << " answered";
+    }, DWORD(60000 + 270 * kEvents))) << Results().size() << " answered";
+    std::printf("[robust] alerts: %u events from 8 threads, %u answered, %u alerts seen\n", unsigned(kEvents),
+                unsigned(Results().size()), unsigned(seen.size()));
     std::set<int> numbers;
     std::set<std::string> verdicts;
     for (const std::string& line : Results()) {

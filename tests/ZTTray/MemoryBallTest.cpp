@@ -24,6 +24,7 @@
 #include "MyImage.h"
 #include "PopupBall.h"
 #include "PopupRocket.h"
+#include "TestClock.h"
 #include "TestKit.h"
 #include "ZTTray.h"
 
@@ -142,10 +143,13 @@ bool InMoveLoop(HWND window)
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
 }
 
-// Mouse input as the system delivers it, posted from another thread with pauses, so that the
-// window's thread can run the system's move loop meanwhile: the pointer goes to each screen
-// point and the window gets the message with the client point. After a press the next message
-// waits (a little) for the move loop the press starts, as the system's input would reach it there.
+// Mouse input as the system delivers it, posted from another thread, so that the window's
+// thread can run the system's move loop meanwhile: the pointer goes to each screen point and the
+// window gets the message with the client point. After a press the next message waits for the
+// move loop the press starts, as the system's input would reach it there. The move loop moves
+// the window by the pointer as the system had it when a move was posted, under load sometimes
+// a point passed before: with an end given, the release waits until the window's top-left
+// stands there, the last move posted again while it does not.
 struct MouseEvent {
     UINT msg;
     int x, y;   // screen
@@ -154,19 +158,17 @@ struct MouseEvent {
 class MouseDriver {
 public:
     // pressDrags: a press starts the move loop (the ball is idle).
-    MouseDriver(HWND window, std::vector<MouseEvent> events, bool pressDrags = true)
-        : thread_([window, events, pressDrags, this] {
+    MouseDriver(HWND window, std::vector<MouseEvent> events, bool pressDrags = true,
+                const POINT* end = nullptr)
+        : end_(end ? *end : POINT{0, 0}), hasEnd_(end != nullptr),
+          thread_([window, events, pressDrags, this] {
               UINT last = 0;
-              for (const MouseEvent& event : events) {
-                  bool wait = pressDrags && last == WM_LBUTTONDOWN;
-                  for (int i = 0; wait && i < 100 && !InMoveLoop(window); ++i) Sleep(10);
+              for (size_t i = 0; i < events.size(); ++i) {
+                  const MouseEvent& event = events[i];
+                  if (pressDrags && last == WM_LBUTTONDOWN) WaitUntil([&] { return InMoveLoop(window); }, 20000, 10);
+                  if (hasEnd_ && event.msg == WM_LBUTTONUP && i > 0) WaitForEnd(window, events[i - 1]);
                   last = event.msg;
-                  Sleep(60);
-                  SetCursorPos(event.x, event.y);
-                  POINT client = {event.x, event.y};
-                  ScreenToClient(window, &client);
-                  WPARAM keys = event.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON;
-                  PostMessageW(window, event.msg, keys, MAKELPARAM(client.x, client.y));
+                  Post(window, event);
               }
               done_ = true;
           })
@@ -176,9 +178,63 @@ public:
     bool Done() const { return done_; }
 
 private:
+    static void Post(HWND window, const MouseEvent& event)
+    {
+        SetCursorPos(event.x, event.y);
+        POINT client = {event.x, event.y};
+        ScreenToClient(window, &client);
+        WPARAM keys = event.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+        PostMessageW(window, event.msg, keys, MAKELPARAM(client.x, client.y));
+    }
+    void WaitForEnd(HWND window, const MouseEvent& lastMove)
+    {
+        WaitUntil([&] {
+            RECT rect = {};
+            GetWindowRect(window, &rect);
+            if (rect.left == end_.x && rect.top == end_.y) return true;
+            Post(window, lastMove);
+            return false;
+        }, 20000, 100);
+    }
+
+    const POINT end_;
+    const bool hasEnd_;
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
+
+// What the ball shows after one step of its clean-up animation.
+struct BallStep {
+    std::wstring figure;
+    int angle;
+    int width;
+    bool operator==(const BallStep& other) const
+    {
+        return figure == other.figure && angle == other.angle && width == other.width;
+    }
+};
+
+void PrintTo(const BallStep& step, std::ostream* out)
+{
+    *out << ToUtf8(step.figure) << " " << step.angle << "deg " << step.width << "px";
+}
+
+// The forty steps for a load: the ball shrinks by 6 pixels a step (1-9); the ring turns by 36
+// degrees a step while the figure counts down to 0 and up again (10-29); the clean-up turns the
+// ring to 1080 (30); the ball grows back (31-39) and takes its width again (40).
+std::vector<BallStep> ExpectedSteps(int load)
+{
+    std::vector<BallStep> steps;
+    auto figure = [](int percent) { return std::to_wstring(percent) + L"%"; };
+    for (int n = 1; n <= 40; ++n) {
+        if (n <= 9) steps.push_back({figure(load), 0, kBallWidth - 6 * n});
+        else if (n <= 29) steps.push_back({figure((n < 20 ? 19 - n : n - 20) * load / 9), 36 * n, kBallWidth - 54});
+        else if (n == 30) steps.push_back({figure(load), 1080, kBallWidth - 54});
+        else if (n <= 39) steps.push_back({figure(load), 1080, kBallWidth - 54 + 6 * (n - 30)});
+        else steps.push_back({figure(load), 1080, kBallWidth});
+    }
+    return steps;
+}
 
 // The tray program's main dialog with its handler over the installed skin, made on this thread;
 // the handler opens the ball.
@@ -222,37 +278,39 @@ protected:
     CMyImage* Circle() { return dynamic_cast<CMyImage*>(ball_->FindControl(CString(L"img.circle"))); }
 
     // The double click as the system reports it: a press, a release, the double click, a release.
-    void DoubleClick()
+    // Answers whether a rocket was seen meanwhile: it flies on its own thread, each step handed to
+    // this one, so it cannot leave between two looks.
+    bool DoubleClick()
     {
         CRect rect = WindowRect(window_);
         int x = rect.left + 30, y = rect.top + 30;
+        bool rocket = false;
         MouseDriver driver(window_,
                            {{WM_LBUTTONDOWN, x, y}, {WM_LBUTTONUP, x, y}, {WM_LBUTTONDBLCLK, x, y}, {WM_LBUTTONUP, x, y}},
                            !ball_->IsAnimating());
-        PumpUntil([&] { return driver.Done(); });
-        PumpFor(100);
+        PumpUntil([&] {
+            rocket = rocket || ball_->GetRocket() != nullptr;
+            return driver.Done();
+        }, 20000);
+        PumpUntil([&] {
+            rocket = rocket || ball_->GetRocket() != nullptr;
+            return false;
+        }, 100);
+        return rocket;
     }
 
-    // What the ball shows on each step of the animation, until it ends.
-    struct Seen {
-        std::vector<std::wstring> figures;   // each change of the figure
-        std::vector<int> angles;             // each change of the ring's angle
-        int narrowest = INT_MAX;
-        bool rocket = false;
-    };
-    Seen WatchAnimation(DWORD bound = 10000)
+    // Steps the animation to its end on the test clock, reading after each step the figure, the
+    // ring's angle and the ball's width. The clean-up of step 30 runs beside the window and is let
+    // end there. Stops after forty steps.
+    std::vector<BallStep> StepAnimation(TestClock& clock)
     {
-        Seen seen;
-        PumpUntil([&] {
-            std::wstring figure = Figure();
-            if (seen.figures.empty() || seen.figures.back() != figure) seen.figures.push_back(figure);
-            int angle = Circle() ? Circle()->GetAngle() : -1;
-            if (seen.angles.empty() || seen.angles.back() != angle) seen.angles.push_back(angle);
-            seen.narrowest = std::min(seen.narrowest, WindowRect(window_).Width());
-            seen.rocket = seen.rocket || ball_->GetRocket() != nullptr;
-            return !ball_->IsAnimating();
-        }, bound);
-        return seen;
+        std::vector<BallStep> steps;
+        for (int n = 1; n <= 40 && ball_->IsAnimating(); ++n) {
+            if (!clock.Step(30)) break;
+            if (n == 30) PumpUntil([&] { return !ball_->IsCleaning(); }, 20000);
+            steps.push_back({Figure(), Circle() ? Circle()->GetAngle() : -1, WindowRect(window_).Width()});
+        }
+        return steps;
     }
 
     void UseTestMemory()
@@ -267,17 +325,6 @@ protected:
     CPopupBall* ball_ = nullptr;           // deletes itself with its window
     HWND window_ = nullptr;
 };
-
-// Whether `seen` appears in `expected` in that order (steps may be missed, none invented).
-bool InOrderWithin(const std::vector<std::wstring>& seen, const std::vector<std::wstring>& expected)
-{
-    size_t at = 0;
-    for (const std::wstring& value : seen) {
-        while (at < expected.size() && expected[at] != value) ++at;
-        if (at == expected.size()) return false;
-    }
-    return true;
-}
 
 // The paints of one window taken from this thread's queue while the counter lives.
 HWND g_painted = nullptr;
@@ -324,11 +371,16 @@ TEST_F(MemoryBall, AnUnchangedMemoryLoadPaintsNothing)
 
 TEST_F(MemoryBall, ShowsTheMemoryLoadAtTheBottomRightAndRefreshesIt)
 {
-    MEMORYSTATUSEX status = {sizeof(status)};
-    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    // The machine's load moves while other programs run: the ball's reading is taken between two
+    // of the test's own.
+    MEMORYSTATUSEX before = {sizeof(before)}, after = {sizeof(after)};
+    ASSERT_TRUE(GlobalMemoryStatusEx(&before));
+    ball_->RefreshMemory(TRUE);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&after));
     int shown = _wtoi(Figure().c_str());
     EXPECT_EQ(std::to_wstring(shown) + L"%", Figure());
-    EXPECT_NEAR(int(status.dwMemoryLoad), shown, 3) << "the figure is not the memory load";
+    EXPECT_GE(shown, int(std::min(before.dwMemoryLoad, after.dwMemoryLoad)) - 1) << "the figure is not the memory load";
+    EXPECT_LE(shown, int(std::max(before.dwMemoryLoad, after.dwMemoryLoad)) + 1) << "the figure is not the memory load";
 
     CRect rect = WindowRect(window_);
     EXPECT_EQ(CRect(GetSystemMetrics(SM_CXSCREEN) - kBallWidth - 10, GetSystemMetrics(SM_CYSCREEN) - kBallHeight - 196,
@@ -344,23 +396,17 @@ TEST_F(MemoryBall, ShowsTheMemoryLoadAtTheBottomRightAndRefreshesIt)
 
 TEST_F(MemoryBall, DoubleClickCountsDownSpinsFreesMemoryAndTellsHowMuch)
 {
+    TestClock clock;   // the animation's steps and the tip's close come when the test says
     UseTestMemory();
     ASSERT_EQ(L"45%", Figure());
     CRect before = WindowRect(window_);
-    DoubleClick();
-    Seen seen = WatchAnimation();
-    ASSERT_FALSE(ball_->IsAnimating());
+    bool rocket = DoubleClick();
+    ASSERT_TRUE(ball_->IsAnimating());
+    EXPECT_TRUE(rocket) << "no rocket took off";
 
-    std::vector<std::wstring> expected;   // 45, 40 ... 5, 0, then 0, 5 ... 45
-    for (int n = 10; n <= 29; ++n) expected.push_back(std::to_wstring((n < 20 ? 19 - n : n - 20) * 45 / 9) + L"%");
-    EXPECT_TRUE(InOrderWithin(seen.figures, expected));
-    EXPECT_GE(seen.figures.size(), 6u) << "the figure did not count";
-    EXPECT_EQ(L"45%", Figure());
-    EXPECT_EQ(1080, Circle()->GetAngle());
-    EXPECT_GE(seen.angles.size(), 6u) << "the ring did not turn";
-    for (size_t i = 1; i < seen.angles.size(); ++i) EXPECT_EQ(0, seen.angles[i] % 36);
-    EXPECT_EQ(kBallWidth - 9 * 6, seen.narrowest);
-    EXPECT_TRUE(seen.rocket);
+    // Each of the forty steps as the ball shows it after the step.
+    EXPECT_EQ(ExpectedSteps(45), StepAnimation(clock));
+    EXPECT_FALSE(ball_->IsAnimating()) << "the animation did not end at its fortieth step";
     EXPECT_EQ(before, WindowRect(window_)) << "the ball is back at its place and size";
     EXPECT_EQ(1, memory_.cleans.load());
 
@@ -373,14 +419,17 @@ TEST_F(MemoryBall, DoubleClickCountsDownSpinsFreesMemoryAndTellsHowMuch)
     CRect place = WindowRect(tips->GetSafeHwnd());
     EXPECT_EQ(before.left - 15, place.left);
     EXPECT_EQ(before.top - 35, place.top);
-    EXPECT_TRUE(PumpUntil([&] { return !tips->IsWindowVisible(); }, 8000)) << "the tip stays";
+    ASSERT_TRUE(clock.Step(2990));
+    EXPECT_TRUE(tips->IsWindowVisible()) << "the tip went before its three seconds";
+    ASSERT_TRUE(clock.Step(10));
+    EXPECT_FALSE(tips->IsWindowVisible()) << "the tip stays after three seconds";
 
     // Nothing freed: no tip. The refresh goes on afterwards.
     memory_.SetFreed(0);
     DoubleClick();
-    WatchAnimation();
+    EXPECT_EQ(40u, StepAnimation(clock).size());
+    EXPECT_FALSE(ball_->IsAnimating());
     EXPECT_EQ(2, memory_.cleans.load());
-    PumpFor(200);
     EXPECT_FALSE(tips->IsWindowVisible());
     memory_.load = 30;
     EXPECT_TRUE(PumpUntil([&] { return Figure() == L"30%"; }, 3000));
@@ -388,11 +437,13 @@ TEST_F(MemoryBall, DoubleClickCountsDownSpinsFreesMemoryAndTellsHowMuch)
 
 TEST_F(MemoryBall, TwoDoubleClicksInARowStartOneAnimationAndOneRocket)
 {
+    TestClock clock;   // the first animation stays at its start until the second double click
     UseTestMemory();
     DoubleClick();
+    ASSERT_TRUE(ball_->IsAnimating());
     DoubleClick();
+    EXPECT_EQ(ExpectedSteps(45), StepAnimation(clock)) << "the second double click changed the animation";
     size_t most = 0;
-    WatchAnimation();
     PumpUntil([&] {
         most = std::max(most, Rockets().size());
         return Rockets().empty();
@@ -403,17 +454,23 @@ TEST_F(MemoryBall, TwoDoubleClicksInARowStartOneAnimationAndOneRocket)
 
 TEST_F(MemoryBall, TheCleanUpRunsBesideTheWindowAndTheLastStepWaitsForIt)
 {
+    TestClock clock;
     UseTestMemory();
     memory_.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DoubleClick();
     // The window's thread goes on while the clean-up is held: the ball grows back to its width.
-    ASSERT_TRUE(PumpUntil([&] { return ball_->IsCleaning() && WindowRect(window_).Width() == kBallWidth; }, 10000));
-    PumpFor(300);
+    for (int n = 1; n <= 39; ++n) ASSERT_TRUE(clock.Step(30)) << "step " << n;
+    EXPECT_TRUE(ball_->IsCleaning());
+    EXPECT_EQ(kBallWidth, WindowRect(window_).Width());
+    for (int n = 0; n < 5; ++n) ASSERT_TRUE(clock.Step(30));
     EXPECT_TRUE(ball_->IsAnimating()) << "the animation ended before the clean-up's answer";
     EXPECT_FALSE(ball_->GetTipsDialog()->IsWindowVisible());
     SetEvent(memory_.gate);
-    EXPECT_TRUE(PumpUntil([&] { return !ball_->IsAnimating(); }, 5000));
-    EXPECT_FALSE(ball_->IsCleaning());
+    ASSERT_TRUE(PumpUntil([&] { return !ball_->IsCleaning(); }, 20000));
+    EXPECT_TRUE(ball_->IsAnimating()) << "the answer ended the animation before its last step";
+    ASSERT_TRUE(clock.Step(30));
+    EXPECT_FALSE(ball_->IsAnimating());
+    EXPECT_EQ(kBallWidth, WindowRect(window_).Width());
     EXPECT_TRUE(ball_->GetTipsDialog()->IsWindowVisible());
 }
 
@@ -459,10 +516,12 @@ TEST_F(MemoryBall, DragsWithTheMouseAndStaysOnTheWorkArea)
     CRect start = WindowRect(window_);
     int x = start.left + 20, y = start.top + 20;
     {
+        POINT end = {start.left - 100, start.top - 50};
         MouseDriver driver(window_, {{WM_LBUTTONDOWN, x, y}, {WM_MOUSEMOVE, x - 50, y - 20},
-                                     {WM_MOUSEMOVE, x - 100, y - 50}, {WM_LBUTTONUP, x - 100, y - 50}});
-        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
-        EXPECT_TRUE(PumpUntil([&] { return WindowRect(window_).left == start.left - 100; }, 3000));
+                                     {WM_MOUSEMOVE, x - 100, y - 50}, {WM_LBUTTONUP, x - 100, y - 50}},
+                           true, &end);
+        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 60000));
+        EXPECT_TRUE(PumpUntil([&] { return !InMoveLoop(window_); }, 10000));
     }
     CRect moved = WindowRect(window_);
     EXPECT_EQ(start.left - 100, moved.left);
@@ -483,10 +542,15 @@ TEST_F(MemoryBall, DragsWithTheMouseAndStaysOnTheWorkArea)
         SCOPED_TRACE(std::to_string(c.dx));
         CRect from = WindowRect(window_);
         int px = from.left + 20, py = from.top + 20;
-        MouseDriver driver(window_, {{WM_LBUTTONDOWN, px, py}, {WM_MOUSEMOVE, px + c.dx / 2, py + c.dy / 2},
-                                     {WM_MOUSEMOVE, px + c.dx, py + c.dy}, {WM_LBUTTONUP, px + c.dx, py + c.dy}});
-        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
-        PumpUntil([&] { return WindowRect(window_).TopLeft() == CPoint(c.left, c.top); }, 3000);
+        // The pointer stays on the screen: the far point is its corner.
+        int ex = std::max(0, std::min(px + c.dx, GetSystemMetrics(SM_CXSCREEN) - 1));
+        int ey = std::max(0, std::min(py + c.dy, GetSystemMetrics(SM_CYSCREEN) - 1));
+        POINT end = {c.left, c.top};
+        MouseDriver driver(window_, {{WM_LBUTTONDOWN, px, py}, {WM_MOUSEMOVE, (px + ex) / 2, (py + ey) / 2},
+                                     {WM_MOUSEMOVE, ex, ey}, {WM_LBUTTONUP, ex, ey}},
+                           true, &end);
+        ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 60000));
+        EXPECT_TRUE(PumpUntil([&] { return !InMoveLoop(window_); }, 10000));
         EXPECT_EQ(CPoint(c.left, c.top), WindowRect(window_).TopLeft());
     }
     // Moved by a program: kept on the work area as well.

@@ -7,6 +7,7 @@
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
+#include "TestClock.h"
 #include "compound/DuiTabCtrl.h"
 #include "core/DuiXml.h"
 
@@ -116,8 +117,10 @@ TEST_F(TabCtrl, NormalHotAndSelectedTabsShowTheirOwnFrames) {
 }
 
 // While the pages slide the old page leaves to the left and the new one comes in from the
-// right; the window shows both, split where the offset says.
+// right; the window shows both, split where the offset says. The slide moves on the test clock,
+// one step of the window's 30 ms tick at a time, and stays where it is while the window is read.
 TEST_F(TabCtrl, AClickSwitchesPagesWithTheSlide) {
+    TestClock clock;
     CDuiTabCtrl* tabs = OpenTabs();
     ASSERT_NE(tabs, nullptr);
     Capture();
@@ -125,26 +128,49 @@ TEST_F(TabCtrl, AClickSwitchesPagesWithTheSlide) {
     ASSERT_TRUE(PumpUntil([&] { return Got(MSG_BUTTON_DOWN, 1); }));
     EXPECT_EQ(tabs->GetSelectItem(), 1);
     EXPECT_EQ(tabs->GetPreviousItem(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return tabs->GetSlideOffset() >= 40; })) << "the slide runs on the step";
+    EXPECT_TRUE(tabs->IsAnimating());
+    EXPECT_EQ(tabs->GetSlideOffset(), 0);
+    for (int step = 1; step <= 10; ++step) {
+        ASSERT_TRUE(clock.Step(30));
+        ASSERT_EQ(tabs->GetSlideOffset(), 4 * step) << "400 pixels in 100 steps";
+    }
     Pixels mid = Capture();
-    int offset = tabs->GetSlideOffset();
-    EXPECT_LT(offset, 250) << "still sliding when the window was read";
-    EXPECT_EQ(offset % 4, 0) << "400 pixels in 100 steps";
+    EXPECT_EQ(tabs->GetSlideOffset(), 40) << "the slide moved while the window was read";
     EXPECT_TRUE(Near(mid, CPoint(150, 200), kPage0)) << "the old page, moved left";
+    EXPECT_TRUE(Near(mid, CPoint(365, 200), kPage0)) << "the old page, up to the offset";
+    EXPECT_TRUE(Near(mid, CPoint(375, 200), kPage1)) << "the new page, coming in";
     EXPECT_TRUE(Near(mid, CPoint(400, 200), kPage1)) << "the new page, coming in";
 
-    ASSERT_TRUE(PumpUntil([&] { return !tabs->IsAnimating(); }, 10000)) << "the slide ends";
-    EXPECT_GE(tabs->GetSlideOffset(), 400);
+    int steps = 10;
+    while (tabs->IsAnimating() && steps < 200) {
+        ASSERT_TRUE(clock.Step(30));
+        ++steps;
+    }
+    EXPECT_EQ(steps, 100) << "the slide ends after its hundredth step";
+    EXPECT_EQ(tabs->GetSlideOffset(), 400);
     Pixels after = Capture();
     EXPECT_TRUE(Near(after, CPoint(150, 200), kPage1));
+    EXPECT_TRUE(Near(after, CPoint(400, 200), kPage1));
     EXPECT_TRUE(Near(after, TabCorner(1), kSelected));
     EXPECT_FALSE(tabs->GetItemInfo(0)->page->GetVisible());
     EXPECT_TRUE(tabs->GetItemInfo(1)->page->GetVisible());
 
-    // Back to tab 0: the offset runs the other way.
+    // Back to tab 0: the offset runs the other way, the old page leaving to the right.
     Click(40, 30);
-    ASSERT_TRUE(PumpUntil([&] { return tabs->GetSlideOffset() < 0; }));
-    ASSERT_TRUE(PumpUntil([&] { return !tabs->IsAnimating(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Got(MSG_BUTTON_DOWN, 0); }));
+    for (int step = 1; step <= 25; ++step) {
+        ASSERT_TRUE(clock.Step(30));
+    }
+    EXPECT_EQ(tabs->GetSlideOffset(), -100);
+    Pixels back = Capture();
+    EXPECT_TRUE(Near(back, CPoint(105, 200), kPage0)) << "the new page, coming in from the left";
+    EXPECT_TRUE(Near(back, CPoint(115, 200), kPage1)) << "the old page, moved right";
+    steps = 25;
+    while (tabs->IsAnimating() && steps < 200) {
+        ASSERT_TRUE(clock.Step(30));
+        ++steps;
+    }
+    EXPECT_EQ(steps, 100);
     EXPECT_LT(tabs->GetSlideOffset() + 400, 1);
     EXPECT_TRUE(Near(Capture(), CPoint(150, 200), kPage0));
 }

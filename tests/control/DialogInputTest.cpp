@@ -382,13 +382,11 @@ TEST_F(DialogInput, TheFirstDroppedPictureBecomesTheBackgroundAndOtherFilesAreIg
     ASSERT_NE(dialog, nullptr);
     HWND window = dialog->GetSafeHwnd();
     EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "\"enableDragFile\" is 1";
-    PumpFor(100);
-    uint32_t before = ClientPixel(window, 20, 20);
+    uint32_t before = SettledClientPixel(window, 20, 20);
     ASSERT_FALSE(ColourNear(before, 0xC828A0));
 
     dialog->SendMessage(WM_DROPFILES, WPARAM(MakeDrop({scratch.Path(L"notes.txt")})), 0);
-    PumpFor(200);
-    EXPECT_EQ(ClientPixel(window, 20, 20), before) << "a text file changes nothing";
+    EXPECT_EQ(SettledClientPixel(window, 20, 20), before) << "a text file changes nothing";
     EXPECT_FALSE(handler_->Got(L"skin.wnd", 3));
 
     dialog->SendMessage(WM_DROPFILES,

@@ -63,9 +63,10 @@ protected:
         Post(WM_LBUTTONUP, 0, point);
         PumpFor(150);
     }
-    uint32_t Shown(int x, int y) {
-        PumpFor(150);
-        return ClientPixel(dialog_->GetSafeHwnd(), x, y);
+    // The colour at a client point once it is near `expected` (the dialog has painted); the last
+    // colour read when it never is.
+    uint32_t Shown(int x, int y, uint32_t expected) {
+        return AwaitClientPixel(dialog_->GetSafeHwnd(), x, y, [&](uint32_t c) { return bool(ColourNear(c, expected)); });
     }
 
     CDlgBase* dialog_ = nullptr;
@@ -127,9 +128,9 @@ TEST_F(SelectBoxSlider, AColourBoxReportsThePickedColourAndNothingForAnEmptyCell
     CSelectBox* box = Find<CSelectBox>(L"selectbox.colours");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->IsImageMode());
-    EXPECT_TRUE(ColourNear(Shown(30, 25), kRed)) << "cell 0 shows its colour";
-    EXPECT_TRUE(ColourNear(Shown(110, 25), kBlue)) << "cell 2 shows its colour";
-    EXPECT_TRUE(ColourNear(Shown(70, 11), 0x00FF00)) << "cell 1's top row before the pick";
+    EXPECT_TRUE(ColourNear(Shown(30, 25, kRed), kRed)) << "cell 0 shows its colour";
+    EXPECT_TRUE(ColourNear(Shown(110, 25, kBlue), kBlue)) << "cell 2 shows its colour";
+    EXPECT_TRUE(ColourNear(Shown(70, 11, 0x00FF00), 0x00FF00)) << "cell 1's top row before the pick";
 
     ClickCell(CPoint(70, 25));   // cell 1
     ASSERT_EQ(recorder_->choices.size(), 1u);
@@ -137,8 +138,8 @@ TEST_F(SelectBoxSlider, AColourBoxReportsThePickedColourAndNothingForAnEmptyCell
     EXPECT_EQ(recorder_->choices[0].colour, 0xFF00FF00u);
     EXPECT_EQ(recorder_->choices[0].index, 1);
     EXPECT_EQ(box->GetSelectedColor(), 0xFF00FF00u);
-    EXPECT_TRUE(ColourNear(Shown(70, 11), 0xFFFFFF)) << "the picked cell is outlined";
-    EXPECT_TRUE(ColourNear(Shown(70, 25), 0x00FF00)) << "inside its outline";
+    EXPECT_TRUE(ColourNear(Shown(70, 11, 0xFFFFFF), 0xFFFFFF)) << "the picked cell is outlined";
+    EXPECT_TRUE(ColourNear(Shown(70, 25, 0x00FF00), 0x00FF00)) << "inside its outline";
 
     ClickCell(CPoint(70, 25));
     EXPECT_EQ(recorder_->choices.size(), 1u) << "the picked cell again sends nothing";
@@ -166,7 +167,7 @@ TEST_F(SelectBoxSlider, APictureBoxReportsThePickedIndexAndRefusesAGridOfNoCells
     EXPECT_EQ(box->GetItemCount(), 3) << "a missing picture is left out; the fourth is beyond 3 × 1 cells";
     EXPECT_EQ(box->SetAttribute(L"col", L"0", FALSE), E_FAIL);
     EXPECT_EQ(box->SetAttribute(L"row", L"-2", FALSE), E_FAIL);
-    EXPECT_TRUE(ColourNear(Shown(30, 25), 0xFF00FF)) << "the first picture fills its cell";
+    EXPECT_TRUE(ColourNear(Shown(30, 25, 0xFF00FF), 0xFF00FF)) << "the first picture fills its cell";
 
     ClickCell(CPoint(110, 25));   // cell 2: the button strip
     ASSERT_EQ(recorder_->choices.size(), 1u);
@@ -189,7 +190,7 @@ TEST_F(SelectBoxSlider, ADraggedSliderReportsValuesWithinItsRange) {
     ASSERT_NE(slider, nullptr);
     recorder_->slider = slider;
     EXPECT_EQ(slider->GetThumbRect(), CRect(10, 100, 30, 120));
-    EXPECT_TRUE(ColourNear(Shown(20, 110), kRed)) << "the thumb at 0";
+    EXPECT_TRUE(ColourNear(Shown(20, 110, kRed), kRed)) << "the thumb at 0";
 
     Post(WM_MOUSEMOVE, 0, CPoint(20, 110));
     Post(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(20, 110));
@@ -198,9 +199,9 @@ TEST_F(SelectBoxSlider, ADraggedSliderReportsValuesWithinItsRange) {
         Post(WM_MOUSEMOVE, MK_LBUTTON, CPoint(x, 300));
     }
     ASSERT_TRUE(PumpUntil([&] { return slider->GetValue() == 25; }));
-    EXPECT_TRUE(ColourNear(Shown(110, 110), kBlue)) << "the dragged thumb follows the pointer";
-    EXPECT_TRUE(ColourNear(Shown(40, 122), kDark)) << "the track is filled up to the thumb";
-    EXPECT_TRUE(ColourNear(Shown(180, 122), kWhite)) << "and empty after it";
+    EXPECT_TRUE(ColourNear(Shown(110, 110, kBlue), kBlue)) << "the dragged thumb follows the pointer";
+    EXPECT_TRUE(ColourNear(Shown(40, 122, kDark), kDark)) << "the track is filled up to the thumb";
+    EXPECT_TRUE(ColourNear(Shown(180, 122, kWhite), kWhite)) << "and empty after it";
     Post(WM_LBUTTONUP, 0, CPoint(110, 300));
     ASSERT_TRUE(PumpUntil([&] { return slider->GetThumbState() == CDuiSlider::THUMB_NORMAL; }));
 

@@ -2,7 +2,7 @@
 // library reports the events of its script from its own threads and writes each answer to its
 // result file. The alert is clicked and typed at as a user would (messages posted to its window);
 // the verdict is what its radio pair and check box hold when it ends, and an alert left alone
-// blocks when its countdown (shortened through Settings.ini) runs out. The set-up's failures are
+// blocks when its countdown (shortened by the test harness) runs out. The set-up's failures are
 // read from the suite log library's record.
 #include <gtest/gtest.h>
 
@@ -67,13 +67,15 @@ protected:
         std::ofstream(ToUtf8(install_.Path(file)).c_str(), std::ios::binary | std::ios::trunc) << text;
     }
 
-    // The program with the library's script and the countdown's step in ms.
+    // The program with the library's script, the countdown stepping every tickMs as the test
+    // harness sets it (the program reads it from the environment it is started with).
     void Start(const std::string& script, int tickMs = 1000)
     {
         Write(L"VAZuduzazEva.script.txt", script);
-        Write(L"Settings.ini", "[BOOT]\r\nTIME=0\r\nINSTALL=1\r\n[RULES]\r\nPASSWORD=QW.TalSem518\r\n[DEFENCE]\r\n"
-                               "COUNTDOWN_TICK=" + std::to_string(tickMs) + "\r\n");
+        Write(L"Settings.ini", "[BOOT]\r\nTIME=0\r\nINSTALL=1\r\n[RULES]\r\nPASSWORD=QW.TalSem518\r\n");
+        SetEnvironmentVariableW(L"ZTTRAY_TEST_COUNTDOWN_TICK_MS", std::to_wstring(tickMs).c_str());
         program_ = StartProgram(install_.Path(L"ZTTray.exe"), L"show");
+        SetEnvironmentVariableW(L"ZTTRAY_TEST_COUNTDOWN_TICK_MS", nullptr);
         ASSERT_TRUE(program_.Started());
     }
 

@@ -28,21 +28,48 @@ bool InMoveLoop(HWND window)
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
 }
 
-// Mouse messages at screen points, with the pauses a hand leaves between them; after a press,
-// the next message waits (a little) for the move loop the press starts, as the system's input
-// would reach it there.
+// The pointer goes to a screen point and the window gets the message with the client point. A
+// program reading the pointer at once reads that point; the system's move loop takes it from the
+// message.
+void PostMouse(HWND window, UINT msg, POINT at)
+{
+    SetCursorPos(at.x, at.y);
+    POINT client = at;
+    ScreenToClient(window, &client);
+    PostMessageW(window, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(client.x, client.y));
+}
+
+// Drags the window with the mouse through screen points, as the system's move loop sees it: the
+// press, which the program turns into the move loop, the moves and the release. The move loop
+// moves the window by the pointer as the system had it when the move was posted, which under
+// load can still be a point passed before: the release waits until the window stands where the
+// last move puts it (its top-left `end`), the last move posted again while it does not. False
+// when the move loop did not start or end.
+bool Drag(HWND window, POINT from, const std::vector<POINT>& moves, POINT end)
+{
+    if (!PointerAt(from.x, from.y)) return false;
+    PostMouse(window, WM_LBUTTONDOWN, from);
+    if (!WaitUntil([&] { return InMoveLoop(window); }, kBound, 10)) return false;
+    for (POINT at : moves) PostMouse(window, WM_MOUSEMOVE, at);
+    WaitUntil([&] {
+        Box rect = RectOf(window);
+        if (rect.left == end.x && rect.top == end.y) return true;
+        PostMouse(window, WM_MOUSEMOVE, moves.back());
+        return false;
+    }, kBound, 100);
+    PostMouse(window, WM_LBUTTONUP, moves.back());
+    return WaitUntil([&] { return !InMoveLoop(window); }, kBound, 10);
+}
+
+// Mouse messages at screen points. A press on the idle ball starts the move loop: the next
+// message waits for it, as the system's input would reach it there.
 void Mouse(HWND window, const std::vector<std::pair<UINT, POINT>>& events)
 {
     UINT last = 0;
     for (const auto& event : events) {
-        if (last == WM_LBUTTONDOWN) WaitUntil([&] { return InMoveLoop(window); }, 3000, 10);
+        if (last == WM_LBUTTONDOWN) WaitUntil([&] { return InMoveLoop(window); }, kBound, 10);
         last = event.first;
-        Sleep(80);
-        SetCursorPos(event.second.x, event.second.y);
-        POINT client = event.second;
-        ScreenToClient(window, &client);
-        WPARAM keys = event.first == WM_LBUTTONUP ? 0 : MK_LBUTTON;
-        PostMessageW(window, event.first, keys, MAKELPARAM(client.x, client.y));
+        PostMouse(window, event.first, event.second);
     }
 }
 
@@ -55,6 +82,10 @@ protected:
         ASSERT_TRUE(program_.Started());
         ASSERT_TRUE(WaitUntil([&] { return (ball_ = PopupSized(program_.Pid(), 122, 60)) != nullptr; }, kBound))
             << "the memory ball did not open";
+        // Its window is made first and placed afterwards: at the bottom right of the screen.
+        const int right = GetSystemMetrics(SM_CXSCREEN) - 10, bottom = GetSystemMetrics(SM_CYSCREEN) - 196;
+        ASSERT_TRUE(WaitUntil([&] { return RectOf(ball_).right == right && RectOf(ball_).bottom == bottom; }, kBound))
+            << "the memory ball is not at its place";
     }
 
     void TearDown() override
@@ -74,10 +105,11 @@ TEST_F(MemoryBallProgram, DragsWithTheMouse)
     Box start = RectOf(ball_);
     POINT from = {start.left + 20, start.top + 20};
     POINT to = {from.x - 150, from.y - 80};
-    Mouse(ball_, {{WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, {from.x - 70, from.y - 40}}, {WM_MOUSEMOVE, to},
-                  {WM_LBUTTONUP, to}});
-    EXPECT_TRUE(WaitUntil([&] { return RectOf(ball_).left == start.left - 150; }, kBound));
+    ASSERT_TRUE(Drag(ball_, from, {{from.x - 70, from.y - 40}, to}, {start.left - 150, start.top - 80}))
+        << "a press on the ball does not drag it";
+    EXPECT_EQ(start.left - 150, RectOf(ball_).left);
     EXPECT_EQ(start.top - 80, RectOf(ball_).top);
+    EXPECT_EQ(start.Width(), RectOf(ball_).Width());
 }
 
 TEST_F(MemoryBallProgram, DoubleClickLaunchesTheRocketThatFliesOffAndCloses)

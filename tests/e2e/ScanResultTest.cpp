@@ -110,22 +110,20 @@ protected:
         return window;
     }
 
-    // Exit as the user asks for it: the tray menu's exit button, then "退出" in the question. The
-    // menu opens away from the result window; another program on the display may move the
-    // pointer and close it meanwhile: it is then opened again.
+    // Exit as the user asks for it: the tray menu's exit button, then "退出" in the question. Both
+    // ways of ending are taken once nothing else opens: during a scan that reports only after ten
+    // minutes, or with the result window already open.
     void ConfirmExit()
     {
+        SetCursorPos(300, 420);
+        PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
+        HWND menu = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = WindowSized(program_.Pid(), L"RadIrurarPopup", kMenuWidth, 0, true)) != nullptr; }, kBound))
+            << "the tray menu did not open";
+        ClickAt(menu, kMenuWidth - 26, RectOf(menu).Height() - 25);
         HWND question = nullptr;
-        for (int attempt = 0; attempt < 3 && !question; ++attempt) {
-            SetCursorPos(300, 420);
-            PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
-            HWND menu = nullptr;
-            if (!WaitUntil([&] { return (menu = WindowSized(program_.Pid(), L"RadIrurarPopup", kMenuWidth, 0, true)) != nullptr; }, kBound)) continue;
-            ClickAt(menu, kMenuWidth - 26, RectOf(menu).Height() - 25);
-            WaitUntil([&] { return (question = WindowSized(program_.Pid(), kDialogClass, 380, 190, true)) != nullptr; }, 5000);
-            if (!question) PostMessageW(menu, WM_CLOSE, 0, 0);
-        }
-        ASSERT_NE(nullptr, question) << "the exit question did not open";
+        ASSERT_TRUE(WaitUntil([&] { return (question = WindowSized(program_.Pid(), kDialogClass, 380, 190, true)) != nullptr; }, kBound))
+            << "the exit question did not open";
         ClickAt(question, 228, 159);   // "退出"
     }
 
@@ -162,9 +160,15 @@ TEST_F(ScanResult, ResultWindow_AppearsThreeSecondsAfterStartWithTheCount)
     // The library is given its task when the scan is scheduled.
     EXPECT_GE(MsBetween(install_, "Initialise", "Start 3"), 2950.0) << "the scan ran before its first three seconds";
 
-    Box rect = RectOf(window);
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) - 10, rect.right);
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - 50, rect.bottom);
+    // The dialog shows where it was made and its handler's set-up then moves it.
+    const int right = GetSystemMetrics(SM_CXSCREEN) - 10, bottom = GetSystemMetrics(SM_CYSCREEN) - 50;
+    Box rect = {};
+    WaitUntil([&] {
+        rect = RectOf(window);
+        return rect.right == right && rect.bottom == bottom;
+    }, kBound);
+    EXPECT_EQ(right, rect.right);
+    EXPECT_EQ(bottom, rect.bottom);
     // The count is the only red text of the window; the skin leaves its place empty.
     Pixels pixels;
     int red = 0;

@@ -80,7 +80,20 @@ std::vector<std::string> SuiteCalls(const InstallCopy& install)
     return out;
 }
 
-// The installed program, started with "show", up with its main dialog and memory ball.
+// How many times the program's set-up got as far as the defence library: the boot-time
+// measurement, made just before on the same thread, has decided by then.
+size_t SetUpsDone(const InstallCopy& install)
+{
+    size_t count = 0;
+    for (const std::string& line : ReadLines(install.Path(L"VAZuduzazEva_x64.calls.txt"))) {
+        count += line.find("fnShowCapturedData") != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// The installed program, started with "show", up with its main dialog and memory ball. The test
+// harness tells it the system started 95 seconds ago (unless a test says otherwise), so it
+// behaves the same on every machine whatever the machine's own uptime.
 class TrayProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -89,12 +102,16 @@ protected:
         Start();
     }
 
-    void Start()
+    void Start(DWORD uptimeMs = 95000)
     {
+        size_t setUps = SetUpsDone(install_);
+        SetEnvironmentVariableW(L"ZTTRAY_TEST_UPTIME_MS", std::to_wstring(uptimeMs).c_str());
         program_ = StartProgram(install_.Path(L"ZTTray.exe"), L"show");
+        SetEnvironmentVariableW(L"ZTTRAY_TEST_UPTIME_MS", nullptr);
         ASSERT_TRUE(program_.Started());
         ASSERT_TRUE(WaitUntil([&] { return (main_ = MainWindow(program_.Pid())) != nullptr; }, kBound));
         ASSERT_TRUE(WaitUntil([&] { return BallShown(program_.Pid()); }, kBound)) << "the memory ball did not open";
+        ASSERT_TRUE(WaitUntil([&] { return SetUpsDone(install_) > setUps; }, kBound)) << "the set-up did not end";
     }
 
     void TearDown() override
@@ -102,32 +119,38 @@ protected:
         if (program_.Started() && program_.Wait(0) == STILL_ACTIVE) program_.Kill();
     }
 
-    // The tray icon's right click with the pointer at (x, y); the menu window or null. Another
-    // program on the display may move the pointer meanwhile: the click is then made again.
-    HWND RightClickTray(int x, int y)
+    // The tray icon's right click with the pointer at (x, y), which the program reads to place the
+    // menu; the menu window or null. With `placed` false the pointer is only moved there: where
+    // the menu opens does not matter then.
+    HWND RightClickTray(int x, int y, bool placed = true)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            SetCursorPos(x, y);
-            PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
-            HWND menu = nullptr;
-            WaitUntil([&] { return (menu = OpenMenu(program_.Pid())) != nullptr; }, kBound);
+        if (placed && !PointerAt(x, y)) {
             POINT cursor = {};
             GetCursorPos(&cursor);
-            if (!menu || (cursor.x == x && cursor.y == y)) return menu;
-            PostMessageW(menu, WM_CLOSE, 0, 0);
-            WaitUntil([&] { return OpenMenu(program_.Pid()) == nullptr; }, kBound);
+            ADD_FAILURE() << "the pointer did not stay at " << x << "," << y << ": " << cursor.x << "," << cursor.y;
+            return nullptr;
         }
-        return nullptr;
+        if (!placed) SetCursorPos(x, y);
+        PostMessageW(main_, kTrayCallback, 0, WM_RBUTTONUP);
+        HWND menu = nullptr;
+        if (!WaitUntil([&] { return (menu = OpenMenu(program_.Pid())) != nullptr; }, kBound)) {
+            ADD_FAILURE() << "the tray menu did not open" << LastLines(install_.Path(L"ZTTray\\RadIrurar.log"), 8);
+        }
+        return menu;
     }
 
     // Opens the menu and clicks at a client point of it; TRUE when the menu then closed.
     bool ClickInMenu(int x, int yFromTop, int yFromBottom = -1)
     {
-        HWND menu = RightClickTray(600, 600);
+        HWND menu = RightClickTray(600, 600, false);
         if (!menu) return false;
         Box rect = RectOf(menu);
         ClickAt(menu, x, yFromBottom >= 0 ? rect.Height() - yFromBottom : yFromTop);
-        return WaitUntil([&] { return !IsWindowVisible(menu) || !IsWindow(menu); }, kBound);
+        if (!WaitUntil([&] { return !IsWindowVisible(menu) || !IsWindow(menu); }, kBound)) {
+            ADD_FAILURE() << "the menu stayed open after the click" << LastLines(install_.Path(L"ZTTray\\RadIrurar.log"), 8);
+            return false;
+        }
+        return true;
     }
 
     bool ClickMenuEntry(int row) { return ClickInMenu(100, kMenuTop + row * kMenuRow + kMenuRow / 2); }
@@ -263,31 +286,32 @@ TEST_F(TrayProgram, Exit_AsksFirstThenEndsTheProgramAndItsLibrariesInOrder)
 
 TEST_F(TrayProgram, BootTime_ShownOncePerBootAndNeverOnTheFirstRunAfterInstall)
 {
-    // The boot-time dialog shows from its creation until the measurement decides.
     auto scoreShown = [&] { return WindowSized(program_.Pid(), kDialogClass, 380, 280, true) != nullptr; };
-    // The install folder's settings name a boot that is not this one: the score shows.
-    ASSERT_TRUE(WaitUntil([&] { return BootSetting(install_, "TIME") != "0"; }, kBound));
+    // The install folder's settings name a boot that is not this one, 95 seconds ago: the score
+    // shows, and the boot's stamp is kept.
     std::string stamp = BootSetting(install_, "TIME");
+    EXPECT_NE("0", stamp);
     EXPECT_FALSE(stamp.empty());
-    Sleep(500);
-    // A score needs a boot of less than an hour; the machine's uptime decides.
-    if (GetTickCount() / 60000 < 59) {
-        EXPECT_TRUE(scoreShown());
+    EXPECT_TRUE(scoreShown());
+    program_.Kill();
+
+    struct Run {
+        const char* name;
+        const char* settings;   // null: as the last run left them
+        DWORD uptimeMs;
+    };
+    const Run kRuns[] = {
+        {"the same boot again", nullptr, 95000},
+        {"a boot more than an hour ago", "[BOOT]\r\nTIME=1\r\nINSTALL=0\r\n", 3600000},
+        {"the first run after the installer", "[BOOT]\r\nTIME=0\r\n", 95000},
+    };
+    for (const Run& run : kRuns) {
+        SCOPED_TRACE(run.name);
+        if (run.settings) WriteSettings(install_, run.settings);
+        Start(run.uptimeMs);
+        EXPECT_FALSE(scoreShown());
+        EXPECT_EQ(stamp, BootSetting(install_, "TIME"));
+        EXPECT_EQ("0", BootSetting(install_, "INSTALL"));
+        program_.Kill();
     }
-    program_.Kill();
-
-    Start();   // the same boot again: nothing shows
-    EXPECT_TRUE(WaitUntil([&] { return !scoreShown(); }, kBound));
-    Sleep(500);
-    EXPECT_FALSE(scoreShown());
-    EXPECT_EQ(stamp, BootSetting(install_, "TIME"));
-    program_.Kill();
-
-    WriteSettings(install_, "[BOOT]\r\nTIME=0\r\n");   // as the installer leaves it
-    Start();
-    EXPECT_TRUE(WaitUntil([&] { return BootSetting(install_, "INSTALL") == "0"; }, kBound));
-    EXPECT_TRUE(WaitUntil([&] { return !scoreShown(); }, kBound));
-    Sleep(500);
-    EXPECT_FALSE(scoreShown());
-    EXPECT_EQ(stamp, BootSetting(install_, "TIME"));
 }

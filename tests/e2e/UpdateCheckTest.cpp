@@ -158,7 +158,9 @@ protected:
     HWND RequestUpgrade()
     {
         Process second = StartProgram(install_.Path(L"ZTTray.exe"), L"-upgrade");
-        EXPECT_EQ(0u, second.Wait(kBound));
+        EXPECT_EQ(0u, second.Wait(kBound)) << "the second copy did not end"
+                                           << LastLines(install_.Path(L"ZTTray\\RadIrurar.log"), 12)
+                                           << LastLines(install_.Path(L"log\\ZTTray.log"), 6);
         HWND dialog = nullptr;
         WaitUntil([&] { return (dialog = DialogSized(program_.Pid(), kDialogWidth, kDialogHeight, true)) != nullptr; },
                   kBound);

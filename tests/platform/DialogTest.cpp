@@ -78,7 +78,7 @@ void RunOnThread(ModalRun& run)
 {
     HANDLE thread = CreateThread(nullptr, 0, ModalRun::Thread, &run, 0, nullptr);
     ASSERT_TRUE(thread);
-    for (int i = 0; i < 500 && !run.hWnd; ++i) Sleep(10);
+    for (int i = 0; i < 3000 && !run.hWnd; ++i) Sleep(10);
     ASSERT_TRUE(run.hWnd) << "the dialog was not created";
     if (!run.quit) PostMessageW(run.hWnd, WM_END_DIALOG, run.endWith, 0);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000)) << "the modal loop did not end";

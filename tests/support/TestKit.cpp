@@ -313,6 +313,24 @@ void PumpFor(DWORD ms)
     PumpUntil([] { return false; }, ms);
 }
 
+bool PointerAt(int x, int y)
+{
+    // Under Wine a program reads the position set last for 100 ms after it was set, then the
+    // display's: the point must hold past that.
+    const DWORD kSteadyMs = 200;
+    DWORD moved = GetTickCount();
+    SetCursorPos(x, y);
+    return WaitUntil([&] {
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        if (cursor.x != x || cursor.y != y) {
+            SetCursorPos(x, y);
+            moved = GetTickCount();
+        }
+        return GetTickCount() - moved >= kSteadyMs;
+    }, 30000, 20);
+}
+
 void MoveMouse(HWND window, int x, int y)
 {
     POINT screen = {x, y};
@@ -394,6 +412,34 @@ uint32_t ClientPixel(HWND window, int x, int y)
     return ScreenPixel(point.x, point.y);
 }
 
+uint32_t AwaitClientPixel(HWND window, int x, int y, const std::function<bool(uint32_t)>& test, DWORD timeoutMs)
+{
+    uint32_t colour = 0;
+    PumpUntil([&] { return test(colour = ClientPixel(window, x, y)); }, timeoutMs);
+    return colour;
+}
+
+uint32_t AwaitClientPixel(HWND window, int x, int y, uint32_t expected, DWORD timeoutMs)
+{
+    return AwaitClientPixel(window, x, y, [expected](uint32_t colour) { return colour == expected; }, timeoutMs);
+}
+
+uint32_t SettledClientPixel(HWND window, int x, int y)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    uint32_t colour = ClientPixel(window, x, y);
+    DWORD since = GetTickCount();
+    PumpUntil([&] {
+        uint32_t now = ClientPixel(window, x, y);
+        if (now != colour) {
+            colour = now;
+            since = GetTickCount();
+        }
+        return GetTickCount() - since >= 300;
+    }, 10000);
+    return colour;
+}
+
 bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path)
 {
     BITMAPFILEHEADER file = {};
@@ -445,6 +491,14 @@ std::vector<std::string> ReadLines(const std::wstring& path)
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string LastLines(const std::wstring& path, size_t count)
+{
+    std::vector<std::string> lines = ReadLines(path);
+    std::string text = "\n--- " + ToUtf8(path) + "\n";
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
 }
 
 bool WaitForLine(const std::wstring& path, const std::string& text, DWORD timeoutMs)

@@ -118,6 +118,12 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD st
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 void PumpFor(DWORD ms);
 
+// Puts the pointer at a screen point and waits (bounded) until the display has reported it there
+// for a while, so that a program reading the pointer next gets that point and not one the pointer
+// passed before. False when it never settled there. Not while a program holds the pointer (the
+// system's move loop does): the display keeps it where it was then.
+bool PointerAt(int x, int y);
+
 // The pointer goes to the client point of the window, and the window gets the move posted.
 void MoveMouse(HWND window, int x, int y);
 // A click there as the system sends it: move, press, release (posted).
@@ -136,6 +142,15 @@ Pixels CaptureScreenOf(HWND window);
 // The colour the display shows at a screen point, or at a client point of a window, as 0x00RRGGBB.
 uint32_t ScreenPixel(int x, int y);
 uint32_t ClientPixel(HWND window, int x, int y);
+// The colour at a client point of a window once it is `expected`, or passes `test`: the window has
+// painted and the display shows it (bounded, handling this thread's messages meanwhile). The
+// last colour read when it never does.
+uint32_t AwaitClientPixel(HWND window, int x, int y, uint32_t expected, DWORD timeoutMs = 5000);
+uint32_t AwaitClientPixel(HWND window, int x, int y, const std::function<bool(uint32_t)>& test,
+                          DWORD timeoutMs = 5000);
+// The colour at a client point once the window has painted everything it was asked to and the
+// display no longer changes there: the same colour read over 300 ms (bounded).
+uint32_t SettledClientPixel(HWND window, int x, int y);
 bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path);
 
 // Files.
@@ -143,6 +158,9 @@ bool FileExists(const std::wstring& path);
 std::string ReadFileBytes(const std::wstring& path);
 // The lines of a UTF-8 text file, without line ends.
 std::vector<std::string> ReadLines(const std::wstring& path);
+// The last `count` lines of a text file, each on a line of its own after a line naming the file:
+// to print beside a failure.
+std::string LastLines(const std::wstring& path, size_t count);
 // Waits until a line of the file contains `text`.
 bool WaitForLine(const std::wstring& path, const std::string& text, DWORD timeoutMs);
 

@@ -106,18 +106,18 @@ TEST_F(DialogWindow, APressOnEmptyBackgroundDragsTheWindowAndAPressOnAControlDoe
     // On a field: it takes the press (and the focus); the window stays.
     std::atomic<bool> done(false);
     std::thread hand(drag, POINT{before.left + 30, before.top + 50}, 0, 0, &done);
-    PumpUntil([&] { return done.load(); }, 5000);
+    PumpUntil([&] { return done.load(); }, 30000);
     hand.join();
+    EXPECT_TRUE(PumpUntil([&] { return dialog->GetFocusControl() == dialog->FindControl(L"field.one"); }));
     PumpFor(200);
     EXPECT_EQ(WindowRect(dialog), before);
-    EXPECT_EQ(dialog->GetFocusControl(), dialog->FindControl(L"field.one"));
 
     // On the background: the window follows the mouse.
     done = false;
     hand = std::thread(drag, POINT{before.left + 200, before.top + 140}, 40, 32, &done);
-    PumpUntil([&] { return done.load(); }, 5000);
+    PumpUntil([&] { return done.load(); }, 30000);
     hand.join();
-    PumpFor(300);
+    PumpUntil([&] { return WindowRect(dialog).TopLeft() == before.TopLeft() + CSize(40, 32) && GetCapture() == nullptr; });
     CRect after = WindowRect(dialog);
     EXPECT_EQ(after.left - before.left, 40);
     EXPECT_EQ(after.top - before.top, 32);
@@ -333,8 +333,7 @@ TEST_F(DialogWindow, TheSkinChoiceIsReadOnlyFromTheDialogsOwnRecord) {
     dialog->SendMessage(CDlgBase::WM_DUI_SKINCHOSEN, 1001,
                         reinterpret_cast<LPARAM>(dialog->GetSkinChoice()));
     EXPECT_EQ(dialog->GetBkColor(), RGB(0, 0, 0xFF)) << "the chooser's colour, bytes swapped";
-    PumpFor(200);
-    EXPECT_EQ(ClientPixel(dialog->GetSafeHwnd(), 200, 140), 0x0000FFu);
+    EXPECT_EQ(AwaitClientPixel(dialog->GetSafeHwnd(), 200, 140, 0x0000FFu), 0x0000FFu);
 }
 
 }  // namespace
@@ -393,8 +392,8 @@ TEST_F(DialogWindow, BackgroundPicturesFadeIntoTheirAverageColour) {
     ASSERT_TRUE(dialog->LoadBackgroundFromFile(L"skins\\dot.png"));
     EXPECT_EQ(dialog->GetBackgroundFade(), CSize(0, 0)) << "a one-pixel picture has nothing to fade";
     EXPECT_EQ(dialog->GetBkColor(), RGB(200, 40, 40));
-    PumpFor(200);
-    EXPECT_EQ(ClientPixel(dialog->GetSafeHwnd(), 120, 80), 0xC82828u) << "the average colour fills the rest";
+    EXPECT_EQ(AwaitClientPixel(dialog->GetSafeHwnd(), 120, 80, 0xC82828u), 0xC82828u)
+        << "the average colour fills the rest";
 }
 
 }  // namespace

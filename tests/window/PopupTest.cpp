@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zt::test;
 
 namespace {
@@ -74,6 +76,18 @@ bool Near(COLORREF a, COLORREF b) {
            abs(GetBValue(a) - GetBValue(b)) < 40;
 }
 
+// The colour at a screen point once it passes `test`: the windows have painted and the display
+// shows it (bounded); the last colour read when it never does.
+COLORREF ScreenPixelWhen(int x, int y, const std::function<bool(COLORREF)>& test) {
+    COLORREF colour = 0;
+    PumpUntil([&] { return test(colour = ScreenPixel(x, y)); });
+    return colour;
+}
+
+COLORREF ScreenPixelNear(int x, int y, COLORREF expected) {
+    return ScreenPixelWhen(x, y, [&](COLORREF colour) { return Near(colour, expected); });
+}
+
 class Popups : public ::testing::Test {
 protected:
     WindowScope scope_;
@@ -84,8 +98,7 @@ TEST_F(Popups, ATransparentAreaOfTheImageIsAHoleAndAnOpaqueAreaIsDrawn) {
     ASSERT_FALSE(png.empty());
     const CRect area(300, 300, 340, 340);
     HWND below = CreateSolidWindow(CRect(area.left - 20, area.top - 20, area.right + 20, area.bottom + 20));
-    PumpFor(200);
-    ASSERT_TRUE(Near(ScreenPixel(area.left + 5, area.top + 20), kBelow)) << "the green window shows";
+    ASSERT_TRUE(Near(ScreenPixelNear(area.left + 5, area.top + 20, kBelow), kBelow)) << "the green window shows";
 
     CDlgPopup* popup = new CDlgPopup;
     CPopupRef ref;
@@ -95,13 +108,12 @@ TEST_F(Popups, ATransparentAreaOfTheImageIsAHoleAndAnOpaqueAreaIsDrawn) {
     ASSERT_TRUE(popup->Create(nullptr, area, 0));
     popup->ShowWindow(SW_SHOWNOACTIVATE);
     popup->DrawLayered();
-    PumpFor(300);
     CRect rect;
     popup->GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), 40) << "an image-mode popup takes its image's size";
 
+    COLORREF drawn = ScreenPixelNear(area.left + 30, area.top + 20, RGB(255, 0, 0));
     COLORREF hole = ScreenPixel(area.left + 5, area.top + 20);
-    COLORREF drawn = ScreenPixel(area.left + 30, area.top + 20);
     EXPECT_TRUE(Near(hole, kBelow)) << std::hex << hole;
     EXPECT_TRUE(Near(drawn, RGB(255, 0, 0))) << std::hex << drawn;
 
@@ -117,7 +129,7 @@ TEST_F(Popups, ATransparentAreaOfTheImageIsAHoleAndAnOpaqueAreaIsDrawn) {
 TEST_F(Popups, TheDefaultLookIsABlueBorderOnWhiteWithBlackTransparentUnlessBkalphaIsZero) {
     const CRect area(300, 300, 340, 340);
     HWND below = CreateSolidWindow(CRect(area.left - 20, area.top - 20, area.right + 20, area.bottom + 20));
-    PumpFor(200);
+    ASSERT_TRUE(Near(ScreenPixelNear(area.left + 5, area.top + 20, kBelow), kBelow)) << "the green window shows";
     const struct {
         LPCWSTR bkalpha;
         COLORREF hole;
@@ -133,7 +145,6 @@ TEST_F(Popups, TheDefaultLookIsABlueBorderOnWhiteWithBlackTransparentUnlessBkalp
         ASSERT_TRUE(popup->Create(nullptr, area, 0));
         popup->ShowWindow(SW_SHOWNOACTIVATE);
         popup->DrawLayered();
-        PumpFor(300);
         const struct {
             int x, y;
             COLORREF colour;
@@ -144,7 +155,7 @@ TEST_F(Popups, TheDefaultLookIsABlueBorderOnWhiteWithBlackTransparentUnlessBkalp
             {20, 20, test.hole, "the black rectangle"},
         };
         for (const auto& spot : spots) {
-            COLORREF seen = ScreenPixel(area.left + spot.x, area.top + spot.y);
+            COLORREF seen = ScreenPixelNear(area.left + spot.x, area.top + spot.y, spot.colour);
             EXPECT_TRUE(Near(seen, spot.colour)) << spot.what << " with bkalpha " << ToUtf8(test.bkalpha)
                                                  << ": " << std::hex << seen;
         }
@@ -181,7 +192,7 @@ TEST_F(Popups, TranslucentWeakensAPopupWithAnImageAndLeavesTheDefaultLookAlone) 
     ASSERT_FALSE(png.empty());
     const CRect area(300, 300, 340, 340);
     HWND below = CreateSolidWindow(CRect(area.left - 20, area.top - 20, area.right + 20, area.bottom + 20));
-    PumpFor(200);
+    ASSERT_TRUE(Near(ScreenPixelNear(area.left + 5, area.top + 20, kBelow), kBelow)) << "the green window shows";
     const struct {
         std::wstring xml;
         int x;
@@ -200,11 +211,12 @@ TEST_F(Popups, TranslucentWeakensAPopupWithAnImageAndLeavesTheDefaultLookAlone) 
         ASSERT_TRUE(popup->Create(nullptr, area, 0));
         popup->ShowWindow(SW_SHOWNOACTIVATE);
         popup->DrawLayered();
-        PumpFor(300);
-        COLORREF seen = ScreenPixel(area.left + test.x, area.top + 20);
+        auto weakened = [](COLORREF colour) { return Near(colour, RGB(128, 100, 0)) || Near(colour, RGB(128, 0, 0)); };
+        COLORREF seen = test.weakened ? ScreenPixelWhen(area.left + test.x, area.top + 20, weakened)
+                                      : ScreenPixelNear(area.left + test.x, area.top + 20, test.full);
         if (test.weakened) {
             EXPECT_FALSE(Near(seen, test.full)) << std::hex << seen;
-            EXPECT_TRUE(Near(seen, RGB(128, 100, 0)) || Near(seen, RGB(128, 0, 0))) << std::hex << seen;
+            EXPECT_TRUE(weakened(seen)) << std::hex << seen;
         } else {
             EXPECT_TRUE(Near(seen, test.full)) << std::hex << seen;
         }
@@ -230,8 +242,7 @@ TEST_F(Popups, LosingTheActivationClosesAPopupUnlessAutocloseIsZero) {
         HWND window = popup->GetSafeHwnd();
         popup->ShowWindow(SW_SHOW);
         SetActiveWindow(window);
-        PumpFor(100);
-        ASSERT_EQ(GetActiveWindow(), window) << autoclose;
+        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == window; })) << autoclose;
         int notices = OwnerDialog::closedNotices;
         SetActiveWindow(other);
         if (autoclose) {

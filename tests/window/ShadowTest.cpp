@@ -138,8 +138,8 @@ TEST_F(ShadowWindow, ALayeredShadowFollowsItsDialogAndGoesWithIt) {
     LONG_PTR exStyle = GetWindowLongPtrW(shadow, GWL_EXSTYLE);
     EXPECT_EQ(exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT), LONG_PTR(WS_EX_LAYERED | WS_EX_TRANSPARENT))
         << "layered and transparent to the mouse";
-    EXPECT_TRUE(IsWindowVisible(shadow));
-    EXPECT_EQ(WindowRect(shadow), CRect(96, 96, 404, 304)) << "4 pixels round the dialog";
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(shadow) && WindowRect(shadow) == CRect(96, 96, 404, 304); }))
+        << "4 pixels round the dialog";
 
     dialog->SetWindowPos(nullptr, 250, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(PumpUntil([&] { return WindowRect(shadow) == CRect(246, 176, 554, 384); }))
@@ -158,8 +158,7 @@ TEST_F(ShadowWindow, ALayeredShadowFollowsItsDialogAndGoesWithIt) {
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(shadow); })) << "shown again once laid out";
 
     dialog->DestroyWindow();
-    PumpFor(50);
-    EXPECT_FALSE(IsWindow(shadow)) << "gone with the dialog";
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(shadow); })) << "gone with the dialog";
 }
 
 TEST_F(ShadowWindow, APictureShadowStandsOutByItsBordersAndADialogWithoutOneHasNone) {
@@ -168,7 +167,7 @@ TEST_F(ShadowWindow, APictureShadowStandsOutByItsBordersAndADialogWithoutOneHasN
     ASSERT_NE(dialog, nullptr);
     HWND shadow = ShadowWindowOf(dialog->GetSafeHwnd());
     ASSERT_NE(shadow, nullptr);
-    EXPECT_EQ(WindowRect(shadow), CRect(90, 90, 412, 312)) << "322 x 222 at 90, 90";
+    EXPECT_TRUE(PumpUntil([&] { return WindowRect(shadow) == CRect(90, 90, 412, 312); })) << "322 x 222 at 90, 90";
 
     CDlgBase* plain = Open(L"");
     ASSERT_NE(plain, nullptr);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace zt::test;
@@ -121,9 +122,18 @@ protected:
         }
         return dialog;
     }
-    uint32_t Shown(CDlgBase* dialog, int x, int y) {
-        PumpFor(150);
-        return ClientPixel(dialog->GetSafeHwnd(), x, y);
+    // Whether the screen shows a colour that passes `test` at the dialog's client point, once the
+    // dialog has painted (bounded); `seen` gets the last colour read.
+    bool Shows(CDlgBase* dialog, int x, int y, const std::function<bool(uint32_t)>& test, uint32_t* seen = nullptr) {
+        uint32_t colour = 0;
+        bool shown = PumpUntil([&] { return test(colour = ClientPixel(dialog->GetSafeHwnd(), x, y)); });
+        if (seen != nullptr) {
+            *seen = colour;
+        }
+        return shown;
+    }
+    bool ShowsNear(CDlgBase* dialog, int x, int y, uint32_t rgb) {
+        return Shows(dialog, x, y, [&](uint32_t colour) { return bool(ColourNear(colour, rgb)); });
     }
     // The chooser's control's centre, in the chooser's client coordinates.
     CPoint Centre(CDlgSkin* chooser, const wchar_t* name) {
@@ -149,8 +159,9 @@ protected:
 TEST_F(SkinChooser, AColourChosenRepaintsEveryDialogAndIsHandedToTheFirstHandler) {
     ASSERT_NE(first_, nullptr);
     ASSERT_NE(second_, nullptr);
-    uint32_t before = Shown(second_, 150, 100);
-    EXPECT_GT(before & 0xFF, (before >> 16) & 0xFF) << "the skin's first picture, blue";
+    uint32_t before = 0;
+    EXPECT_TRUE(Shows(second_, 150, 100, [](uint32_t rgb) { return (rgb & 0xFF) > ((rgb >> 16) & 0xFF); }, &before))
+        << "the skin's first picture, blue: " << std::hex << before;
 
     CDlgSkin* chooser = OpenChooser();
     ASSERT_NE(chooser, nullptr) << "the skin button opens the chooser";
@@ -178,7 +189,7 @@ TEST_F(SkinChooser, AColourChosenRepaintsEveryDialogAndIsHandedToTheFirstHandler
     EXPECT_EQ(keeper_->colour, RGB(0x2E, 0xBD, 0x6B));
     for (CDlgBase* dialog : {first_, second_}) {
         EXPECT_EQ(dialog->GetBkColor(), RGB(0x2E, 0xBD, 0x6B));
-        EXPECT_TRUE(ColourNear(Shown(dialog, 20, 150), 0x2EBD6B)) << "the dialog's own pixels";
+        EXPECT_TRUE(ShowsNear(dialog, 20, 150, 0x2EBD6B)) << "the dialog's own pixels";
     }
 }
 
@@ -191,7 +202,8 @@ TEST_F(SkinChooser, APictureChosenBecomesEveryBackgroundAndABrokenFileChangesNot
     ASSERT_TRUE(PumpUntil([&] { return keeper_->type == 2; }));
     EXPECT_EQ(keeper_->file.Right(14), CString(L"skin_pic_2.png"));
     for (CDlgBase* dialog : {first_, second_}) {
-        EXPECT_TRUE(Orange(Shown(dialog, 20, 20))) << std::hex << Shown(dialog, 20, 20);
+        uint32_t seen = 0;
+        EXPECT_TRUE(Shows(dialog, 20, 20, Orange, &seen)) << std::hex << seen;
     }
 
     // The road of a picture file the user picked.
@@ -203,14 +215,15 @@ TEST_F(SkinChooser, APictureChosenBecomesEveryBackgroundAndABrokenFileChangesNot
     EXPECT_EQ(keeper_->saves, saves) << "nothing saved";
     EXPECT_EQ(keeper_->file.Right(14), CString(L"skin_pic_2.png"));
     for (CDlgBase* dialog : {first_, second_}) {
-        EXPECT_TRUE(Orange(Shown(dialog, 20, 20))) << "the previous background stays";
+        PumpFor(150);   // a repaint the refusal would have asked for
+        EXPECT_TRUE(Orange(ClientPixel(dialog->GetSafeHwnd(), 20, 20))) << "the previous background stays";
     }
 
     EXPECT_TRUE(first_->TakeBackgroundFile(CString(scratch.Path(L"plain.bmp").c_str())));
     EXPECT_EQ(keeper_->type, 2);
     EXPECT_EQ(keeper_->file, CString(scratch.Path(L"plain.bmp").c_str()));
     for (CDlgBase* dialog : {first_, second_}) {
-        EXPECT_TRUE(ColourNear(Shown(dialog, 20, 150), 0x6040C0));
+        EXPECT_TRUE(ShowsNear(dialog, 20, 150, 0x6040C0));
     }
 }
 

@@ -24,6 +24,11 @@ UINT g_resolution = 1;
 bool g_resolutionRequested = false;
 LONG g_nextSerial = 0;
 
+// The test clock (see CTimer::UseTestClock). Its timers' ids lie far above the system's.
+bool g_testClock = false;
+ULONGLONG g_testNow = 0;
+UINT g_nextTestId = 0x40000000;
+
 // Under the timer lock. The resolution is requested once and given back when the last timer
 // object goes, so every timeBeginPeriod has its timeEndPeriod.
 void RequestResolution() {
@@ -82,6 +87,12 @@ UINT CTimer::SetTimer(UINT period, const CString& name, BOOL nameFlag) {
     UINT resolution = 1;
     {
         DuiLockGuard guard(TimerLock());
+        if (g_testClock) {
+            UINT id = g_nextTestId++;
+            timers_.push_back({id, name, nameFlag, ++g_nextSerial, FALSE, std::max(period, UINT(1)),
+                               g_testNow + std::max(period, UINT(1))});
+            return id;
+        }
         RequestResolution();
         resolution = g_resolution;
     }
@@ -90,7 +101,7 @@ UINT CTimer::SetTimer(UINT period, const CString& name, BOOL nameFlag) {
     UINT id = timeSetEvent(period, resolution, TimerProc, reinterpret_cast<DWORD_PTR>(this),
                            TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
     DuiLockGuard guard(TimerLock());
-    timers_.push_back({id, name, nameFlag, ++g_nextSerial, FALSE});
+    timers_.push_back({id, name, nameFlag, ++g_nextSerial, FALSE, 0, 0});
     return id;
 }
 
@@ -112,10 +123,10 @@ int CTimer::KillWhere(bool (*match)(const TimerItem&, const void*), const void* 
         if (it == timers_.end()) {
             return int(timers_.size());
         }
-        id = it->id;
+        id = it->testPeriod == 0 ? it->id : 0;
         timers_.erase(it);
     }
-    // A refused timer has id 0: nothing runs, nothing to kill.
+    // A refused timer has id 0, a test-clock timer no system timer: nothing to kill.
     if (id != 0) {
         timeKillEvent(id);
     }
@@ -142,7 +153,7 @@ void CTimer::KillAllTimers() {
         items.swap(timers_);
     }
     for (const TimerItem& item : items) {
-        if (item.id != 0) {
+        if (item.id != 0 && item.testPeriod == 0) {
             timeKillEvent(item.id);
         }
     }
@@ -234,4 +245,42 @@ BOOL CTimer::HandleTickMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnTimer(id, name);
     }
     return TRUE;
+}
+
+// ---- the test clock ----
+
+void CTimer::UseTestClock(BOOL on) {
+    DuiLockGuard guard(TimerLock());
+    g_testClock = on != FALSE;
+}
+
+int CTimer::AdvanceTestClock(UINT ms) {
+    DuiLockGuard guard(TimerLock());
+    g_testNow += ms;
+    int posted = 0;
+    for (CTimer* timer : LiveTimers()) {
+        for (TimerItem& item : timer->timers_) {
+            if (item.testPeriod == 0 || item.testDue > g_testNow) {
+                continue;
+            }
+            // Periods that passed whole while a tick was on its way are lost, as the system's are.
+            item.testDue += (g_testNow - item.testDue) / item.testPeriod * item.testPeriod + item.testPeriod;
+            BOOL waiting = item.tickPosted;
+            timer->PostTick(item.id);
+            posted += !waiting && item.tickPosted ? 1 : 0;
+        }
+    }
+    return posted;
+}
+
+BOOL CTimer::TestTickPending() {
+    DuiLockGuard guard(TimerLock());
+    for (CTimer* timer : LiveTimers()) {
+        for (const TimerItem& item : timer->timers_) {
+            if (item.testPeriod != 0 && item.tickPosted) {
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
 }

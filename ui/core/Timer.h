@@ -45,6 +45,18 @@ public:
     // on the window's thread).
     BOOL HandleTickMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
+    // For tests only; the program never turns it on. While the test clock is on, a timer started
+    // gets no system timer: its ticks come when the test moves the clock on past its period, so a
+    // test can hold an animation, a slide or a countdown at any step and read it there. Timers
+    // started before keep the system's clock, and those started meanwhile keep the test clock.
+    static void UseTestClock(BOOL on);
+    // Moves the test clock on by ms and posts the tick of every test-clock timer that fell due,
+    // once each, as the system does (no tick while its last one is on its way). Answers the number
+    // posted.
+    static int AdvanceTestClock(UINT ms);
+    // Whether a test-clock tick is posted and not yet handled by its window.
+    static BOOL TestTickPending();
+
 private:
     struct TimerItem {
         UINT id;
@@ -52,6 +64,8 @@ private:
         BOOL nameFlag;
         LONG serial;       // tells this timer from a later one that reuses the id
         BOOL tickPosted;   // a tick is on its way to the window; ticks do not pile up
+        UINT testPeriod;   // 0 for the system's timers; the period of a test-clock timer
+        ULONGLONG testDue; // the test clock's time of its next tick
     };
 
     static void CALLBACK TimerProc(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR, DWORD_PTR);

@@ -32,8 +32,7 @@ void AesCipher::Init(Mode mode, Direction direction, const uint8_t key[kKeySize]
         memset(iv_, 0, kBlockSize);
     bool decrypts = mode == kEcb || direction == kDecrypt;
     if (instructions_) {
-        AesInstructions::ExpandKey(key, encryptKeys_);
-        if (decrypts) AesInstructions::InvertSchedule(encryptKeys_, decryptKeys_);
+        AesInstructions::ExpandKeys(key, encryptKeys_, decrypts ? decryptKeys_ : nullptr);
     } else {
         AesTables::ExpandKey(key, encryptKeys_);
         if (decrypts) AesTables::InvertSchedule(encryptKeys_, decryptKeys_);

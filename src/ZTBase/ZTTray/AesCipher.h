@@ -43,6 +43,8 @@ private:
     Mode mode_ = kCbc;
     Direction direction_ = kEncrypt;
     uint8_t iv_[kBlockSize] = {};
-    alignas(16) uint8_t encryptKeys_[kScheduleSize] = {};
-    alignas(16) uint8_t decryptKeys_[kScheduleSize] = {};  // the equivalent inverse cipher's
+    // Left as they are until Init writes them: the page codec makes a cipher for each page, and
+    // clearing 352 bytes first would cost it nearly as much as making the schedules.
+    alignas(16) uint8_t encryptKeys_[kScheduleSize];
+    alignas(16) uint8_t decryptKeys_[kScheduleSize];  // the equivalent inverse cipher's
 };

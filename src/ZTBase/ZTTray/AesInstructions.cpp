@@ -30,12 +30,15 @@ ZT_AES_TARGET inline void Store(uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// The next round key from the previous one and the key-generation assist of it.
+// The next round key from the previous one and the key-generation assist of it. The previous
+// key's words are xored into each other in two shifts (w0, w0^w1, w0^w1^w2, ...), which takes
+// no longer than the assist, so each round key waits only for the assist and one xor.
 ZT_AES_TARGET inline __m128i NextRoundKey(__m128i key, __m128i assist) {
     assist = _mm_shuffle_epi32(assist, 0xff);
     key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
-    key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
-    key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+    key = _mm_xor_si128(key, _mm_slli_si128(key, 8));
+    // Keeps the compiler from xoring the assist in before the key's own words.
+    __asm__("" : "+x"(key));
     return _mm_xor_si128(key, assist);
 }
 
@@ -89,37 +92,29 @@ bool Available() {
     return available;
 }
 
-ZT_AES_TARGET void ExpandKey(const uint8_t key[16], uint8_t schedule[176]) {
-    __m128i k = Load(key);
-    Store(schedule, k);
+ZT_AES_TARGET void ExpandKeys(const uint8_t key[16], uint8_t schedule[176], uint8_t* inverse) {
+    __m128i k[11];
+    k[0] = Load(key);
     // The round constant is an immediate operand: one line per round.
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x01));
-    Store(schedule + 16, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x02));
-    Store(schedule + 32, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x04));
-    Store(schedule + 48, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x08));
-    Store(schedule + 64, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x10));
-    Store(schedule + 80, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x20));
-    Store(schedule + 96, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x40));
-    Store(schedule + 112, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x80));
-    Store(schedule + 128, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x1b));
-    Store(schedule + 144, k);
-    k = NextRoundKey(k, _mm_aeskeygenassist_si128(k, 0x36));
-    Store(schedule + 160, k);
-}
-
-ZT_AES_TARGET void InvertSchedule(const uint8_t encrypt[176], uint8_t decrypt[176]) {
-    Store(decrypt, Load(encrypt + 160));
+    k[1] = NextRoundKey(k[0], _mm_aeskeygenassist_si128(k[0], 0x01));
+    k[2] = NextRoundKey(k[1], _mm_aeskeygenassist_si128(k[1], 0x02));
+    k[3] = NextRoundKey(k[2], _mm_aeskeygenassist_si128(k[2], 0x04));
+    k[4] = NextRoundKey(k[3], _mm_aeskeygenassist_si128(k[3], 0x08));
+    k[5] = NextRoundKey(k[4], _mm_aeskeygenassist_si128(k[4], 0x10));
+    k[6] = NextRoundKey(k[5], _mm_aeskeygenassist_si128(k[5], 0x20));
+    k[7] = NextRoundKey(k[6], _mm_aeskeygenassist_si128(k[6], 0x40));
+    k[8] = NextRoundKey(k[7], _mm_aeskeygenassist_si128(k[7], 0x80));
+    k[9] = NextRoundKey(k[8], _mm_aeskeygenassist_si128(k[8], 0x1b));
+    k[10] = NextRoundKey(k[9], _mm_aeskeygenassist_si128(k[9], 0x36));
+#pragma GCC unroll 11
+    for (int round = 0; round < 11; ++round)
+        Store(schedule + 16 * round, k[round]);
+    if (!inverse) return;
+    Store(inverse, k[10]);
+#pragma GCC unroll 9
     for (int round = 1; round < 10; ++round)
-        Store(decrypt + 16 * round, _mm_aesimc_si128(Load(encrypt + 16 * (10 - round))));
-    Store(decrypt + 160, Load(encrypt));
+        Store(inverse + 16 * round, _mm_aesimc_si128(k[10 - round]));
+    Store(inverse + 160, k[0]);
 }
 
 ZT_AES_TARGET void EncryptBlock(const uint8_t schedule[176], const uint8_t in[16], uint8_t out[16]) {

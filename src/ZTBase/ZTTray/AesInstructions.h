@@ -12,9 +12,9 @@ namespace AesInstructions {
 bool Available();
 
 // The same schedules as AesTables (standard byte order; the equivalent inverse cipher's for
-// decryption), so either path can use a schedule made by the other.
-void ExpandKey(const uint8_t key[16], uint8_t schedule[176]);
-void InvertSchedule(const uint8_t encrypt[176], uint8_t decrypt[176]);
+// decryption), so either path can use a schedule made by the other. The decryption schedule,
+// when `inverse` is not null, is made from the round keys as they are made, in the same pass.
+void ExpandKeys(const uint8_t key[16], uint8_t schedule[176], uint8_t* inverse);
 
 void EncryptBlock(const uint8_t schedule[176], const uint8_t in[16], uint8_t out[16]);
 void DecryptBlock(const uint8_t inverse[176], const uint8_t in[16], uint8_t out[16]);

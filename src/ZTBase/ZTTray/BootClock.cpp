@@ -1,6 +1,8 @@
 // The system's boot clock, and the switch that lets a test put in its own (see BootClock.h).
 #include "BootClock.h"
 
+#include "HarnessSetting.h"
+
 #include "core/DuiSystem.h"
 #include "platform/WideFormat.h"
 
@@ -13,9 +15,16 @@ typedef LONG(WINAPI* QuerySystemInformationFn)(ULONG, PVOID, ULONG, PULONG);
 class SystemBootClock : public IBootClock {
 public:
     // IBootClock:
-    DWORD MillisecondsSinceStart() override { return GetTickCount(); }
+    DWORD MillisecondsSinceStart() override;
     CString BootStamp() override;
 };
+
+// A test harness may fix the time since the start, so that the installed program's score shows
+// (or not) whatever the machine's own uptime.
+DWORD SystemBootClock::MillisecondsSinceStart() {
+    DWORD ms = 0;
+    return ReadHarnessSetting(kHarnessUptime, ms) ? ms : GetTickCount();
+}
 
 CString SystemBootClock::BootStamp() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

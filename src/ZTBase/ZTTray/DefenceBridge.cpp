@@ -2,6 +2,7 @@
 #include "DefenceBridge.h"
 
 #include "CppSQLite3Exception.h"
+#include "HarnessSetting.h"
 #include "RulesData.h"
 #include "SuiteLibrary.h"
 #include "core/DuiSystem.h"
@@ -57,11 +58,11 @@ BOOL CALLBACK EndAlertWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
-// The countdown's step from Settings.ini ([DEFENCE] COUNTDOWN_TICK, in ms): 1000 unless a
-// shorter one is set there.
-UINT CountdownTick(const std::wstring& folder) {
-    UINT ms = GetPrivateProfileIntW(L"DEFENCE", L"COUNTDOWN_TICK", 1000, (folder + L"Settings.ini").c_str());
-    return ms == 0 || ms > 1000 ? 1000 : ms;
+// The countdown's step: one second, shorter only when a test harness asks for it.
+UINT CountdownTick() {
+    DWORD ms = 1000;
+    if (!ReadHarnessSetting(kHarnessCountdownTick, ms) || ms == 0 || ms > 1000) ms = 1000;
+    return UINT(ms);
 }
 
 std::wstring Utf8ToWide(const std::string& text) {
@@ -104,7 +105,7 @@ void* CDefenceBridge::Load(const std::wstring& folder) {
         return nullptr;
     }
     g_folder = folder;
-    CDuiHandlerDefence::SetTickPeriod(CountdownTick(folder));
+    CDuiHandlerDefence::SetTickPeriod(CountdownTick());
     return LoadEntries(library);
 }
 

@@ -1,5 +1,6 @@
 // MD5 message digest (RFC 1321), used by the rules database's page codec to derive its keys and
-// initial vectors. Not for anything that needs collision resistance.
+// initial vectors (a page's two, of fixed lengths, through Md5Fixed). Not for anything that needs
+// collision resistance.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +17,11 @@ public:
 
     // The digest of one buffer.
     static void Digest(const void* data, size_t length, uint8_t digest[kDigestSize]);
-    // The digests of two buffers at once. Buffers of up to kShortMessage bytes (one block once
-    // padded) are hashed side by side, so that the steps of the two overlap: nearly the time of one.
-    static constexpr size_t kShortMessage = 55;
-    static void DigestPair(const void* first, size_t firstLength, uint8_t firstDigest[kDigestSize],
-                           const void* second, size_t secondLength, uint8_t secondDigest[kDigestSize]);
 
 private:
+    // Buffers up to this long are one block once padded: Digest pads them as words, at once.
+    static constexpr size_t kShortMessage = 55;
+
     uint32_t state_[4];
     uint64_t length_ = 0;  // bytes hashed so far
     uint8_t block_[64];

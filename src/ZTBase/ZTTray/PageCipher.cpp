@@ -5,6 +5,7 @@
 
 #include "AesCipher.h"
 #include "Md5.h"
+#include "Md5Fixed.h"
 #include "Rc4.h"
 
 namespace {
@@ -25,9 +26,13 @@ int32_t NextGeneratorValue(int32_t z) {
     return z;
 }
 
+// One store of the whole word: the digests read their message a word at a time, and a word
+// read back from four byte stores would wait for them to reach the cache.
 void StoreLe32(uint32_t v, uint8_t* p) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    memcpy(p, &v, sizeof(v));
 }
 
 // digest := MD5(digest), `rounds` times.
@@ -106,13 +111,13 @@ void PageCipher::DeriveDatabaseKey(const void* password, int length, uint8_t key
 void PageCipher::PageKey(const uint8_t key[kKeySize], uint32_t page, uint8_t out[kKeySize]) {
     uint8_t input[kKeySize + 8];
     PageKeyInput(key, page, input);
-    Md5::Digest(input, sizeof(input), out);
+    Md5Fixed<sizeof(input)>(input).Digest(out);
 }
 
 void PageCipher::PageInitVector(uint32_t page, uint8_t out[kKeySize]) {
     uint8_t values[16];
     InitVectorInput(page, values);
-    Md5::Digest(values, sizeof(values), out);
+    Md5Fixed<sizeof(values)>(values).Digest(out);
 }
 
 void PageCipher::PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page, uint8_t pageKey[kKeySize],
@@ -120,7 +125,7 @@ void PageCipher::PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page
     uint8_t keyInput[kKeySize + 8], ivInput[16];
     PageKeyInput(key, page, keyInput);
     InitVectorInput(page, ivInput);
-    Md5::DigestPair(keyInput, sizeof(keyInput), pageKey, ivInput, sizeof(ivInput), initVector);
+    Md5Fixed<sizeof(keyInput)>(keyInput).DigestWith(Md5Fixed<sizeof(ivInput)>(ivInput), pageKey, initVector);
 }
 
 void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],
