@@ -215,6 +215,8 @@ DialogCounts DialogMeasures::Count(int controls) {
     counts.picturesDecoded = cache.picturesDecoded;
     counts.pictureCopies = cache.pictureCopies;
     counts.looksMade = cache.looksMade;
+    counts.textsDrawn = cache.textsDrawn;
+    counts.textsMeasured = cache.textsMeasured;
     Pump(50);
     DialogCalls repainting;
     Repaint(dialog->GetSafeHwnd());
@@ -224,11 +226,13 @@ DialogCounts DialogMeasures::Count(int controls) {
 }
 
 std::string DialogCounts::Text() const {
-    char line[256];
+    char line[320];
     snprintf(line, sizeof(line),
              "%ld windows made, %ld GDI objects kept, %ld messages handled; the skin cache read %ld files, "
-             "decoded %ld pictures, copied %ld, drew %ld shared looks\n",
-             windows, gdiObjects, messages, filesRead, picturesDecoded, pictureCopies, looksMade);
+             "decoded %ld pictures, copied %ld, drew %ld shared looks, drew %ld texts and told %ld heights from "
+             "glyph pictures\n",
+             windows, gdiObjects, messages, filesRead, picturesDecoded, pictureCopies, looksMade, textsDrawn,
+             textsMeasured);
     return line + ("- build: " + build.Text() + "\n- first paint: " + paint.Text() +
                    "\n- repaint: " + repaint.Text() + "\n");
 }

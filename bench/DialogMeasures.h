@@ -37,6 +37,8 @@ struct DialogCounts {
     long picturesDecoded = 0;
     long pictureCopies = 0;
     long looksMade = 0;
+    long textsDrawn = 0;     // lines of text drawn from glyph pictures, without GDI+
+    long textsMeasured = 0;  // and heights told from them
 
     // The counts as lines of text for the benchmark's breakdown.
     std::string Text() const;

@@ -104,17 +104,15 @@ void CDuiButton::DrawCells(int cx, int cy) {
         return;
     }
     CacheCanvas canvas(*this);
-    Gdiplus::Graphics& graphics = canvas.Graphics();
-    PrepareGraphics(graphics);
     if (!blended) {
-        DrawFace(graphics, cx, cy);
+        DrawFace(canvas.Graphics(), cx, cy);
     }
     if (focus_ && showFocus_) {
         for (int k = 0; k < kStateCells; ++k) {
-            DrawFocusRect(graphics, k * cx + 3, 3, cx - 7, cy - 7);
+            DrawFocusRect(canvas.Graphics(), k * cx + 3, 3, cx - 7, cy - 7);
         }
     }
-    DrawTitleAndIcon(graphics, fadeSteps_ + kStateCells, cx, cy);
+    DrawTitleAndIcon(canvas, fadeSteps_ + kStateCells, cx, cy);
 }
 
 BOOL CDuiButton::BlendFace(int cx, int cy) {
@@ -153,7 +151,7 @@ void CDuiButton::DrawFace(Gdiplus::Graphics& graphics, int cx, int cy) {
     }
 }
 
-void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy) {
+void CDuiButton::DrawTitleAndIcon(CacheCanvas& canvas, int cells, int cx, int cy) {
     int iconWidth = icon_ != nullptr ? int(icon_->GetWidth()) : 0;
     int iconHeight = icon_ != nullptr ? int(icon_->GetHeight()) : 0;
     if (icon_ != nullptr) {
@@ -161,7 +159,7 @@ void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx
         int y = (cy - (title_.IsEmpty() ? 0 : 20) - iconHeight) / 2;
         for (int c = 0; c < cells; ++c) {
             int shift = c == STATE_PRESSED ? 1 : 0;
-            graphics.DrawImage(icon_, c * cx + x + shift, y + shift, iconWidth, iconHeight);
+            canvas.Graphics().DrawImage(icon_, c * cx + x + shift, y + shift, iconWidth, iconHeight);
         }
     }
     TitleCells title;
@@ -172,7 +170,7 @@ void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx
     title.pressedCell = STATE_PRESSED;
     title.greyCells = 1u << STATE_DISABLED;
     title.colour = textColour_;
-    DrawTitleCells(graphics, *this, title_, title);
+    DrawTitleCells(canvas, *this, title_, title);
 }
 
 // ---- state ----

@@ -7,6 +7,8 @@
 #include "control/ControlBaseFont.h"
 #include "control/AliveToken.h"
 
+class CacheCanvas;
+
 class CDuiButton : public CControlBaseFont {
 public:
     enum State { STATE_NORMAL = 0, STATE_HOVER = 1, STATE_PRESSED = 2, STATE_DISABLED = 3 };
@@ -48,7 +50,7 @@ protected:
     void DrawCells(int cx, int cy);
     BOOL BlendFace(int cx, int cy);
     void DrawFace(Gdiplus::Graphics& graphics, int cx, int cy);
-    void DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy);
+    void DrawTitleAndIcon(CacheCanvas& canvas, int cells, int cx, int cy);
 
     int state_ = STATE_NORMAL;
     DuiArgb textColour_ = 0xFF000000;

@@ -80,11 +80,14 @@ void SkinCache::Clear() {
     others_.clear();
     fonts_.clear();
     looks_.Clear();
+    glyphs_.Clear();
 }
 
 SkinCache::Counts SkinCache::GetCounts() const {
     DuiLockGuard guard(lock_);
     Counts counts = counts_;
     counts.looksMade = looks_.Made();
+    counts.textsDrawn = glyphs_.Drawn();
+    counts.textsMeasured = glyphs_.Measured();
     return counts;
 }

@@ -1,8 +1,9 @@
 // What the windows and controls of one skin share instead of each reading its own: the bytes of
 // each skin file and the decoded pixels of each picture reference, read and decoded once and
-// shown by every control without a copy, the GDI+ fonts by face, size and style, and looks drawn
-// once from pictures (see PreparedLooks). The system object owns one and empties it with the
-// skin (on reload and at its end). Any thread may use it.
+// shown by every control without a copy, the GDI+ fonts by face, size and style, looks drawn
+// once from pictures (see PreparedLooks) and the glyph pictures of the fonts (see GlyphText). The
+// system object owns one and empties it with the skin (on reload and at its end). Any thread may
+// use it.
 #pragma once
 
 #include "platform/Platform.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/DuiLock.h"
+#include "core/GlyphText.h"
 #include "core/PreparedLooks.h"
 #include "core/SharedPicture.h"
 
@@ -42,6 +44,8 @@ public:
 
     // Looks drawn once from the skin's pictures.
     PreparedLooks& Looks() { return looks_; }
+    // Lines of text drawn and measured without GDI+.
+    GlyphText& Glyphs() { return glyphs_; }
 
     // Forgets everything; pictures and fonts handed out stay valid.
     void Clear();
@@ -52,6 +56,8 @@ public:
         long picturesDecoded = 0;  // pictures decoded from their bytes
         long pictureCopies = 0;    // pictures whose pixels were copied for a caller
         long looksMade = 0;        // looks drawn once for many controls
+        long textsDrawn = 0;       // lines of text drawn without GDI+
+        long textsMeasured = 0;    // heights of text given without GDI+
     };
     Counts GetCounts() const;
 
@@ -62,5 +68,6 @@ private:
     std::unordered_map<CString, Gdiplus::Image*> others_;  // owned; pictures that are not bitmaps
     Counts counts_;
     PreparedLooks looks_;
+    GlyphText glyphs_;
     std::unordered_map<CString, std::shared_ptr<Gdiplus::Font>> fonts_;
 };
