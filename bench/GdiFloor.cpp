@@ -7,6 +7,7 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace bench {
@@ -25,6 +26,7 @@ struct Surface {
     HGDIOBJ replaced = nullptr;
     int width = 0;
     int height = 0;
+    DWORD* bits = nullptr;  // rows top first
 
     Surface() = default;
     Surface(const Surface&) = delete;
@@ -47,18 +49,31 @@ struct Surface {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
+        void* pixels = nullptr;
         dc = CreateCompatibleDC(like);
-        bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
         if (dc == nullptr || bitmap == nullptr) {
             return false;
         }
+        bits = static_cast<DWORD*>(pixels);
         replaced = SelectObject(dc, bitmap);
         width = cx;
         height = cy;
         return true;
     }
 };
+
+// A pixel of fade step k: first over clear at opacity 1 - k/N, second over that at k/N.
+DWORD Faded(DWORD first, DWORD second, int k) {
+    DWORD faded = 0;
+    int a1 = 255 * (kFadeSteps - k) / kFadeSteps, a2 = 255 * k / kFadeSteps;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int c = int(first >> shift & 0xFF) * a1 / 255;
+        c = int(second >> shift & 0xFF) * a2 / 255 + c * (255 - a2) / 255;
+        faded |= DWORD(c) << shift;
+    }
+    return faded | DWORD(a2 + a1 * (255 - a2) / 255) << 24;
+}
 
 // A picture of the skin decoded once into a memory DC.
 struct Picture {
@@ -198,8 +213,10 @@ void FloorWindow::DrawControl(HDC buffer, const BenchControl& control, Surface& 
         if (!cache.Make(buffer, cells * cx, cy)) {
             return;
         }
-        for (int cell = 0; cell < cells; ++cell) {
-            BitBlt(cache.dc, cell * cx, 0, cx, cy, buffer, r.left, r.top, SRCCOPY);
+        // The window's pixels into the first cell, then the cells made so far onto the next ones.
+        BitBlt(cache.dc, 0, 0, cx, cy, buffer, r.left, r.top, SRCCOPY);
+        for (int made = 1; made < cells; made *= 2) {
+            BitBlt(cache.dc, made * cx, 0, std::min(made, cells - made) * cx, cy, cache.dc, 0, 0, SRCCOPY);
         }
         switch (control.kind) {
             case kPictureKind: {
@@ -222,7 +239,8 @@ void FloorWindow::DrawControl(HDC buffer, const BenchControl& control, Surface& 
                 if (!DrawButtonLooks(buffer, cx, cy)) {
                     break;
                 }
-                BitBlt(cache.dc, 0, 0, cells * cx, cy, buttonLooks_->dc, 0, 0, SRCCOPY);
+                AlphaBlend(cache.dc, 0, 0, cells * cx, cy, buttonLooks_->dc, 0, 0, cells * cx, cy,
+                           BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
                 break;
             default:  // a bar of no picture and no text draws nothing
                 break;
@@ -231,7 +249,9 @@ void FloorWindow::DrawControl(HDC buffer, const BenchControl& control, Surface& 
     BitBlt(buffer, r.left, r.top, cx, cy, cache.dc, 0, 0, SRCCOPY);
 }
 
-// The four frames of the button's picture, then the fade from the first to the second frame.
+// The four frames of the button's picture, opaque, then the fade cells as the buttons' looks
+// are: the first frame at opacity 1 - k/N and the second over it at k/N, translucent where the
+// window shows through (premultiplied, as AlphaBlend reads it).
 bool FloorWindow::DrawButtonLooks(HDC like, int cx, int cy) {
     if (buttonLooks_ != nullptr && buttonLooks_->width == kButtonCells * cx && buttonLooks_->height == cy) {
         return true;
@@ -240,18 +260,23 @@ bool FloorWindow::DrawButtonLooks(HDC like, int cx, int cy) {
     if (button_->dc == nullptr || !buttonLooks_->Make(like, kButtonCells * cx, cy)) {
         return false;
     }
-    HDC looks = buttonLooks_->dc;
+    Surface& looks = *buttonLooks_;
     int fw = button_->width / kButtonFrames;
-    int fh = button_->height;
-    SetStretchBltMode(looks, COLORONCOLOR);
+    SetStretchBltMode(looks.dc, COLORONCOLOR);
     for (int k = 0; k < kButtonFrames; ++k) {
-        StretchBlt(looks, k * cx, 0, cx, cy, button_->dc, k * fw, 0, fw, fh, SRCCOPY);
+        StretchBlt(looks.dc, k * cx, 0, cx, cy, button_->dc, k * fw, 0, fw, button_->height, SRCCOPY);
     }
-    for (int k = 1; k <= kFadeSteps; ++k) {
-        int x = (kButtonFrames - 1 + k) * cx;
-        StretchBlt(looks, x, 0, cx, cy, button_->dc, 0, 0, fw, fh, SRCCOPY);
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(255 * k / kFadeSteps), 0};
-        AlphaBlend(looks, x, 0, cx, cy, button_->dc, fw, 0, fw, fh, blend);
+    GdiFlush();
+    for (int y = 0; y < cy; ++y) {
+        DWORD* row = looks.bits + size_t(y) * looks.width;
+        for (int x = 0; x < kButtonFrames * cx; ++x) {
+            row[x] |= 0xFF000000;
+        }
+        for (int k = 1; k <= kFadeSteps; ++k) {
+            for (int x = 0; x < cx; ++x) {
+                row[(kButtonFrames - 1 + k) * cx + x] = Faded(row[x], row[cx + x], k);
+            }
+        }
     }
     return true;
 }

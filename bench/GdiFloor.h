@@ -3,8 +3,10 @@
 // more, with plain GDI: one window; one paint cache per control (a memory DC and a bitmap at the
 // control's size, a button's looks side by side, kept while the window lives); the pictures and
 // the font made once and a button's looks drawn once for all buttons; the window's pixels copied
-// into every cell of a cache, the look drawn, each text measured once; one copy of each control
-// into the window's buffer and one copy of the buffer to the screen.
+// into every cell of a cache (the cells made so far copied onto the next), the look drawn over
+// them (an opaque picture copied, the button's looks blended: their fade cells let the window
+// show through), each text measured once; one copy of each control into the window's buffer and
+// one copy of the buffer to the screen.
 #pragma once
 
 #include "DialogCalls.h"
