@@ -90,19 +90,21 @@ int CDuiButton::GetShownCell() const {
 void CDuiButton::DrawControl(CDC& dc, const CRect&) {
     int cx = rect_.Width();
     int cy = rect_.Height();
-    if (!cacheValid_ && PrepareCells(*this, dc, rect_, fadeSteps_ + kStateCells)) {
-        DrawCells(cx, cy);
+    BOOL blended = FALSE;
+    auto face = [&](Gdiplus::Graphics& graphics) {
+        PrepareGraphics(graphics);
+        DrawFace(graphics, cx, cy);
+    };
+    if (!cacheValid_ &&
+        PrepareCellsWithLook(*this, dc, rect_, fadeSteps_ + kStateCells, FaceKey(cx, cy), face, blended)) {
+        DrawCells(cx, cy, blended);
     }
     ShowCell(*this, dc, rect_, GetShownCell());
 }
 
-// The face comes from the look every button of the same picture and size shares, drawn once;
-// a picture of its own is drawn here. A blended face with nothing over it needs no GDI+ canvas.
-void CDuiButton::DrawCells(int cx, int cy) {
-    BOOL blended = BlendFace(cx, cy);
-    if (blended && !(focus_ && showFocus_) && title_.IsEmpty() && icon_ == nullptr) {
-        return;
-    }
+// The face comes from the look every button of the same picture and size shares, drawn once
+// (blended); a picture of its own is drawn here.
+void CDuiButton::DrawCells(int cx, int cy, BOOL blended) {
     CacheCanvas canvas(*this);
     if (!blended) {
         DrawFace(canvas.Graphics(), cx, cy);
@@ -115,20 +117,16 @@ void CDuiButton::DrawCells(int cx, int cy) {
     DrawTitleAndIcon(canvas, fadeSteps_ + kStateCells, cx, cy);
 }
 
-BOOL CDuiButton::BlendFace(int cx, int cy) {
+// Empty for a face of no shared picture.
+CString CDuiButton::FaceKey(int cx, int cy) const {
     CString picture = PictureKey(image_);
     CSize frame = GetFrameSize();
-    if (picture.IsEmpty() || frame.cx <= 0 || frame.cy <= 0) {
-        return FALSE;
-    }
     CString key;
-    key.Format(L"button|%s|%d|%d|%d|%d|%d|%d", (LPCWSTR)picture, frame.cx, frame.cy, frameCount_, fadeSteps_,
-               cx, cy);
-    return BlendPreparedLook(*this, key, CSize((fadeSteps_ + kStateCells) * cx, cy),
-                             [&](Gdiplus::Graphics& graphics) {
-                                 PrepareGraphics(graphics);
-                                 DrawFace(graphics, cx, cy);
-                             });
+    if (!picture.IsEmpty() && frame.cx > 0 && frame.cy > 0) {
+        key.Format(L"button|%s|%d|%d|%d|%d|%d|%d", (LPCWSTR)picture, frame.cx, frame.cy, frameCount_, fadeSteps_,
+                   cx, cy);
+    }
+    return key;
 }
 
 // The four state frames stretched into their cells, then the fade steps from normal to hover.

@@ -47,8 +47,8 @@ protected:
     BOOL SetIcon(const CString& reference);
     // Shows the new state's cell; FALSE when the state did not change.
     BOOL ChangeState(int state);
-    void DrawCells(int cx, int cy);
-    BOOL BlendFace(int cx, int cy);
+    void DrawCells(int cx, int cy, BOOL blended);
+    CString FaceKey(int cx, int cy) const;
     void DrawFace(Gdiplus::Graphics& graphics, int cx, int cy);
     void DrawTitleAndIcon(CacheCanvas& canvas, int cells, int cx, int cy);
 
