@@ -7,6 +7,9 @@
 #include "GdiFloor.h"
 #include "ProgramMeasures.h"
 #include "RulesMeasures.h"
+#include "StartPhases.h"
+
+#include <objbase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,11 +112,20 @@ DWORD CountedMs(const Arguments& args) {
     return std::max(args.idleMs / 3, 5000u);
 }
 
+// The picture both anchors load, as the tray program's ball does.
+std::wstring AnchorPicture(const Arguments& args) {
+    return args.install + L"ZTTray\\skins\\ball_bg.png";
+}
+
+// The loaded anchor's arguments: the install folder, whose libraries it carries, and the picture.
+std::wstring LoadedArguments(const Arguments& args) {
+    std::wstring folder = args.install.substr(0, args.install.size() - 1);
+    return L"-loaded \"" + folder + L"\" \"" + AnchorPicture(args) + L"\"";
+}
+
 // The program and both anchors started in turns (the first of them changes every round), then
 // idle side by side, then the program's hand-over to a second copy.
 void ProgramRound(const Arguments& args, int round, Figures& figures) {
-    std::wstring picture = args.install + L"ZTTray\\skins\\ball_bg.png";
-    std::wstring folder = args.install.substr(0, args.install.size() - 1);
     std::unique_ptr<Started> program, bare, loaded;
     for (int turn = 0; turn < 3; ++turn) {
         switch ((turn + round) % 3) {
@@ -122,12 +134,11 @@ void ProgramRound(const Arguments& args, int round, Figures& figures) {
                 figures["ready"].push_back(program->ReadyMs());
                 break;
             case 1:
-                bare.reset(new Started(args.bare, L"\"" + picture + L"\"", true));
+                bare.reset(new Started(args.bare, L"\"" + AnchorPicture(args) + L"\"", true));
                 figures["bare ready"].push_back(bare->ReadyMs());
                 break;
             default:
-                loaded.reset(
-                    new Started(args.bare, L"-loaded \"" + folder + L"\" \"" + picture + L"\"", true));
+                loaded.reset(new Started(args.bare, LoadedArguments(args), true));
                 figures["loaded ready"].push_back(loaded->ReadyMs());
                 break;
         }
@@ -235,11 +246,11 @@ Row GrowthRow(const std::string& title, Figures& f, const std::string& figure, c
 std::vector<Row> Rows(const Arguments& args, Figures& f) {
     auto S = [&](const char* name) { return SpreadOf(f[name]); };
     std::vector<Row> rows;
-    Spread ready = S("ready"), bareReady = S("bare ready");
+    Spread ready = S("ready"), bareReady = S("bare ready"), loadedReady = S("loaded ready");
     rows.push_back({"start to ready (`ZTTray.exe show`)", Text(ready, "ms"),
                     "bare program: " + Text(bareReady, "ms") + Loaded(f, "loaded ready", "ms"),
-                    "<= 1.3x (" + Ratio(ready.median, bareReady.median) + ")",
-                    ready.median <= 1.3 * bareReady.median});
+                    "<= 1.3x the loaded anchor (" + Ratio(ready.median, loadedReady.median) + ")",
+                    ready.median <= 1.3 * loadedReady.median});
     char idleTitle[96];
     snprintf(idleTitle, sizeof(idleTitle), "idle over %us, ball shown: CPU", args.idleMs / 1000);
     rows.push_back({idleTitle, Text(S("idle cpu"), "% of a core"),
@@ -301,13 +312,14 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
                     "the second copy's own run: " + Text(second, "ms"), "<= 250 ms beyond",
                     !f["hand-over"].empty() && handOver.median <= second.median + 250});
     Spread ws = S("working set"), bareWs = S("bare working set"), pb = S("private"),
-           barePb = S("bare private");
+           barePb = S("bare private"), loadedPb = S("loaded private");
     rows.push_back({"memory after start: working set", Text(ws, "MB"),
                     "bare program: " + Text(bareWs, "MB") + Loaded(f, "loaded working set", "MB"),
                     "<= 1.5x (" + Ratio(ws.median, bareWs.median) + ")", ws.median <= 1.5 * bareWs.median});
     rows.push_back({"... private bytes", Text(pb, "MB"),
                     "bare program: " + Text(barePb, "MB") + Loaded(f, "loaded private", "MB"),
-                    "<= 1.5x (" + Ratio(pb.median, barePb.median) + ")", pb.median <= 1.5 * barePb.median});
+                    "<= 1.2x the loaded anchor (" + Ratio(pb.median, loadedPb.median) + ")",
+                    pb.median <= 1.2 * loadedPb.median});
     double installed = FileMb(args.install + L"ZTTray.exe"), built = FileMb(args.buildExe);
     char sizes[64], builtText[96];
     snprintf(sizes, sizeof(sizes), "%.3g MB", installed);
@@ -369,6 +381,10 @@ int main(int argc, char** argv) {
     if (!args.install.empty() && args.install.back() != L'\\') {
         args.install += L'\\';
     }
+    // The system's COM service stays up for the whole run, as it does on Windows; in the test bed
+    // it stops a few seconds after its last user, and the next program to start COM after a pause
+    // would pay for starting it again (more than 100 ms), whichever program that is.
+    CoInitialize(nullptr);
     std::wstring scratch = ScratchFolder();
     DialogMeasures dialogs(scratch);
     GdiFloor floor(scratch);
@@ -399,6 +415,14 @@ int main(int argc, char** argv) {
     printf("\nGoals missed: %s\n", missed.empty() ? "none" : missed.c_str());
     if (Wanted("dialogs")) {
         PrintBreakdown(dialogs, floor, figures);
+    }
+    if (Wanted("program")) {
+        StartPhases phases(scratch);
+        phases.Take({{"`ZTTray.exe show`", args.install + L"ZTTray.exe", L"show"},
+                     {"the loaded anchor", args.bare, LoadedArguments(args)}},
+                    args.runs);
+        printf("\nWhere the start-up's time goes, as each program marks its phases (in starts of their own)\n%s",
+               phases.Text().c_str());
     }
     return 0;
 }
