@@ -205,7 +205,6 @@ BOOL CDlgBase::OnInitDialog() {
     if (AnyControlAnimates()) {
         animationStep_.Start();
     }
-    CreateTooltip();
     if (IsFirstDialog()) {
         AllowTaskbarCreated();
     }
