@@ -63,8 +63,8 @@ std::string ControlXml(int index) {
                      control.picture, pos);
             break;
         case kTextKind:
-            snprintf(element, sizeof(element), "<text name=\"text.%d\" title=\"%d\" font=\"small\" %s/>",
-                     index, index, pos);
+            snprintf(element, sizeof(element), "<text name=\"text.%d\" title=\"%ls\" font=\"small\" %s/>",
+                     index, control.title.c_str(), pos);
             break;
         case kButtonKind:
             snprintf(element, sizeof(element), "<imgbtn name=\"button.%d\" image=\"skin:button\" %s/>", index,
@@ -102,7 +102,7 @@ BenchControl BenchControlAt(int index) {
     control.kind = ControlKind(index % kKinds);
     control.rect = {x, y, x + kCellWidth, y + kCellHeight};
     control.picture = index / kKinds % kPictures;
-    control.title = control.kind == kTextKind ? std::to_wstring(index) : std::wstring();
+    control.title = control.kind == kTextKind ? std::to_wstring(cell) : std::wstring();
     return control;
 }
 

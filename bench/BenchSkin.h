@@ -28,7 +28,8 @@ struct BenchControl {
 };
 
 // Control index of a dialog: one of each kind in turn; beyond the first 1,000 the controls lie
-// over those before them, so that every one is painted.
+// over those before them, so that every one is painted, and repeat them (a text's title is its
+// place on the grid): 10,000 controls are ten times the same 1,000.
 BenchControl BenchControlAt(int index);
 // The indexes of the dialog of that many controls, or of the 250 controls of one kind of the 1,000.
 std::vector<int> DialogIndexes(int controls);
