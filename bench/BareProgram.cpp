@@ -7,6 +7,9 @@
 // wait (the toolkit's task worker and the two library timers) and two 500 ms multimedia timers
 // whose ticks reach its window and do nothing; the measure of Wine's own cost for these.
 //   zt_bench_bare.exe -loaded <install folder> <picture>
+// Both mark their phases as the tray program does (core/PhaseLog.h).
+#include "core/PhaseLog.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include <gdiplus.h>
@@ -51,17 +54,20 @@ void CarryTheTraysLoad(const std::wstring& install) {
         coInitialize(nullptr);
     }
     HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    PhaseLog::Mark(L"libraries loaded and COM started");
     for (int i = 0; i < 3; ++i) {
         CloseHandle(CreateThread(nullptr, 0, WaitForever, never, 0, nullptr));
     }
     for (int i = 0; i < 2 && timeSetEvent != nullptr; ++i) {
         timeSetEvent(kTickMs, 1, PostTick, 0, TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
     }
+    PhaseLog::Mark(L"threads and ticks started");
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    PhaseLog::Mark(L"program entered");
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     bool loaded = argc >= 4 && std::wstring(argv[1]) == L"-loaded";
@@ -69,6 +75,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
     g_dialog = CreateWindowExW(WS_EX_TOOLWINDOW, L"#32770", L"bare", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                instance, nullptr);
+    PhaseLog::Mark(L"window made");
     NOTIFYICONDATAW icon = {};
     icon.cbSize = sizeof(icon);
     icon.hWnd = g_dialog;
@@ -78,16 +85,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     icon.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
     lstrcpynW(icon.szTip, L"bare", 64);
     Shell_NotifyIconW(NIM_ADD, &icon);
+    PhaseLog::Mark(L"tray icon");
 
     Gdiplus::GdiplusStartupInput startup;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &startup, nullptr);
     Gdiplus::Bitmap* picture = file.empty() ? nullptr : Gdiplus::Bitmap::FromFile(file.c_str());
     UINT width = picture != nullptr ? picture->GetWidth() : 0;
+    PhaseLog::Mark(L"GDI+ started and picture decoded");
     if (loaded) {
         CarryTheTraysLoad(argv[2]);
     }
     LocalFree(argv);
+    PhaseLog::Mark(L"main loop");
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -2,13 +2,19 @@
 // runs taken in turns with its anchor (a figure, then its anchor, then the figure again).
 //   zt_bench <install folder> <build's ZTTray.exe> <bare program> <message counter> [runs] [idle s]
 #include "BenchFigures.h"
+#include "BenchSkin.h"
 #include "DialogMeasures.h"
+#include "GdiFloor.h"
 #include "MenuMeasures.h"
 #include "ProgramMeasures.h"
 #include "RulesMeasures.h"
 #include "RowsMeasures.h"
+#include "StartPhases.h"
+
+#include <objbase.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,20 +56,24 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     return true;
 }
 
-void DialogRound(DialogMeasures& dialogs, Figures& figures) {
+void DialogRound(DialogMeasures& dialogs, GdiFloor& floor, Figures& figures) {
     for (int controls : kSkinSizes) {
         std::string n = std::to_string(controls);
         DialogRun run = dialogs.BuildAndPaint(controls);
         figures["build" + n].push_back(run.buildMs);
-        figures["load" + n].push_back(run.buildMs + run.firstPaintMs);
         figures["first paint" + n].push_back(run.firstPaintMs);
         figures["repaint" + n].push_back(run.repaintMs);
         figures["parse" + n].push_back(dialogs.ParseAndWalk(controls));
+        FloorRun bare = floor.Run(DialogIndexes(controls));
+        figures["floor make" + n].push_back(bare.makeMs);
+        figures["floor paint" + n].push_back(bare.firstPaintMs);
     }
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < kKinds; ++kind) {
+        std::string k = std::to_string(kind);
         DialogRun run = dialogs.BuildAndPaintKind(kind);
-        figures["kind build" + std::to_string(kind)].push_back(run.buildMs);
-        figures["kind paint" + std::to_string(kind)].push_back(run.firstPaintMs);
+        figures["kind build" + k].push_back(run.buildMs);
+        figures["kind paint" + k].push_back(run.firstPaintMs);
+        figures["kind floor" + k].push_back(floor.Run(KindIndexes(kind)).firstPaintMs);
     }
     figures["blit"].push_back(dialogs.Blit());
     figures["decode"].push_back(dialogs.DecodePictures());
@@ -133,11 +143,20 @@ DWORD CountedMs(const Arguments& args) {
     return std::max(args.idleMs / 3, 5000u);
 }
 
+// The picture both anchors load, as the tray program's ball does.
+std::wstring AnchorPicture(const Arguments& args) {
+    return args.install + L"ZTTray\\skins\\ball_bg.png";
+}
+
+// The loaded anchor's arguments: the install folder, whose libraries it carries, and the picture.
+std::wstring LoadedArguments(const Arguments& args) {
+    std::wstring folder = args.install.substr(0, args.install.size() - 1);
+    return L"-loaded \"" + folder + L"\" \"" + AnchorPicture(args) + L"\"";
+}
+
 // The program and both anchors started in turns (the first of them changes every round), then
 // idle side by side, then the program's hand-over to a second copy.
 void ProgramRound(const Arguments& args, int round, Figures& figures) {
-    std::wstring picture = args.install + L"ZTTray\\skins\\ball_bg.png";
-    std::wstring folder = args.install.substr(0, args.install.size() - 1);
     std::unique_ptr<Started> program, bare, loaded;
     for (int turn = 0; turn < 3; ++turn) {
         switch ((turn + round) % 3) {
@@ -146,12 +165,11 @@ void ProgramRound(const Arguments& args, int round, Figures& figures) {
                 figures["ready"].push_back(program->ReadyMs());
                 break;
             case 1:
-                bare.reset(new Started(args.bare, L"\"" + picture + L"\"", true));
+                bare.reset(new Started(args.bare, L"\"" + AnchorPicture(args) + L"\"", true));
                 figures["bare ready"].push_back(bare->ReadyMs());
                 break;
             default:
-                loaded.reset(
-                    new Started(args.bare, L"-loaded \"" + folder + L"\" \"" + picture + L"\"", true));
+                loaded.reset(new Started(args.bare, LoadedArguments(args), true));
                 figures["loaded ready"].push_back(loaded->ReadyMs());
                 break;
         }
@@ -250,14 +268,47 @@ Row FillRow(Figures& f, RowsMeasures::Kind kind, int items) {
     return row;
 }
 
+// The goal of a skin-load row: a ratio to the anchor at 1,000 controls; the others are shown only.
+std::string Goal(int controls, double times, double figure, double anchor) {
+    char goal[48];
+    if (controls == 1000) {
+        snprintf(goal, sizeof(goal), "<= %gx (%s)", times, Ratio(figure, anchor).c_str());
+    } else {
+        snprintf(goal, sizeof(goal), "(%s)", Ratio(figure, anchor).c_str());
+    }
+    return goal;
+}
+
+bool Met(int controls, double times, double figure, double anchor) {
+    return controls != 1000 || figure <= times * anchor;
+}
+
+// How a figure grows from 1,000 to 10,000 controls: its cost per control at both sizes and the
+// exponent of n that joins them (1 is flat), beside its anchor's.
+Row GrowthRow(const std::string& title, Figures& f, const std::string& figure, const std::string& anchor,
+              const std::string& anchorName) {
+    auto text = [&](const std::string& name, double* exponent) {
+        double small = SpreadOf(f[name + "1000"]).median, large = SpreadOf(f[name + "10000"]).median;
+        *exponent = small > 0 && large > 0 ? std::log10(large / small) : 0;
+        char line[128];
+        snprintf(line, sizeof(line), "%.3g us a control at 1,000, %.3g at 10,000: n^%.2f", small, large / 10,
+                 *exponent);
+        return std::string(line);
+    };
+    double grows = 0, anchorGrows = 0;
+    std::string measured = text(figure, &grows);
+    std::string anchored = anchorName + ": " + text(anchor, &anchorGrows);
+    return {title, measured, anchored, "flat (n^1.05 or less)", grows <= 1.05};
+}
+
 std::vector<Row> Rows(const Arguments& args, Figures& f) {
     auto S = [&](const char* name) { return SpreadOf(f[name]); };
     std::vector<Row> rows;
-    Spread ready = S("ready"), bareReady = S("bare ready");
+    Spread ready = S("ready"), bareReady = S("bare ready"), loadedReady = S("loaded ready");
     rows.push_back({"start to ready (`ZTTray.exe show`)", Text(ready, "ms"),
                     "bare program: " + Text(bareReady, "ms") + Loaded(f, "loaded ready", "ms"),
-                    "<= 1.3x (" + Ratio(ready.median, bareReady.median) + ")",
-                    ready.median <= 1.3 * bareReady.median});
+                    "<= 1.3x the loaded anchor (" + Ratio(ready.median, loadedReady.median) + ")",
+                    ready.median <= 1.3 * loadedReady.median});
     char idleTitle[96];
     snprintf(idleTitle, sizeof(idleTitle), "idle over %us, ball shown: CPU", args.idleMs / 1000);
     rows.push_back({idleTitle, Text(S("idle cpu"), "% of a core"),
@@ -273,24 +324,23 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
                     "(the handler's named 500 ms timer and the ball's 500 ms refresh)", true});
     for (int controls : kSkinSizes) {
         std::string n = std::to_string(controls);
-        Spread load = S(("load" + n).c_str()), parse = S(("parse" + n).c_str());
-        rows.push_back({"skin load, " + n + " controls (build + first paint)", Text(load, "ms"),
-                        "parse and walk: " + Text(parse, "ms"),
-                        "<= 3x (" + Ratio(load.median, parse.median) + ")", load.median <= 3 * parse.median});
+        Spread build = S(("build" + n).c_str()), parse = S(("parse" + n).c_str());
+        rows.push_back({"skin load, " + n + " controls: the build (hidden)", Text(build, "ms"),
+                        "pugixml's parse and walk of the same file: " + Text(parse, "ms"),
+                        Goal(controls, 3, build.median, parse.median), Met(controls, 3, build.median, parse.median)});
     }
-    Spread build = S("build1000"), parse = S("parse1000");
-    rows.push_back({"... of which the build, 1,000 controls", Text(build, "ms"),
-                    "parse and walk: " + Text(parse, "ms"),
-                    "<= 3x (" + Ratio(build.median, parse.median) + ")", build.median <= 3 * parse.median});
-    std::vector<double> blitDecode;
-    for (size_t i = 0; i < f["blit"].size(); ++i) {
-        blitDecode.push_back(f["blit"][i] + f["decode"][i]);
+    for (int controls : kSkinSizes) {
+        std::string n = std::to_string(controls);
+        Spread first = S(("first paint" + n).c_str()), floor = S(("floor paint" + n).c_str());
+        rows.push_back({"... the first paint, " + n + " controls", Text(first, "ms"),
+                        "GDI floor (a paint cache a control, the looks drawn with GDI): " + Text(floor, "ms"),
+                        Goal(controls, 1.5, first.median, floor.median),
+                        Met(controls, 1.5, first.median, floor.median)});
     }
-    Spread first = S("first paint1000"), anchor = SpreadOf(blitDecode);
-    rows.push_back({"... of which the first paint, 1,000 controls", Text(first, "ms"),
-                    "one BitBlt + decoding the pictures: " + Text(anchor, "ms"),
-                    "comparable (" + Ratio(first.median, anchor.median) + ")",
-                    first.median <= 3 * anchor.median + 16});
+    rows.push_back(GrowthRow("... growth of the build from 1,000 to 10,000 controls", f, "build", "parse",
+                             "pugixml"));
+    rows.push_back(GrowthRow("... growth of the first paint from 1,000 to 10,000 controls", f, "first paint",
+                             "floor paint", "GDI floor"));
     Spread repaint = S("repaint1000"), blit = S("blit");
     rows.push_back({"paint: full repaint, 1,000 controls", Text(repaint, "ms"),
                     "one BitBlt: " + Text(blit, "ms"), "(" + Ratio(repaint.median, blit.median) + ")", true});
@@ -338,13 +388,14 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
                     "the second copy's own run: " + Text(second, "ms"), "<= 250 ms beyond",
                     !f["hand-over"].empty() && handOver.median <= second.median + 250});
     Spread ws = S("working set"), bareWs = S("bare working set"), pb = S("private"),
-           barePb = S("bare private");
+           barePb = S("bare private"), loadedPb = S("loaded private");
     rows.push_back({"memory after start: working set", Text(ws, "MB"),
                     "bare program: " + Text(bareWs, "MB") + Loaded(f, "loaded working set", "MB"),
                     "<= 1.5x (" + Ratio(ws.median, bareWs.median) + ")", ws.median <= 1.5 * bareWs.median});
     rows.push_back({"... private bytes", Text(pb, "MB"),
                     "bare program: " + Text(barePb, "MB") + Loaded(f, "loaded private", "MB"),
-                    "<= 1.5x (" + Ratio(pb.median, barePb.median) + ")", pb.median <= 1.5 * barePb.median});
+                    "<= 1.2x the loaded anchor (" + Ratio(pb.median, loadedPb.median) + ")",
+                    pb.median <= 1.2 * loadedPb.median});
     for (int kind = 0; kind < RowsMeasures::kKinds; ++kind) {
         for (int items : kRowCounts) {
             rows.push_back(FillRow(f, RowsMeasures::Kind(kind), items));
@@ -359,19 +410,22 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     return rows;
 }
 
-// Where the 1,000-control dialog's time goes: its controls of each kind built and painted alone,
-// and what the whole dialog asks of the system.
-void PrintBreakdown(DialogMeasures& dialogs, Figures& figures) {
+// Where the 1,000-control dialog's time goes: its controls of each kind built and painted alone
+// beside the GDI floor of the same controls, and what the whole dialog and its floor ask of the system.
+void PrintBreakdown(DialogMeasures& dialogs, GdiFloor& floor, Figures& figures) {
     printf("\nThe 1,000-control dialog by kind of control (250 of each, built and painted alone)\n\n");
-    printf("| controls | build (min / median / max) | first paint (min / median / max) |\n|---|---|---|\n");
-    for (int kind = 0; kind < 4; ++kind) {
+    printf("| controls | build (min / median / max) | first paint (min / median / max) | GDI floor's first paint |\n"
+           "|---|---|---|---|\n");
+    for (int kind = 0; kind < kKinds; ++kind) {
         std::string k = std::to_string(kind);
-        printf("| 250 %s | %s | %s |\n", DialogMeasures::KindName(kind),
+        printf("| 250 %s | %s | %s | %s |\n", DialogMeasures::KindName(kind),
                Text(SpreadOf(figures["kind build" + k]), "ms").c_str(),
-               Text(SpreadOf(figures["kind paint" + k]), "ms").c_str());
+               Text(SpreadOf(figures["kind paint" + k]), "ms").c_str(),
+               Text(SpreadOf(figures["kind floor" + k]), "ms").c_str());
     }
     DialogCounts counts = dialogs.Count(1000);
     printf("\nWhat building and painting it asks of the system: %s", counts.Text().c_str());
+    printf("- the GDI floor's first paint: %s\n", floor.CountPaint(DialogIndexes(1000)).Text().c_str());
     fflush(stdout);
 }
 
@@ -409,15 +463,20 @@ int main(int argc, char** argv) {
     if (!args.install.empty() && args.install.back() != L'\\') {
         args.install += L'\\';
     }
+    // The system's COM service stays up for the whole run, as it does on Windows; in the test bed
+    // it stops a few seconds after its last user, and the next program to start COM after a pause
+    // would pay for starting it again (more than 100 ms), whichever program that is.
+    CoInitialize(nullptr);
     std::wstring scratch = ScratchFolder();
     DialogMeasures dialogs(scratch);
     MenuMeasures menus(scratch);
+    GdiFloor floor(scratch);
     RulesMeasures rules(scratch);
     RowsMeasures rowControls(scratch);
     Figures figures;
     for (int round = 0; round < args.runs; ++round) {
         if (Wanted("dialogs")) {
-            DialogRound(dialogs, figures);
+            DialogRound(dialogs, floor, figures);
             MenuRound(menus, figures);
         }
         if (Wanted("rules")) {
@@ -443,7 +502,15 @@ int main(int argc, char** argv) {
     }
     printf("\nGoals missed: %s\n", missed.empty() ? "none" : missed.c_str());
     if (Wanted("dialogs")) {
-        PrintBreakdown(dialogs, figures);
+        PrintBreakdown(dialogs, floor, figures);
+    }
+    if (Wanted("program")) {
+        StartPhases phases(scratch);
+        phases.Take({{"`ZTTray.exe show`", args.install + L"ZTTray.exe", L"show"},
+                     {"the loaded anchor", args.bare, LoadedArguments(args)}},
+                    args.runs);
+        printf("\nWhere the start-up's time goes, as each program marks its phases (in starts of their own)\n%s",
+               phases.Text().c_str());
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "window/DlgBase.h"
 
 #include "BenchFigures.h"
+#include "BenchSkin.h"
 
 #include <cstdio>
 #include <string>
@@ -93,110 +94,6 @@ int Pump(DWORD ms) {
     return count;
 }
 
-// ---- the skin of the dialog measures ----
-
-const int kControls = 1000;  // as many as fill the dialog once
-const int kSizes[] = {100, 1000, 10000};
-const int kColumns = 40;
-const int kCellWidth = 20;
-const int kCellHeight = 16;
-const int kPictures = 4;
-
-// One control of each kind in turn: pictures, texts, fading buttons, progress bars.
-// Beyond the first 1,000 the controls lie over those before them: every one is painted.
-std::string ControlXml(int index) {
-    int cell = index % kControls;
-    int x = cell % kColumns * kCellWidth;
-    int y = cell / kColumns * kCellHeight;
-    char pos[64];
-    snprintf(pos, sizeof(pos), "pos=\"%d,%d,%d,%d\"", x, y, x + kCellWidth, y + kCellHeight);
-    char element[256];
-    switch (index % 4) {
-        case 0:
-            snprintf(element, sizeof(element), "<img name=\"img.%d\" image=\"skin:pic%d\" %s/>", index,
-                     index / 4 % kPictures, pos);
-            break;
-        case 1:
-            snprintf(element, sizeof(element), "<text name=\"text.%d\" title=\"%d\" font=\"small\" %s/>",
-                     index, index, pos);
-            break;
-        case 2:
-            snprintf(element, sizeof(element), "<imgbtn name=\"button.%d\" image=\"skin:button\" %s/>", index,
-                     pos);
-            break;
-        default:
-            snprintf(element, sizeof(element), "<progress name=\"progress.%d\" value=\"50\" %s/>", index,
-                     pos);
-            break;
-    }
-    return element;
-}
-
-// The dialog's file, from the skin's folder.
-std::wstring DialogFile(int controls) {
-    return L"xml\\dlg_bench" + std::to_wstring(controls) + L".xml";
-}
-
-// The dialog of the 250 controls of one kind of the 1,000-control dialog.
-std::wstring KindFile(int kind) {
-    return L"xml\\dlg_kind" + std::to_wstring(kind) + L".xml";
-}
-
-std::string DialogXml(const std::vector<int>& indexes) {
-    std::string dialog =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"800\" height=\"400\" "
-        "crbk=\"203040\">\n<body>\n";
-    for (int index : indexes) {
-        dialog += ControlXml(index) + "\n";
-    }
-    return dialog + "</body>\n</dlg>\n";
-}
-
-// The skin folder: its resource file, the dialog of 1,000 controls and its pictures.
-void WriteSkin(const std::wstring& root) {
-    CreateDirectoryW(root.c_str(), nullptr);
-    CreateDirectoryW((root + L"xml").c_str(), nullptr);
-    CreateDirectoryW((root + L"skins").c_str(), nullptr);
-    std::string resource = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";
-    const DWORD colours[kPictures] = {0x2080E0, 0xE08020, 0x20C060, 0xC02060};
-    for (int i = 0; i < kPictures; ++i) {
-        char line[160];
-        snprintf(line, sizeof(line), "  <res type=\"img\" name=\"pic%d\" file=\"skins\\pic%d.bmp\"/>\n", i,
-                 i);
-        resource += line;
-        WriteBytes(root + L"skins\\pic" + std::to_wstring(i) + L".bmp",
-                   Picture(kCellWidth, kCellHeight, colours[i]));
-    }
-    WriteBytes(root + L"skins\\button.bmp", Picture(4 * kCellWidth, kCellHeight, 0x808080));
-    resource +=
-        "  <res type=\"img\" name=\"button\" file=\"skins\\button.bmp\"/>\n"
-        "  <res type=\"font\" name=\"small\" font=\"Tahoma\" size=\"11\"/>\n"
-        "  <res type=\"xml\" name=\"dlg_idle\" file=\"xml\\dlg_idle.xml\"/>\n</root>\n";
-    WriteBytes(root + L"xml\\resource.xml", resource);
-    for (int controls : kSizes) {
-        std::vector<int> indexes;
-        for (int i = 0; i < controls; ++i) {
-            indexes.push_back(i);
-        }
-        WriteBytes(root + DialogFile(controls), DialogXml(indexes));
-    }
-    for (int kind = 0; kind < 4; ++kind) {
-        std::vector<int> indexes;
-        for (int i = kind; i < kControls; i += 4) {
-            indexes.push_back(i);
-        }
-        WriteBytes(root + KindFile(kind), DialogXml(indexes));
-    }
-    std::string idle =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg name=\"dlg_idle\" width=\"300\" "
-        "height=\"200\" crbk=\"203040\">\n<body>\n";
-    for (int i = 0; i < 20; ++i) {
-        idle += ControlXml(i) + "\n";
-    }
-    idle += "</body>\n</dlg>\n";
-    WriteBytes(root + L"xml\\dlg_idle.xml", idle);
-}
-
 // ---- the dialog measures ----
 
 // A system object over the skin for one run: every run starts with nothing read.
@@ -216,12 +113,6 @@ CDlgBase* BuildHidden(const std::wstring& file) {
         dialog->Create(dialog->GetIDTemplate(), nullptr);
     }
     return dialog;
-}
-
-void ShowAndPaint(HWND window) {
-    SetWindowPos(window, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    UpdateWindow(window);
-    GdiFlush();
 }
 
 void Repaint(HWND window) {
@@ -257,6 +148,12 @@ IdleRun MeasureIdle(DWORD ms) {
 }
 
 }  // namespace
+
+void ShowAndPaint(HWND window) {
+    SetWindowPos(window, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    UpdateWindow(window);
+    GdiFlush();
+}
 
 DialogMeasures::DialogMeasures(const std::wstring& folder) : root_(folder) {
     WriteSkin(root_);
@@ -318,6 +215,8 @@ DialogCounts DialogMeasures::Count(int controls) {
     counts.picturesDecoded = cache.picturesDecoded;
     counts.pictureCopies = cache.pictureCopies;
     counts.looksMade = cache.looksMade;
+    counts.textsDrawn = cache.textsDrawn;
+    counts.textsMeasured = cache.textsMeasured;
     Pump(50);
     DialogCalls repainting;
     Repaint(dialog->GetSafeHwnd());
@@ -327,11 +226,13 @@ DialogCounts DialogMeasures::Count(int controls) {
 }
 
 std::string DialogCounts::Text() const {
-    char line[256];
+    char line[320];
     snprintf(line, sizeof(line),
              "%ld windows made, %ld GDI objects kept, %ld messages handled; the skin cache read %ld files, "
-             "decoded %ld pictures, copied %ld, drew %ld shared looks\n",
-             windows, gdiObjects, messages, filesRead, picturesDecoded, pictureCopies, looksMade);
+             "decoded %ld pictures, copied %ld, drew %ld shared looks, drew %ld texts and told %ld heights from "
+             "glyph pictures\n",
+             windows, gdiObjects, messages, filesRead, picturesDecoded, pictureCopies, looksMade, textsDrawn,
+             textsMeasured);
     return line + ("- build: " + build.Text() + "\n- first paint: " + paint.Text() +
                    "\n- repaint: " + repaint.Text() + "\n");
 }
@@ -369,9 +270,9 @@ double DialogMeasures::Blit() {
 double DialogMeasures::DecodePictures() {
     double start = NowMs();
     for (int i = 0; i <= kPictures; ++i) {
-        std::wstring name = i < kPictures ? L"pic" + std::to_wstring(i) : std::wstring(L"button");
+        std::wstring file = i < kPictures ? PictureFile(i) : ButtonFile();
         Gdiplus::Image* image = nullptr;
-        LoadImageFromFile((root_ + L"skins\\" + name + L".bmp").c_str(), FALSE, image);
+        LoadImageFromFile((root_ + file).c_str(), FALSE, image);
         delete image;
     }
     return NowMs() - start;

@@ -1,10 +1,13 @@
-// The toolkit measured in the benchmark's own process, over a skin it writes: generated dialogs
-// of 100, 1,000 and 10,000 controls built from XML and painted (first paint and a full repaint)
-// beside parsing and walking the same file and one BitBlt of a same-sized bitmap; a shown
-// dialog with nothing moving beside a bare Win32 dialog.
+// The toolkit measured in the benchmark's own process, over the skin it writes (BenchSkin.h):
+// generated dialogs of 100, 1,000 and 10,000 controls built from XML and painted (first paint and
+// a full repaint) beside parsing and walking the same file and one BitBlt of a same-sized bitmap
+// (the first paint's own anchor is GdiFloor.h); a shown dialog with nothing moving beside a bare
+// Win32 dialog.
 #pragma once
 
 #include "DialogCalls.h"
+
+#include <windows.h>
 
 #include <string>
 
@@ -34,10 +37,15 @@ struct DialogCounts {
     long picturesDecoded = 0;
     long pictureCopies = 0;
     long looksMade = 0;
+    long textsDrawn = 0;     // lines of text drawn from glyph pictures, without GDI+
+    long textsMeasured = 0;  // and heights told from them
 
     // The counts as lines of text for the benchmark's breakdown.
     std::string Text() const;
 };
+
+// Shows the window at (10, 10) and paints it whole: a first paint as the measures time it.
+void ShowAndPaint(HWND window);
 
 class DialogMeasures {
 public:

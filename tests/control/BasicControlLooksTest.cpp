@@ -2,7 +2,8 @@
 // (solid-colour strips, so one pixel tells the look): the dotted focus mark, each step of a
 // button's fade, the picture's fitting modes, the progress bar's value text and its busy run; a
 // text that fits leaves the wheel alone; radio groups settled at load; a check box pressed and
-// dragged away keeps its state. The input comes as real window messages to a dialog under Wine.
+// dragged away keeps its state; texts in a shown dialog look as GDI+ draws them. The input comes as
+// real window messages to a dialog under Wine.
 #include "control/CheckButton.h"
 #include "ControlTestKit.h"
 #include "window/DlgBase.h"
@@ -11,6 +12,8 @@
 #include "control/DuiProgress.h"
 #include "control/DuiScroll.h"
 #include "control/DuiText.h"
+#include "control/TextDrawing.h"
+#include "core/DuiDraw.h"
 #include "Canvas.h"
 #include "TestKit.h"
 
@@ -371,6 +374,80 @@ TEST_F(BasicControlLooks, ATextThatFitsHidesItsBarAndLeavesTheWheelToOthers) {
                                    MAKELPARAM(screen.x, screen.y)), 0)
         << "nobody takes the notch";
     EXPECT_EQ(text->GetScrollBar()->GetScrollPosition(), 0);
+}
+
+// The text as the text control's drawing describes it, drawn by GDI+ over its back colour: the
+// shadow one pixel right and down first, then the title, laid out over the whole content height
+// (no clip, trailing spaces measured, the control's alignment).
+std::vector<uint32_t> TextByGdiplus(CDuiText& text, DuiArgb back, DuiArgb colour, DuiArgb shadow) {
+    const int cx = text.GetRect().Width(), cy = text.GetRect().Height();
+    std::vector<DWORD> pixels(size_t(cx) * cy, back & 0xFFFFFF);
+    {
+        Gdiplus::Bitmap bitmap(cx, cy, cx * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(pixels.data()));
+        Gdiplus::Graphics graphics(&bitmap);
+        ControlLooks::PrepareGraphics(graphics);
+        Gdiplus::StringFormat format;
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        int v = text.GetGDIVAlign();
+        format.SetAlignment(Gdiplus::StringAlignment(text.GetGDIHAlign()));
+        format.SetLineAlignment(Gdiplus::StringAlignment(v == kAlignVCenter ? 1 : v == kAlignBottom ? 2 : 0));
+        std::shared_ptr<Gdiplus::Font> font = ControlLooks::MakeFont(text);
+        const int height = text.GetContentHeight();
+        if (shadow != 0) {
+            ControlLooks::DrawString(graphics, text.GetTitle(), *font, ControlLooks::ToRectF(1, 1, cx, height),
+                                     shadow, &format);
+        }
+        ControlLooks::DrawString(graphics, text.GetTitle(), *font, ControlLooks::ToRectF(0, 0, cx, height), colour,
+                                 &format);
+    }
+    std::vector<uint32_t> rgb;
+    for (DWORD pixel : pixels) {
+        rgb.push_back(pixel & 0xFFFFFF);
+    }
+    return rgb;
+}
+
+// Texts in a shown dialog are drawn from the skin's glyph pictures, and the screen shows each as
+// GDI+ draws it (within 2 levels a channel).
+TEST_F(BasicControlLooks, TextsInAShownDialogLookAsGdiplusDrawsThem) {
+    const wchar_t* back = L" crback=\"255,240,240,230\" crtext=\"255,20,40,160\" ";
+    ASSERT_NE(Open(std::wstring(L"<text name=\"t.plain\" title=\"Plain text 1234\"") + back +
+                   L"pos=\"10,10,200,40\"/>"
+                   L"<text name=\"t.centre\" title=\"Centred\" align=\"center\" valign=\"middle\"" + back +
+                   L"pos=\"10,50,200,90\"/>"
+                   L"<text name=\"t.right\" title=\"Right 42%\" align=\"right\"" + back +
+                   L"pos=\"210,10,400,40\"/>"
+                   L"<text name=\"t.wrapped\" title=\"A longer text that wraps over several lines\"" + back +
+                   L"pos=\"210,50,300,190\"/>"
+                   L"<text name=\"t.shadow\" title=\"Shadowed\" crshadow=\"255,128,128,128\"" + back +
+                   L"pos=\"10,100,200,130\"/>"),
+              nullptr);
+    const long before = DuiSystem::Instance()->GetSkinCache().GetCounts().textsDrawn;
+    ::UpdateWindow(dialog_->GetSafeHwnd());
+    PumpFor(100);
+    EXPECT_GE(DuiSystem::Instance()->GetSkinCache().GetCounts().textsDrawn - before, 6)
+        << "every text and the shadow drawn from glyph pictures";
+    Pixels screen = CaptureScreenOf(dialog_->GetSafeHwnd());
+    const struct {
+        const wchar_t* name;
+        DuiArgb shadow;
+    } texts[] = {{L"t.plain", 0}, {L"t.centre", 0}, {L"t.right", 0}, {L"t.wrapped", 0}, {L"t.shadow", 0xFF808080}};
+    for (const auto& t : texts) {
+        CDuiText* text = Find<CDuiText>(t.name);
+        ASSERT_NE(text, nullptr);
+        std::vector<uint32_t> expected = TextByGdiplus(*text, 0xFFF0F0E6, 0xFF1428A0, t.shadow);
+        const CRect rect = text->GetRect();
+        int differing = 0, inked = 0;
+        for (int y = 0; y < rect.Height(); ++y) {
+            for (int x = 0; x < rect.Width(); ++x) {
+                uint32_t want = expected[size_t(y) * rect.Width() + x];
+                inked += want != 0xF0F0E6 ? 1 : 0;
+                differing += ColourNear(screen.At(rect.left + x, rect.top + y), want, 2) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(inked, 20) << ToUtf8(t.name) << ": the text is there";
+        EXPECT_EQ(differing, 0) << ToUtf8(t.name);
+    }
 }
 
 // Several members of one group checked by their elements: the last one loaded wins, in each list

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -468,6 +469,70 @@ TEST_F(Containers, ASubFileThatIncludesItselfThroughAnotherIsRefusedWithALogLine
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->LoadXmlFile(L"loop_a.xml"));
     EXPECT_TRUE(WaitForLine(SkinDir() + L"control.log", "loop_a.xml failed, the file includes itself", 5000));
+}
+
+
+// Writes files <stem>0.xml to <stem><levels>.xml into the skin, each a panel whose children load
+// the next file (`fan` of them); the last is empty.
+void WriteIncludeLevels(const std::wstring& stem, int levels, int fan) {
+    for (int level = 0; level <= levels; ++level) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><div name=\"div.level\">";
+        std::string next(stem.begin(), stem.end());
+        next += std::to_string(level + 1) + ".xml";
+        for (int i = 0; level < levels && i < fan; ++i) {
+            xml += "<div pos=\"0,0,10,10\" xml=\"" + next + "\"/>";
+        }
+        std::wstring file = SkinDir() + L"xml\\" + stem + std::to_wstring(level) + L".xml";
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        xml += "</div>";
+        WriteFile(h, xml.data(), DWORD(xml.size()), &written, nullptr);
+        CloseHandle(h);
+    }
+}
+
+// The panels under a control whose sub-file loaded, and the deepest of them below it.
+void CountLoaded(CControlBase* control, int depth, int* loaded, int* deepest) {
+    for (CControlBase* child : control->GetControls()) {
+        CDuiPanel* panel = dynamic_cast<CDuiPanel*>(child);
+        bool has = panel != nullptr && !panel->GetXmlFile().IsEmpty();
+        *loaded += has ? 1 : 0;
+        *deepest = has ? std::max(*deepest, depth + 1) : *deepest;
+        CountLoaded(child, has ? depth + 1 : depth, loaded, deepest);
+    }
+}
+
+// A chain of files each loading the next once stops at a depth; files each loading the next twice,
+// level after level, would load 2^21 panels: one outermost file brings in a bounded number.
+TEST_F(Containers, SubFilesIncludedTooDeeplyOrTooOftenAreRefusedWithALogLine) {
+    struct Case {
+        const wchar_t* stem;
+        int fan;
+        const char* refusal;
+        int maxLoaded;
+        int deepest;
+    };
+    const Case cases[] = {{L"chain", 1, "chain17.xml failed, includes nested too deeply", 17, 17},
+                          {L"fan", 2, "failed, too many includes", 4096, 17}};
+    ASSERT_NE(Open(L"<div name=\"div.chain\" pos=\"10,10,110,110\"/><div name=\"div.fan\" pos=\"120,10,220,110\"/>"
+                   L"<div name=\"div.plain\" pos=\"230,10,330,110\"/>"),
+              nullptr);
+    for (const Case& c : cases) {
+        WriteIncludeLevels(c.stem, 20, c.fan);
+        CDuiPanel* host = Find<CDuiPanel>((L"div." + std::wstring(c.stem)).c_str());
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->LoadXmlFile((std::wstring(c.stem) + L"0.xml").c_str()));
+        int loaded = 1, deepest = 1;
+        CountLoaded(host, 1, &loaded, &deepest);
+        EXPECT_LE(loaded, c.maxLoaded) << c.refusal;
+        EXPECT_GT(loaded, c.maxLoaded / 2) << c.refusal;
+        EXPECT_EQ(deepest, c.deepest) << c.refusal;
+        EXPECT_TRUE(WaitForLine(SkinDir() + L"control.log", c.refusal, 5000));
+    }
+    CDuiPanel* plain = Find<CDuiPanel>(L"div.plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->LoadXmlFile(L"sub_panel.xml")) << "the next load starts counting again";
 }
 
 }  // namespace

@@ -397,3 +397,33 @@ TEST_F(DialogWindow, BackgroundPicturesFadeIntoTheirAverageColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog of the test skin made with its window hidden, as the program makes the dialogs it
+// shows later.
+CDlgBase* MakeHidden(const std::wstring& xml) {
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", TRUE, 0, TRUE);
+    if (dialog != nullptr) {
+        dialog->SetStartHidden(TRUE);
+        dialog->Create(dialog->GetIDTemplate(), nullptr);
+    }
+    return dialog;
+}
+
+}  // namespace
+
+// A dialog made hidden prepares its picture when it first shows, or when its colour is asked for.
+TEST_F(DialogWindow, AHiddenDialogsPictureShowsWhenItFirstShows) {
+    const std::wstring narrow = L"<?xml version=\"1.0\"?><dlg width=\"240\" height=\"160\" bkimg=\"skins\\narrow.png\"><body/></dlg>";
+    CDlgBase* asked = MakeHidden(narrow);
+    ASSERT_NE(asked, nullptr);
+    ASSERT_NE(asked->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(asked->GetBkColor(), RGB(40, 200, 40)) << "the picture's average colour, the window still hidden";
+
+    CDlgBase* shown = MakeHidden(narrow);
+    ASSERT_NE(shown, nullptr);
+    shown->SetWindowPos(HWND_TOPMOST, 700, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    EXPECT_TRUE(PumpUntil([&] { return ClientPixel(shown->GetSafeHwnd(), 220, 80) == 0x28C828u; }, 5000))
+        << "the fill of the picture's average colour right of its fade";
+}

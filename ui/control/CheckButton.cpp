@@ -46,16 +46,15 @@ BOOL CToggleButton::ShowState(int state) {
 void CToggleButton::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, CELL_COUNT)) {
         CacheCanvas canvas(*this);
-        Gdiplus::Graphics& graphics = canvas.Graphics();
-        PrepareGraphics(graphics);
-        DrawCells(graphics, rect_.Width(), rect_.Height());
+        DrawCells(canvas, rect_.Width(), rect_.Height());
     }
     ShowCell(*this, dc, rect_, state_);
 }
 
-void CToggleButton::DrawCells(Gdiplus::Graphics& graphics, int cx, int cy) {
+void CToggleButton::DrawCells(CacheCanvas& canvas, int cx, int cy) {
     CSize frame = GetFrameSize();
     if (image_ != nullptr && frame.cx > 0 && frame.cy > 0) {
+        Gdiplus::Graphics& graphics = canvas.Graphics();
         for (int i = 0; i < CELL_COUNT; ++i) {
             CRect source = FrameRect(frame, std::min(i, frameCount_ - 1));
             graphics.DrawImage(image_, Gdiplus::Rect(i * cx, (cy - frame.cy) / 2, frame.cx, frame.cy),
@@ -69,13 +68,13 @@ void CToggleButton::DrawCells(Gdiplus::Graphics& graphics, int cx, int cy) {
     cells.left = frame.cx + 3;
     cells.greyCells = 1u << 3 | 1u << 5;   // disabled, disabled and checked
     cells.colour = textColour_;
-    CRect title = DrawTitleCells(graphics, *this, title_, cells);
+    CRect title = DrawTitleCells(canvas, *this, title_, cells);
     if (title_.IsEmpty() || !focus_ || !showFocus_) {
         return;
     }
     // The mark surrounds the box image and the title.
     for (int i = 0; i < CELL_COUNT; ++i) {
-        DrawFocusRect(graphics, i * cx + title.left - cells.left, title.top, cells.left + title.Width() + 3,
+        DrawFocusRect(canvas.Graphics(), i * cx + title.left - cells.left, title.top, cells.left + title.Width() + 3,
                       title.Height());
     }
 }

@@ -7,6 +7,8 @@
 
 #include "control/ControlBaseFont.h"
 
+class CacheCanvas;
+
 class CToggleButton : public CControlBaseFont {
 public:
     // The cell shown: 0 not checked, 1 hover, 2 checked, 3 disabled, 4 hover and checked,
@@ -42,7 +44,7 @@ protected:
     int RestingState() const { return checked_ ? 2 : 0; }
     int HoverState() const { return checked_ ? 4 : 1; }
     BOOL ShowState(int state);
-    void DrawCells(Gdiplus::Graphics& graphics, int cx, int cy);
+    void DrawCells(CacheCanvas& canvas, int cx, int cy);
 
     int state_ = 0;
     int checked_ = 0;

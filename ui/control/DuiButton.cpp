@@ -96,47 +96,43 @@ int CDuiButton::GetShownCell() const {
 void CDuiButton::DrawControl(CDC& dc, const CRect&) {
     int cx = rect_.Width();
     int cy = rect_.Height();
-    if (!cacheValid_ && PrepareCells(*this, dc, rect_, fadeSteps_ + kStateCells)) {
-        DrawCells(cx, cy);
+    BOOL blended = FALSE;
+    auto face = [&](Gdiplus::Graphics& graphics) {
+        PrepareGraphics(graphics);
+        DrawFace(graphics, cx, cy);
+    };
+    if (!cacheValid_ &&
+        PrepareCellsWithLook(*this, dc, rect_, fadeSteps_ + kStateCells, FaceKey(cx, cy), face, blended)) {
+        DrawCells(cx, cy, blended);
     }
     ShowCell(*this, dc, rect_, GetShownCell());
 }
 
-// The face comes from the look every button of the same picture and size shares, drawn once;
-// a picture of its own is drawn here. A blended face with nothing over it needs no GDI+ canvas.
-void CDuiButton::DrawCells(int cx, int cy) {
-    BOOL blended = BlendFace(cx, cy);
-    if (blended && !(focus_ && showFocus_) && title_.IsEmpty() && icon_ == nullptr) {
-        return;
-    }
+// The face comes from the look every button of the same picture and size shares, drawn once
+// (blended); a picture of its own is drawn here.
+void CDuiButton::DrawCells(int cx, int cy, BOOL blended) {
     CacheCanvas canvas(*this);
-    Gdiplus::Graphics& graphics = canvas.Graphics();
-    PrepareGraphics(graphics);
     if (!blended) {
-        DrawFace(graphics, cx, cy);
+        DrawFace(canvas.Graphics(), cx, cy);
     }
     if (focus_ && showFocus_) {
         for (int k = 0; k < kStateCells; ++k) {
-            DrawFocusRect(graphics, k * cx + 3, 3, cx - 7, cy - 7);
+            DrawFocusRect(canvas.Graphics(), k * cx + 3, 3, cx - 7, cy - 7);
         }
     }
-    DrawTitleAndIcon(graphics, fadeSteps_ + kStateCells, cx, cy);
+    DrawTitleAndIcon(canvas, fadeSteps_ + kStateCells, cx, cy);
 }
 
-BOOL CDuiButton::BlendFace(int cx, int cy) {
+// Empty for a face of no shared picture.
+CString CDuiButton::FaceKey(int cx, int cy) const {
     CString picture = PictureKey(image_);
     CSize frame = GetFrameSize();
-    if (picture.IsEmpty() || frame.cx <= 0 || frame.cy <= 0) {
-        return FALSE;
-    }
     CString key;
-    key.Format(L"button|%s|%d|%d|%d|%d|%d|%d", (LPCWSTR)picture, frame.cx, frame.cy, frameCount_, fadeSteps_,
-               cx, cy);
-    return BlendPreparedLook(*this, key, CSize((fadeSteps_ + kStateCells) * cx, cy),
-                             [&](Gdiplus::Graphics& graphics) {
-                                 PrepareGraphics(graphics);
-                                 DrawFace(graphics, cx, cy);
-                             });
+    if (!picture.IsEmpty() && frame.cx > 0 && frame.cy > 0) {
+        key.Format(L"button|%s|%d|%d|%d|%d|%d|%d", (LPCWSTR)picture, frame.cx, frame.cy, frameCount_, fadeSteps_,
+                   cx, cy);
+    }
+    return key;
 }
 
 // The four state frames stretched into their cells, then the fade steps from normal to hover.
@@ -159,7 +155,7 @@ void CDuiButton::DrawFace(Gdiplus::Graphics& graphics, int cx, int cy) {
     }
 }
 
-void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy) {
+void CDuiButton::DrawTitleAndIcon(CacheCanvas& canvas, int cells, int cx, int cy) {
     int iconWidth = icon_ != nullptr ? int(icon_->GetWidth()) : 0;
     int iconHeight = icon_ != nullptr ? int(icon_->GetHeight()) : 0;
     if (icon_ != nullptr) {
@@ -167,7 +163,7 @@ void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx
         int y = (cy - (title_.IsEmpty() ? 0 : 20) - iconHeight) / 2;
         for (int c = 0; c < cells; ++c) {
             int shift = c == STATE_PRESSED ? 1 : 0;
-            graphics.DrawImage(icon_, c * cx + x + shift, y + shift, iconWidth, iconHeight);
+            canvas.Graphics().DrawImage(icon_, c * cx + x + shift, y + shift, iconWidth, iconHeight);
         }
     }
     TitleCells title;
@@ -178,7 +174,7 @@ void CDuiButton::DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx
     title.pressedCell = STATE_PRESSED;
     title.greyCells = 1u << STATE_DISABLED;
     title.colour = textColour_;
-    DrawTitleCells(graphics, *this, title_, title);
+    DrawTitleCells(canvas, *this, title_, title);
 }
 
 // ---- state ----

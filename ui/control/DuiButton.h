@@ -6,6 +6,8 @@
 
 #include "control/ControlBaseFont.h"
 
+class CacheCanvas;
+
 class CDuiButton : public CControlBaseFont {
 public:
     enum State { STATE_NORMAL = 0, STATE_HOVER = 1, STATE_PRESSED = 2, STATE_DISABLED = 3 };
@@ -44,10 +46,10 @@ protected:
     BOOL SetIcon(const CString& reference);
     // Shows the new state's cell; FALSE when the state did not change.
     BOOL ChangeState(int state);
-    void DrawCells(int cx, int cy);
-    BOOL BlendFace(int cx, int cy);
+    void DrawCells(int cx, int cy, BOOL blended);
+    CString FaceKey(int cx, int cy) const;
     void DrawFace(Gdiplus::Graphics& graphics, int cx, int cy);
-    void DrawTitleAndIcon(Gdiplus::Graphics& graphics, int cells, int cx, int cy);
+    void DrawTitleAndIcon(CacheCanvas& canvas, int cells, int cx, int cy);
 
     int state_ = STATE_NORMAL;
     DuiArgb textColour_ = 0xFF000000;

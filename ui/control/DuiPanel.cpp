@@ -174,9 +174,10 @@ BOOL CDuiPanel::LoadXmlFile(const CString& name) {
 BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
     LoadingFiles& loading = SubFilesLoading();
     CString key = SubFileKey(name);
-    if (loading.IsLoading(key)) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, the file includes itself",
-                            (LPCWSTR)name);
+    LoadingFiles::Answer admitted = loading.Admit(key);
+    if (admitted != LoadingFiles::ADMITTED) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, %s", (LPCWSTR)name,
+                            LoadingFiles::Refusal(admitted));
         return FALSE;
     }
     DuiSystem* system = DuiSystem::Instance();

@@ -64,27 +64,31 @@ BOOL CDuiPicture::SetShowModeMid(int leftWidth, int topHeight, int rightWidth, i
     return TRUE;
 }
 
+// A shared picture is drawn once for every control that shows it the same way at the same size.
 void CDuiPicture::DrawControl(CDC& dc, const CRect&) {
-    if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && image_ != nullptr &&
-        frameWidth_ > 0 && frameHeight_ > 0 && !BlendPicture(rect_.Width(), rect_.Height())) {
+    const int cx = rect_.Width(), cy = rect_.Height();
+    const BOOL drawn = image_ != nullptr && frameWidth_ > 0 && frameHeight_ > 0;
+    BOOL blended = FALSE;
+    auto picture = [&](Gdiplus::Graphics& graphics) { DrawPicture(graphics, cx, cy); };
+    if (!cacheValid_ && PrepareCellsWithLook(*this, dc, rect_, 1, drawn ? LookKey(cx, cy) : CString(), picture,
+                                             blended) &&
+        drawn && !blended) {
         CacheCanvas canvas(*this);
-        Gdiplus::Graphics& graphics = canvas.Graphics();
-        DrawPicture(graphics, rect_.Width(), rect_.Height());
+        DrawPicture(canvas.Graphics(), cx, cy);
     }
     ShowCell(*this, dc, rect_, 0);
 }
 
-// A shared picture is drawn once for every control that shows it the same way at the same size.
-BOOL CDuiPicture::BlendPicture(int cx, int cy) {
+// Empty for a picture that is not shared.
+CString CDuiPicture::LookKey(int cx, int cy) const {
     CString picture = ControlLooks::PictureKey(image_);
-    if (picture.IsEmpty()) {
-        return FALSE;
-    }
     CString key;
-    key.Format(L"img|%s|%d|%d|%d|%d|%d|%d|%d|%d|%u|%u|%d|%d", (LPCWSTR)picture, mode_, frameWidth_, frameHeight_,
-               frameSize_, leftWidth_, topHeight_, rightWidth_, bottomHeight_, hAlign_, vAlign_, cx, cy);
-    return ControlLooks::BlendPreparedLook(*this, key, CSize(cx, cy),
-                                           [&](Gdiplus::Graphics& graphics) { DrawPicture(graphics, cx, cy); });
+    if (!picture.IsEmpty()) {
+        key.Format(L"img|%s|%d|%d|%d|%d|%d|%d|%d|%d|%u|%u|%d|%d", (LPCWSTR)picture, mode_, frameWidth_,
+                   frameHeight_, frameSize_, leftWidth_, topHeight_, rightWidth_, bottomHeight_, hAlign_, vAlign_,
+                   cx, cy);
+    }
+    return key;
 }
 
 void CDuiPicture::DrawPicture(Gdiplus::Graphics& graphics, int cx, int cy) {

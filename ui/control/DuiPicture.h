@@ -27,7 +27,7 @@ public:
 
 protected:
     static const AttributeTable& Attributes();
-    BOOL BlendPicture(int cx, int cy);
+    CString LookKey(int cx, int cy) const;
     void DrawPicture(Gdiplus::Graphics& graphics, int cx, int cy);
     void DrawTiles(Gdiplus::Graphics& graphics, int cx, int cy);
 

@@ -123,11 +123,11 @@ void CDuiProgress::DrawControl(CDC& dc, const CRect&) {
     BOOL drawn = fore_ != nullptr || image_ != nullptr || showText_;
     if (!cacheValid_ && PrepareCells(*this, dc, rect_, 1) && drawn) {
         CacheCanvas canvas(*this);
-        Gdiplus::Graphics& graphics = canvas.Graphics();
-        PrepareGraphics(graphics);
-        DrawBar(graphics, rect_.Width(), rect_.Height());
+        if (fore_ != nullptr || image_ != nullptr) {
+            DrawBar(canvas.Graphics(), rect_.Width(), rect_.Height());
+        }
         if (showText_) {
-            DrawValueText(graphics, rect_.Width(), rect_.Height());
+            DrawValueText(canvas, rect_.Width(), rect_.Height());
         }
     }
     ShowCell(*this, dc, rect_, 0);
@@ -156,7 +156,7 @@ void CDuiProgress::DrawBar(Gdiplus::Graphics& graphics, int cx, int cy) {
     }
 }
 
-void CDuiProgress::DrawValueText(Gdiplus::Graphics& graphics, int cx, int cy) {
-    ControlLooks::DrawValueText(graphics, *this, title_, value_, maxValue_, textColour_,
+void CDuiProgress::DrawValueText(CacheCanvas& canvas, int cx, int cy) {
+    ControlLooks::DrawValueText(canvas, *this, title_, value_, maxValue_, textColour_,
                                 ToRectF(0, 0, cx, cy));
 }

@@ -5,6 +5,8 @@
 
 #include "control/ControlBaseFont.h"
 
+class CacheCanvas;
+
 class CDuiProgress : public CControlBaseFont {
 public:
     CDuiProgress(HWND owner, CDuiObject* parent);
@@ -34,7 +36,7 @@ protected:
     // "img-back" and "img-fore": a reference that names nothing keeps the previous image.
     HRESULT SetBarImage(Gdiplus::Image*& image, const CString& value, BOOL loading);
     void DrawBar(Gdiplus::Graphics& graphics, int cx, int cy);
-    void DrawValueText(Gdiplus::Graphics& graphics, int cx, int cy);
+    void DrawValueText(CacheCanvas& canvas, int cx, int cy);
 
     int value_ = 0;
     int maxValue_ = 100;

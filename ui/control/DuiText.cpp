@@ -122,7 +122,7 @@ int CDuiText::CalcContentHeight() {
     std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);
-    int measured = GetTextExtentWrapped(*font, &format, GetTextWidth(), ShownText()).cy;
+    int measured = WrappedTextHeight(*font, &format, GetTextWidth(), ShownText());
     BOOL overflows = measured > rect_.Height();
     if (scroll_->GetVisible() != overflows) {
         scroll_->SetVisible(overflows);
@@ -146,9 +146,7 @@ void CDuiText::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_ && PrepareCache(*this, dc, cx, contentHeight_)) {
         DrawBackground(GetCacheDC(), dc, cx, cy, offset);
         CacheCanvas canvas(*this);
-        Gdiplus::Graphics& graphics = canvas.Graphics();
-        PrepareGraphics(graphics);
-        DrawContent(graphics, cx, cy);
+        DrawContent(canvas, cx, cy);
     }
     CSize cache = SelectedBitmapSize(GetCacheDC());
     if (cache.cx >= cx && cache.cy >= offset + cy) {
@@ -171,16 +169,16 @@ void CDuiText::DrawBackground(CDC& cache, CDC& target, int cx, int cy, int offse
                            CPoint(rect_.left, rect_.top), bkTransparent_, bkTransparent_);
 }
 
-void CDuiText::DrawContent(Gdiplus::Graphics& graphics, int, int cy) {
+void CDuiText::DrawContent(CacheCanvas& canvas, int, int cy) {
     int x = TextLeft();
     if (x > 0) {
-        graphics.DrawImage(image_, Gdiplus::Rect(0, (cy - frameHeight_) / 2, frameWidth_, frameHeight_),
+        canvas.Graphics().DrawImage(image_, Gdiplus::Rect(0, (cy - frameHeight_) / 2, frameWidth_, frameHeight_),
                            0, 0, frameWidth_, frameHeight_, Gdiplus::UnitPixel);
     }
     std::shared_ptr<Gdiplus::Font> font = MakeFont(*this);
     Gdiplus::StringFormat format;
     AlignedFormat(format);
-    if (DrawMarked(graphics, *font, format, x)) {
+    if (DrawMarked(canvas, *font, format, x)) {
         return;
     }
     // Laid out over the whole content height: a text taller than the control, aligned to the
@@ -188,14 +186,14 @@ void CDuiText::DrawContent(Gdiplus::Graphics& graphics, int, int cy) {
     int width = GetTextWidth();
     CString shown = ShownText();
     if (shadowSet_) {
-        DrawString(graphics, shown, *font, ToRectF(x + 1, 1, width, contentHeight_), shadowColour_, &format);
+        canvas.DrawString(shown, *font, ToRectF(x + 1, 1, width, contentHeight_), shadowColour_, &format);
     }
     DuiArgb colour = (mouseState_ == 1 && hoverSet_) ? hoverColour_ : textColour_;
-    DrawString(graphics, shown, *font, ToRectF(x, 0, width, contentHeight_), colour, &format);
+    canvas.DrawString(shown, *font, ToRectF(x, 0, width, contentHeight_), colour, &format);
 }
 
-BOOL CDuiText::DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
-                          const Gdiplus::StringFormat& format, int x) {
+BOOL CDuiText::DrawMarked(CacheCanvas& canvas, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+                          int x) {
     CString text = ShownText();
     if (mark_.IsEmpty() || markStart_ < 0 || markStart_ > text.GetLength()) {
         return FALSE;
@@ -211,9 +209,9 @@ BOOL CDuiText::DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font
     const int lefts[3] = {x, x + w1 + 2, x + w1 + w2 + 4};
     for (int i = 0; i < 3; ++i) {
         if (shadowSet_) {
-            DrawString(graphics, parts[i], font, ToRectF(lefts[i] + 1, 1, 0, 0), shadowColour_, &format);
+            canvas.DrawString(parts[i], font, ToRectF(lefts[i] + 1, 1, 0, 0), shadowColour_, &format);
         }
-        DrawString(graphics, parts[i], font, ToRectF(lefts[i], 0, 0, 0), colours[i], &format);
+        canvas.DrawString(parts[i], font, ToRectF(lefts[i], 0, 0, 0), colours[i], &format);
     }
     return TRUE;
 }

@@ -7,6 +7,7 @@
 #include "control/ControlBaseFont.h"
 
 class CDuiScrollVertical;
+class CacheCanvas;
 
 class CDuiText : public CControlBaseFont {
 public:
@@ -43,11 +44,10 @@ protected:
     int TextLeft() const;
     void AlignedFormat(Gdiplus::StringFormat& format) const;
     void DrawBackground(CDC& cache, CDC& target, int cx, int cy, int offset);
-    void DrawContent(Gdiplus::Graphics& graphics, int cx, int cy);
+    void DrawContent(CacheCanvas& canvas, int cx, int cy);
     // The title in three parts around the first mark text at or after the mark start; FALSE
     // when there is no such mark.
-    BOOL DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
-                    const Gdiplus::StringFormat& format, int x);
+    BOOL DrawMarked(CacheCanvas& canvas, const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int x);
     BOOL ChangeMouseState(int state);
 
     CDuiScrollVertical* scroll_;       // a child (id 1): owned through the control list

@@ -3,6 +3,8 @@
 
 #include "core/DuiSystem.h"
 
+#include <algorithm>
+
 namespace ControlLooks {
 
 CRect CellRect(int index, int cx, int cy) {
@@ -51,9 +53,12 @@ BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cel
         control.SetUpdate(FALSE);
         return FALSE;
     }
+    // The first cell from the target, then the cells made so far copied onto the next ones.
     CDC& cache = control.GetCacheDC();
-    for (int cell = 0; cell < cells; ++cell) {
-        cache.BitBlt(cell * cx, 0, cx, cy, &target, rect.left, rect.top, SRCCOPY);
+    cache.BitBlt(0, 0, cx, cy, &target, rect.left, rect.top, SRCCOPY);
+    for (int made = 1; made < cells; made *= 2) {
+        int copied = std::min(made, cells - made);
+        cache.BitBlt(made * cx, 0, copied * cx, cy, &cache, 0, 0, SRCCOPY);
     }
     return TRUE;
 }
@@ -65,6 +70,22 @@ BOOL BlendPreparedLook(CControlBase& control, const CString& key, CSize size, co
         return FALSE;
     }
     return system->GetSkinCache().Looks().Blend(cache, 0, 0, key, size, draw);
+}
+
+BOOL PrepareCellsWithLook(CControlBase& control, CDC& target, const CRect& rect, int cells, const CString& key,
+                          const PreparedLooks::Draw& draw, BOOL& drawn) {
+    drawn = FALSE;
+    DuiSystem* system = DuiSystem::Instance();
+    const CSize size(cells * rect.Width(), rect.Height());
+    BOOL opaque = FALSE;
+    BOOL prepared = system != nullptr && !key.IsEmpty() && CacheSizeFits(cells, rect.Width(), rect.Height()) &&
+                    system->GetSkinCache().Looks().Prepare(key, size, draw, opaque);
+    if (!(prepared && opaque ? PrepareCache(control, target, size.cx, size.cy)
+                             : PrepareCells(control, target, rect, cells))) {
+        return FALSE;
+    }
+    drawn = prepared && BlendPreparedLook(control, key, size, draw);
+    return TRUE;
 }
 
 void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell) {

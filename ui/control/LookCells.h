@@ -29,6 +29,13 @@ BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cel
 // (0, 0); draw makes it once for every control that asks for the same key. FALSE, with nothing
 // drawn, when there is no skin or the look cannot be made: the caller then draws it itself.
 BOOL BlendPreparedLook(CControlBase& control, const CString& key, CSize size, const PreparedLooks::Draw& draw);
+// PrepareCells, then the look kept under key (as wide as all the cells, made by draw) blended
+// onto the cache; the target's pixels are not copied into the cells under a look that covers
+// every pixel opaquely, where they would not show. drawn tells whether the look is on the cache
+// (not when key is empty, there is no skin or the look cannot be made: the caller then draws it
+// itself). FALSE as PrepareCells.
+BOOL PrepareCellsWithLook(CControlBase& control, CDC& target, const CRect& rect, int cells, const CString& key,
+                          const PreparedLooks::Draw& draw, BOOL& drawn);
 // Copies cell k of the cache to rect on the target; nothing when the cache holds no such cell.
 void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell);
 // The width and height of the bitmap selected into a DC, 0 × 0 when none.

@@ -72,27 +72,54 @@ void DrawString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus:
     graphics.DrawString((LPCWSTR)text, text.GetLength(), &font, rect, format, &brush);
 }
 
+int WrappedTextHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, const CString& text) {
+    DuiSystem* system = DuiSystem::Instance();
+    int height = 0;
+    if (system != nullptr && system->GetSkinCache().Glyphs().WrappedHeight(font, format, width, text, height)) {
+        return height;
+    }
+    return GetTextExtentWrapped(font, format, width, text).cy;
+}
+
 void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int height) {
     Gdiplus::Pen pen(Gdiplus::Color(0xFF808080), 1.0f);
     pen.SetDashStyle(Gdiplus::DashStyleDot);
     graphics.DrawRectangle(&pen, x, y, width, height);
 }
 
-void DrawValueText(Gdiplus::Graphics& graphics, const CControlBaseFont& control, const CString& title,
-                   int value, int maxValue, DuiArgb colour, const Gdiplus::RectF& rect) {
-    CString text = FormatWide(L"%s%d%s", (LPCWSTR)title, value, maxValue == 100 ? L"%" : L"").c_str();
-    std::shared_ptr<Gdiplus::Font> font = MakeFont(control);
-    Gdiplus::StringFormat format;
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    int h = control.GetGDIHAlign();
-    int v = control.GetGDIVAlign();
-    format.SetAlignment(Gdiplus::StringAlignment(h));
-    format.SetLineAlignment(Gdiplus::StringAlignment(v == kAlignVCenter ? 1 : v == kAlignBottom ? 2 : 0));
-    DrawString(graphics, text, *font, rect, colour, &format);
+namespace {
+
+CString ValueText(const CString& title, int value, int maxValue) {
+    return FormatWide(L"%s%d%s", (LPCWSTR)title, value, maxValue == 100 ? L"%" : L"").c_str();
 }
 
-CRect DrawTitleCells(Gdiplus::Graphics& graphics, const CControlBaseFont& control,
-                     const CString& title, const TitleCells& cells) {
+void SetValueFormat(Gdiplus::StringFormat& format, const CControlBaseFont& control) {
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    int v = control.GetGDIVAlign();
+    format.SetAlignment(Gdiplus::StringAlignment(control.GetGDIHAlign()));
+    format.SetLineAlignment(Gdiplus::StringAlignment(v == kAlignVCenter ? 1 : v == kAlignBottom ? 2 : 0));
+}
+
+}  // namespace
+
+void DrawValueText(Gdiplus::Graphics& graphics, const CControlBaseFont& control, const CString& title,
+                   int value, int maxValue, DuiArgb colour, const Gdiplus::RectF& rect) {
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(control);
+    Gdiplus::StringFormat format;
+    SetValueFormat(format, control);
+    DrawString(graphics, ValueText(title, value, maxValue), *font, rect, colour, &format);
+}
+
+void DrawValueText(CacheCanvas& canvas, const CControlBaseFont& control, const CString& title, int value,
+                   int maxValue, DuiArgb colour, const Gdiplus::RectF& rect) {
+    std::shared_ptr<Gdiplus::Font> font = MakeFont(control);
+    Gdiplus::StringFormat format;
+    SetValueFormat(format, control);
+    canvas.DrawString(ValueText(title, value, maxValue), *font, rect, colour, &format);
+}
+
+CRect DrawTitleCells(CacheCanvas& canvas, const CControlBaseFont& control, const CString& title,
+                     const TitleCells& cells) {
     if (title.IsEmpty()) {
         return CRect();
     }
@@ -107,8 +134,8 @@ CRect DrawTitleCells(Gdiplus::Graphics& graphics, const CControlBaseFont& contro
     for (int c = 0; c < cells.count; ++c) {
         int shift = c == cells.pressedCell ? 1 : 0;
         BOOL grey = c < 32 && (cells.greyCells >> c & 1u) != 0;
-        DrawString(graphics, title, *font, ToRectF(c * cells.cx + x + shift, y + shift, cells.cx - x, extent.cy),
-                   grey ? kGreyTitle : cells.colour, &format);
+        canvas.DrawString(title, *font, ToRectF(c * cells.cx + x + shift, y + shift, cells.cx - x, extent.cy),
+                          grey ? kGreyTitle : cells.colour, &format);
     }
     return CRect(x, y, x + extent.cx, y + extent.cy);
 }

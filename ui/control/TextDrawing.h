@@ -2,6 +2,7 @@
 // uses, strings and focus marks, and a title drawn into every cell of a paint cache.
 #pragma once
 
+#include "control/CacheCanvas.h"
 #include "control/ControlBaseFont.h"
 
 #include <gdiplus.h>
@@ -21,6 +22,9 @@ void PrepareGraphics(Gdiplus::Graphics& graphics);
 void DrawString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
                 const Gdiplus::RectF& rect, DuiArgb colour, const Gdiplus::StringFormat* format);
 Gdiplus::RectF ToRectF(int x, int y, int width, int height);
+// The height of text wrapped at width (GetTextExtentWrapped's), told by the skin's glyph
+// pictures when they can and measured by GDI+ otherwise.
+int WrappedTextHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, const CString& text);
 // A dotted rectangle of 1 pixel in 0xFF808080, the focus mark of buttons and check boxes.
 void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int height);
 
@@ -28,6 +32,8 @@ void DrawFocusRect(Gdiplus::Graphics& graphics, int x, int y, int width, int hei
 // control's font and alignment and not clipped: the value text of progress bars and sliders.
 void DrawValueText(Gdiplus::Graphics& graphics, const CControlBaseFont& control, const CString& title,
                    int value, int maxValue, DuiArgb colour, const Gdiplus::RectF& rect);
+void DrawValueText(CacheCanvas& canvas, const CControlBaseFont& control, const CString& title, int value,
+                   int maxValue, DuiArgb colour, const Gdiplus::RectF& rect);
 
 // How a control's title sits in each of count cells cx × cy side by side: on one line, aligned
 // by the control's alignment within the part of the cell right of `left`, then moved down by
@@ -46,7 +52,7 @@ struct TitleCells {
 
 // Draws the control's title into every cell; returns where it stands in an unpressed cell,
 // relative to the cell (empty when there is no title).
-CRect DrawTitleCells(Gdiplus::Graphics& graphics, const CControlBaseFont& control,
-                     const CString& title, const TitleCells& cells);
+CRect DrawTitleCells(CacheCanvas& canvas, const CControlBaseFont& control, const CString& title,
+                     const TitleCells& cells);
 
 }  // namespace ControlLooks

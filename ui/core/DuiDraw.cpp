@@ -21,9 +21,12 @@ BITMAPINFO Info32(int width, int height)
     return info;
 }
 
+// At full opacity a blend of a constant alpha is a copy.
 BOOL Blend(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
            int sourceWidth, int sourceHeight, BYTE alpha)
 {
+    if (alpha == 255 && width == sourceWidth && height == sourceHeight)
+        return ::BitBlt(dest, x, y, width, height, source, sourceX, sourceY, SRCCOPY);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, 0};
     return ::AlphaBlend(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend);
 }

@@ -1,6 +1,7 @@
 // The system object's life cycle, identity, lookups, factories, handlers, programs and plug-ins.
 // Skin loading is in DuiSystemSkin.cpp, dialogs and the hand-over in DuiSystemWindows.cpp.
 #include "core/DuiSystem.h"
+#include "core/PhaseLog.h"
 
 #include "core/DuiHandler.h"
 #include "core/DuiValues.h"
@@ -91,16 +92,21 @@ DuiSystem::DuiSystem(HINSTANCE instance, DWORD langId, const CString& resourceFi
     ZeroMemory(&trayIcon_, sizeof(trayIcon_));
     Gdiplus::GdiplusStartupInput gdiplusInput;
     Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
+    PhaseLog::Mark(L"GDI+ started");
     LoadResource();
+    PhaseLog::Mark(L"skin tables read");
     StartLog();
     taskQueue_.StartThread(THREAD_PRIORITY_NORMAL);
+    PhaseLog::Mark(L"log and task thread started");
     comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
     if (!comInitialized_) {
         WriteLog(LOG_LEVEL_ERROR, L"CoInitialize failed");
     }
+    PhaseLog::Mark(L"COM started");
     for (int i = 0; i < g_layerStartCount; ++i) {
         g_layerStarts[i](*this);
     }
+    PhaseLog::Mark(L"control types registered");
 }
 
 void DuiSystem::AddLayerStart(LayerStart start) {

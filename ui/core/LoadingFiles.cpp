@@ -3,25 +3,58 @@
 
 #include <algorithm>
 
-BOOL LoadingFiles::IsLoading(const CString& key) {
+LoadingFiles::Answer LoadingFiles::Admit(const CString& key) {
     const DWORD self = GetCurrentThreadId();
     DuiLockGuard guard(lock_);
-    return std::any_of(files_.begin(), files_.end(),
-                       [&](const std::pair<DWORD, CString>& f) { return f.first == self && f.second == key; });
+    int depth = 0;
+    for (const Loading& file : files_) {
+        if (file.thread != self) {
+            continue;
+        }
+        if (file.key == key) {
+            return INCLUDES_ITSELF;
+        }
+        ++depth;
+    }
+    if (depth > kMaxDepth) {
+        return TOO_DEEP;
+    }
+    return CountOf(self).files >= kMaxIncludes ? TOO_MANY : ADMITTED;
+}
+
+LPCWSTR LoadingFiles::Refusal(Answer answer) {
+    static const LPCWSTR kReasons[] = {L"", L"the file includes itself", L"includes nested too deeply",
+                                       L"too many includes"};
+    return kReasons[answer];
 }
 
 void LoadingFiles::Enter(const CString& key) {
+    const DWORD self = GetCurrentThreadId();
     DuiLockGuard guard(lock_);
-    files_.emplace_back(GetCurrentThreadId(), key);
+    files_.push_back({self, key});
+    ++CountOf(self).files;
 }
 
 void LoadingFiles::Leave() {
     const DWORD self = GetCurrentThreadId();
     DuiLockGuard guard(lock_);
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
-        if (it->first == self) {
-            files_.erase(std::next(it).base());
-            return;
-        }
+    auto innermost = std::find_if(files_.rbegin(), files_.rend(), [&](const Loading& f) { return f.thread == self; });
+    if (innermost == files_.rend()) {
+        return;
     }
+    files_.erase(std::next(innermost).base());
+    bool more = std::any_of(files_.begin(), files_.end(), [&](const Loading& f) { return f.thread == self; });
+    if (!more) {
+        counts_.erase(std::remove_if(counts_.begin(), counts_.end(), [&](const Count& c) { return c.thread == self; }),
+                      counts_.end());
+    }
+}
+
+LoadingFiles::Count& LoadingFiles::CountOf(DWORD thread) {
+    auto it = std::find_if(counts_.begin(), counts_.end(), [&](const Count& c) { return c.thread == thread; });
+    if (it != counts_.end()) {
+        return *it;
+    }
+    counts_.push_back({thread, 0});
+    return counts_.back();
 }

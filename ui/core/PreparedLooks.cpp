@@ -1,11 +1,14 @@
 // Looks drawn once and blended many times.
 #include "core/PreparedLooks.h"
 
+#include <algorithm>
+
 struct PreparedLooks::Look {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ replaced = nullptr;
     CSize size;
+    bool opaque = false;  // every pixel's alpha is full
 
     ~Look() {
         if (dc != nullptr) {
@@ -52,17 +55,19 @@ std::shared_ptr<PreparedLooks::Look> PreparedLooks::Make(CSize size, const Draw&
         }
         draw(graphics);
     }
+    ::GdiFlush();
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    look->opaque = std::all_of(pixels, pixels + size_t(size.cx) * size.cy, [](DWORD p) { return p >> 24 == 0xFF; });
     return look;
 }
 
-BOOL PreparedLooks::Blend(HDC dc, int x, int y, const CString& key, CSize size, const Draw& draw) {
-    DuiLockGuard guard(lock_);
+std::shared_ptr<PreparedLooks::Look> PreparedLooks::Find(const CString& key, CSize size, const Draw& draw) {
     auto found = looks_.find(key);
     std::shared_ptr<Look> look = found != looks_.end() ? found->second : nullptr;
     if (look == nullptr || look->size != size) {
         look = Make(size, draw);
         if (look == nullptr) {
-            return FALSE;
+            return nullptr;
         }
         ++made_;
         if (looks_.size() >= kMaxLooks) {
@@ -70,8 +75,27 @@ BOOL PreparedLooks::Blend(HDC dc, int x, int y, const CString& key, CSize size, 
         }
         looks_[key] = look;
     }
+    return look;
+}
+
+BOOL PreparedLooks::Blend(HDC dc, int x, int y, const CString& key, CSize size, const Draw& draw) {
+    DuiLockGuard guard(lock_);
+    std::shared_ptr<Look> look = Find(key, size, draw);
+    if (look == nullptr) {
+        return FALSE;
+    }
+    if (look->opaque) {
+        return ::BitBlt(dc, x, y, size.cx, size.cy, look->dc, 0, 0, SRCCOPY);
+    }
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return ::AlphaBlend(dc, x, y, size.cx, size.cy, look->dc, 0, 0, size.cx, size.cy, blend);
+}
+
+BOOL PreparedLooks::Prepare(const CString& key, CSize size, const Draw& draw, BOOL& opaque) {
+    DuiLockGuard guard(lock_);
+    std::shared_ptr<Look> look = Find(key, size, draw);
+    opaque = look != nullptr && look->opaque;
+    return look != nullptr;
 }
 
 long PreparedLooks::Made() const {

@@ -1,6 +1,7 @@
 // Looks drawn once from skin pictures and blended by every control that shows them: each one a
 // 32-bit premultiplied section drawn by GDI+ onto clear pixels the first time its key is asked
-// for, then put onto a control's paint cache with one AlphaBlend instead of its GDI+ drawing.
+// for, then put onto a control's paint cache with one AlphaBlend instead of its GDI+ drawing (one
+// BitBlt for a look that covers every pixel opaquely: the same pixels).
 // The skin cache owns one; any thread may use it.
 #pragma once
 
@@ -26,6 +27,9 @@ public:
     // Blends the look kept under key onto dc with its top-left corner at (x, y); draw makes it,
     // size.cx x size.cy, the first time. FALSE, with nothing drawn, when the look cannot be made.
     BOOL Blend(HDC dc, int x, int y, const CString& key, CSize size, const Draw& draw);
+    // Makes the look kept under key as Blend does and tells whether it covers every pixel
+    // opaquely; FALSE when the look cannot be made.
+    BOOL Prepare(const CString& key, CSize size, const Draw& draw, BOOL& opaque);
     // Looks made so far.
     long Made() const;
     // Forgets every look.
@@ -39,6 +43,8 @@ public:
 private:
     struct Look;
     std::shared_ptr<Look> Make(CSize size, const Draw& draw);
+    // The look under key, made the first time; null when it cannot be made. Called with the lock held.
+    std::shared_ptr<Look> Find(const CString& key, CSize size, const Draw& draw);
 
     mutable DuiLock lock_;  // held while a look is made or blended: a DC serves one thread at a time
     std::unordered_map<CString, std::shared_ptr<Look>> looks_;

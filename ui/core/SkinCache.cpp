@@ -103,6 +103,7 @@ void SkinCache::Clear() {
     others_.clear();
     fonts_.clear();
     looks_.Clear();
+    glyphs_.Clear();
 }
 
 void SkinCache::CountXmlRead() {
@@ -115,5 +116,7 @@ SkinCache::Counts SkinCache::GetCounts() const {
     Counts counts = counts_;
     counts.looksMade = looks_.Made();
     counts.bytesHeld = filesBytes_ + heldElsewhere_;
+    counts.textsDrawn = glyphs_.Drawn();
+    counts.textsMeasured = glyphs_.Measured();
     return counts;
 }

@@ -2,8 +2,9 @@
 // the skin's files (on disk and in its archive), kept under one byte bound with the archive
 // buffers held elsewhere, the least recently used dropped first; the decoded pixels of each
 // picture reference, decoded once and shown by every control without a copy; the GDI+ fonts by
-// face, size and style; and looks drawn once from pictures (see PreparedLooks). The system object
-// owns one and empties it with the skin (on reload and at its end). Any thread may use it.
+// face, size and style; looks drawn once from pictures (see PreparedLooks); and the glyph
+// pictures of the fonts (see GlyphText). The system object owns one and empties it with the skin
+// (on reload and at its end). Any thread may use it.
 #pragma once
 
 #include "platform/Platform.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/DuiLock.h"
+#include "core/GlyphText.h"
 #include "core/PreparedLooks.h"
 #include "core/SharedPicture.h"
 
@@ -52,6 +54,8 @@ public:
 
     // Looks drawn once from the skin's pictures.
     PreparedLooks& Looks() { return looks_; }
+    // Lines of text drawn and measured without GDI+.
+    GlyphText& Glyphs() { return glyphs_; }
 
     // Forgets everything; pictures and fonts handed out stay valid.
     void Clear();
@@ -64,6 +68,8 @@ public:
         long looksMade = 0;        // looks drawn once for many controls
         long xmlRead = 0;          // skin XML documents looked for and parsed
         size_t bytesHeld = 0;      // skin file bytes held now, here and elsewhere
+        long textsDrawn = 0;       // lines of text drawn without GDI+
+        long textsMeasured = 0;    // heights of text given without GDI+
     };
     Counts GetCounts() const;
     void CountXmlRead();
@@ -86,5 +92,6 @@ private:
     std::unordered_map<CString, Gdiplus::Image*> others_;  // owned; pictures that are not bitmaps
     Counts counts_;
     PreparedLooks looks_;
+    GlyphText glyphs_;
     std::unordered_map<CString, std::shared_ptr<Gdiplus::Font>> fonts_;
 };

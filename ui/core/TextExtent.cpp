@@ -17,10 +17,12 @@ int Pad(Gdiplus::REAL value, int bump)
     return value > whole ? whole + bump : whole + 1;
 }
 
-// The font's line height at resolution 0. A pixel-sized font has the same height at every
-// resolution; where the query gives nothing at resolution 0 (some GDI+ implementations do so for
-// fonts sized in points), the screen's resolution stands in for it.
-Gdiplus::REAL FontHeight(const Gdiplus::Font& font)
+}  // namespace
+
+// A pixel-sized font has the same height at every resolution; where the query gives nothing at
+// resolution 0 (some GDI+ implementations do so for fonts sized in points), the screen's
+// resolution stands in for it.
+Gdiplus::REAL FontLineHeight(const Gdiplus::Font& font)
 {
     const Gdiplus::REAL height = font.GetHeight(Gdiplus::REAL(0));
     if (font.GetLastStatus() == Gdiplus::Ok && height > 0)
@@ -30,6 +32,8 @@ Gdiplus::REAL FontHeight(const Gdiplus::Font& font)
     ::ReleaseDC(nullptr, screen);
     return font.GetHeight(Gdiplus::REAL(dpi > 0 ? dpi : 96));
 }
+
+namespace {
 
 // Bounds of the text's outline at the layout rectangle. Without a format the default one is used
 // (GDI+ on Windows does the same; other implementations refuse a null format).
@@ -64,14 +68,14 @@ int WrappedTextExtentHeight(Gdiplus::REAL fontHeight, Gdiplus::REAL outlineHeigh
 CSize GetTextExtent(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, LPCWSTR text)
 {
     const Gdiplus::RectF bounds = PathBounds(font, format, Gdiplus::RectF(), text);
-    return CSize(Ceiling(bounds.Width), TextExtentHeight(FontHeight(font)));
+    return CSize(Ceiling(bounds.Width), TextExtentHeight(FontLineHeight(font)));
 }
 
 CSize GetTextExtentWrapped(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, LPCWSTR text)
 {
     const Gdiplus::RectF layout(0, 0, Gdiplus::REAL(width), 0);
     const Gdiplus::RectF bounds = PathBounds(font, format, layout, text);
-    return CSize(Ceiling(bounds.Width), WrappedTextExtentHeight(FontHeight(font), bounds.Height));
+    return CSize(Ceiling(bounds.Width), WrappedTextExtentHeight(FontLineHeight(font), bounds.Height));
 }
 
 CSize GetTextExtentNoWrap(const Gdiplus::Font& font, LPCWSTR text)

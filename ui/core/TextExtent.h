@@ -14,6 +14,9 @@ CSize GetTextExtentWrapped(const Gdiplus::Font& font, const Gdiplus::StringForma
 // On one line, trailing spaces included, whatever its length.
 CSize GetTextExtentNoWrap(const Gdiplus::Font& font, LPCWSTR text);
 
+// The font's line height at resolution 0, as the heights below read it.
+Gdiplus::REAL FontLineHeight(const Gdiplus::Font& font);
+
 // The height rules apart from the measuring, from the font's line height at resolution 0 and the
 // height of the text's outline: one line, and text wrapped at a width.
 int TextExtentHeight(Gdiplus::REAL fontHeight);

@@ -210,7 +210,6 @@ BOOL CDlgBase::OnInitDialog() {
     if (AnyControlAnimates()) {
         animationStep_.Start();
     }
-    CreateTooltip();
     if (IsFirstDialog()) {
         AllowTaskbarCreated();
     }

@@ -65,9 +65,11 @@ public:
     // Logs "TestMainThread failed" when called from a thread other than the creating one.
     void TestMainThread() override;
 
-    // Background: a plain colour, or a picture prepared with faded right and bottom edges.
+    // Background: a plain colour, or a picture prepared with faded right and bottom edges. The
+    // skin's or the saved picture of a window not shown is prepared when it is first painted or
+    // its colour asked for: a dialog that stays hidden keeps no picture.
     void SetBkColor(COLORREF colour);
-    COLORREF GetBkColor() const { return bkColour_; }
+    COLORREF GetBkColor();
     void SetBackgroundImage(const CString& image);
     void InitWindowBackground();
     BOOL LoadBackgroundFromFile(const CString& file);
@@ -243,6 +245,10 @@ private:
     BOOL PrepareBackground(HBITMAP picture, CSize size, COLORREF average);
     void LoadBackgroundImageName(CString name);
     void ApplySavedBackground();
+    // The skin's or the saved picture: loaded now when the window shows, else when it is needed.
+    void ShowBackgroundFile(const CString& file);
+    void ShowBackgroundResource(UINT id);
+    void LoadPendingBackground();
 
     // Messages.
     BOOL OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -321,6 +327,11 @@ private:
     CBitmap bkBitmap_;
     HGDIOBJ bkReplaced_ = nullptr;
     BOOL bkReady_ = FALSE;
+    struct PendingBackground {
+        int kind = 0;  // 0 none, 1 a file, 2 a "PNG" resource
+        CString file;
+        UINT id = 0;
+    } bkPending_;
     int borderWidth_ = 3;
     int borderHeight_ = 3;
     int fadeWidth_ = 100;

@@ -28,6 +28,7 @@ int FadeLength(int picture, int dialog) {
 // ---- background ----
 
 void CDlgBase::SetBkColor(COLORREF colour) {
+    bkPending_ = PendingBackground();
     bkColour_ = colour;
     bkReady_ = FALSE;
     InvalidateAll();
@@ -54,11 +55,11 @@ void CDlgBase::LoadBackgroundImageName(CString name) {
         name = system->GetImageFile(name);
     }
     if (name.Find(L'.') >= 0) {
-        LoadBackgroundFromFile(name);
+        ShowBackgroundFile(name);
     } else if (UINT id = UINT(_wtoi(name))) {
-        LoadBackgroundFromResource(id);
+        ShowBackgroundResource(id);
     } else {
-        LoadBackgroundFromFile(system->GetImageFile(L"SKIN_PIC_0"));
+        ShowBackgroundFile(system->GetImageFile(L"SKIN_PIC_0"));
     }
 }
 
@@ -73,18 +74,53 @@ void CDlgBase::ApplySavedBackground() {
     COLORREF colour = 0;
     CString file;
     if (!system->GetWindowBkSkin(kind, resourceId, colour, file)) {
-        LoadBackgroundFromFile(system->GetImageFile(L"SKIN_PIC_0"));
+        ShowBackgroundFile(system->GetImageFile(L"SKIN_PIC_0"));
         return;
     }
     switch (kind) {
-    case 0: LoadBackgroundFromResource(resourceId); break;
+    case 0: ShowBackgroundResource(resourceId); break;
     case 1: SetBkColor(colour); break;
-    case 2: LoadBackgroundFromFile(file); break;
-    default: LoadBackgroundFromFile(system->GetImageFile(L"SKIN_PIC_0")); break;
+    case 2: ShowBackgroundFile(file); break;
+    default: ShowBackgroundFile(system->GetImageFile(L"SKIN_PIC_0")); break;
     }
 }
 
+void CDlgBase::ShowBackgroundFile(const CString& file) {
+    if (m_hWnd != nullptr && ::IsWindowVisible(m_hWnd)) {
+        LoadBackgroundFromFile(file);
+        return;
+    }
+    bkPending_.kind = 1;
+    bkPending_.file = file;
+}
+
+void CDlgBase::ShowBackgroundResource(UINT id) {
+    if (m_hWnd != nullptr && ::IsWindowVisible(m_hWnd)) {
+        LoadBackgroundFromResource(id);
+        return;
+    }
+    bkPending_.kind = 2;
+    bkPending_.id = id;
+}
+
+// A picture that does not load leaves the background it replaces, as at once.
+void CDlgBase::LoadPendingBackground() {
+    PendingBackground pending = bkPending_;
+    bkPending_ = PendingBackground();
+    if (pending.kind == 1) {
+        LoadBackgroundFromFile(pending.file);
+    } else if (pending.kind == 2) {
+        LoadBackgroundFromResource(pending.id);
+    }
+}
+
+COLORREF CDlgBase::GetBkColor() {
+    LoadPendingBackground();
+    return bkColour_;
+}
+
 BOOL CDlgBase::LoadBackgroundFromFile(const CString& file) {
+    bkPending_ = PendingBackground();
     DuiSystem* system = DuiSystem::Instance();
     CBitmap bitmap;
     CSize bitmapSize;
@@ -99,6 +135,7 @@ BOOL CDlgBase::LoadBackgroundFromFile(const CString& file) {
 }
 
 BOOL CDlgBase::LoadBackgroundFromResource(UINT id) {
+    bkPending_ = PendingBackground();
     CBitmap bitmap;
     CSize bitmapSize;
     if (!LoadBitmapFromResource(id, bitmap, bitmapSize, L"PNG")) {
@@ -184,6 +221,8 @@ BOOL CDlgBase::PrepareBackground(HBITMAP picture, CSize size, COLORREF average) 
 // ---- painting ----
 
 void CDlgBase::OnPaint() {
+    // Prepared before the paint begins: the whole window is then painted once, over it.
+    LoadPendingBackground();
     SettleRepaints();
     CPaintDC dc(m_hWnd);
     if (IsIconic(m_hWnd)) {

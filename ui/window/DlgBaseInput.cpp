@@ -207,6 +207,8 @@ void CDlgBase::ForgetControl(CControlBase* removed) {
 
 // ---- tooltip ----
 
+// Made for the first tip the window shows: a window that never shows one loads no common
+// controls and makes no tooltip window.
 void CDlgBase::CreateTooltip() {
     INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
     typedef BOOL(WINAPI * InitProc)(const INITCOMMONCONTROLSEX*);
@@ -224,11 +226,16 @@ void CDlgBase::CreateTooltip() {
 void CDlgBase::SetTooltip(CControlBase* control, const CString& text, CRect rect, BOOL useControlWidth,
                           int width) {
     ClearTooltip();
-    if (tooltip_ == nullptr) {
+    if (tooltip_ != nullptr) {
+        ::SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
+    }
+    if (text.IsEmpty()) {
         return;
     }
-    ::SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
-    if (text.IsEmpty()) {
+    if (tooltip_ == nullptr && m_hWnd != nullptr) {
+        CreateTooltip();
+    }
+    if (tooltip_ == nullptr) {
         return;
     }
     if (useControlWidth && control != nullptr) {

@@ -13,6 +13,7 @@
 #include "window/DuiMenu.h"
 #include "core/DuiSystem.h"
 #include "core/HandOverRecord.h"
+#include "core/PhaseLog.h"
 #include "PopupBall.h"
 #include "SuiteProgram.h"
 #include "platform/WideFormat.h"
@@ -98,17 +99,26 @@ const CDuiHandlerMain::ProgramEntry CDuiHandlerMain::kPrograms[] = {
 // ---- set-up ----
 
 void CDuiHandlerMain::OnInit() {
+    PhaseLog::Mark(L"main dialog's window made");
     DuiSystem* system = DuiSystem::Instance();
     system->InitTrayIcon(0, L"", L"", L"");
     timerId_ = DuiSystem::AddDuiTimer(kAppTimerMs, L"", TRUE);
+    PhaseLog::Mark(L"tray icon and timer");
     exitDialog_ = CreateOwnDialog(L"dlg_exit");
+    PhaseLog::Mark(L"exit dialog made");
     bootDialog_ = CreateOwnDialog(L"dlg_boottime");
     PlaceBootTimeDialog();
+    PhaseLog::Mark(L"boot-time dialog made");
     OpenBall();
+    PhaseLog::Mark(L"memory ball made");
     MeasureBootTime();
+    PhaseLog::Mark(L"boot time measured");
     LoadDefenceApi();
+    PhaseLog::Mark(L"defence library loaded");
     update_.Init(m_pDlg);
+    PhaseLog::Mark(L"update checker started");
     scan_.Init();
+    PhaseLog::Mark(L"vulnerability scan started");
 }
 
 // A modeless dialog of the skin with the main dialog as parent, listed with the system object.

@@ -208,9 +208,10 @@ void CDuiTabCtrl::LoadTab(DuiXmlNode element) {
 BOOL CDuiTabCtrl::LoadTabXml(const CString& file) {
     LoadingFiles& loading = TabFilesLoading();
     CString key = TabFileKey(file);
-    if (loading.IsLoading(key)) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiTabCtrl::LoadTabXml %s failed, the file includes itself",
-                            file.GetString());
+    LoadingFiles::Answer admitted = loading.Admit(key);
+    if (admitted != LoadingFiles::ADMITTED) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiTabCtrl::LoadTabXml %s failed, %s", file.GetString(),
+                            LoadingFiles::Refusal(admitted));
         return FALSE;
     }
     for (TabItem& item : tabs_) {
