@@ -1,9 +1,12 @@
 // The object model's root: ids from the counters, identity matching, handlers, loading from an
-// element with "pos" last, and the attribute chain of a class over its base class's table.
+// element with "pos" last, the attribute chain of a class over its base class's table, weak
+// references, and deletions deferred until the dispatch on their thread returns.
 #include "core/AttributeTable.h"
 #include "CoreTestKit.h"
+#include "core/DispatchScope.h"
 #include "core/DuiHandler.h"
 #include "core/DuiObject.h"
+#include "core/DuiObjectRef.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,104 @@ TEST(DuiObject, TheChainOffersEachNameToTheBaseFirst) {
     EXPECT_EQ(UINT(VK_CONTROL), object.hotKey.modifier);
     EXPECT_EQ(1, object.SetAttribute(L"name", L"button.ok", TRUE));
     EXPECT_EQ(CString(L"button.ok"), object.GetName());
+}
+
+// An object that writes its deletion into a journal, and may remove another one as it goes.
+class CNoted : public CDuiObject {
+public:
+    CNoted(std::vector<int>& journal, int number) : journal_(journal), number_(number) {}
+    ~CNoted() override {
+        journal_.push_back(number_);
+        DispatchScope::Delete(alsoRemove);
+    }
+
+    CDuiObject* alsoRemove = nullptr;
+
+private:
+    std::vector<int>& journal_;
+    int number_;
+};
+
+TEST(DispatchScope, ARemovalWaitsForTheOutermostDispatchAndHappensOnce) {
+    std::vector<int> journal;
+    DispatchScope::Delete(new CNoted(journal, 1));
+    EXPECT_EQ(journal, std::vector<int>{1}) << "no dispatch runs: at once";
+    EXPECT_FALSE(DispatchScope::IsActive());
+    {
+        DispatchScope outer;
+        CNoted* second = new CNoted(journal, 2);
+        CNoted* third = new CNoted(journal, 3);
+        third->alsoRemove = new CNoted(journal, 4);
+        DuiObjectRef<CNoted> secondRef(second);
+        {
+            DispatchScope inner;
+            DispatchScope::Delete(second);
+            DispatchScope::Delete(second);   // asked twice, deleted once
+            DispatchScope::Delete(third);
+            EXPECT_TRUE(second->IsGoing());
+        }
+        EXPECT_EQ(journal, std::vector<int>{1}) << "the inner dispatch returned, the outer one runs";
+        EXPECT_EQ(secondRef.Get(), second);
+        EXPECT_TRUE(DispatchScope::IsActive());
+    }
+    EXPECT_EQ(journal, (std::vector<int>{1, 2, 3, 4})) << "in turn, with what a destructor removed";
+    EXPECT_FALSE(DispatchScope::IsActive());
+}
+
+TEST(DispatchScope, AnObjectDeletedWhileItWaitsLeavesTheWaitingList) {
+    std::vector<int> journal;
+    {
+        DispatchScope scope;
+        CNoted* waiting = new CNoted(journal, 1);
+        DispatchScope::Delete(waiting);
+        delete waiting;   // its owner went first
+        EXPECT_EQ(journal, std::vector<int>{1});
+    }
+    EXPECT_EQ(journal, std::vector<int>{1}) << "not deleted a second time";
+}
+
+// Who waits for a deletion (the end waits for removed dialogs) hears of it once the object is
+// gone, by whichever road it went, and once only.
+std::vector<int>* g_deletions = nullptr;
+
+void NoteDeletion() {
+    g_deletions->push_back(0);
+}
+
+TEST(DispatchScope, WhoWaitsForADeletionIsToldOnceTheObjectIsGone) {
+    std::vector<int> journal;
+    g_deletions = &journal;
+    DispatchScope::Delete(new CNoted(journal, 1), NoteDeletion);
+    EXPECT_EQ(journal, (std::vector<int>{1, 0})) << "no dispatch runs: deleted, then told";
+    journal.clear();
+    {
+        DispatchScope scope;
+        CNoted* deferred = new CNoted(journal, 2);
+        CNoted* ownerFirst = new CNoted(journal, 3);
+        DispatchScope::Delete(deferred, NoteDeletion);
+        DispatchScope::Delete(deferred, NoteDeletion);   // asked twice, told once
+        DispatchScope::Delete(ownerFirst, NoteDeletion);
+        EXPECT_TRUE(journal.empty());
+        delete ownerFirst;
+        EXPECT_EQ(journal, (std::vector<int>{3, 0})) << "deleted by its owner before its turn: told then";
+    }
+    EXPECT_EQ(journal, (std::vector<int>{3, 0, 2, 0}));
+    g_deletions = nullptr;
+}
+
+TEST(DuiObjectRef, AWeakReferenceAnswersNullOnceItsObjectIsDeleted) {
+    CDuiObject* object = new CDuiObject;
+    DuiObjectRef<CDuiObject> ref(object);
+    DuiObjectRef<CDuiObject> other(object);
+    EXPECT_EQ(ref.Get(), object);
+    delete object;
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(other.Get(), nullptr);
+    EXPECT_EQ(ref.Address(), object) << "still comparable";
+    ref.Reset();
+    EXPECT_EQ(ref.Address(), nullptr);
+    DuiObjectRef<CDuiObject> never;
+    EXPECT_EQ(never.Get(), nullptr);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "CoreTestKit.h"
 
 #include "window/DlgBase.h"
+#include "control/ControlBase.h"
 #include "control/DuiActionTask.h"
 #include "core/DuiHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -302,11 +304,113 @@ TEST_F(TaskSystemTest, PendingTasksForgetADialogThatGoes) {
     (*system_)->RemoveDuiDialog(dialog);
     queue.Lock();
     EXPECT_EQ(nullptr, fromDialog->GetQueuingObject());
+    EXPECT_TRUE(fromDialog->IsOrphaned());
     EXPECT_EQ(other, fromOther->GetQueuingObject());
+    EXPECT_FALSE(fromOther->IsOrphaned());
     queue.Unlock();
     queue.ClearTasks();
     fromDialog->Release();
     fromOther->Release();
+}
+
+// A list, grid, tree or tab control queues its link's action with its parent as the object, and a
+// control with "taskmsg" its message with its dialog: the task dies with the object and with the
+// control that reported it, and runs as nothing (no dialog shown, no handler told).
+TEST_F(TaskSystemTest, PendingTasksDieWithTheControlThatReportedThemAndWithTheirObject) {
+    (*system_)->AddHandler(new RecordingHandler(journal_));
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(
+        L"<?xml version=\"1.0\"?><dlg crbk=\"F0F0F0\"><body><div name=\"outer\" pos=\"0,0,100,100\">"
+        L"<div name=\"panel\" pos=\"0,0,100,100\"><rect name=\"sender\" pos=\"0,0,10,10\"/></div></div>"
+        L"<rect name=\"kept\" pos=\"0,0,10,10\"/></body></dlg>",
+        nullptr, L"dlg_main", FALSE);
+    CDlgBase* target = DuiSystem::CreateDuiDialog(kEmptyDialog, nullptr, L"dlg_target", FALSE);
+    ASSERT_TRUE(dialog != nullptr && target != nullptr);
+    target->ShowWindow(SW_HIDE);
+    CControlBase* outer = dialog->FindControl(L"outer");
+    CControlBase* panel = dialog->FindControl(L"panel");
+    CControlBase* sender = dialog->FindControl(L"sender");
+    CControlBase* kept = dialog->FindControl(L"kept");
+    ASSERT_TRUE(outer != nullptr && panel != nullptr && sender != nullptr && kept != nullptr);
+    UINT id = kept->GetID();
+    CDuiActionTask* senderGoes = new CDuiActionTask(panel, id, L"kept", 2, 6, 0, L"show-window:dlg_target", sender);
+    CDuiActionTask* objectGoes = new CDuiActionTask(panel, id, L"kept", 2, 7, 0, L"", kept);
+    CDuiActionTask* bothStay = new CDuiActionTask(dialog, id, L"kept", 2, 8, 0, L"", kept);
+    TaskQueue& queue = (*system_)->GetTaskQueue();
+    for (CDuiActionTask* task : {senderGoes, objectGoes, bothStay}) {
+        task->AddRef();
+        queue.AddTaskLocked(task);   // not signalled: they stay queued
+    }
+    queue.AddTaskLocked(new LabelTask(journal_, L"mark", 0x10000, TRUE));
+
+    panel->RemoveControl(sender);
+    outer->RemoveControl(panel);
+    queue.Lock();
+    EXPECT_TRUE(senderGoes->IsOrphaned());
+    EXPECT_TRUE(objectGoes->IsOrphaned());
+    EXPECT_FALSE(bothStay->IsOrphaned());
+    queue.Unlock();
+    queue.Signal();
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<std::wstring> lines = journal_.Lines();
+        return std::find(lines.begin(), lines.end(), L"mark released") != lines.end();
+    }));
+    EXPECT_FALSE(target->IsWindowVisible()) << "the action of a task whose sender went did not run";
+    std::vector<std::wstring> told;
+    for (const std::wstring& line : journal_.Lines()) {
+        if (line.find(L" kept 2 ") != std::wstring::npos) {
+            told.push_back(line.substr(0, line.find(L" on ")));
+        }
+    }
+    std::vector<std::wstring> expected = {std::to_wstring(id) + L" kept 2 8"};
+    EXPECT_EQ(expected, told) << "only the task whose object and sender live reaches the handlers";
+    for (CDuiActionTask* task : {senderGoes, objectGoes, bothStay}) {
+        task->Release();
+    }
+}
+
+// The task in flight runs on the UI thread with its object in hand: a thread that deletes the
+// object meanwhile waits in the deletion until the task has run.
+class BlockingHandler : public CDuiHandler {
+public:
+    explicit BlockingHandler(CDuiObject& object) : object_(object) {}
+    LRESULT OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) override {
+        if (deleter_.joinable()) {
+            return 0;
+        }
+        deleter_ = std::thread([this] {
+            entered_ = true;
+            DuiSystem::ForgetTaskObject(&object_);   // what the object's destructor does first
+            returned_ = true;
+        });
+        PumpUntil([this] { return entered_.load(); });
+        PumpFor(200);
+        returnedWhileRunning_ = returned_.load();
+        return 0;
+    }
+    void Join() {
+        if (deleter_.joinable()) {
+            deleter_.join();
+        }
+    }
+
+    CDuiObject& object_;
+    std::thread deleter_;
+    std::atomic<bool> entered_{false};
+    std::atomic<bool> returned_{false};
+    bool returnedWhileRunning_ = true;
+};
+
+TEST_F(TaskSystemTest, AnObjectDeletedOnAnotherThreadWaitsForTheTaskThatRunsWithIt) {
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(kEmptyDialog, nullptr, L"dlg_main", FALSE);
+    ASSERT_NE(dialog, nullptr);
+    CDuiObject object;
+    BlockingHandler* handler = new BlockingHandler(object);
+    (*system_)->AddHandler(handler);
+    DuiSystem::QueueActionTask(4321, 2, 0, 0, L"nothing", L"", &object);
+    ASSERT_TRUE(PumpUntil([&] { return handler->entered_.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return handler->returned_.load(); }));
+    handler->Join();
+    EXPECT_FALSE(handler->returnedWhileRunning_) << "the deleting thread went on while the task ran";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "compound/CompoundLayer.h"
 #include "compound/DuiTabCtrl.h"
 #include "control/ControlBase.h"
+#include "core/DispatchScope.h"
 #include "core/DuiHandler.h"
 #include "core/DuiSystem.h"
 #include "window/DlgBase.h"
@@ -51,11 +52,20 @@ void NoteThread(DWORD builder) {
     }
 }
 
+// The probes built on one watched thread and not yet deleted.
+std::atomic<DWORD> g_watchedThread{0};
+std::atomic<int> g_watchedProbes{0};
+
 // A control that notes a repaint request or a message from a foreign thread.
 class ProbeControl : public CControlBase {
 public:
-    ProbeControl(HWND owner, CDuiObject* parent) : CControlBase(owner, parent), builder_(GetCurrentThreadId()) {}
-    ~ProbeControl() override { NoteThread(builder_); }
+    ProbeControl(HWND owner, CDuiObject* parent) : CControlBase(owner, parent), builder_(GetCurrentThreadId()) {
+        g_watchedProbes += builder_ == g_watchedThread ? 1 : 0;
+    }
+    ~ProbeControl() override {
+        NoteThread(builder_);
+        g_watchedProbes -= builder_ == g_watchedThread ? 1 : 0;
+    }
 
     // CDuiObject:
     BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"probe") == 0; }
@@ -374,4 +384,34 @@ TEST_F(ThreadStorm, TheEndWaitsForAnotherThreadsAlertAndDispatch) {
     EXPECT_EQ(g_foreignCalls, 0) << "the alert's controls were deleted on a foreign thread";
     alertThread.join();
     dispatchThread.join();
+}
+
+// Another thread removes its alert while a dispatch of that thread runs (as the alert's own handler
+// would, inside one of its window messages), and that dispatch takes its time to return: the alert
+// is deleted only then, and the end waits for that deletion, not only for the alert's leaving the
+// list.
+TEST_F(ThreadStorm, TheEndWaitsForAnAlertDeletedWhenItsThreadsDispatchReturns) {
+    std::atomic<bool> removed{false};
+    std::thread alertThread([&] {
+        g_watchedThread = GetCurrentThreadId();
+        CDlgBase* alert = DuiSystem::CreateDuiDialog(kAlertXml, nullptr, L"dlg_storm", TRUE);
+        if (alert == nullptr) {
+            removed = true;
+            return;
+        }
+        alert->SetStartHidden(TRUE);
+        alert->Create(alert->GetIDTemplate(), nullptr);
+        DispatchScope dispatch;
+        DuiSystem::Instance()->RemoveDuiDialog(alert);
+        removed = true;
+        Sleep(300);   // longer than the end would take without waiting
+    });
+    EXPECT_TRUE(PumpUntil([&] { return removed.load(); }, kBound));
+    EXPECT_GT(g_watchedProbes, 0) << "the alert waits for its thread's dispatch to return";
+
+    scope_.reset();
+    EXPECT_EQ(g_watchedProbes, 0) << "the end went on before the alert's thread deleted it";
+    EXPECT_EQ(g_foreignCalls, 0) << "the alert's controls were deleted on a foreign thread";
+    alertThread.join();
+    g_watchedThread = 0;
 }

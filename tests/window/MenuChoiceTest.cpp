@@ -297,7 +297,9 @@ TEST_F(MenuChoice, LosingTheActivationClosesTheMenuAndTheChainTheUserLeft) {
         ASSERT_TRUE(PumpUntil([&] { return !IsWindow(subWindow); })) << "the sub-menu lost the activation";
         PumpFor(300);
         EXPECT_EQ(IsWindow(window) != FALSE, c.parentStays);
-        EXPECT_EQ(more->GetSubMenu(), nullptr);
+        if (c.parentStays) {
+            EXPECT_EQ(more->GetSubMenu(), nullptr);   // (a menu that closed took its entries along)
+        }
         EXPECT_EQ(OwnerDialog::closedNotices, c.parentStays ? 1 : 2);
         if (IsWindow(window)) {
             menu->PostCloseMessage();

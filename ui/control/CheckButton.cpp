@@ -115,8 +115,7 @@ BOOL CToggleButton::OnControlLButtonDown(UINT, CPoint point) {
     return TRUE;
 }
 
-// The new state is set and shown before message 2 goes: a handler reads the new check and may
-// delete the control, which is not touched after the report.
+// The new state is set and shown before message 2 goes: a handler reads the new check.
 BOOL CToggleButton::OnControlLButtonUp(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;

@@ -4,6 +4,7 @@
 
 #include "control/ControlTree.h"
 #include "control/ControlHost.h"
+#include "core/DispatchScope.h"
 #include "core/DuiSystem.h"
 #include "core/DuiWindowLayer.h"
 #include "control/DuiPanel.h"
@@ -39,6 +40,7 @@ CControlBase::CControlBase(HWND owner, CDuiObject* parent, UINT id, CRect rect, 
 }
 
 CControlBase::~CControlBase() {
+    DuiSystem::ForgetTaskObject(this);   // first: a task running with it elsewhere ends before it goes
     ClosePopup();
     for (CControlBase* control : controls_) {
         delete control;
@@ -457,24 +459,57 @@ void CControlBase::AddControl(CControlBase* control) {
     }
 }
 
-// Before a child goes, nothing may keep pointing into its subtree: this control's hot child and
-// the dialog's hot control, focus control and tooltip owner.
+// Before a child goes, nothing may keep pointing into its subtree: this control's own records of
+// it, its hot child and the hot control, focus control and tooltip owner of the windows above.
 void CControlBase::ForgetRemoved(CControlBase* removed) {
-    OnRemovingChild(removed);
+    ForgetChild(removed);
     if (hotChild_ == removed) {
         hotChild_ = nullptr;
     }
-    if (CControlHost* dialog = GetParentDialog(TRUE)) {
+    TellHostsOfRemoval(removed);
+}
+
+// The nearest window object keeps the hot and focus control; a popup's controls may also own the
+// tooltip of the dialog the popup belongs to.
+void CControlBase::TellHostsOfRemoval(CControlBase* removed) {
+    CControlHost* nearest = nullptr;
+    for (CDuiObject* object = this; object != nullptr && nearest == nullptr;) {
+        nearest = dynamic_cast<CControlHost*>(object);
+        CControlBase* control = dynamic_cast<CControlBase*>(object);
+        object = control != nullptr ? control->GetParent() : nullptr;
+    }
+    if (nearest != nullptr) {
+        nearest->ForgetControl(removed);
+    }
+    CControlHost* dialog = GetParentDialog(TRUE);
+    if (dialog != nullptr && dialog != nearest) {
         dialog->ForgetControl(removed);
     }
 }
 
+// Out of the tree now, deleted once the dispatch on this thread returns: the function that ran
+// the handler which removed it may still be running in it or in a control above it.
 void CControlBase::DeleteChild(std::vector<CControlBase*>::iterator child) {
     CControlBase* control = *child;
     ForgetRemoved(control);
     controls_.erase(child);
-    delete control;
+    control->parent_ = nullptr;
+    DispatchScope::Delete(control);
 }
+
+// Up through the controls to the window object that holds them.
+BOOL CControlBase::IsRemoved() {
+    for (CDuiObject* object = this; object != nullptr;) {
+        if (object->IsGoing()) {
+            return TRUE;
+        }
+        CControlBase* control = dynamic_cast<CControlBase*>(object);
+        object = control != nullptr ? control->GetParent() : nullptr;
+    }
+    return FALSE;
+}
+
+void CControlBase::ForgetChild(CControlBase*) {}
 
 BOOL CControlBase::RemoveControl(CControlBase* control) {
     auto it = std::find(controls_.begin(), controls_.end(), control);

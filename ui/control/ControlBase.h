@@ -98,9 +98,10 @@ public:
     // Called by the loaders once a control made from XML stands in its parent's list, so that
     // what depends on its siblings (a radio group) can be settled; nothing here.
     virtual void OnPlacedInList();
-    // Called on every road by which a child is taken out of this control and deleted, just
-    // before it goes, so that what keeps pointers to its children forgets it; nothing here.
-    virtual void OnRemovingChild(CControlBase* child);
+    // A child is being removed through this control, by any of its roads (RemoveControl and its
+    // kin), just before it leaves the tree: whatever else the control keeps of it (a cell's
+    // controls, what the last paint showed, a page or a pane) lets it go here. Nothing here.
+    virtual void ForgetChild(CControlBase* child);
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);
@@ -147,10 +148,15 @@ public:
     // The list of the parent (a control's children or background children, a dialog's frame,
     // body or background lists, a popup's lists) that holds this control; null when none.
     std::vector<CControlBase*>* GetSiblingList();
+    // Removing a child takes it out of the tree at once (nothing keeps pointing into it, it has
+    // no parent and reports nothing any more) and deletes it when the dispatch that runs on this
+    // thread returns (DispatchScope), at once when none runs.
     BOOL RemoveControl(CControlBase* control);
     BOOL RemoveControlByName(const CString& name, UINT id);
     void RemoveControlsByClass(LPCWSTR classTag);
     void RemoveAllControls();
+    // The control, a control above it or its window object was removed and waits to be deleted.
+    BOOL IsRemoved();
 
     // Action, tooltip, window.
     CString GetAction() const { return action_; }
@@ -212,7 +218,7 @@ public:
     // Where a menu opened by this control's "menu:" action is anchored, in screen coordinates.
     CPoint GetMenuAnchor();
 
-    // Messages: to the parent, and up the handler chain.
+    // Messages: to the parent, and up the handler chain. A removed control sends nothing.
     LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
     // Sends a message whose lParam is the address of data that lives only during the call; a
     // queued copy of the message ("taskmsg") carries a copy of the data.
@@ -302,6 +308,9 @@ private:
     };
 
     void ForgetRemoved(CControlBase* removed);
+    // The window objects (the nearest one, and the dialog a popup belongs to) are told that a
+    // control of theirs goes.
+    void TellHostsOfRemoval(CControlBase* removed);
     void DeleteChild(std::vector<CControlBase*>::iterator child);
     void SetCursorName(const CString& name);
     void SetMessageFilters(const CString& names);

@@ -29,8 +29,8 @@ public:
 
     virtual CControlBase* GetFocusControl() const = 0;
     virtual void SetFocusControl(CControlBase* control) = 0;
-    // A control is going away: the host keeps no pointer into it. A host without such pointers
-    // (a popup) has nothing to do.
+    // A control is going away: the host keeps no pointer into it (its hot and focus control,
+    // its tooltip's owner).
     virtual void ForgetControl(CControlBase*) {}
 
     // The animation step: the host calls OnTimer of its controls every 30 ms while any of them

@@ -34,6 +34,19 @@ void CControlHostBase::SetFocusControl(CControlBase* control) {
     MoveControlFocus(focusControl_, control);
 }
 
+void CControlHostBase::ForgetControl(CControlBase* removed) {
+    if (removed == nullptr) {
+        return;
+    }
+    if (removed->IsInSubtree(hotControl_)) {
+        hotControl_ = nullptr;
+        leftDownOnControl_ = FALSE;
+    }
+    if (removed->IsInSubtree(focusControl_)) {
+        focusControl_ = nullptr;
+    }
+}
+
 std::vector<CControlBase*>* CControlHostBase::ListHolding(ControlLists lists,
                                                          const CControlBase* control) {
     for (std::vector<CControlBase*>* list : lists) {

@@ -22,6 +22,8 @@ public:
     // CControlHost:
     CControlBase* GetFocusControl() const override { return focusControl_; }
     void SetFocusControl(CControlBase* control) override;
+    // The hot and focus control let go of a removed control (or one in its subtree).
+    void ForgetControl(CControlBase* removed) override;
 
     // One line of a window's message table: the message and the member that answers it.
     template <class Host>

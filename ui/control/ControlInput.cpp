@@ -1,10 +1,13 @@
 // Input dispatch of the control base: mouse, wheel, key and timer input carried down to the hot
 // child or the children under the point, the filter messages on the way, and the tab order walk.
-// All of it runs on the window's thread.
+// All of it runs on the window's thread. Each dispatcher is a DispatchScope: a handler that runs
+// below it may remove the control or its parents, which are deleted only once the outermost
+// dispatch returns, so each dispatcher can finish what it was doing.
 #include "control/ControlBase.h"
 
 #include "control/ControlHost.h"
 #include "control/ControlTree.h"
+#include "core/DispatchScope.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ void CControlBase::SendFilterMessage(Filter filter, UINT msg, UINT flags, CPoint
 // ---- mouse ----
 
 BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
+    DispatchScope scope;
     if (!CanTakeInput()) {
         return FALSE;
     }
@@ -89,9 +93,11 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     if (pressedInside_) {
         return result;
     }
-    for (CControlBase* child : controls_) {
+    // By index: a handler of a child's message may remove children meanwhile.
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        CControlBase* child = controls_[i];
         CPoint childPoint = ChildPoint(child, original, point);
-        if (child->OnMouseMove(flags, childPoint)) {
+        if (child->OnMouseMove(flags, childPoint) && !child->IsGoing()) {
             result = TRUE;
             if (child->PtInControl(childPoint)) {
                 hotChild_ = child;
@@ -107,6 +113,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
 // the focus and remembers where it pressed; a double click falls back on a press where the
 // double click is not wanted; a release sends its filter message even outside the control.
 BOOL CControlBase::RouteMouse(MouseButton button, MousePhase phase, UINT flags, CPoint point) {
+    DispatchScope scope;
     typedef BOOL (CControlBase::*Handler)(UINT flags, CPoint point);
     struct MouseRoad {
         Filter filter;
@@ -189,6 +196,7 @@ void CControlBase::PickHotChild(CPoint original, CPoint adjusted) {
 }
 
 BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
+    DispatchScope scope;
     if (!CanTakeInput()) {
         return FALSE;
     }
@@ -208,7 +216,8 @@ BOOL CControlBase::OnScroll(BOOL vertical, UINT down, CPoint point) {
     if (OnControlScroll(vertical, down, point)) {
         return TRUE;
     }
-    for (CControlBase* child : controls_) {
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        CControlBase* child = controls_[i];
         CPoint childPoint = ChildPoint(child, point, adjusted);
         if (child->PtInControl(childPoint) && child->OnScroll(vertical, down, childPoint)) {
             return TRUE;
@@ -224,6 +233,7 @@ BOOL CControlBase::KeepsMouse(UINT flags, CPoint point) {
 // ---- keys and timer ----
 
 BOOL CControlBase::OnKeyDown(UINT key, UINT repeat, UINT modifier) {
+    DispatchScope scope;
     if (!CanTakeInput()) {
         return FALSE;
     }
@@ -241,9 +251,10 @@ BOOL CControlBase::OnKeyDown(UINT key, UINT repeat, UINT modifier) {
 }
 
 BOOL CControlBase::OnTimer() {
+    DispatchScope scope;
     BOOL result = OnControlTimer();
-    for (CControlBase* child : controls_) {
-        if (child->OnTimer()) {
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        if (controls_[i]->OnTimer()) {
             result = TRUE;
         }
     }

@@ -6,6 +6,7 @@
 #include "control/ControlTask.h"
 #include "control/ControlTree.h"
 #include "control/ControlHost.h"
+#include "core/DispatchScope.h"
 #include "core/DuiHandler.h"
 #include "core/DuiSystem.h"
 #include "core/DuiWindowLayer.h"
@@ -31,12 +32,19 @@ const EndButton kEndButtons[] = {
 
 }  // namespace
 
+// The handler that gets the message may remove this control or anything above it: they are
+// deleted once the outermost dispatch on this thread returns, not under the sender's feet.
 LRESULT CControlBase::SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
+    DispatchScope scope;
     CDuiObject* parent = GetParent();
-    return parent != nullptr ? parent->OnMessage(GetID(), msg, wParam, lParam) : 0;
+    if (parent == nullptr || IsRemoved()) {
+        return 0;
+    }
+    return parent->OnMessage(GetID(), msg, wParam, lParam);
 }
 
 LRESULT CControlBase::SendMessageWithData(UINT msg, WPARAM wParam, const void* data, size_t size) {
+    DispatchScope scope;
     MessageData outer = messageData_;
     messageData_ = MessageData{data, size};
     LRESULT result = SendMessageToParent(msg, wParam, reinterpret_cast<LPARAM>(data));
@@ -55,8 +63,6 @@ BOOL CControlBase::SetMessageFilter(const CString& name) {
 }
 
 void CControlBase::OnPlacedInList() {}
-
-void CControlBase::OnRemovingChild(CControlBase*) {}
 
 LRESULT CControlBase::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (taskMsg_ != 0) {

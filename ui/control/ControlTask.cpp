@@ -21,10 +21,10 @@ struct MessageCopy {
 class CControlMessageTask : private MessageCopy, public CDuiActionTask {
 public:
     CControlMessageTask(CDuiObject* object, UINT id, const CString& name, UINT msg, WPARAM wParam,
-                        const void* data, size_t size, const CString& action)
+                        const void* data, size_t size, const CString& action, CDuiObject* sender)
         : MessageCopy(data, size),
           CDuiActionTask(object, id, name, msg, wParam, reinterpret_cast<LPARAM>(bytes.data()),
-                         action) {}
+                         action, sender) {}
 };
 
 }  // namespace
@@ -35,13 +35,13 @@ void QueueControlTask(CControlBase& control, UINT id, UINT msg, WPARAM wParam, L
     CDuiObject* dialog = host != nullptr ? host->GetHostObject() : nullptr;
     if (data == nullptr || size == 0) {
         DuiSystem::QueueActionTask(id, msg, wParam, lParam, control.GetName(), control.GetAction(),
-                                   dialog);
+                                   dialog, &control);
         return;
     }
     DuiSystem* system = DuiSystem::Instance();
     CControlMessageTask* task = system == nullptr ? nullptr
         : new (std::nothrow) CControlMessageTask(dialog, id, control.GetName(), msg, wParam, data,
-                                                 size, control.GetAction());
+                                                 size, control.GetAction(), &control);
     if (task == nullptr) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Queue message %u of control %s failed", msg,
                             (LPCWSTR)control.GetName());

@@ -1,5 +1,5 @@
 // A control's toolkit message deferred through the task queue (its "taskmsg" switch): it runs
-// later on the UI thread as an action task.
+// later on the UI thread as an action task, unless the control or its dialog is gone by then.
 #pragma once
 
 #include "platform/Platform.h"

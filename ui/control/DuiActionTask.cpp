@@ -6,25 +6,36 @@
 #include "core/DuiWindowLayer.h"
 
 CDuiActionTask::CDuiActionTask(CDuiObject* object, UINT controlId, const CString& controlName,
-                               UINT msg, WPARAM wParam, LPARAM lParam, const CString& action)
-    : IBaseTask(TASK_TYPE), object_(object), controlId_(controlId), controlName_(controlName),
-      msg_(msg), wParam_(wParam), lParam_(lParam), action_(action) {
+                               UINT msg, WPARAM wParam, LPARAM lParam, const CString& action,
+                               CDuiObject* sender)
+    : IBaseTask(TASK_TYPE), object_(object), sender_(sender), controlId_(controlId),
+      controlName_(controlName), msg_(msg), wParam_(wParam), lParam_(lParam), action_(action) {
     SetUIThreadTask(TRUE);
 }
 
-void CDuiActionTask::ForgetObject(CDuiObject* object) {
-    if (object_ == object) {
-        object_ = nullptr;
+BOOL CDuiActionTask::ForgetObject(const void* object) {
+    if (object == nullptr || (object != object_ && object != sender_)) {
+        return FALSE;
     }
+    object_ = nullptr;
+    sender_ = nullptr;
+    orphaned_ = TRUE;
+    return TRUE;
 }
 
-// On the UI thread. A prefix counts only at the very start of the action.
+// On the UI thread. A prefix counts only at the very start of the action. A task whose object or
+// sender is gone does nothing: its dialog, panel or control no longer exists to act for.
 BOOL CDuiActionTask::Run(TaskQueue* queue) {
-    CDuiObject* object = nullptr;
+    CDuiObject* object = object_;
+    BOOL orphaned = orphaned_;
     if (queue != nullptr) {
         queue->Lock();
         object = object_;
+        orphaned = orphaned_;
         queue->Unlock();
+    }
+    if (orphaned) {
+        return FALSE;
     }
     if (action_.IsEmpty()) {
         DeliverMessage(object);
@@ -50,17 +61,7 @@ void CDuiActionTask::DeliverMessage(CDuiObject* object) {
 // ---- queuing (the system object's) ----
 
 void DuiSystem::QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam,
-                                const CString& name, const CString& action, CDuiObject* object) {
-    QueueTask(new CDuiActionTask(object, id, name, msg, wParam, lParam, action));
-}
-
-void DuiSystem::ForgetTaskObject(CDuiObject* object) {
-    if (!IsCreated() || object == nullptr) {
-        return;
-    }
-    Instance()->GetTaskQueue().VisitPendingTasks([](RadIrurar::IBaseTask* task, void* context) {
-        if (CDuiActionTask* action = dynamic_cast<CDuiActionTask*>(task)) {
-            action->ForgetObject(static_cast<CDuiObject*>(context));
-        }
-    }, object);
+                                const CString& name, const CString& action, CDuiObject* object,
+                                CDuiObject* sender) {
+    QueueTask(new CDuiActionTask(object, id, name, msg, wParam, lParam, action, sender));
 }

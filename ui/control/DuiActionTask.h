@@ -12,13 +12,14 @@ class CDuiActionTask : public RadIrurar::IBaseTask {
 public:
     enum { TASK_TYPE = 1 };
 
+    // sender: the control whose report this is, when the task must die with it too (null: the
+    // task outlives its sender, as a menu entry's does its menu).
     CDuiActionTask(CDuiObject* object, UINT controlId, const CString& controlName, UINT msg,
-                   WPARAM wParam, LPARAM lParam, const CString& action);
-
-    // Under the queue's lock: the object that queued this task is going away.
-    void ForgetObject(CDuiObject* object);
+                   WPARAM wParam, LPARAM lParam, const CString& action, CDuiObject* sender = nullptr);
 
     CDuiObject* GetQueuingObject() const { return object_; }   // under the queue's lock
+    // Under the queue's lock: the object or the sender was deleted, so the task runs as nothing.
+    BOOL IsOrphaned() const { return orphaned_; }
     UINT GetControlID() const { return controlId_; }
     const CString& GetControlName() const { return controlName_; }
     UINT GetMsg() const { return msg_; }
@@ -26,11 +27,14 @@ public:
 
     // RadIrurar::IBaseTask:
     BOOL Run(TaskQueue* queue) override;
+    BOOL ForgetObject(const void* object) override;
 
 private:
     void DeliverMessage(CDuiObject* object);
 
-    CDuiObject* object_;   // not owned; cleared when the object goes (ForgetObject)
+    CDuiObject* object_;   // not owned; cleared when it or the sender goes (ForgetObject)
+    CDuiObject* sender_;   // not owned; likewise
+    BOOL orphaned_ = FALSE;
     UINT controlId_;
     CString controlName_;
     UINT msg_;

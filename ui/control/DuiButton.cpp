@@ -250,7 +250,7 @@ BOOL CDuiButton::OnControlLButtonUp(UINT, CPoint point) {
         return FALSE;
     }
     if (click) {
-        SendMessageToParent(MSG_BUTTON_UP, 0, 0);   // the last thing: a handler may delete the button
+        SendMessageToParent(MSG_BUTTON_UP, 0, 0);
     }
     return TRUE;
 }
@@ -262,11 +262,8 @@ BOOL CDuiButton::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
     if (disabled_) {
         return FALSE;
     }
-    AliveToken::Watch watch = alive_.Take();
     SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
-    if (watch.Alive()) {
-        SendMessageToParent(MSG_BUTTON_UP, 0, 0);
-    }
+    SendMessageToParent(MSG_BUTTON_UP, 0, 0);   // nothing once a handler removed the button
     return TRUE;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "control/ControlBaseFont.h"
-#include "control/AliveToken.h"
 
 class CacheCanvas;
 
@@ -60,7 +59,6 @@ protected:
     int focus_ = 0;
     int showFocus_ = 1;
     Gdiplus::Image* icon_ = nullptr;     // owned
-    ControlLooks::AliveToken alive_;
 };
 
 class CImageButton : public CDuiButton {

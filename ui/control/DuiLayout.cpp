@@ -104,6 +104,15 @@ void CDuiLayout::AddPane(DuiXmlNode element) {
     panes_.push_back(pane);
 }
 
+void CDuiLayout::ForgetChild(CControlBase* child) {
+    for (Pane& pane : panes_) {
+        if (pane.panel == child) {
+            pane.panel = nullptr;
+        }
+    }
+    CControlBaseFont::ForgetChild(child);
+}
+
 CDuiPanel* CDuiLayout::GetPane(int index) const {
     return index >= 0 && index < GetPaneCount() ? panes_[size_t(index)].panel : nullptr;
 }
@@ -132,9 +141,11 @@ void CDuiLayout::SetControlRect(CRect rect) {
         int size = pane.size != -1 ? pane.size : EvaluatePositionItem(pane.position, 0, Length());
         int end = c + size;
         BOOL last = i + 1 == panes_.size();
-        pane.panel->SetRect(vertical ? CRect(c, rect.top, last ? rect.right : end - 1, rect.bottom)
-                                     : CRect(rect.left, c, rect.right, last ? rect.bottom : end - 1));
-        pane.panel->UpdatePosition();
+        if (pane.panel != nullptr) {
+            pane.panel->SetRect(vertical ? CRect(c, rect.top, last ? rect.right : end - 1, rect.bottom)
+                                         : CRect(rect.left, c, rect.right, last ? rect.bottom : end - 1));
+            pane.panel->UpdatePosition();
+        }
         if (vertical) {
             pane.split = CRect(end, rect.top, end + splitWidth_, rect.bottom);
             int x = end + (splitWidth_ - gripSize_.cx) / 2;

@@ -42,6 +42,8 @@ public:
     void DrawControl(CDC& dc, const CRect& update) override;
     void SetControlRect(CRect rect) override;
     void SetControlVisible(BOOL visible) override;
+    // A pane's panel removed through the base leaves the pane empty: its room stays.
+    void ForgetChild(CControlBase* child) override;
     BOOL OnControlMouseMove(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;

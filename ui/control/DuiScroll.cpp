@@ -216,7 +216,7 @@ int CDuiScroll::CalcThumb() {
 int CDuiScroll::MoveThumb(int delta) {
     int applied = MoveThumbQuietly(delta);
     if (applied != 0) {
-        ReportPosition();   // nothing of the bar after this: a handler may delete it
+        ReportPosition();
     }
     return applied;
 }
@@ -300,7 +300,6 @@ BOOL CDuiScroll::OnControlMouseMove(UINT, CPoint point) {
         return FALSE;
     }
     if (thumbState_ == THUMB_DRAGGED && dragAnchor_ != -1) {
-        // The anchor moves first: a handler of message 5 may delete the bar.
         int applied = MoveThumbQuietly(Along(point) - dragAnchor_);
         dragAnchor_ += applied;
         if (applied != 0) {

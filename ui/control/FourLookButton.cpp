@@ -101,8 +101,6 @@ BOOL CFourLookButton::OnControlLButtonDown(UINT, CPoint point) {
     return TRUE;
 }
 
-// A handler may delete the control on message 2: after the report nothing of it is touched once
-// it is gone.
 BOOL CFourLookButton::OnControlLButtonUp(UINT, CPoint point) {
     if (disabled_) {
         return FALSE;
@@ -117,11 +115,8 @@ BOOL CFourLookButton::OnControlLButtonUp(UINT, CPoint point) {
     }
     Clicked();
     if (ReportsBeforeLook()) {
-        AliveToken::Watch watch = alive_.Take();
         SendMessageToParent(MSG_BUTTON_UP, 0, 0);
-        if (watch.Alive()) {
-            ChangeState(STATE_HOVER);
-        }
+        ChangeState(STATE_HOVER);
         return TRUE;
     }
     ChangeState(STATE_HOVER);

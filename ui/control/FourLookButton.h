@@ -5,7 +5,6 @@
 #pragma once
 
 #include "control/ControlBaseFont.h"
-#include "control/AliveToken.h"
 
 class CFourLookButton : public CControlBaseFont {
 public:
@@ -52,7 +51,6 @@ protected:
     DuiArgb hoverColour_;
     DuiArgb pushedColour_;
     DuiArgb disabledColour_ = 0xFF808080;
-    ControlLooks::AliveToken alive_;
 };
 
 class CTextButton : public CFourLookButton {

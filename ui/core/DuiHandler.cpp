@@ -27,14 +27,16 @@ LRESULT CDuiHandler::OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) {
 void CDuiHandler::OnTimer(UINT, CString) {}
 
 void CDuiHandler::SetDuiObject(CDuiObject* object) {
-    object_ = object;
+    object_.Set(object);
     ownerListed_ = object != nullptr && IsInListedDialog(object);
 }
 
-// A handler whose owner lay in a listed dialog may outlive that dialog (a named timer still
-// ticking): once the dialog is gone from the list, the owner is not touched any more.
+// A handler may outlive its owner (a popup that deleted itself, a dialog deleted while a named
+// timer still ticks): once the owner is deleted, or its dialog is gone from the list, the owner is
+// not touched any more.
 BOOL CDuiHandler::IsOwnerAlive() {
-    return object_ != nullptr && (!ownerListed_ || IsInListedDialog(object_));
+    CDuiObject* object = object_.Get();
+    return object != nullptr && (!ownerListed_ || IsInListedDialog(object));
 }
 
 void CDuiHandler::LogMessage(LPCWSTR handlerClass, UINT uID, const CString& name, UINT uMsg,

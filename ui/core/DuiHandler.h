@@ -5,6 +5,8 @@
 
 #include "platform/Platform.h"
 
+#include "core/DuiObjectRef.h"
+
 class CControlBase;
 class CDlgBase;
 class CDuiObject;
@@ -20,7 +22,8 @@ public:
 
     // Called when the handler is attached to an object (CDuiObject::SetDuiHandler).
     void SetDuiObject(CDuiObject* object);
-    CDuiObject* GetDuiObject() const { return object_; }
+    // The object while it lives (a popup deletes itself with its window); null once it is gone.
+    CDuiObject* GetDuiObject() const { return object_.Get(); }
 
     // Controls under the owner object (defined with the dialogs they search, in the window
     // layer). Each does nothing (or answers null or an empty text) when
@@ -42,6 +45,6 @@ protected:
 private:
     BOOL IsOwnerAlive();
 
-    CDuiObject* object_ = nullptr;   // not owned; the object this handler is attached to
+    DuiObjectRef<CDuiObject> object_;   // the object this handler is attached to
     BOOL ownerListed_ = FALSE;       // the owner lay in a listed dialog when it was attached
 };

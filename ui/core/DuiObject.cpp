@@ -2,6 +2,7 @@
 #include "core/DuiObject.h"
 
 #include "core/AttributeTable.h"
+#include "core/DispatchScope.h"
 #include "core/DuiHandler.h"
 #include "core/DuiSystem.h"
 
@@ -28,6 +29,22 @@ int DuiIdCounter::Next() {
 }
 
 CDuiObject::CDuiObject() : id_(g_objectIds.Next()) {}
+
+CDuiObject::~CDuiObject() {
+    if (life_ != nullptr) {
+        life_->store(false);
+    }
+    if (deleteDeferred_) {
+        DispatchScope::Forget(this);
+    }
+}
+
+std::shared_ptr<const std::atomic<bool>> CDuiObject::GetLifeFlag() const {
+    if (life_ == nullptr) {
+        life_ = std::make_shared<std::atomic<bool>>(true);
+    }
+    return life_;
+}
 
 int CDuiObject::NextControlId() {
     return g_controlIds.Next();

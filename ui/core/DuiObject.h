@@ -7,6 +7,7 @@
 #include "core/DuiXml.h"
 
 #include <atomic>
+#include <memory>
 
 class AttributeTable;
 class CDuiHandler;
@@ -32,7 +33,7 @@ private:
 class CDuiObject {
 public:
     CDuiObject();
-    virtual ~CDuiObject() = default;
+    virtual ~CDuiObject();
 
     virtual BOOL IsClass(LPCWSTR classTag);
     virtual LPCWSTR GetClassTag();
@@ -63,9 +64,27 @@ public:
     BOOL SetDuiHandler(CDuiHandler* handler);
     CDuiHandler* GetDuiHandler() const { return handler_; }
 
+    // What a weak reference (DuiObjectRef) watches: false once the object is deleted. Made on the
+    // object's thread when first asked for; any thread may read it.
+    std::shared_ptr<const std::atomic<bool>> GetLifeFlag() const;
+    // Removed (and waiting for the dispatch on its thread to return, DispatchScope) or being
+    // deleted: it acts for nobody any more.
+    BOOL IsGoing() const { return going_; }
+
 protected:
     int id_;
     CString name_;
     CRect rect_;
     CDuiHandler* handler_ = nullptr;   // not owned
+
+    // For the destructors of window objects: what they destroy first (their window) must not
+    // make their controls report any more.
+    void MarkGoing() { going_ = TRUE; }
+
+private:
+    friend class DispatchScope;
+
+    mutable std::shared_ptr<std::atomic<bool>> life_;   // made when a weak reference asks
+    BOOL deleteDeferred_ = FALSE;   // waiting for the thread's dispatch to return (DispatchScope)
+    BOOL going_ = FALSE;            // removed or being deleted
 };

@@ -556,6 +556,12 @@ void DuiSystem::QueueTask(RadIrurar::IBaseTask* task) {
     queue.Signal();
 }
 
+void DuiSystem::ForgetTaskObject(CDuiObject* object) {
+    if (object != nullptr && IsCreated()) {
+        Instance()->GetTaskQueue().ForgetObject(object);
+    }
+}
+
 // ---- programs and plug-ins ----
 
 BOOL RunProgram(const CString& program, const CString& cmdLine, BOOL asAdmin, BOOL wait) {

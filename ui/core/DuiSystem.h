@@ -235,13 +235,17 @@ public:
     // Adds a task to the queue and wakes its worker; without a system object the task is deleted.
     static void QueueTask(RadIrurar::IBaseTask* task);
     // Queue a toolkit event (or its action text) to be handled later on the UI thread; the object
-    // is the dialog, popup or control that queued it (not owned, see ForgetTaskObject).
+    // is the dialog, popup or control that queued it, the sender the control that reported it
+    // when the task must not outlive it either (neither owned: the task dies with them, see
+    // ForgetTaskObject).
     static void QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam,
-                                const CString& name, const CString& action, CDuiObject* object);
+                                const CString& name, const CString& action, CDuiObject* object,
+                                CDuiObject* sender = nullptr);
     // Queue a notification for the notification box; width and height 0 keep the skin's size.
     static void QueueNotifyTask(const CString& text, UINT typeBits, const CString& title,
                                 int delayMs, int width, int height);
-    // An object that queued action tasks is going away: its pending tasks forget it.
+    // An object is being deleted: the pending tasks that name it die with it (a running one on
+    // another thread is waited for). Toolkit objects call it first thing in their destructors.
     static void ForgetTaskObject(CDuiObject* object);
 
     // Named timers on the first dialog; 0 when there is no dialog.
@@ -314,6 +318,8 @@ private:
     void DeleteHandlers();
     void ReleaseFactories();
     LRESULT AskBkSkin(UINT msg, WPARAM wParam, LPARAM lParam);
+    // A dialog that RemoveDuiDialog counted in removing_ has been deleted.
+    static void RemovedDialogDeleted();
 
     CString resourceFile_;
     ZipArchive archive_ = nullptr;

@@ -18,6 +18,10 @@ BOOL IBaseTask::Run(TaskQueue*) {
 
 void IBaseTask::OnComplete(TaskQueue*, int) {}
 
+BOOL IBaseTask::ForgetObject(const void*) {
+    return FALSE;
+}
+
 LONG IBaseTask::Release() {
     LONG count = InterlockedDecrement(&refCount_);
     if (count <= 0) {
@@ -47,7 +51,9 @@ std::vector<TaskQueue*>& LiveQueues() {
 
 }  // namespace
 
-TaskQueue::TaskQueue() : wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+TaskQueue::TaskQueue()
+    : wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      inFlightDone_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
     InitializeCriticalSection(&lock_);
     DuiLockGuard guard(QueuesLock());
     LiveQueues().push_back(this);
@@ -62,6 +68,7 @@ TaskQueue::~TaskQueue() {
     }
     // Whatever is still queued here was never started: its nodes go, the tasks are not released.
     tasks_.clear();
+    CloseHandle(inFlightDone_);
     CloseHandle(wakeEvent_);
     DeleteCriticalSection(&lock_);
 }
@@ -208,6 +215,7 @@ BOOL TaskQueue::ClaimTaskInFlight(const void* task, const void* queue) {
             BOOL claimed = live->inFlight_ == task && !live->inFlightClaimed_;
             if (claimed) {
                 live->inFlightClaimed_ = TRUE;
+                live->inFlightThread_ = GetCurrentThreadId();
             }
             live->Unlock();
             return claimed;
@@ -216,15 +224,19 @@ BOOL TaskQueue::ClaimTaskInFlight(const void* task, const void* queue) {
     return FALSE;
 }
 
-void TaskQueue::VisitPendingTasks(void (*visit)(IBaseTask* task, void* context), void* context) {
+void TaskQueue::ForgetObject(const void* object) {
     Lock();
     for (IBaseTask* task : tasks_) {
-        visit(task, context);
+        task->ForgetObject(object);
     }
-    if (inFlight_ != nullptr) {
-        visit(inFlight_, context);
-    }
+    BOOL wait = inFlight_ != nullptr && inFlight_->ForgetObject(object) && inFlightClaimed_ &&
+                inFlightThread_ != GetCurrentThreadId();
     Unlock();
+    // On the running thread itself the task called into the deletion: it touches the object no
+    // more once it returns (and what it removed waits for the end of its dispatch).
+    if (wait) {
+        WaitServingSentMessages(inFlightDone_, INFINITE);
+    }
 }
 
 // The worker blocks here until the first dialog's thread has run the task. A stop that comes
@@ -234,6 +246,10 @@ void TaskQueue::SendToUIThread(IBaseTask* task) {
     BOOL stopping = quit_;
     inFlight_ = stopping ? nullptr : task;
     inFlightClaimed_ = FALSE;
+    inFlightThread_ = 0;
+    if (!stopping) {
+        ResetEvent(inFlightDone_);
+    }
     Unlock();
     if (stopping) {
         task->OnComplete(this, IBaseTask::STATUS_DROPPED);
@@ -242,6 +258,7 @@ void TaskQueue::SendToUIThread(IBaseTask* task) {
     DuiSystem::SendTaskToMainWindow(task, this);
     Lock();
     inFlight_ = nullptr;
+    SetEvent(inFlightDone_);
     Unlock();
 }
 

@@ -20,6 +20,9 @@ public:
 
     virtual BOOL Run(TaskQueue* queue);
     virtual void OnComplete(TaskQueue* queue, int status);
+    // Under the queue's lock: an object is being deleted. A task that names it dies with it (it
+    // will run as nothing) and answers TRUE. The base names nothing.
+    virtual BOOL ForgetObject(const void* object);
 
     void SetID(LONG id) { id_ = id; }
     LONG GetID() const { return id_; }
@@ -69,9 +72,10 @@ public:
     // queue, so a forged message can neither call through a pointer nor run a task twice.
     static BOOL ClaimTaskInFlight(const void* task, const void* queue);
 
-    // Calls visit for every task still queued and for the one in flight, under the queue's lock
-    // (visit must not take another lock that a task holder may hold while adding tasks).
-    void VisitPendingTasks(void (*visit)(RadIrurar::IBaseTask* task, void* context), void* context);
+    // An object is being deleted: every task still queued or in flight that names it dies with it.
+    // When the task in flight names it and runs on another thread right now, this waits (serving
+    // the messages sent to this thread meanwhile) until it has run, so it never uses a freed object.
+    void ForgetObject(const void* object);
 
     void Lock() { EnterCriticalSection(&lock_); }
     void Unlock() { LeaveCriticalSection(&lock_); }
@@ -91,5 +95,7 @@ private:
     std::list<RadIrurar::IBaseTask*> tasks_;
     RadIrurar::IBaseTask* inFlight_ = nullptr;   // the task being sent to the UI thread
     BOOL inFlightClaimed_ = FALSE;               // its receiver has started it
+    DWORD inFlightThread_ = 0;                   // the thread that runs it
+    HANDLE inFlightDone_;                        // manual reset: set while no task is in flight
     CRITICAL_SECTION lock_;
 };

@@ -8,6 +8,7 @@
 #include "window/WindowLayer.h"
 
 #include "core/AttributeTable.h"
+#include "core/DispatchScope.h"
 #include "control/ControlBase.h"
 #include "control/ControlBaseFont.h"
 #include "core/DuiHandler.h"
@@ -42,6 +43,7 @@ CDlgBase::CDlgBase(UINT templateId, CDlgBase* parentDialog)
 }
 
 CDlgBase::~CDlgBase() {
+    MarkGoing();
     KillAllTimers();
     DuiSystem::ForgetTaskObject(this);
     if (m_hWnd != nullptr) {
@@ -419,6 +421,13 @@ void CDlgBase::AllowTaskbarCreated() {
 }
 
 // ---- messages ----
+
+// What a handler removes while the message runs (a control, a popup, this dialog) is deleted
+// once the message has been handled.
+LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    DispatchScope scope;
+    return CDialog::WindowProc(msg, wParam, lParam);
+}
 
 BOOL CDlgBase::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (HandleTickMessage(msg, wParam, lParam)) {

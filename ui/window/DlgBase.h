@@ -191,7 +191,8 @@ protected:
     // CDialog:
     BOOL OnInitDialog() override;
 
-    // CWnd:
+    // CWnd: each message, and each key offered before it is dispatched, is one DispatchScope.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     int OnCreate(LPCREATESTRUCT create) override;

@@ -5,6 +5,7 @@
 #include "window/DlgBase.h"
 
 #include "control/ControlBase.h"
+#include "core/DispatchScope.h"
 #include "core/DuiSystem.h"
 
 #include <commctrl.h>
@@ -170,6 +171,7 @@ BOOL CDlgBase::HandleTab(BOOL forward) {
 // Keys typed into a native child window (an edit box's) take the same road as the dialog's own:
 // Tab moves the focus, shortcuts fire, Esc and Enter never reach the child.
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
+    DispatchScope scope;
     bool ours = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
     if (ours && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
         UINT key = UINT(msg->wParam);
@@ -196,13 +198,7 @@ void CDlgBase::ForgetControl(CControlBase* removed) {
     if (removed == nullptr) {
         return;
     }
-    if (removed->IsInSubtree(hotControl_)) {
-        hotControl_ = nullptr;
-        leftDownOnControl_ = FALSE;
-    }
-    if (removed->IsInSubtree(focusControl_)) {
-        focusControl_ = nullptr;
-    }
+    CControlHostWindow::ForgetControl(removed);
     if (tooltipCtrlId_ != 0 &&
         (removed->GetID() == tooltipCtrlId_ || removed->FindControlById(tooltipCtrlId_) != nullptr)) {
         ClearTooltip();

@@ -4,6 +4,7 @@
 
 #include "control/ControlBase.h"
 #include "window/DlgBase.h"
+#include "core/DispatchScope.h"
 #include "core/DuiDraw.h"
 #include "core/DuiHandler.h"
 #include "core/DuiLock.h"
@@ -97,7 +98,7 @@ void CALLBACK ReapPopups(HWND, UINT, UINT_PTR, DWORD) {
         }
     }
     for (CDlgPopup* popup : mine) {
-        delete popup;
+        DispatchScope::Delete(popup);   // a modal loop inside a popup's own message may run this
     }
 }
 
@@ -134,11 +135,12 @@ CDlgPopup::CDlgPopup()
                                     /*refreshesOutside*/ TRUE}) {}
 
 CDlgPopup::~CDlgPopup() {
+    MarkGoing();
+    DuiSystem::ForgetTaskObject(this);
     DestroyBeforeDelete();
     ForgetOpeners();
     KillAllTimers();
     SetTickWindow(nullptr);
-    DuiSystem::ForgetTaskObject(this);
     ForgetPendingDelete(this);
     DeleteControls();
     delete image_;
@@ -457,6 +459,13 @@ BOOL CDlgPopup::Create(HWND owner, CRect rect, UINT notifyMessage, int bkMode, i
     frameSize_ = frameSize;
     SetBackgroundImageResource(imageResource);
     return CreateWindowAt(owner, rect, notifyMessage, TRUE);
+}
+
+// What a handler removes while the message runs (a control, this popup) is deleted once the
+// message has been handled.
+LRESULT CDlgPopup::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    DispatchScope scope;
+    return CWnd::WindowProc(msg, wParam, lParam);
 }
 
 BOOL CDlgPopup::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

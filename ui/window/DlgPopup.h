@@ -143,7 +143,8 @@ protected:
     // For destructors: the window (when it still exists) goes now, without a deletion of its own.
     void DestroyBeforeDelete();
 
-    // CWnd:
+    // CWnd: each message is one DispatchScope.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void PostNcDestroy() override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;

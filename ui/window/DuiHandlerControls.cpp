@@ -7,11 +7,11 @@
 #include "core/DuiSystem.h"
 
 CControlBase* CDuiHandler::GetControl(UINT id) {
-    return IsOwnerAlive() ? DuiSystem::GetControl(object_, id) : nullptr;
+    return IsOwnerAlive() ? DuiSystem::GetControl(object_.Get(), id) : nullptr;
 }
 
 CControlBase* CDuiHandler::GetControl(const CString& name) {
-    return IsOwnerAlive() ? DuiSystem::GetControl(object_, name) : nullptr;
+    return IsOwnerAlive() ? DuiSystem::GetControl(object_.Get(), name) : nullptr;
 }
 
 CDlgBase* CDuiHandler::GetControlDialog(UINT id) {

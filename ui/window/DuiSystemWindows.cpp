@@ -6,6 +6,7 @@
 #include "window/DlgBase.h"
 #include "window/DlgPopup.h"
 #include "window/DuiNotifyMsgTask.h"
+#include "core/DispatchScope.h"
 #include "core/DuiHandler.h"
 #include "core/HandOverMapping.h"
 #include "core/HandOverRecord.h"
@@ -166,9 +167,11 @@ int DuiSystem::GetDuiDialogCount() {
 }
 
 // The end (EndOtherThreadsDialogs) waits for the dialog's deletion, not only for its leaving
-// the list: nothing of the system object is touched here once the count has gone down.
+// the list: nothing of the system object is touched here once the count has gone down. A dialog
+// removed while a dispatch of its thread runs (its own handler removed it) is deleted, and counted
+// out, once that dispatch returns; one already waiting for that is left as it is.
 void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
-    if (dialog == nullptr) {
+    if (dialog == nullptr || dialog->IsGoing()) {
         return;
     }
     dialog->TestMainThread();
@@ -183,9 +186,14 @@ void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
         }
         ++removing_;
     }
-    delete dialog;
-    DuiLockGuard guard(listLock_);
-    --removing_;
+    DispatchScope::Delete(dialog, &DuiSystem::RemovedDialogDeleted);
+}
+
+void DuiSystem::RemovedDialogDeleted() {
+    if (DuiSystem* system = Instance()) {
+        DuiLockGuard guard(system->listLock_);
+        --system->removing_;
+    }
 }
 
 void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {

@@ -325,9 +325,8 @@ BOOL CDuiEdit::RepaintIfChanged(const EditStates& before) {
 }
 
 BOOL CDuiEdit::ReportPart(int part, int phase) {
-    AliveToken::Watch watch = alive_.Take();
     SendMessageToParent(MSG_SUBPART_CLICK, WPARAM(part), LPARAM(phase));
-    return watch.Alive();
+    return !IsRemoved();
 }
 
 EditStates::Spot CDuiEdit::SpotOf(CPoint point) const {

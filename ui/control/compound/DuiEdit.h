@@ -8,7 +8,6 @@
 
 #include "compound/EditImage.h"
 #include "compound/EditStates.h"
-#include "control/AliveToken.h"
 #include "control/ControlBaseFont.h"
 
 class CEdit;
@@ -91,7 +90,7 @@ private:
     void CreateNativeFont();
     // The edit window's text into the title, when the window exists.
     void ReadBackText();
-    // Message 6 for the part; FALSE when a handler deleted the box meanwhile.
+    // Message 6 for the part; FALSE when a handler removed the box meanwhile.
     BOOL ReportPart(int part, int phase);
     void DrawText(Gdiplus::Graphics& graphics);
 
@@ -113,5 +112,4 @@ private:
     DuiArgb tipColour_ = 0xFF000000;
     CFont nativeFont_;                    // made once, for the edit window
     CEdit* nativeEdit_ = nullptr;         // owned; a CBkColorEdit when the colour was set
-    ControlLooks::AliveToken alive_;
 };

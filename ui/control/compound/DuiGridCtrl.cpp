@@ -314,7 +314,7 @@ BOOL CDuiGridCtrl::AddCellControl(int row, int column, CControlBase* control) {
     return TRUE;
 }
 
-// Taking the control out of the grid takes it out of its cells (OnRemovingChild).
+// Taking the control out of the grid takes it out of its cells (ForgetChild).
 BOOL CDuiGridCtrl::RemoveCellControl(CControlBase* control) {
     RemoveControl(control);
     return TRUE;
@@ -569,7 +569,8 @@ LRESULT CDuiGridCtrl::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM 
     if (id == GetID() && msg == MSG_BUTTON_DOWN && lParam != -1) {
         GridCellRecord* cell = GetCell(int(wParam), int(lParam));
         if (cell != nullptr && !cell->linkAction.IsEmpty()) {
-            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam, name_, cell->linkAction, GetParent());
+            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam,
+                                       name_, cell->linkAction, GetParent(), this);
         }
     }
     return CDuiPanel::OnControlMessage(id, msg, wParam, lParam);

@@ -258,7 +258,8 @@ LRESULT CDuiListCtrl::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM 
     if (id == GetID() && msg == MSG_BUTTON_DOWN && (lParam == 0 || lParam == 1) && engine_.IsRow(row)) {
         const CString& action = rows_[size_t(row)].linkAction[lParam];
         if (!action.IsEmpty()) {
-            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam, name_, action, GetParent());
+            DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam,
+                                       name_, action, GetParent(), this);
         }
     }
     return CDuiPanel::OnControlMessage(id, msg, wParam, lParam);

@@ -6,7 +6,6 @@
 
 #include "compound/EditImage.h"
 #include "compound/EditStates.h"
-#include "control/AliveToken.h"
 #include "control/DuiPanel.h"
 
 #include <richedit.h>
@@ -185,7 +184,7 @@ private:
     EditStates::Spot SpotOf(CPoint point) const;
     // Repaints when the looks differ from before; answers that.
     BOOL RepaintIfChanged(const EditStates& before);
-    // Message 6 for the part; FALSE when a handler deleted the box meanwhile.
+    // Message 6 for the part; FALSE when a handler removed the box meanwhile.
     BOOL ReportPart(int part, int phase);
     void CreateHost();
     DWORD StyleFromAttributes() const;
@@ -223,5 +222,4 @@ private:
     int endChar_ = -1;
     DWORD style_ = ES_MULTILINE;
     BYTE created_ = 0;
-    ControlLooks::AliveToken alive_;
 };

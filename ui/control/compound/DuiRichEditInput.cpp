@@ -32,9 +32,8 @@ BOOL CDuiRichEdit::RepaintIfChanged(const EditStates& before) {
 }
 
 BOOL CDuiRichEdit::ReportPart(int part, int phase) {
-    ControlLooks::AliveToken::Watch watch = alive_.Take();
     SendMessageToParent(MSG_SUBPART_CLICK, WPARAM(part), LPARAM(phase));
-    return watch.Alive();
+    return !IsRemoved();
 }
 
 BOOL CDuiRichEdit::OnSmallImage(CPoint point) const {

@@ -314,6 +314,15 @@ BOOL CDuiTabCtrl::InsertItemRecord(int index, TabItem&& item) {
     return TRUE;
 }
 
+void CDuiTabCtrl::ForgetChild(CControlBase* child) {
+    for (TabItem& item : tabs_) {
+        if (item.page == child) {
+            item.page = nullptr;
+        }
+    }
+    CControlBaseFont::ForgetChild(child);
+}
+
 void CDuiTabCtrl::DeleteItem(int index) {
     if (!IsItem(index)) {
         return;
@@ -519,7 +528,8 @@ int CDuiTabCtrl::SetSelectItem(int index) {
     }
     const TabItem& item = tabs_[size_t(index)];
     if (!item.action.IsEmpty()) {
-        DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, WPARAM(index), 0, name_, item.action, GetParent());
+        DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, WPARAM(index), 0,
+                                   name_, item.action, GetParent(), this);
     }
     hot_ = -1;
     int before = current_;

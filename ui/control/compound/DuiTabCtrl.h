@@ -103,6 +103,8 @@ public:
     BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
     BOOL OnControlTimer() override;
+    // A page removed through the base leaves its tab without a page.
+    void ForgetChild(CControlBase* child) override;
 
 protected:
     static const AttributeTable& Attributes();

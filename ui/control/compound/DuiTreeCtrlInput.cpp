@@ -162,7 +162,7 @@ LRESULT CDuiTreeCtrl::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM 
         TreeSubItem* item = FindSubItem(int(wParam), int(lParam));
         if (item != nullptr && !item->linkAction.IsEmpty()) {
             DuiSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam, name_, item->linkAction,
-                                       GetParent());
+                                       GetParent(), this);
         }
     }
     return CDuiPanel::OnControlMessage(id, msg, wParam, lParam);

@@ -141,10 +141,10 @@ BOOL CRowCtrlBase::OnControlScroll(BOOL, UINT down, CPoint) {
     return TRUE;
 }
 
-void CRowCtrlBase::OnRemovingChild(CControlBase* child) {
+void CRowCtrlBase::ForgetChild(CControlBase* child) {
     DropFromCell(shownCellControls_, child);
     DropFromCells(child);
-    CDuiPanel::OnRemovingChild(child);
+    CDuiPanel::ForgetChild(child);
 }
 
 BOOL CRowCtrlBase::ReportPress(CPoint point, UINT msg) {

@@ -97,7 +97,9 @@ public:
 
     // CControlBase:
     BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
-    void OnRemovingChild(CControlBase* child) override;
+    // A cell control removed through any of the base's removals leaves its cells and the paint's
+    // list of shown controls.
+    void ForgetChild(CControlBase* child) override;
 
 protected:
     CRowCtrlBase(HWND owner, CDuiObject* parent);
