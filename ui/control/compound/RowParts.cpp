@@ -59,7 +59,6 @@ void RowPicture::Set(const CControlBaseFont& control, BOOL useColourManagement, 
     height = 0;
     index = frameIndex;
     if (!file.IsEmpty()) {
-        index = -1;
         image.reset(LoadSkinImageFile(file, useColourManagement));
         if (image != nullptr) {
             width = int(image->GetWidth());

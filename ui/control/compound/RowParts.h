@@ -46,8 +46,9 @@ struct RowPicture {
     int width = 0;
     int height = 0;
 
-    // A non-empty file is loaded (nothing is left when it does not load); else an index other
-    // than -1 takes the size of one frame of the control's strip image, when it has one.
+    // Keeps the frame index in every case. A non-empty file is loaded as its own picture, drawn
+    // in place of the strip frame (none when it does not load); else an index other than -1
+    // takes the size of one frame of the control's strip image, when it has one.
     void Set(const CControlBaseFont& control, BOOL useColourManagement, const CString& file, int frameIndex);
     // Whether something is drawn for it with that control's strip image.
     bool Shows(const CControlBaseFont& control) const;
