@@ -321,10 +321,11 @@ TEST_F(TreeCtrl, CollapseCellsToggleTheirNodeAndLinkCellsQueueTheirAction) {
 }
 
 // Pictures given as a file and a strip index keep the index: the file's own picture is drawn
-// in its place, and a file that does not load leaves the strip frame of the index. A collapse
-// cell set without a file of its own keeps the cell's picture, drawn before the "img-collapse"
-// button, and the frame count it was given. The strip is the six-frame one: red, green, blue,
-// grey, yellow, cyan; square2.png is red on its left.
+// in its place, and a file that does not load leaves no picture. A collapse cell set without a
+// file of its own keeps the cell's picture, drawn before the "img-collapse" button, and the
+// frame count it was given; one whose own picture is cut in frames draws its index's strip frame
+// before its button. The strip is the six-frame one: red, green, blue, grey, yellow, cyan;
+// square2.png is red on its left.
 TEST_F(TreeCtrl, PicturesKeepTheirIndexBesideAFileAndACollapseCellWithoutAFileKeepsItsPicture) {
     CDuiTreeCtrl* tree = OpenTree(
         L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
@@ -339,6 +340,9 @@ TEST_F(TreeCtrl, PicturesKeepTheirIndexBesideAFileAndACollapseCellWithoutAFileKe
     ASSERT_TRUE(tree->SetSubItem(p, 1, L"", L"", FALSE, yellow));
     ASSERT_TRUE(tree->SetSubItemCollapse(p, 1, L"", 0));
     ASSERT_TRUE(tree->SetSubItem(q, 1, L"", L"", FALSE, yellow, 0, L"image\\square2.png"));
+    int s = tree->InsertNode(0, L"s", L"", FALSE);
+    ASSERT_TRUE(tree->SetSubItem(s, 1, L"", L"", FALSE, yellow));
+    ASSERT_TRUE(tree->SetSubItemCollapse(s, 1, L"image\\check6.png", 6));
 
     TreeSubItem* button = tree->GetSubItemInfo(p, 1);
     ASSERT_NE(button, nullptr);
@@ -350,7 +354,7 @@ TEST_F(TreeCtrl, PicturesKeepTheirIndexBesideAFileAndACollapseCellWithoutAFileKe
     EXPECT_EQ(tree->GetNodeInfo(q)->picture.width, 32);
     EXPECT_EQ(tree->GetSubItemInfo(q, 1)->picture.index, yellow);
     EXPECT_NE(tree->GetSubItemInfo(q, 1)->picture.image, nullptr);
-    EXPECT_EQ(tree->GetNodeInfo(r)->picture.index, yellow);
+    EXPECT_EQ(tree->GetNodeInfo(r)->picture.index, -1) << "a file that does not load leaves no picture";
     EXPECT_EQ(tree->GetNodeInfo(r)->picture.image, nullptr);
 
     // Pictures 16 high stand 8 below a 30-pixel row's top; the cell's button follows its picture
@@ -361,7 +365,10 @@ TEST_F(TreeCtrl, PicturesKeepTheirIndexBesideAFileAndACollapseCellWithoutAFileKe
     EXPECT_TRUE(ColourNear(pixels.At(cell + 16 + 3 + 8, y), Rgb(RGB(255, 0, 0)))) << "the collapsed button";
     EXPECT_TRUE(ColourNear(pixels.At(10 + 8, y + 30), Rgb(RGB(255, 0, 0)))) << "q: the file's picture";
     EXPECT_TRUE(ColourNear(pixels.At(cell + 8, y + 30), Rgb(RGB(255, 0, 0)))) << "q's cell: the file's picture";
-    EXPECT_TRUE(ColourNear(pixels.At(10 + 8, y + 60), Rgb(RGB(255, 255, 0)))) << "r: the strip frame";
+    EXPECT_FALSE(ColourNear(pixels.At(10 + 8, y + 60), Rgb(RGB(255, 255, 0)))) << "r: no strip frame";
+    EXPECT_TRUE(ColourNear(pixels.At(cell + 8, y + 90), Rgb(RGB(255, 255, 0)))) << "s's cell: the strip frame";
+    EXPECT_TRUE(ColourNear(pixels.At(cell + 16 + 3 + 8, y + 90), Rgb(RGB(128, 128, 128))))
+        << "s's own button, expanded: frame 3 of its 6";
 }
 
 // Cell controls show while they lie between the tree's top and bottom, whatever their sides;

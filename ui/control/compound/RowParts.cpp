@@ -63,6 +63,8 @@ void RowPicture::Set(const CControlBaseFont& control, BOOL useColourManagement, 
         if (image != nullptr) {
             width = int(image->GetWidth());
             height = int(image->GetHeight());
+        } else {
+            index = -1;   // a file that does not load leaves no picture, not the strip frame
         }
     } else if (index != -1 && control.GetImage() != nullptr &&
                control.GetImage()->GetLastStatus() == Gdiplus::Ok) {
@@ -89,6 +91,10 @@ int RowPicture::Draw(Gdiplus::Graphics& graphics, const CControlBaseFont& contro
                            Gdiplus::UnitPixel);
         return width;
     }
+    return DrawFrame(graphics, control, x, y);
+}
+
+int RowPicture::DrawFrame(Gdiplus::Graphics& graphics, const CControlBaseFont& control, int x, int y) const {
     if (index == -1 || control.GetImage() == nullptr) {
         return 0;
     }
