@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using namespace zt::test;
@@ -233,8 +234,9 @@ TEST_F(GridCtrl, ADrawnRowShowsItsBackgroundAndCheckBoxAndTheHoverFill) {
 
 
 // Columns wider than the grid show the horizontal bar (range the columns' width) and scroll
-// sideways: hits follow the scrolled columns, and the header image spans the grid's visible width
-// from the band's left edge, so the header scrolled to the end shows the whitened background.
+// sideways: hits follow the scrolled columns, the band is whitened only where the screen gets it,
+// and the header image spans the grid's visible width from the band's left edge, so the header
+// scrolled to the end shows the whitened background.
 TEST_F(GridCtrl, ColumnsWiderThanTheGridScrollSidewaysUnderTheirHeader) {
     ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
                    L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\" header-height=\"24\""
@@ -253,6 +255,14 @@ TEST_F(GridCtrl, ColumnsWiderThanTheGridScrollSidewaysUnderTheirHeader) {
 
     Pixels start = Capture();
     EXPECT_TRUE(ColourNear(start.At(15, headerY), Rgb(RGB(255, 0, 0)))) << "the image's first frame";
+    // The band is as wide as the columns, but only the window the screen gets (392 wide from the
+    // horizontal offset) is whitened: the header and the row right of it are left as they were.
+    const auto* band = static_cast<const uint32_t*>(grid->GetCachePixels());
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(grid->GetCacheSize().cx, 800);
+    for (CPoint point : {CPoint(790, 1), CPoint(790, kHeader + 2)}) {
+        EXPECT_FALSE(ColourNear(band[point.y * 800 + point.x] & 0xFFFFFF, 0xFFFFFF)) << point.x << "," << point.y;
+    }
     Click(20, rowY);
     ASSERT_TRUE(PumpUntil([&] { return Got(1, 0, 0); }));
 

@@ -1,5 +1,5 @@
 // The tab control in a dialog under Wine, driven by posted window messages: the strip's layout,
-// a click that switches pages with the slide (its offset and both pages read from the window
+// separator slots as tabs come and go, a click that switches pages with the slide (its offset and both pages read from the window
 // mid-slide), an "outlink" tab that only reports, a tab button that reports 6, a tab file that
 // names itself or does not load, the normal, hot and selected looks read from the window's own
 // pixels, moves inside the hot tab, and a tab control built in code that loads without taking
@@ -78,6 +78,40 @@ TEST_F(TabCtrl, TabsAreLaidOutAlongTheStripAndFitTheirMinimum) {
         tabs->FitItemWidth(100, 60, TRUE);
         EXPECT_EQ(tabs->GetItemInfo(2)->rect, CRect(10 + 2 * c.tab, 10, 10 + 3 * c.tab, 40)) << c.width;
     }
+}
+
+// With a separator picture (32 × 16) a slot follows every tab but the last, and a deleted tab
+// takes a slot along: no slot is left past the tab before the last, however many tabs come and go.
+TEST_F(TabCtrl, SeparatorsFollowEveryTabButTheLastAsTabsComeAndGo) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        L"<tabctrl name=\"tab.pages\" pos=\"10,10,410,310\" tab-height=\"30\" item-width=\"80\""
+        L" img-sep=\"image\\square2.png\">"
+        L"<tab name=\"page.0\" title=\"一\" pos=\"0,30,-0,-0\"/><tab name=\"page.1\" title=\"二\" pos=\"0,30,-0,-0\"/>"
+        L"<tab name=\"page.2\" title=\"三\" pos=\"0,30,-0,-0\"/></tabctrl>");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_EQ(tabs->GetItemInfo(1)->rect, CRect(122, 10, 202, 40));
+    ASSERT_NE(tabs->GetSeparatorRect(1), nullptr);
+    EXPECT_EQ(*tabs->GetSeparatorRect(1), CRect(202, 10, 234, 26));
+    EXPECT_EQ(tabs->GetSeparatorRect(2), nullptr);
+
+    tabs->DeleteItem(1);
+    ASSERT_EQ(tabs->GetItemCount(), 2);
+    EXPECT_EQ(tabs->GetItemInfo(1)->rect, CRect(122, 10, 202, 40)) << "the third tab moves up";
+    ASSERT_NE(tabs->GetSeparatorRect(0), nullptr);
+    EXPECT_EQ(*tabs->GetSeparatorRect(0), CRect(90, 10, 122, 26));
+    EXPECT_EQ(tabs->GetSeparatorRect(1), nullptr) << "no slot after the last tab";
+
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(tabs->InsertItem(0, 10 + round, L"", L"新", L"", L"", nullptr));
+        tabs->DeleteItem(tabs->GetItemCount() - 1);
+        EXPECT_NE(tabs->GetSeparatorRect(0), nullptr) << round;
+        EXPECT_EQ(tabs->GetSeparatorRect(1), nullptr) << round;
+    }
+    tabs->DeleteItem(1);
+    tabs->DeleteItem(0);
+    EXPECT_EQ(tabs->GetSeparatorRect(0), nullptr) << "none without tabs";
+    Capture();
 }
 
 TEST_F(TabCtrl, NormalHotAndSelectedTabsShowTheirOwnFrames) {

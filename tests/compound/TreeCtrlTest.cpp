@@ -2,7 +2,8 @@
 // display order, buttons and collapse cells that expand and collapse nodes by click (read back
 // from the rows of the view and from the window's pixels), presses, double clicks and check boxes
 // reported to a recording handler with node handles, link cells whose actions run through the
-// task queue, cells a caller puts together, controls placed in cells (the last row's too) and
+// task queue, cells a caller puts together, pictures given as a file and a strip index, a
+// collapse cell set without a file of its own, controls placed in cells (the last row's too) and
 // taken out by any road, cells keeping the sides they were set with, a link's hover colour, a
 // press on the selected row's button, EnsureVisible at the page's edge, hover and selected rows
 // kept as positions, parent links that can never form a cycle, and the node index answering as a
@@ -317,6 +318,57 @@ TEST_F(TreeCtrl, CollapseCellsToggleTheirNodeAndLinkCellsQueueTheirAction) {
     handler_->received.clear();
     Click(100, RowY(1));   // q's first cell has no link
     ASSERT_TRUE(PumpUntil([&] { return Got(MSG_BUTTON_DOWN, q, 0); }));
+}
+
+// Pictures given as a file and a strip index keep the index: the file's own picture is drawn
+// in its place, and a file that does not load leaves no picture. A collapse cell set without a
+// file of its own keeps the cell's picture, drawn before the "img-collapse" button, and the
+// frame count it was given; one whose own picture is cut in frames draws its index's strip frame
+// before its button. The strip is the six-frame one: red, green, blue, grey, yellow, cyan;
+// square2.png is red on its left.
+TEST_F(TreeCtrl, PicturesKeepTheirIndexBesideAFileAndACollapseCellWithoutAFileKeepsItsPicture) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\" img-count=\"6\""
+        L" image=\"image\\check6.png\" img-collapse=\"image\\check6.png\" grid-tip=\"0\">"
+        L"<column width=\"100\"/><column/></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int yellow = 4;
+    int p = tree->InsertNode(0, L"p", L"", TRUE);
+    int q = tree->InsertNode(0, L"q", L"", FALSE, yellow, 0, L"image\\square2.png");
+    int r = tree->InsertNode(0, L"r", L"", FALSE, yellow, 0, L"image\\missing.png");
+    ASSERT_TRUE(tree->SetSubItem(p, 1, L"", L"", FALSE, yellow));
+    ASSERT_TRUE(tree->SetSubItemCollapse(p, 1, L"", 0));
+    ASSERT_TRUE(tree->SetSubItem(q, 1, L"", L"", FALSE, yellow, 0, L"image\\square2.png"));
+    int s = tree->InsertNode(0, L"s", L"", FALSE);
+    ASSERT_TRUE(tree->SetSubItem(s, 1, L"", L"", FALSE, yellow));
+    ASSERT_TRUE(tree->SetSubItemCollapse(s, 1, L"image\\check6.png", 6));
+
+    TreeSubItem* button = tree->GetSubItemInfo(p, 1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->collapse);
+    EXPECT_EQ(button->picture.index, yellow);
+    EXPECT_EQ(button->frameCount, 0) << "no file: the count as given";
+    EXPECT_EQ(tree->GetNodeInfo(q)->picture.index, yellow);
+    ASSERT_NE(tree->GetNodeInfo(q)->picture.image, nullptr);
+    EXPECT_EQ(tree->GetNodeInfo(q)->picture.width, 32);
+    EXPECT_EQ(tree->GetSubItemInfo(q, 1)->picture.index, yellow);
+    EXPECT_NE(tree->GetSubItemInfo(q, 1)->picture.image, nullptr);
+    EXPECT_EQ(tree->GetNodeInfo(r)->picture.index, -1) << "a file that does not load leaves no picture";
+    EXPECT_EQ(tree->GetNodeInfo(r)->picture.image, nullptr);
+
+    // Pictures 16 high stand 8 below a 30-pixel row's top; the cell's button follows its picture
+    // and 3 pixels.
+    Pixels pixels = CaptureAway();
+    const int cell = 10 + 100, y = 10 + 8 + 8;
+    EXPECT_TRUE(ColourNear(pixels.At(cell + 8, y), Rgb(RGB(255, 255, 0)))) << "the cell's strip frame";
+    EXPECT_TRUE(ColourNear(pixels.At(cell + 16 + 3 + 8, y), Rgb(RGB(255, 0, 0)))) << "the collapsed button";
+    EXPECT_TRUE(ColourNear(pixels.At(10 + 8, y + 30), Rgb(RGB(255, 0, 0)))) << "q: the file's picture";
+    EXPECT_TRUE(ColourNear(pixels.At(cell + 8, y + 30), Rgb(RGB(255, 0, 0)))) << "q's cell: the file's picture";
+    EXPECT_FALSE(ColourNear(pixels.At(10 + 8, y + 60), Rgb(RGB(255, 255, 0)))) << "r: no strip frame";
+    EXPECT_TRUE(ColourNear(pixels.At(cell + 8, y + 90), Rgb(RGB(255, 255, 0)))) << "s's cell: the strip frame";
+    EXPECT_TRUE(ColourNear(pixels.At(cell + 16 + 3 + 8, y + 90), Rgb(RGB(128, 128, 128))))
+        << "s's own button, expanded: frame 3 of its 6";
 }
 
 // Cell controls show while they lie between the tree's top and bottom, whatever their sides;

@@ -82,7 +82,7 @@ void CDuiGridCtrl::PaintBand(CDC& dc, Painter& painter) {
     }
     CDC& cache = GetCacheDC();
     const int W = painter.width, H = headerHeight_, V = painter.view, x0 = horizontalOffset_;
-    cache.FillSolidRect(0, 0, painter.content, painter.band, RGB(255, 255, 255));
+    cache.FillSolidRect(x0, 0, W, painter.band, RGB(255, 255, 255));   // the window the screen gets
     DrawVerticalTransition(cache, dc, CRect(x0, 0, x0 + W, H), rect_.TopLeft(), transparency_, transparency_);
     DrawVerticalTransition(cache, dc, CRect(x0, H + bandOffset_, x0 + W, V + bandOffset_),
                            CPoint(rect_.left, rect_.top + H), transparency_, transparency_);

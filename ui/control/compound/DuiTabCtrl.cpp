@@ -329,7 +329,7 @@ void CDuiTabCtrl::DeleteItem(int index) {
     }
     CControlBase* page = tabs_[size_t(index)].page;
     tabs_.erase(tabs_.begin() + index);
-    if (!separators_.empty()) {
+    if (!separators_.empty()) {   // one slot per tab after the first, or they pile up for good
         separators_.pop_back();
     }
     if (page != nullptr) {

@@ -64,6 +64,11 @@ public:
     int GetItemCount() const { return int(tabs_.size()); }
     int GetItemIndex(const CString& name) const;
     TabItem* GetItemInfo(int index);
+    // The separator's place after tab index (empty for a hidden tab or without "img-sep"); null
+    // when no slot lies there: past the tab before the last.
+    const CRect* GetSeparatorRect(int index) const {
+        return index >= 0 && index < int(separators_.size()) ? &separators_[size_t(index)] : nullptr;
+    }
     void SetItemVisible(int index, BOOL visible);
     void SetItemVisible(const CString& name, BOOL visible) { SetItemVisible(GetItemIndex(name), visible); }
     BOOL GetItemVisible(int index);

@@ -318,10 +318,13 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(int handle, int column, const CString& ima
     if (item == nullptr) {
         return FALSE;
     }
-    item->frameCount = frameCount < 1 ? 6 : frameCount;
+    item->frameCount = frameCount;
     item->collapse = TRUE;
-    item->picture.Set(*this, useColourManagement_, imageFile, -1);
-    item->picture.width /= item->frameCount;
+    if (!imageFile.IsEmpty()) {
+        item->frameCount = frameCount < 1 ? 6 : frameCount;
+        item->picture.Set(*this, useColourManagement_, imageFile, item->picture.index);
+        item->picture.width /= item->frameCount;
+    }
     NodesChanged();
     return TRUE;
 }

@@ -58,8 +58,8 @@ public:
                     BOOL titleFont = FALSE, int imageIndex = -1, DuiArgb colour = 0, const CString& imageFile = L"");
     BOOL SetSubItemLink(int handle, int column, const CString& link, const CString& linkAction,
                         int imageIndex = -1, DuiArgb colour = 0, const CString& imageFile = L"");
-    // A cell that expands and collapses its node; its own picture is cut into frames (6 for a
-    // count below 1).
+    // A cell that expands and collapses its node; a picture file given becomes its own picture,
+    // cut into frames (6 for a count below 1); without one the cell keeps the picture it has.
     BOOL SetSubItemCollapse(int handle, int column, const CString& imageFile, int frameCount);
     // A cell as a caller put it together: its texts, link, colour, picture (the cell takes a copy
     // of the picture) and flags; not its frame count or controls.

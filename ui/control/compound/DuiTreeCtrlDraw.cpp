@@ -135,9 +135,9 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     if (item.picture.image != nullptr && item.frameCount <= 1) {
         int d = RowGeometry::PictureTop(h, item.picture.height, vAlign_ == VALIGN_MIDDLE);
         shift = item.picture.Draw(graphics, *this, x, top + d) + 3;
-    } else if (item.picture.image == nullptr && item.picture.Shows(*this)) {
-        int d = RowGeometry::PictureTop(h, item.picture.Height(*this), vAlign_ == VALIGN_MIDDLE);
-        shift = item.picture.Draw(graphics, *this, x, top + d) + 3;
+    } else if (item.picture.index != -1 && GetImage() != nullptr) {   // also an own picture cut in frames
+        int d = RowGeometry::PictureTop(h, GetFrameSize().cy, vAlign_ == VALIGN_MIDDLE);
+        shift = item.picture.DrawFrame(graphics, *this, x, top + d) + 3;
     }
     if (item.collapse) {
         PaintCollapseButton(painter, node, item, x + shift, top);

@@ -59,11 +59,12 @@ void RowPicture::Set(const CControlBaseFont& control, BOOL useColourManagement, 
     height = 0;
     index = frameIndex;
     if (!file.IsEmpty()) {
-        index = -1;
         image.reset(LoadSkinImageFile(file, useColourManagement));
         if (image != nullptr) {
             width = int(image->GetWidth());
             height = int(image->GetHeight());
+        } else {
+            index = -1;   // a file that does not load leaves no picture, not the strip frame
         }
     } else if (index != -1 && control.GetImage() != nullptr &&
                control.GetImage()->GetLastStatus() == Gdiplus::Ok) {
@@ -90,6 +91,10 @@ int RowPicture::Draw(Gdiplus::Graphics& graphics, const CControlBaseFont& contro
                            Gdiplus::UnitPixel);
         return width;
     }
+    return DrawFrame(graphics, control, x, y);
+}
+
+int RowPicture::DrawFrame(Gdiplus::Graphics& graphics, const CControlBaseFont& control, int x, int y) const {
     if (index == -1 || control.GetImage() == nullptr) {
         return 0;
     }

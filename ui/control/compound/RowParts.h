@@ -46,8 +46,9 @@ struct RowPicture {
     int width = 0;
     int height = 0;
 
-    // A non-empty file is loaded (nothing is left when it does not load); else an index other
-    // than -1 takes the size of one frame of the control's strip image, when it has one.
+    // A non-empty file is loaded as its own picture, drawn in place of the strip frame of the
+    // index it keeps; a file that does not load leaves no picture (index -1). Else an index
+    // other than -1 takes the size of one frame of the control's strip image, when it has one.
     void Set(const CControlBaseFont& control, BOOL useColourManagement, const CString& file, int frameIndex);
     // Whether something is drawn for it with that control's strip image.
     bool Shows(const CControlBaseFont& control) const;
@@ -56,6 +57,8 @@ struct RowPicture {
     int Height(const CControlBaseFont& control) const;
     // Draws it with its top-left corner at (x, y); answers its width, 0 when nothing is drawn.
     int Draw(Gdiplus::Graphics& graphics, const CControlBaseFont& control, int x, int y) const;
+    // The same with the strip frame of its index, whether or not it has its own picture.
+    int DrawFrame(Gdiplus::Graphics& graphics, const CControlBaseFont& control, int x, int y) const;
 };
 
 struct RowState;
