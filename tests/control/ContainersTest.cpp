@@ -164,6 +164,34 @@ TEST_F(Containers, APanelTallerThanItsBoxScrollsByWheelAndByItsBarAndOnlyChildre
     EXPECT_EQ(low->downs, 1) << "the bar took the press, not the child beside it";
 }
 
+// A caller that empties a panel through the control base takes its scroll bars with the rest:
+// the panel puts new bars in their place, which scroll what it is filled with next.
+TEST_F(Containers, APanelEmptiedThroughTheControlBaseScrollsWhatFillsItNext) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<div name=\"div.scroll\" pos=\"10,10,210,110\">"
+                   L"  <testctl name=\"ctl.low\" pos=\"0,150,150,190\"/></div>"),
+              nullptr);
+    CDuiPanel* panel = Find<CDuiPanel>(L"div.scroll");
+    ASSERT_NE(panel, nullptr);
+    CDuiScrollVertical* old = panel->GetScrollVertical();
+    panel->RemoveAllControls();
+    EXPECT_TRUE(panel->GetControls().empty());
+    ASSERT_NE(panel->GetScrollVertical(), nullptr);
+    EXPECT_NE(panel->GetScrollVertical(), old);
+    EXPECT_EQ(panel->GetVerticalOffset(), 0);
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+    ASSERT_TRUE(panel->LoadXmlFile(L"tall_panel.xml"));
+    CDuiScrollVertical* bar = panel->GetScrollVertical();
+    std::vector<CControlBase*>& children = panel->GetControls();
+    EXPECT_NE(std::find(children.begin(), children.end(), bar), children.end()) << "among the children";
+    EXPECT_EQ(bar->GetRect(), CRect(202, 10, 210, 110)) << "placed beside the panel's right side";
+    EXPECT_EQ(bar->GetScrollRange(), 190);
+    Wheel(50, 60, 25);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 190; }));
+    EXPECT_TRUE(PixelBecomes(50, 100, kRed)) << "the new content scrolled into the view";
+}
+
 // The bar follows the pointer over its thumb even with the left button held, when the press
 // was not made on the bar (the user dragged in from elsewhere); after a press on the bar it does
 // not, until the release.

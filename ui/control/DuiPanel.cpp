@@ -88,6 +88,39 @@ CDuiPanel::CDuiPanel(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, p
 // The plug-in goes before its module, both before the children.
 CDuiPanel::~CDuiPanel() {
     FreePlugin();
+    for (CControlBase* bar : {static_cast<CControlBase*>(vScroll_), static_cast<CControlBase*>(hScroll_)}) {
+        if (!HasChild(bar)) {
+            delete bar;
+        }
+    }
+}
+
+void CDuiPanel::ForgetChild(CControlBase* child) {
+    if (child == vScroll_) {
+        vScroll_ = new CDuiScrollVertical(GetOwnerHwnd(), this, VSCROLL_ID, CRect(-8, 0, 0, 0), TRUE);
+    } else if (child == hScroll_) {
+        hScroll_ = new CDuiScrollHorizontal(GetOwnerHwnd(), this, HSCROLL_ID, CRect(0, -8, 0, 0), TRUE);
+    }
+    CControlBaseFont::ForgetChild(child);
+}
+
+void CDuiPanel::JoinScrollBars() {
+    for (CControlBase* bar : {static_cast<CControlBase*>(vScroll_), static_cast<CControlBase*>(hScroll_)}) {
+        if (!HasChild(bar)) {
+            AddControl(bar);
+            bar->SetRect(ScrollBarRect(bar));
+        }
+    }
+}
+
+CRect CDuiPanel::ScrollBarRect(const CControlBase* bar) const {
+    const CRect& r = rect_;
+    return bar == vScroll_ ? CRect(r.right - scrollWidth_, r.top, r.right, r.bottom)
+                           : CRect(r.left, r.bottom - scrollWidth_, r.right, r.bottom);
+}
+
+BOOL CDuiPanel::HasChild(const CControlBase* control) const {
+    return std::find(controls_.begin(), controls_.end(), control) != controls_.end();
 }
 
 void CDuiPanel::FreePlugin() {
@@ -238,6 +271,7 @@ void CDuiPanel::TakeInExtent(CControlBase* child) {
 }
 
 void CDuiPanel::UpdateScrollBars() {
+    JoinScrollBars();
     vScroll_->SetControlVisible(rect_.Height() < contentHeight_);
     vScroll_->SetScrollRange(contentHeight_);
     hScroll_->SetControlVisible(rect_.Width() < contentWidth_);
@@ -247,14 +281,13 @@ void CDuiPanel::UpdateScrollBars() {
 // The extent is not reset: it only grows.
 void CDuiPanel::SetControlRect(CRect rect) {
     rect_ = rect;
+    JoinScrollBars();
     if (plugin_ != nullptr) {
         plugin_->SetRect(rect.left, rect.top, rect.right, rect.bottom);
     }
     for (CControlBase* child : controls_) {
-        if (child == vScroll_) {
-            child->SetRect(CRect(rect.right - scrollWidth_, rect.top, rect.right, rect.bottom));
-        } else if (child == hScroll_) {
-            child->SetRect(CRect(rect.left, rect.bottom - scrollWidth_, rect.right, rect.bottom));
+        if (IsScrollBar(child)) {
+            child->SetRect(ScrollBarRect(child));
         } else {
             TakeInExtent(child);
         }

@@ -94,6 +94,10 @@ public:
 
 protected:
     static const AttributeTable& Attributes();
+    // A scroll bar of the panel's that a caller removes (RemoveAllControls, say) is replaced at
+    // once by a new one, so the panel never points at a deleted bar; the new bar joins the
+    // children at the next layout.
+    void ForgetChild(CControlBase* child) override;
 
 private:
     // A mouse operation of the plug-in, and its answer at the point (FALSE without a plug-in).
@@ -148,6 +152,10 @@ private:
     CRect ViewRect() const;
     void TakeInExtent(CControlBase* child);
     void UpdateScrollBars();
+    // Puts the bars that replaced removed ones among the children.
+    void JoinScrollBars();
+    BOOL HasChild(const CControlBase* control) const;
+    CRect ScrollBarRect(const CControlBase* bar) const;
     // Draws the children through a view-sized bitmap whose origin stands at the scrolled corner.
     BOOL DrawScrolledChildren(CDC& dc, const CRect& update, const CRect& view, CPoint offset);
     BOOL IsScrollBar(const CControlBase* control) const;
@@ -168,8 +176,8 @@ private:
     CString xmlFile_;
     int contentHeight_ = 0;
     int contentWidth_ = 0;
-    CDuiScrollVertical* vScroll_ = nullptr;     // owned through the control list
-    CDuiScrollHorizontal* hScroll_ = nullptr;   // owned through the control list
+    CDuiScrollVertical* vScroll_ = nullptr;     // owned through the control list, or here until it joins
+    CDuiScrollHorizontal* hScroll_ = nullptr;   // owned through the control list, or here until it joins
     int scrollWidth_ = 8;
     int lastVerticalOffset_ = 0;
     int lastHorizontalOffset_ = 0;
