@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "BootClock.h"
@@ -15,6 +16,7 @@
 #include "window/DlgBase.h"
 #include "DuiHandlerMain.h"
 #include "core/DuiSystem.h"
+#include "ShownWindows.h"
 #include "TestKit.h"
 
 using namespace zt::test;
@@ -51,27 +53,6 @@ std::wstring Setting(LPCWSTR key)
     return value;
 }
 
-// The windows of this thread that were shown (a show message, or a move that shows them).
-std::vector<HWND> g_shown;
-
-LRESULT CALLBACK RecordShows(int code, WPARAM wParam, LPARAM lParam)
-{
-    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION) {
-        const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(message->lParam);
-        if ((message->message == WM_SHOWWINDOW && message->wParam) ||
-            (message->message == WM_WINDOWPOSCHANGING && (position->flags & SWP_SHOWWINDOW))) {
-            g_shown.push_back(message->hwnd);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-bool WasShown(CDlgBase* dialog)
-{
-    return std::count(g_shown.begin(), g_shown.end(), dialog->GetSafeHwnd()) > 0;
-}
-
 // The tray program's main dialog with its handler over the installed skin, made on this thread
 // (the handler's set-up runs inside the window's creation). The windows shown meanwhile are
 // recorded.
@@ -79,9 +60,8 @@ class MainHandlerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_shown.clear();
-        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, RecordShows, nullptr, GetCurrentThreadId());
-        ASSERT_NE(nullptr, hook_);
+        shown_.reset(new ShownWindows);
+        ASSERT_TRUE(shown_->Hooked());
         // This boot is known already: the set-up shows no score and moves no digit.
         WriteSettings("[BOOT]\r\nTIME=1D9A2B3C4D5E6F7\r\nINSTALL=0\r\n");
         clock_.ms = 9500;
@@ -102,7 +82,7 @@ protected:
 
     void TearDown() override
     {
-        if (hook_) UnhookWindowsHookEx(hook_);
+        shown_.reset();
         DuiSystem::Release();
         DuiSystem::SetRootPath(L"");
         SetBootClock(nullptr);
@@ -149,7 +129,9 @@ protected:
     }
 
     FixedBootClock clock_;
-    HHOOK hook_ = nullptr;
+    bool WasShown(CDlgBase* dialog) const { return shown_->WasShown(dialog->GetSafeHwnd()); }
+
+    std::unique_ptr<ShownWindows> shown_;
     CDlgBase* main_ = nullptr;
     CDuiHandlerMain* handler_ = nullptr;   // owned by the system object
     CDlgBase* boot_ = nullptr;

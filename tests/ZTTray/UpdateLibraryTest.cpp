@@ -17,9 +17,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <memory>
 #include <vector>
 
 #include "CheckUpdate.h"
+#include "ShownWindows.h"
 #include "TestKit.h"
 #include "UpdateDialog.h"
 #include "UpdateLibrary.h"
@@ -52,29 +54,12 @@ void WriteText(const std::wstring& file, const std::string& text)
     std::ofstream(ToUtf8(file).c_str(), std::ios::binary | std::ios::trunc) << text;
 }
 
-// The windows of this thread that were shown (a show message, or a move that shows them).
-std::vector<HWND> g_shown;
-
-LRESULT CALLBACK RecordShows(int code, WPARAM wParam, LPARAM lParam)
-{
-    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION) {
-        const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(message->lParam);
-        if ((message->message == WM_SHOWWINDOW && message->wParam) ||
-            (message->message == WM_WINDOWPOSCHANGING && (position->flags & SWP_SHOWWINDOW))) {
-            g_shown.push_back(message->hwnd);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 // A main dialog (the first dialog, which runs the checker's UI tasks) over the installed skin on
 // this thread, "Version.ini" and the library's script beside the test program.
 class UpdateChecker : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_shown.clear();
         DeleteFileW(Beside(L"ZTUpdate.calls.txt").c_str());
         WriteVersion("[ROOT]\r\nVERSION=2.0.0.7\r\n");
         Script("query=5\r\n");
@@ -84,13 +69,13 @@ protected:
         ASSERT_NE(nullptr, main_);
         ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
         main_->ShowWindow(SW_HIDE);
-        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, RecordShows, nullptr, GetCurrentThreadId());
-        ASSERT_NE(nullptr, hook_);
+        shown_.reset(new ShownWindows);
+        ASSERT_TRUE(shown_->Hooked());
     }
 
     void TearDown() override
     {
-        if (hook_) UnhookWindowsHookEx(hook_);
+        shown_.reset();
         if (checker_) checker_->End();
         checker_.reset();
         DuiSystem::Release();
@@ -146,11 +131,11 @@ protected:
         return dialog ? dialog->GetSafeHwnd() : nullptr;
     }
 
-    bool WasShown(HWND window) const { return std::count(g_shown.begin(), g_shown.end(), window) > 0; }
+    bool WasShown(HWND window) const { return shown_->WasShown(window); }
 
     CDlgBase* main_ = nullptr;
     std::unique_ptr<CCheckUpdate> checker_;
-    HHOOK hook_ = nullptr;
+    std::unique_ptr<ShownWindows> shown_;
     size_t queries_ = 0;
 };
 
@@ -189,7 +174,7 @@ TEST_F(UpdateChecker, PeriodicCheckAnswered8_DownloadsAndInstallsSilently)
 {
     Script("query=8\r\ntotal=100\r\nstep=50\r\ntickMs=100\r\napply=0\r\n");
     StartChecker();
-    g_shown.clear();  // the dialog is made hidden
+    shown_->Clear();  // the dialog is made hidden
     TimerFires();
     ASSERT_TRUE(PumpUntil([&] { return Count("DozApplyUpdate") == 1 &&
                                        checker_->GetDialog().GetState() == CUpdateDialog::UP_TO_DATE; },

@@ -5,6 +5,7 @@
 // the notification box is made hidden rather than shown and hidden again.
 #include "Canvas.h"
 #include "SystemScope.h"
+#include "ShownWindows.h"
 #include "TestKit.h"
 
 #include "control/ControlBase.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <memory>
 #include <vector>
 
 using namespace zt::test;
@@ -38,21 +40,6 @@ const char kNotifyBox[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<dlg name=\"dlg_notify\" width=\"120\" height=\"60\" crbk=\"101010\"><body>"
     "<img name=\"notify.icon\" image=\"skin:pic\" pos=\"10,10,30,30\"/></body></dlg>\n";
-
-// The windows of this thread that were shown (a show message, or a move that shows them).
-std::vector<HWND> g_shown;
-
-LRESULT CALLBACK RecordShows(int code, WPARAM wParam, LPARAM lParam) {
-    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION) {
-        const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(message->lParam);
-        if ((message->message == WM_SHOWWINDOW && message->wParam) ||
-            (message->message == WM_WINDOWPOSCHANGING && (position->flags & SWP_SHOWWINDOW))) {
-            g_shown.push_back(message->hwnd);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 // A dialog that counts the ticks of its timers (the animation step is its only one).
 class CountingDialog : public CDlgBase {
@@ -304,18 +291,17 @@ TEST_F(QuietSkin, HalfClearPicturesBlendWithTheDialogBehindThem) {
 }
 
 TEST_F(QuietSkin, NotificationBoxIsMadeHiddenNeverShownFirst) {
-    g_shown.clear();
-    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordShows, nullptr, GetCurrentThreadId());
-    ASSERT_NE(nullptr, hook);
+    auto shown = std::make_unique<ShownWindows>();
+    ASSERT_TRUE(shown->Hooked());
     (*system_)->CreateNotifyBox(L"dlg_notify");
     PumpFor(200);
-    UnhookWindowsHookEx(hook);
     CDlgBase* box = (*system_)->GetNotifyBox();
     ASSERT_NE(nullptr, box);
     HWND window = box->GetSafeHwnd();
     ASSERT_NE(nullptr, window);
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_EQ(0, std::count(g_shown.begin(), g_shown.end(), window)) << "the box was shown while it was made";
+    EXPECT_FALSE(shown->WasShown(window)) << "the box was shown while it was made";
+    shown.reset();
 
     (*system_)->ShowNotifyBox(0);   // and it still shows when asked, with its picture
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 3000));
