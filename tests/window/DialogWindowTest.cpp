@@ -35,7 +35,7 @@ bool InMoveLoop(HWND window) {
 // control: `taken`, which the window's thread sets), and, when the window is to follow, the
 // window standing where the pointer puts it before the release. The move loop moves the window
 // by the pointer as the system had it when a move arrived, under load a point passed before, so
-// the last move is given again while the window is not there.
+// the pointer goes to the last point again (by a point beside it) while the window is not there.
 void Drag(HWND window, POINT from, int dx, int dy, bool follows, const std::atomic<bool>* taken,
           std::atomic<bool>* done) {
     const POINT to = {from.x + dx, from.y + dy};
@@ -59,6 +59,7 @@ void Drag(HWND window, POINT from, int dx, int dy, bool follows, const std::atom
             CRect now;
             GetWindowRect(window, &now);
             if (now.TopLeft() == start.TopLeft() + CSize(dx, dy)) return true;
+            MoveMouse(to.x - 1, to.y);   // a move to where the pointer is already makes no message
             MoveMouse(to.x, to.y);
             return false;
         }, kBound, 100);
