@@ -193,7 +193,7 @@ TEST_F(ScanResult, ResultWindow_NotOpenedWhenNothingWasFound)
     Script(100, 0);
     Start();
     ASSERT_TRUE(WaitUntil([&] { return HasCall(install_, "Finish"); }, kBound));
-    Sleep(1000);
+    Sleep(1000);   // a pause, not a wait: no window is to open, and a late one only goes unseen
     EXPECT_EQ(nullptr, WindowSized(program_.Pid(), kDialogClass, kResultWidth, kResultHeight, false));
     EXPECT_EQ(STILL_ACTIVE, program_.Wait(0));
 }
@@ -212,7 +212,7 @@ TEST_F(ScanResult, RepairButtons_OpenTheRepairPageAndSettingStartsNothing)
     EXPECT_EQ((std::vector<std::string>{"1", "1"}), StubRecord(install_, L"Zantar.exe"));
 
     ClickAt(window, kResultWidth - 52, 18);   // the settings button in the head
-    Sleep(1500);
+    Sleep(1500);   // a pause, not a wait: nothing is to start, and a late start only goes unseen
     EXPECT_EQ(2u, StubRecord(install_, L"Zantar.exe").size());
     EXPECT_TRUE(StubRecord(install_, L"REDaroraDur\\REDaroraDur.exe").empty());
     EXPECT_TRUE(IsWindowVisible(window)) << "a button closed the window";

@@ -21,6 +21,54 @@ const uint32_t kFrameStrip = 0x202020;
 const uint32_t kField = 0x30C030;
 const uint32_t kClose = 0xC03030;
 
+const DWORD kBound = 10000;
+
+// Whether the window's thread runs the system's move loop (a press on the background starts one).
+bool InMoveLoop(HWND window) {
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
+}
+
+// A hand dragging from a screen point by (dx, dy) with real input, from a thread of its own (the
+// system's move loop runs inside the window thread's pump). Each step waits for the state the
+// next one needs: the pointer resting at the start, the press taken (by the move loop, or by a
+// control: `taken`, which the window's thread sets), and, when the window is to follow, the
+// window standing where the pointer puts it before the release. The move loop moves the window
+// by the pointer as the system had it when a move arrived, under load a point passed before, so
+// the pointer goes to the last point again (by a point beside it) while the window is not there.
+void Drag(HWND window, POINT from, int dx, int dy, bool follows, const std::atomic<bool>* taken,
+          std::atomic<bool>* done) {
+    const POINT to = {from.x + dx, from.y + dy};
+    MoveMouse(from.x, from.y);
+    WaitUntil([&] {
+        POINT at = {};
+        GetCursorPos(&at);
+        if (at.x == from.x && at.y == from.y) return true;
+        MoveMouse(from.x, from.y);
+        return false;
+    }, kBound, 20);
+    CRect start;
+    GetWindowRect(window, &start);
+    PressLeft(from.x, from.y);
+    WaitUntil([&] { return InMoveLoop(window) || (!follows && taken->load()); }, kBound, 10);
+    for (int step = 1; step <= 4; ++step) {
+        MoveMouse(from.x + dx * step / 4, from.y + dy * step / 4);
+    }
+    if (follows) {
+        WaitUntil([&] {
+            CRect now;
+            GetWindowRect(window, &now);
+            if (now.TopLeft() == start.TopLeft() + CSize(dx, dy)) return true;
+            MoveMouse(to.x - 1, to.y);   // a move to where the pointer is already makes no message
+            MoveMouse(to.x, to.y);
+            return false;
+        }, kBound, 100);
+    }
+    ReleaseLeft(to.x, to.y);
+    WaitUntil([&] { return !InMoveLoop(window); }, kBound, 10);
+    *done = true;
+}
+
 class DialogWindow : public ::testing::Test {
 protected:
     // The test dialog, shown topmost and painted at a place of its own (tests run side by side and
@@ -48,6 +96,22 @@ protected:
         CRect rect;
         dialog->GetWindowRect(&rect);
         return rect;
+    }
+
+    // Drags the dialog from its client point by (dx, dy) while this thread serves its messages;
+    // the press counts as taken once `taker` has the focus. Ends with every input of the gesture
+    // handled.
+    void DragDialog(CDlgBase* dialog, CPoint at, int dx, int dy, bool follows, CControlBase* taker) {
+        CRect rect = WindowRect(dialog);
+        std::atomic<bool> taken(false), done(false);
+        std::thread hand(Drag, dialog->GetSafeHwnd(), POINT{rect.left + at.x, rect.top + at.y}, dx, dy, follows,
+                         &taken, &done);
+        PumpUntil([&] {
+            if (taker != nullptr && dialog->GetFocusControl() == taker) taken = true;
+            return done.load();
+        }, 6 * kBound);
+        hand.join();
+        PumpUntil([] { return HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; });
     }
 
     WindowSystem system_;
@@ -90,34 +154,14 @@ TEST_F(DialogWindow, APressOnEmptyBackgroundDragsTheWindowAndAPressOnAControlDoe
     CDlgBase* dialog = Open(760, 520);
     ASSERT_NE(dialog, nullptr);
     CRect before = WindowRect(dialog);
-    auto drag = [](POINT from, int dx, int dy, std::atomic<bool>* done) {
-        MoveMouse(from.x, from.y);
-        Sleep(150);
-        PressLeft(from.x, from.y);
-        Sleep(200);
-        for (int step = 1; step <= 4; ++step) {
-            MoveMouse(from.x + dx * step / 4, from.y + dy * step / 4);
-            Sleep(60);
-        }
-        ReleaseLeft(from.x + dx, from.y + dy);
-        *done = true;
-    };
 
-    // On a field: it takes the press (and the focus); the window stays.
-    std::atomic<bool> done(false);
-    std::thread hand(drag, POINT{before.left + 30, before.top + 50}, 0, 0, &done);
-    PumpUntil([&] { return done.load(); }, 30000);
-    hand.join();
-    EXPECT_TRUE(PumpUntil([&] { return dialog->GetFocusControl() == dialog->FindControl(L"field.one"); }));
-    PumpFor(200);
+    // On a field: it takes the press (and the focus); the window stays while the mouse moves.
+    DragDialog(dialog, CPoint(30, 50), 40, 32, false, dialog->FindControl(L"field.one"));
+    EXPECT_EQ(dialog->GetFocusControl(), dialog->FindControl(L"field.one"));
     EXPECT_EQ(WindowRect(dialog), before);
 
     // On the background: the window follows the mouse.
-    done = false;
-    hand = std::thread(drag, POINT{before.left + 200, before.top + 140}, 40, 32, &done);
-    PumpUntil([&] { return done.load(); }, 30000);
-    hand.join();
-    PumpUntil([&] { return WindowRect(dialog).TopLeft() == before.TopLeft() + CSize(40, 32) && GetCapture() == nullptr; });
+    DragDialog(dialog, CPoint(200, 140), 40, 32, true, nullptr);
     CRect after = WindowRect(dialog);
     EXPECT_EQ(after.left - before.left, 40);
     EXPECT_EQ(after.top - before.top, 32);
@@ -136,36 +180,20 @@ TEST_F(DialogWindow, APressAControlTookWithoutTheCaptureDragsUnlessItAnswered) {
     ASSERT_NE(dialog, nullptr);
     HWND window = dialog->GetSafeHwnd();
     ASSERT_TRUE(PumpUntil([&] { return ClientPixel(window, 200, 140) == kBackground; }, 5000));
-    auto drag = [](POINT from, int dx, int dy, std::atomic<bool>* done) {
-        MoveMouse(from.x, from.y);
-        Sleep(150);
-        PressLeft(from.x, from.y);
-        Sleep(200);
-        for (int step = 1; step <= 4; ++step) {
-            MoveMouse(from.x + dx * step / 4, from.y + dy * step / 4);
-            Sleep(60);
-        }
-        ReleaseLeft(from.x + dx, from.y + dy);
-        *done = true;
-    };
     struct Case {
         CPoint at;
         int moved;
+        const wchar_t* control;
         const char* what;
     };
-    for (const Case& c : {Case{CPoint(130, 55), 0, "answered: the window stays"},
-                          Case{CPoint(50, 55), 36, "not answered: the window is dragged"}}) {
+    for (const Case& c : {Case{CPoint(130, 55), 0, L"field.answering", "answered: the window stays"},
+                          Case{CPoint(50, 55), 36, L"field.silent", "not answered: the window is dragged"}}) {
         CRect before = WindowRect(dialog);
-        std::atomic<bool> done(false);
-        std::thread hand(drag, POINT{before.left + c.at.x, before.top + c.at.y}, 36, 28, &done);
-        PumpUntil([&] { return done.load(); }, 5000);
-        hand.join();
-        PumpFor(300);
+        DragDialog(dialog, c.at, 36, 28, c.moved != 0, dialog->FindControl(c.control));
         CRect after = WindowRect(dialog);
         EXPECT_EQ(after.left - before.left, c.moved) << c.what;
         EXPECT_EQ(after.top - before.top, c.moved * 28 / 36) << c.what;
-        EXPECT_EQ(dialog->GetFocusControl(), dialog->FindControl(c.moved != 0 ? L"field.silent" : L"field.answering"))
-            << "the control took the press";
+        EXPECT_EQ(dialog->GetFocusControl(), dialog->FindControl(c.control)) << "the control took the press";
     }
     EXPECT_EQ(GetCapture(), nullptr) << "nothing keeps the mouse";
 }

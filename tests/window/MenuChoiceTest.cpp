@@ -295,7 +295,11 @@ TEST_F(MenuChoice, LosingTheActivationClosesTheMenuAndTheChainTheUserLeft) {
 
         SetForegroundWindow(owner_.Window());
         ASSERT_TRUE(PumpUntil([&] { return !IsWindow(subWindow); })) << "the sub-menu lost the activation";
-        PumpFor(300);
+        if (c.parentStays) {
+            PumpFor(300);   // a pause, not a wait: the parent is to stay, and a late close only goes unseen
+        } else {
+            PumpUntil([&] { return !IsWindow(window) && OwnerDialog::closedNotices == 2; });
+        }
         EXPECT_EQ(IsWindow(window) != FALSE, c.parentStays);
         if (c.parentStays) {
             EXPECT_EQ(more->GetSubMenu(), nullptr);   // (a menu that closed took its entries along)
