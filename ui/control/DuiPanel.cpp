@@ -9,6 +9,7 @@
 #include "core/LoadingFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace {
@@ -78,8 +79,8 @@ void HideContainerChildren(const std::vector<CControlBase*>& children, BOOL hide
 // ---- construction ----
 
 CDuiPanel::CDuiPanel(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
-    vScroll_ = new CDuiScrollVertical(owner, this, VSCROLL_ID, CRect(-8, 0, 0, 0), TRUE);
-    hScroll_ = new CDuiScrollHorizontal(owner, this, HSCROLL_ID, CRect(0, -8, 0, 0), TRUE);
+    vScroll_ = NewVerticalBar(owner);
+    hScroll_ = NewHorizontalBar(owner);
     AddControl(vScroll_);
     AddControl(hScroll_);
     dblClk_ = 1;
@@ -88,7 +89,7 @@ CDuiPanel::CDuiPanel(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, p
 // The plug-in goes before its module, both before the children.
 CDuiPanel::~CDuiPanel() {
     FreePlugin();
-    for (CControlBase* bar : {static_cast<CControlBase*>(vScroll_), static_cast<CControlBase*>(hScroll_)}) {
+    for (CControlBase* bar : ScrollBars()) {
         if (!HasChild(bar)) {
             delete bar;
         }
@@ -97,15 +98,15 @@ CDuiPanel::~CDuiPanel() {
 
 void CDuiPanel::ForgetChild(CControlBase* child) {
     if (child == vScroll_) {
-        vScroll_ = new CDuiScrollVertical(GetOwnerHwnd(), this, VSCROLL_ID, CRect(-8, 0, 0, 0), TRUE);
+        vScroll_ = NewVerticalBar(GetOwnerHwnd());
     } else if (child == hScroll_) {
-        hScroll_ = new CDuiScrollHorizontal(GetOwnerHwnd(), this, HSCROLL_ID, CRect(0, -8, 0, 0), TRUE);
+        hScroll_ = NewHorizontalBar(GetOwnerHwnd());
     }
     CControlBaseFont::ForgetChild(child);
 }
 
 void CDuiPanel::JoinScrollBars() {
-    for (CControlBase* bar : {static_cast<CControlBase*>(vScroll_), static_cast<CControlBase*>(hScroll_)}) {
+    for (CControlBase* bar : ScrollBars()) {
         if (!HasChild(bar)) {
             AddControl(bar);
             bar->SetRect(ScrollBarRect(bar));
@@ -117,6 +118,18 @@ CRect CDuiPanel::ScrollBarRect(const CControlBase* bar) const {
     const CRect& r = rect_;
     return bar == vScroll_ ? CRect(r.right - scrollWidth_, r.top, r.right, r.bottom)
                            : CRect(r.left, r.bottom - scrollWidth_, r.right, r.bottom);
+}
+
+CDuiScrollVertical* CDuiPanel::NewVerticalBar(HWND owner) {
+    return new CDuiScrollVertical(owner, this, VSCROLL_ID, CRect(-8, 0, 0, 0), TRUE);
+}
+
+CDuiScrollHorizontal* CDuiPanel::NewHorizontalBar(HWND owner) {
+    return new CDuiScrollHorizontal(owner, this, HSCROLL_ID, CRect(0, -8, 0, 0), TRUE);
+}
+
+std::array<CControlBase*, 2> CDuiPanel::ScrollBars() const {
+    return {vScroll_, hScroll_};
 }
 
 BOOL CDuiPanel::HasChild(const CControlBase* control) const {

@@ -9,6 +9,7 @@
 #include "control/DuiPluginInterface.h"
 #include "control/OverlapRepaints.h"
 
+#include <array>
 #include <vector>
 
 class CDuiScroll;
@@ -155,6 +156,9 @@ private:
     // Puts the bars that replaced removed ones among the children.
     void JoinScrollBars();
     BOOL HasChild(const CControlBase* control) const;
+    CDuiScrollVertical* NewVerticalBar(HWND owner);
+    CDuiScrollHorizontal* NewHorizontalBar(HWND owner);
+    std::array<CControlBase*, 2> ScrollBars() const;
     CRect ScrollBarRect(const CControlBase* bar) const;
     // Draws the children through a view-sized bitmap whose origin stands at the scrolled corner.
     BOOL DrawScrolledChildren(CDC& dc, const CRect& update, const CRect& view, CPoint offset);
