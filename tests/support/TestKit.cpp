@@ -4,12 +4,15 @@
 #include "platform/Wnd.h"
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace zt::test {
 
 namespace {
+
+constexpr int kStartAttempts = 3;
 
 std::wstring UnixToWindowsPath(const std::string& unixPath)
 {
@@ -177,6 +180,9 @@ DWORD Process::Wait(DWORD timeoutMs)
     if (WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(handle_, &code);
+    if (code == STILL_ACTIVE)
+        std::fprintf(stderr, "process %lu ended before its first thread ran (exit code %lu)\n",
+                     pid_, code);
     return code;
 }
 
@@ -198,11 +204,21 @@ Process StartProgram(const std::wstring& exe, const std::wstring& args)
     std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &info))
-        return Process();
-    CloseHandle(info.hThread);
-    return Process(info.hProcess, info.dwProcessId);
+    // A failed start ran none of the program, so trying again hides nothing of it; the failure
+    // is still printed, with the system's reason.
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+        if (CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.c_str(), &startup, &info)) {
+            CloseHandle(info.hThread);
+            return Process(info.hProcess, info.dwProcessId);
+        }
+        DWORD error = GetLastError();
+        std::fprintf(stderr, "starting %ls failed (error %lu, attempt %d of %d)\n", exe.c_str(),
+                     error, attempt, kStartAttempts);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) break;
+        Sleep(100);
+    }
+    return Process();
 }
 
 namespace {

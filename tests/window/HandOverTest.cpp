@@ -174,12 +174,14 @@ TEST(HandOver, AMappingMadeFirstByAnotherProgramIsRefusedOnBothSides) {
             << (log.empty() ? "" : log.back());
 
         Process refused = StartProgram(PeerProgram(), L"-ball 0");
+        ASSERT_TRUE(refused.Started());
         EXPECT_EQ(refused.Wait(30000), 3u) << "the second copy reports that it could not hand over";
         EXPECT_NE(LinesWith(ReadLines(PeerLog()), "Broadcast to instances: hand-over memory"), 0u);
 
         UnmapViewOfFile(badView);
         CloseHandle(bad);
         Process normal = StartProgram(PeerProgram(), L"-ball " + std::to_wstring(c.size));
+        ASSERT_TRUE(normal.Started());
         EXPECT_EQ(normal.Wait(30000), 0u) << "with the bad mapping gone, the hand-over works again";
         ++handedOver;
         EXPECT_TRUE(WaitForLine(ReceivedFile(), "-ball " + std::to_string(c.size), 10000));
