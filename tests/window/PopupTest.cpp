@@ -2,15 +2,18 @@
 // transparent part and covers it with its opaque part (read back from the screen, since layered
 // windows are not printed), "translucent" weakens only a popup with an image, a popup closes when
 // it loses the activation unless "autoclose" is 0, its hooks see what no control takes, a
-// double-click keeps the hot control only while the point lies in it, and opening and closing
-// many popups and menus gives everything back.
+// double-click keeps the hot control only while the point lies in it, opening and closing many
+// popups and menus gives everything back, and a popup closed on a thread that ends at once is
+// deleted all the same.
 #include "window/DlgPopup.h"
 #include "window/DuiMenu.h"
 #include "MenuTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace zt::test;
 
@@ -447,6 +450,29 @@ TEST_F(Popups, OpeningAndClosingManyPopupsAndMenusLeavesNothingBehind) {
     EXPECT_LE(after.user, before.user + 2) << before.user << " -> " << after.user;
     EXPECT_LE(after.handles, before.handles + 2) << before.handles << " -> " << after.handles;
     EXPECT_EQ(OwnerDialog::closedNotices, 210) << "every popup and menu told its owner";
+}
+
+// A popup closed by its own message on a thread that ends right after, before that thread pumps
+// again, is still deleted: nothing of it waits for a timer of a thread that is gone.
+TEST_F(Popups, APopupClosedOnAThreadThatEndsRightAfterIsDeleted) {
+    static std::atomic<int> deleted{0};
+    struct CountedPopup : CDlgPopup {
+        ~CountedPopup() override { ++deleted; }
+    };
+    bool closed = false;
+    std::thread([&closed] {
+        auto* popup = new CountedPopup;
+        popup->LoadXmlContent(L"<popup width=\"60\" height=\"40\"/>");
+        if (!popup->Create(nullptr, CRect(50, 50, 110, 90), 0)) {
+            delete popup;
+            return;
+        }
+        HWND window = popup->GetSafeHwnd();
+        ::SendMessageW(window, WM_CLOSE, 0, 0);
+        closed = !::IsWindow(window);
+    }).join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(deleted.load(), 1);
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ Gdiplus::Image* LoadResourcePicture(UINT id, BOOL useColourManagement) {
     return image;
 }
 
-// Popups whose window is gone wait here to be deleted once no message of theirs is running: the
-// window procedure still uses the object after the last message returns. Each is deleted on the
-// thread that ran its window, by a timer of that thread; the list is shared by every thread.
+// Popups whose window went while no message ran on their thread wait here to be deleted by a timer
+// of that thread: the code that destroyed the window may still use the object. The list is shared
+// by every thread; each popup is deleted on the thread that ran its window.
 struct PendingDelete {
     DWORD thread;
     CDlgPopup* popup;
@@ -187,6 +187,12 @@ void CDlgPopup::PostNcDestroy() {
     ForgetOpeners();
     ownerObject_ = nullptr;
     if (deleting_) {
+        return;
+    }
+    // Inside a message the deletion waits for the outermost one to return, which comes before the
+    // thread can end: a timer might never run on a thread that ends right after.
+    if (DispatchScope::IsActive()) {
+        DispatchScope::Delete(this);
         return;
     }
     {
