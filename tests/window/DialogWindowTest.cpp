@@ -29,28 +29,37 @@ bool InMoveLoop(HWND window) {
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
 }
 
+// What the window's thread tells the hand, and the hand the window's thread.
+struct HandState {
+    std::atomic<bool> hovered{false};  // the control to press is hot (or none is to be pressed)
+    std::atomic<bool> taken{false};    // the control to press took the press
+    std::atomic<bool> done{false};     // the gesture is over
+};
+
 // A hand dragging from a screen point by (dx, dy) with real input, from a thread of its own (the
 // system's move loop runs inside the window thread's pump). Each step waits for the state the
-// next one needs: the pointer resting at the start, the press taken (by the move loop, or by a
-// control: `taken`, which the window's thread sets), and, when the window is to follow, the
-// window standing where the pointer puts it before the release. The move loop moves the window
-// by the pointer as the system had it when a move arrived, under load a point passed before, so
-// the pointer goes to the last point again (by a point beside it) while the window is not there.
-void Drag(HWND window, POINT from, int dx, int dy, bool follows, const std::atomic<bool>* taken,
-          std::atomic<bool>* done) {
+// next one needs: the pointer resting at the start over the control to press, which the window
+// has seen (`hovered`: until then the pointer moves beside the point and back, as a hand settles);
+// the press taken (by the move loop, or by the control: `taken`); and, when the window is to
+// follow, the window standing where the pointer puts it before the release. The move loop moves
+// the window by the pointer as the system had it when a move arrived, under load a point passed
+// before, so the pointer goes to the last point again (by a point beside it) while the window is
+// not there. The window's thread sets `hovered` and `taken`.
+void Drag(HWND window, POINT from, int dx, int dy, bool follows, HandState* hand) {
     const POINT to = {from.x + dx, from.y + dy};
     MoveMouse(from.x, from.y);
     WaitUntil([&] {
         POINT at = {};
         GetCursorPos(&at);
-        if (at.x == from.x && at.y == from.y) return true;
+        if (at.x == from.x && at.y == from.y && hand->hovered) return true;
+        MoveMouse(from.x - 1, from.y);
         MoveMouse(from.x, from.y);
         return false;
     }, kBound, 20);
     CRect start;
     GetWindowRect(window, &start);
     PressLeft(from.x, from.y);
-    WaitUntil([&] { return InMoveLoop(window) || (!follows && taken->load()); }, kBound, 10);
+    WaitUntil([&] { return InMoveLoop(window) || (!follows && hand->taken); }, kBound, 10);
     for (int step = 1; step <= 4; ++step) {
         MoveMouse(from.x + dx * step / 4, from.y + dy * step / 4);
     }
@@ -66,7 +75,7 @@ void Drag(HWND window, POINT from, int dx, int dy, bool follows, const std::atom
     }
     ReleaseLeft(to.x, to.y);
     WaitUntil([&] { return !InMoveLoop(window); }, kBound, 10);
-    *done = true;
+    hand->done = true;
 }
 
 class DialogWindow : public ::testing::Test {
@@ -99,16 +108,17 @@ protected:
     }
 
     // Drags the dialog from its client point by (dx, dy) while this thread serves its messages;
-    // the press counts as taken once `taker` has the focus. Ends with every input of the gesture
-    // handled.
+    // the press is made once `taker` is hot and counts as taken once it has the focus. Ends with
+    // every input of the gesture handled.
     void DragDialog(CDlgBase* dialog, CPoint at, int dx, int dy, bool follows, CControlBase* taker) {
         CRect rect = WindowRect(dialog);
-        std::atomic<bool> taken(false), done(false);
+        HandState state;
         std::thread hand(Drag, dialog->GetSafeHwnd(), POINT{rect.left + at.x, rect.top + at.y}, dx, dy, follows,
-                         &taken, &done);
+                         &state);
         PumpUntil([&] {
-            if (taker != nullptr && dialog->GetFocusControl() == taker) taken = true;
-            return done.load();
+            if (taker == nullptr || dialog->GetHotControl() == taker) state.hovered = true;
+            if (taker != nullptr && dialog->GetFocusControl() == taker) state.taken = true;
+            return state.done.load();
         }, 6 * kBound);
         hand.join();
         PumpUntil([] { return HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; });
