@@ -4,6 +4,7 @@
 #include "platform/Wnd.h"
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -148,6 +149,37 @@ bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix)
     xml.replace(at, xml.find('"', at) - at, key.str());
     std::ofstream(ToUtf8(path).c_str(), std::ios::binary) << xml;
     return true;
+}
+
+HangGuard::HangGuard(DWORD ms, std::string what)
+    : ms_(ms), what_(std::move(what)), gone_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+}
+
+HangGuard::~HangGuard()
+{
+    SetEvent(gone_);
+    if (thread_) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    CloseHandle(gone_);
+}
+
+// Writes and ends without taking any lock the stuck threads may hold: no window call, and a
+// process end that runs nothing of the process's own.
+DWORD WINAPI HangGuard::Watch(LPVOID guard)
+{
+    auto* self = static_cast<HangGuard*>(guard);
+    if (WaitForSingleObject(self->gone_, self->ms_) != WAIT_TIMEOUT) return 0;
+    for (FILE* stream : {stdout, stderr}) {
+        std::fprintf(stream, "\n[hang guard] %s: still running after %lu ms; the process ends\n",
+                     self->what_.c_str(), static_cast<unsigned long>(self->ms_));
+        std::fflush(stream);
+    }
+    TerminateProcess(GetCurrentProcess(), 3);
+    return 0;
 }
 
 Process::Process(Process&& other) noexcept : handle_(other.handle_), pid_(other.pid_)
