@@ -66,7 +66,8 @@ bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix);
 // Ends this process, with a line on its output and error streams, when the guard is still there
 // ms after it was made: a hang that blocks the thread that checks a test's own bounds (a lock that
 // another thread will never give back, inside the system's window code say) then fails the test
-// in bounded time instead of at the test runner's limit. Set it far beyond any healthy run.
+// in bounded time instead of at the test runner's limit. Set it far beyond any healthy run. It
+// also writes, for every other thread, the words of its stack that point into the program.
 class HangGuard {
 public:
     HangGuard(DWORD ms, std::string what);
