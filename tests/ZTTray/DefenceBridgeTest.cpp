@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -153,6 +154,7 @@ protected:
     FixedBootClock clock_;
     CDlgBase* main_ = nullptr;
     InstallCopy install_;
+    std::unique_ptr<HangGuard> hangGuard_;   // goes after TearDown
 };
 
 }  // namespace
@@ -270,6 +272,12 @@ size_t StormEvents()
 TEST_F(DefenceBridgeTest, AStormOfEventsSeveralAtOnceAreAllAnsweredAndLeaveNothingBehind)
 {
     const size_t kEvents = StormEvents();
+    const DWORD stormBound = DWORD(60000 + 270 * kEvents);
+    // Under Wine the system's window code has stopped for good once, holding its window lock
+    // (glibc found its heap damaged while eight threads made and ended windows): every thread of
+    // the process then waits for that lock, this one too, and no bound below can fire. The guard
+    // then ends the process, well after all of them.
+    hangGuard_.reset(new HangGuard(stormBound + 4 * kBound + 60000, "the storm of defence events"));
     auto* counter = new TickCounter();
     DuiSystem::RegisterHandler(main_, counter, L"", FALSE);
     counter->watched = DuiSystem::AddDuiTimer(500, L"", TRUE);
@@ -294,7 +302,7 @@ TEST_F(DefenceBridgeTest, AStormOfEventsSeveralAtOnceAreAllAnsweredAndLeaveNothi
             }
         }
         return Results().size() >= kEvents;
-    }, DWORD(60000 + 270 * kEvents))) << Results().size() << " answered";
+    }, stormBound)) << Results().size() << " answered";
     std::printf("[robust] alerts: %u events from 8 threads, %u answered, %u alerts seen\n", unsigned(kEvents),
                 unsigned(Results().size()), unsigned(seen.size()));
     std::set<int> numbers;

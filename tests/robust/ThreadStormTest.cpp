@@ -24,6 +24,7 @@
 #include "compound/DuiTabCtrl.h"
 #include "control/ControlBase.h"
 #include "core/DispatchScope.h"
+#include "core/DuiObjectRef.h"
 #include "core/DuiHandler.h"
 #include "core/DuiSystem.h"
 #include "window/DlgBase.h"
@@ -414,4 +415,26 @@ TEST_F(ThreadStorm, TheEndWaitsForAnAlertDeletedWhenItsThreadsDispatchReturns) {
     EXPECT_EQ(g_foreignCalls, 0) << "the alert's controls were deleted on a foreign thread";
     alertThread.join();
     g_watchedThread = 0;
+}
+
+// The end called from a handler on this thread (inside one of its window messages) after that
+// handler removed one of this thread's dialogs: that dialog can only be deleted once the handler
+// returns, after the end, so the end goes on without it, and it is deleted when the handler
+// returns.
+TEST_F(ThreadStorm, TheEndFromAHandlerGoesOnPastADialogThatHandlerRemoved) {
+    CDlgBase* own = DuiSystem::CreateDuiDialog(kAlertXml, nullptr, L"dlg_own", TRUE);
+    ASSERT_NE(own, nullptr);
+    own->SetStartHidden(TRUE);
+    ASSERT_TRUE(own->Create(own->GetIDTemplate(), nullptr));
+    DuiObjectRef<CDlgBase> alive(own);
+    {
+        DispatchScope handler;
+        DuiSystem::Instance()->RemoveDuiDialog(own);
+        {
+            HangGuard guard(kBound, "the end waited for a dialog its own caller removed");
+            scope_.reset();
+        }
+        EXPECT_NE(alive.Get(), nullptr) << "the dialog was deleted under its handler's feet";
+    }
+    EXPECT_EQ(alive.Get(), nullptr) << "the dialog was never deleted";
 }

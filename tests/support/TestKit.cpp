@@ -3,6 +3,8 @@
 
 #include "platform/Wnd.h"
 
+#include <tlhelp32.h>
+
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -151,6 +153,95 @@ bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix)
     xml.replace(at, xml.find('"', at) - at, key.str());
     std::ofstream(ToUtf8(path).c_str(), std::ios::binary) << xml;
     return true;
+}
+
+HangGuard::HangGuard(DWORD ms, std::string what)
+    : ms_(ms), what_(std::move(what)), gone_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+}
+
+HangGuard::~HangGuard()
+{
+    SetEvent(gone_);
+    if (thread_) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    CloseHandle(gone_);
+}
+
+namespace {
+
+ULONG_PTR StackPointer(const CONTEXT& context)
+{
+#ifdef _WIN64
+    return context.Rsp;
+#else
+    return context.Esp;
+#endif
+}
+
+// One stopped thread's stack, read upwards from its stack pointer: the words that point into this
+// program, which are mostly return addresses (addr2line on the program names them).
+void PrintProgramAddresses(HANDLE thread, DWORD id, ULONG_PTR low, ULONG_PTR high)
+{
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    MEMORY_BASIC_INFORMATION region = {};
+    if (SuspendThread(thread) == DWORD(-1) || !GetThreadContext(thread, &context) ||
+        !VirtualQuery(reinterpret_cast<void*>(StackPointer(context)), &region, sizeof(region))) {
+        return;
+    }
+    std::fprintf(stderr, "[hang guard] thread %04lx:", static_cast<unsigned long>(id));
+    const ULONG_PTR end = reinterpret_cast<ULONG_PTR>(region.BaseAddress) + region.RegionSize;
+    for (ULONG_PTR at = StackPointer(context); at + sizeof(ULONG_PTR) <= end; at += sizeof(ULONG_PTR)) {
+        ULONG_PTR word = *reinterpret_cast<const ULONG_PTR*>(at);
+        if (word >= low && word < high) std::fprintf(stderr, " %llx", static_cast<unsigned long long>(word));
+    }
+    std::fprintf(stderr, "\n");
+}
+
+// Where every other thread of the process stands: the system's thread list and contexts, no lock
+// of the process's own.
+void PrintThreads()
+{
+    auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const ULONG_PTR low = reinterpret_cast<ULONG_PTR>(base);
+    const ULONG_PTR high = low + headers->OptionalHeader.SizeOfImage;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
+        if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID)) {
+            PrintProgramAddresses(thread, entry.th32ThreadID, low, high);
+            CloseHandle(thread);
+        }
+    }
+    CloseHandle(snapshot);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+// Writes and ends without taking any lock the stuck threads may hold: no window call, and a
+// process end that runs nothing of the process's own.
+DWORD WINAPI HangGuard::Watch(LPVOID guard)
+{
+    auto* self = static_cast<HangGuard*>(guard);
+    if (WaitForSingleObject(self->gone_, self->ms_) != WAIT_TIMEOUT) return 0;
+    for (FILE* stream : {stdout, stderr}) {
+        std::fprintf(stream, "\n[hang guard] %s: still running after %lu ms; the process ends\n",
+                     self->what_.c_str(), static_cast<unsigned long>(self->ms_));
+        std::fflush(stream);
+    }
+    PrintThreads();
+    TerminateProcess(GetCurrentProcess(), 3);
+    return 0;
 }
 
 Process::Process(Process&& other) noexcept : handle_(other.handle_), pid_(other.pid_)

@@ -63,6 +63,27 @@ const InstallCopy& SharedInstallCopy();
 // copies of other tests never meet it. False when the copy's resource file names no key.
 bool UseOwnAppMutex(const InstallCopy& install, const std::string& keyPrefix);
 
+// Ends this process, with a line on its output and error streams, when the guard is still there
+// ms after it was made: a hang that blocks the thread that checks a test's own bounds (a lock that
+// another thread will never give back, inside the system's window code say) then fails the test
+// in bounded time instead of at the test runner's limit. Set it far beyond any healthy run. It
+// also writes, for every other thread, the words of its stack that point into the program.
+class HangGuard {
+public:
+    HangGuard(DWORD ms, std::string what);
+    ~HangGuard();
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+private:
+    static DWORD WINAPI Watch(LPVOID guard);
+
+    DWORD ms_;
+    std::string what_;
+    HANDLE gone_;
+    HANDLE thread_;
+};
+
 // A started program; waits for it (bounded) and ends it if still running when the object goes.
 class Process {
 public:

@@ -70,6 +70,14 @@ BOOL DispatchScope::IsActive() {
     return t_depth > 0;
 }
 
+int DispatchScope::CountWaiting(Deleted deleted) {
+    if (t_waiting == nullptr) {
+        return 0;
+    }
+    return int(std::count_if(t_waiting->begin(), t_waiting->end(),
+                             [deleted](const Waiting& waiting) { return waiting.deleted == deleted; }));
+}
+
 // Called from the object's destructor: whoever waits for its deletion is told now.
 void DispatchScope::Forget(CDuiObject* object) {
     if (t_waiting == nullptr) {

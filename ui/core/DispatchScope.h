@@ -25,6 +25,9 @@ public:
     static void Delete(CDuiObject* object, Deleted deleted = nullptr);
     // Whether a dispatch runs on this thread.
     static BOOL IsActive();
+    // How many objects wait here, on this thread, for its outermost dispatch to return, with that
+    // deleted to be told: none of them can go before that dispatch returns.
+    static int CountWaiting(Deleted deleted);
     // The object is being deleted by someone else before its turn came: it leaves the waiting list
     // (its deleted is told now).
     static void Forget(CDuiObject* object);

@@ -169,7 +169,8 @@ int DuiSystem::GetDuiDialogCount() {
 // The end (EndOtherThreadsDialogs) waits for the dialog's deletion, not only for its leaving
 // the list: nothing of the system object is touched here once the count has gone down. A dialog
 // removed while a dispatch of its thread runs (its own handler removed it) is deleted, and counted
-// out, once that dispatch returns; one already waiting for that is left as it is.
+// out, once that dispatch returns; one already waiting for that is left as it is. The end does not
+// wait for such a dialog of its own thread: that dispatch cannot return before the end does.
 void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
     if (dialog == nullptr || dialog->IsGoing()) {
         return;
@@ -255,7 +256,9 @@ void DuiSystem::EndOtherThreadsDialogs() {
                     }
                 }
             }
-            waiting += removing_;
+            // Those this thread removed inside a dispatch that is still running (the end called
+            // from their own handler) go when that dispatch returns, after the end: not waited for.
+            waiting += removing_ - DispatchScope::CountWaiting(&DuiSystem::RemovedDialogDeleted);
         }
         if (waiting == 0) {
             return;
