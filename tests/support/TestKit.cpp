@@ -183,7 +183,9 @@ ULONG_PTR StackPointer(const CONTEXT& context)
 }
 
 // One stopped thread's stack, read upwards from its stack pointer: the words that point into this
-// program, which are mostly return addresses (addr2line on the program names them).
+// program, which are mostly return addresses (addr2line on the program names them). The line is
+// made on the stack and written straight to the error handle: a stopped thread may hold the
+// heap's or the C library's stream lock.
 void PrintProgramAddresses(HANDLE thread, DWORD id, ULONG_PTR low, ULONG_PTR high)
 {
     CONTEXT context = {};
@@ -193,13 +195,18 @@ void PrintProgramAddresses(HANDLE thread, DWORD id, ULONG_PTR low, ULONG_PTR hig
         !VirtualQuery(reinterpret_cast<void*>(StackPointer(context)), &region, sizeof(region))) {
         return;
     }
-    std::fprintf(stderr, "[hang guard] thread %04lx:", static_cast<unsigned long>(id));
+    char line[4096];
+    int used = std::snprintf(line, sizeof(line), "[hang guard] thread %04lx:", static_cast<unsigned long>(id));
     const ULONG_PTR end = reinterpret_cast<ULONG_PTR>(region.BaseAddress) + region.RegionSize;
     for (ULONG_PTR at = StackPointer(context); at + sizeof(ULONG_PTR) <= end; at += sizeof(ULONG_PTR)) {
         ULONG_PTR word = *reinterpret_cast<const ULONG_PTR*>(at);
-        if (word >= low && word < high) std::fprintf(stderr, " %llx", static_cast<unsigned long long>(word));
+        if (word >= low && word < high && used < int(sizeof(line)) - 24)
+            used += std::snprintf(line + used, sizeof(line) - size_t(used), " %llx",
+                                  static_cast<unsigned long long>(word));
     }
-    std::fprintf(stderr, "\n");
+    line[used++] = '\n';
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(used), &written, nullptr);
 }
 
 // Where every other thread of the process stands: the system's thread list and contexts, no lock
@@ -223,7 +230,6 @@ void PrintThreads()
         }
     }
     CloseHandle(snapshot);
-    std::fflush(stderr);
 }
 
 }  // namespace
