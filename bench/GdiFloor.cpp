@@ -18,20 +18,18 @@ const wchar_t kClassName[] = L"ZtBenchGdiFloor";
 const int kButtonFrames = 4;
 const int kButtonCells = kButtonFrames + kFadeSteps;
 
-// A memory DC with a 32-bit section of its own selected: of the two kinds of bitmap a paint
-// cache may be, the one Wine makes faster.
-struct Surface {
+// A bitmap selected into a memory DC of its own, both given back when it goes.
+struct MemoryBitmap {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ replaced = nullptr;
     int width = 0;
     int height = 0;
-    DWORD* bits = nullptr;  // rows top first
 
-    Surface() = default;
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    ~Surface() {
+    MemoryBitmap() = default;
+    MemoryBitmap(const MemoryBitmap&) = delete;
+    MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+    ~MemoryBitmap() {
         if (dc != nullptr) {
             SelectObject(dc, replaced);
             DeleteDC(dc);
@@ -40,6 +38,25 @@ struct Surface {
             DeleteObject(bitmap);
         }
     }
+
+    // Takes the bitmap (made already) and selects it into a new DC like `like`.
+    bool Select(HDC like, HBITMAP made, int cx, int cy) {
+        bitmap = made;
+        dc = CreateCompatibleDC(like);
+        if (dc == nullptr || bitmap == nullptr) {
+            return false;
+        }
+        replaced = SelectObject(dc, bitmap);
+        width = cx;
+        height = cy;
+        return true;
+    }
+};
+
+// A 32-bit section of its own: of the two kinds of bitmap a paint cache may be, the one Wine
+// makes faster.
+struct Surface : MemoryBitmap {
+    DWORD* bits = nullptr;  // rows top first
 
     bool Make(HDC like, int cx, int cy) {
         BITMAPINFO info = {};
@@ -50,16 +67,9 @@ struct Surface {
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* pixels = nullptr;
-        dc = CreateCompatibleDC(like);
-        bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        if (dc == nullptr || bitmap == nullptr) {
-            return false;
-        }
+        HBITMAP section = CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
         bits = static_cast<DWORD*>(pixels);
-        replaced = SelectObject(dc, bitmap);
-        width = cx;
-        height = cy;
-        return true;
+        return Select(like, section, cx, cy);
     }
 };
 
@@ -75,34 +85,14 @@ DWORD Faded(DWORD first, DWORD second, int k) {
     return faded | DWORD(a2 + a1 * (255 - a2) / 255) << 24;
 }
 
-// A picture of the skin decoded once into a memory DC.
-struct Picture {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ replaced = nullptr;
-    int width = 0;
-    int height = 0;
-
+// A picture of the skin decoded once.
+struct Picture : MemoryBitmap {
     explicit Picture(const std::wstring& path) {
         Gdiplus::Bitmap decoded(path.c_str());
-        if (decoded.GetLastStatus() != Gdiplus::Ok ||
-            decoded.GetHBITMAP(Gdiplus::Color(0xFF000000), &bitmap) != Gdiplus::Ok) {
-            return;
-        }
-        width = int(decoded.GetWidth());
-        height = int(decoded.GetHeight());
-        dc = CreateCompatibleDC(nullptr);
-        replaced = SelectObject(dc, bitmap);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    ~Picture() {
-        if (dc != nullptr) {
-            SelectObject(dc, replaced);
-            DeleteDC(dc);
-        }
-        if (bitmap != nullptr) {
-            DeleteObject(bitmap);
+        HBITMAP made = nullptr;
+        if (decoded.GetLastStatus() == Gdiplus::Ok &&
+            decoded.GetHBITMAP(Gdiplus::Color(0xFF000000), &made) == Gdiplus::Ok) {
+            Select(nullptr, made, int(decoded.GetWidth()), int(decoded.GetHeight()));
         }
     }
 };
