@@ -75,6 +75,8 @@ protected:
         DuiSystem::RegisterHandler(main_, handler_, L"", FALSE);
         ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
         main_->ShowWindow(SW_HIDE);
+        // The dialogs come once the main loop runs.
+        ASSERT_TRUE(PumpUntil([&] { return handler_->IsSetUp() != FALSE; }));
         boot_ = handler_->GetBootTimeDialog();
         ASSERT_NE(nullptr, boot_);
         PumpFor(200);
