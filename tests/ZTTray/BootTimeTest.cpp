@@ -237,6 +237,18 @@ TEST_F(MainHandlerBeforeLoopTest, TheLoopFinishesTheSetUpByItself)
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(ball->GetSafeHwnd()) != FALSE; }));
 }
 
+// Neither the update dialog nor the memory ball's tip flashes up while the set-up makes them.
+TEST_F(MainHandlerTest, UpdateDialogAndBallTipAreMadeHidden)
+{
+    for (LPCWSTR name : {L"dlg_upgrade", L"dlg_ball_tips"}) {
+        CDlgBase* dialog = DuiSystem::Instance()->GetDuiDialog(name);
+        ASSERT_NE(nullptr, dialog) << ToUtf8(name);
+        ASSERT_NE(nullptr, dialog->GetSafeHwnd()) << ToUtf8(name);
+        EXPECT_FALSE(WasShown(dialog)) << ToUtf8(name) << " was shown while it was made";
+        EXPECT_FALSE(dialog->IsWindowVisible()) << ToUtf8(name);
+    }
+}
+
 TEST_F(MainHandlerTest, NewBootShowsTheScoreAtTheBottomRight)
 {
     MeasureNewBoot(0, 9);
