@@ -115,13 +115,17 @@ void CALLBACK ContinueSetUp(HWND, UINT, UINT_PTR, DWORD) {
     if (CDuiHandlerMain* handler = g_waitingSetUp) handler->FinishSetUp();
 }
 
+// The handler's set-up is no longer to be continued.
+void ForgetWaitingSetUp(CDuiHandlerMain* handler) {
+    if (g_waitingSetUp != handler) return;
+    g_waitingSetUp = nullptr;
+    StopSetUpTimer();
+}
+
 }  // namespace
 
 CDuiHandlerMain::~CDuiHandlerMain() {
-    if (g_waitingSetUp == this) {
-        g_waitingSetUp = nullptr;
-        StopSetUpTimer();
-    }
+    ForgetWaitingSetUp(this);
 }
 
 // The tray icon and the application timer at once; the rest once the main loop runs: a timer's
@@ -141,8 +145,7 @@ void CDuiHandlerMain::OnInit() {
 
 void CDuiHandlerMain::FinishSetUp() {
     if (g_waitingSetUp != this) return;
-    g_waitingSetUp = nullptr;
-    StopSetUpTimer();
+    ForgetWaitingSetUp(this);
     PhaseLog::Mark(L"set-up continued");
     exitDialog_ = CreateOwnDialog(L"dlg_exit");
     PhaseLog::Mark(L"exit dialog made");
@@ -257,6 +260,8 @@ void CDuiHandlerMain::OnConfirmExit() {
 }
 
 void CDuiHandlerMain::EndBackgroundWork() {
+    // A loop that ended before its first idle moment starts nothing more while the program ends.
+    ForgetWaitingSetUp(this);
     scan_.Stop();
     CDefenceBridge::EndOpenAlerts(kAlertsEndMs);
 }

@@ -41,8 +41,8 @@ public:
     // A second copy's command line, from the hand-over record at lParam.
     LRESULT OnInterprocessCommand(LPARAM lParam);
 
-    // After the main loop, before the toolkit is released: the scan and its result windows end,
-    // and open defence alerts answer the library.
+    // After the main loop, before the toolkit is released: a set-up still waiting for the loop
+    // is dropped, the scan and its result windows end, and open defence alerts answer the library.
     void EndBackgroundWork();
 
     BOOL IsBallShown() const { return showBall_; }
