@@ -430,10 +430,30 @@ void PrintBreakdown(DialogMeasures& dialogs, GdiFloor& floor, Figures& figures) 
 }
 
 // ZT_BENCH_ONLY names the one group of rounds to run ("dialogs", "rules", "rows" or "program"); unset
-// runs all.
+// runs all. "phases" runs none of them: only the start-up's phases, in as many starts as rounds.
 bool Wanted(const char* group) {
     const char* only = getenv("ZT_BENCH_ONLY");
     return only == nullptr || *only == 0 || strcmp(only, group) == 0;
+}
+
+bool PhasesOnly() {
+    const char* only = getenv("ZT_BENCH_ONLY");
+    return only != nullptr && strcmp(only, "phases") == 0;
+}
+
+// The programs whose start-up phases are taken: the tray program, an earlier installation of it
+// when ZT_BENCH_BEFORE names its folder (so that a change is measured side by side), the anchor.
+std::vector<StartPhases::Program> PhasedPrograms(const Arguments& args) {
+    std::vector<StartPhases::Program> programs{
+        {"`ZTTray.exe show`", args.install + L"ZTTray.exe", L"show"}};
+    const char* before = getenv("ZT_BENCH_BEFORE");
+    if (before != nullptr && *before != 0) {
+        std::wstring folder = Wide(before);
+        folder += folder.back() == L'\\' ? L"" : L"\\";
+        programs.push_back({"`ZTTray.exe show` of " + std::string(before), folder + L"ZTTray.exe", L"show"});
+    }
+    programs.push_back({"the loaded anchor", args.bare, LoadedArguments(args)});
+    return programs;
 }
 
 std::wstring ScratchFolder() {
@@ -442,6 +462,22 @@ std::wstring ScratchFolder() {
     std::wstring folder = std::wstring(temp) + L"zt_bench_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
+}
+
+// The table of figures beside their anchors and the goals they missed.
+void PrintFigures(const Arguments& args, Figures& figures) {
+    const char* display = getenv("DISPLAY");
+    printf(
+        "\nZTTray benchmarks under Wine: X11 driver Managed=%s, private display %s, private prefix; "
+        "%d rounds, each figure taken in turn with its anchor\n\n",
+        ManagedSetting().c_str(), display != nullptr ? display : "(unknown)", args.runs);
+    std::vector<Row> rows = Rows(args, figures);
+    PrintTable(rows);
+    std::string missed;
+    for (const Row& row : rows) {
+        missed += row.met ? "" : (missed.empty() ? "" : "; ") + row.measure;
+    }
+    printf("\nGoals missed: %s\n", missed.empty() ? "none" : missed.c_str());
 }
 
 }  // namespace
@@ -489,26 +525,15 @@ int main(int argc, char** argv) {
             ProgramRound(args, round, figures);
         }
     }
-    const char* display = getenv("DISPLAY");
-    printf(
-        "\nZTTray benchmarks under Wine: X11 driver Managed=%s, private display %s, private prefix; "
-        "%d rounds, each figure taken in turn with its anchor\n\n",
-        ManagedSetting().c_str(), display != nullptr ? display : "(unknown)", args.runs);
-    std::vector<Row> rows = Rows(args, figures);
-    PrintTable(rows);
-    std::string missed;
-    for (const Row& row : rows) {
-        missed += row.met ? "" : (missed.empty() ? "" : "; ") + row.measure;
+    if (!PhasesOnly()) {
+        PrintFigures(args, figures);
     }
-    printf("\nGoals missed: %s\n", missed.empty() ? "none" : missed.c_str());
     if (Wanted("dialogs")) {
         PrintBreakdown(dialogs, floor, figures);
     }
-    if (Wanted("program")) {
+    if (Wanted("program") || PhasesOnly()) {
         StartPhases phases(scratch);
-        phases.Take({{"`ZTTray.exe show`", args.install + L"ZTTray.exe", L"show"},
-                     {"the loaded anchor", args.bare, LoadedArguments(args)}},
-                    args.runs);
+        phases.Take(PhasedPrograms(args), args.runs);
         printf("\nWhere the start-up's time goes, as each program marks its phases (in starts of their own)\n%s",
                phases.Text().c_str());
     }

@@ -14,6 +14,7 @@
 #include "BootClock.h"
 #include "control/ControlBaseFont.h"
 #include "window/DlgBase.h"
+#include "window/DlgPopup.h"
 #include "DuiHandlerMain.h"
 #include "core/DuiSystem.h"
 #include "ShownWindows.h"
@@ -54,10 +55,13 @@ std::wstring Setting(LPCWSTR key)
 }
 
 // The tray program's main dialog with its handler over the installed skin, made on this thread
-// (the handler's set-up runs inside the window's creation). The windows shown meanwhile are
-// recorded.
+// (the tray icon comes inside the window's creation, the rest of the handler's set-up once this
+// thread takes its messages, as the main loop does). The windows shown meanwhile are recorded.
 class MainHandlerTest : public testing::Test {
 protected:
+    // Whether SetUp takes the thread's messages until the handler's set-up is done.
+    virtual bool WaitsForSetUp() const { return true; }
+
     void SetUp() override
     {
         shown_.reset(new ShownWindows);
@@ -75,6 +79,8 @@ protected:
         DuiSystem::RegisterHandler(main_, handler_, L"", FALSE);
         ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
         main_->ShowWindow(SW_HIDE);
+        if (!WaitsForSetUp()) return;
+        ASSERT_TRUE(PumpUntil([&] { return handler_->IsSetUp() != FALSE; }));
         boot_ = handler_->GetBootTimeDialog();
         ASSERT_NE(nullptr, boot_);
         PumpFor(200);
@@ -137,6 +143,12 @@ protected:
     CDlgBase* boot_ = nullptr;
 };
 
+// The same, with no message taken after the main dialog's window was made.
+class MainHandlerBeforeLoopTest : public MainHandlerTest {
+protected:
+    bool WaitsForSetUp() const override { return false; }
+};
+
 struct ScoreCase {
     int minutes;
     int seconds;
@@ -196,6 +208,45 @@ TEST_F(MainHandlerTest, ExitAndBootDialogsAreMadeHiddenNeverShownFirst)
     MeasureNewBoot(0, 9);
     EXPECT_TRUE(boot_->IsWindowVisible());
     EXPECT_TRUE(WasShown(boot_));
+}
+
+// Before the main loop runs, the handler holds only the tray icon; the first message it is given
+// meanwhile finds the whole set-up done, and so does the loop's first look at the queue.
+TEST_F(MainHandlerBeforeLoopTest, AMessageBeforeTheLoopFindsTheSetUpDone)
+{
+    EXPECT_FALSE(handler_->IsSetUp());
+    EXPECT_EQ(nullptr, handler_->GetExitDialog());
+    EXPECT_EQ(nullptr, handler_->GetBall());
+    EXPECT_EQ(1, handler_->OnDuiMessage(0, L"button.exit", 2, 0, 0));
+    EXPECT_TRUE(handler_->IsSetUp());
+    CDlgBase* exit = handler_->GetExitDialog();
+    ASSERT_NE(nullptr, exit);
+    EXPECT_TRUE(exit->IsWindowVisible());
+    EXPECT_NE(nullptr, handler_->GetBootTimeDialog());
+    EXPECT_NE(nullptr, handler_->GetBall());
+}
+
+TEST_F(MainHandlerBeforeLoopTest, TheLoopFinishesTheSetUpByItself)
+{
+    EXPECT_FALSE(handler_->IsSetUp());
+    EXPECT_TRUE(PumpUntil([&] { return handler_->IsSetUp() != FALSE; }));
+    EXPECT_NE(nullptr, handler_->GetExitDialog());
+    EXPECT_NE(nullptr, handler_->GetBootTimeDialog());
+    CDlgPopup* ball = handler_->GetBall();
+    ASSERT_NE(nullptr, ball);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(ball->GetSafeHwnd()) != FALSE; }));
+}
+
+// Neither the update dialog nor the memory ball's tip flashes up while the set-up makes them.
+TEST_F(MainHandlerTest, UpdateDialogAndBallTipAreMadeHidden)
+{
+    for (LPCWSTR name : {L"dlg_upgrade", L"dlg_ball_tips"}) {
+        CDlgBase* dialog = DuiSystem::Instance()->GetDuiDialog(name);
+        ASSERT_NE(nullptr, dialog) << ToUtf8(name);
+        ASSERT_NE(nullptr, dialog->GetSafeHwnd()) << ToUtf8(name);
+        EXPECT_FALSE(WasShown(dialog)) << ToUtf8(name) << " was shown while it was made";
+        EXPECT_FALSE(dialog->IsWindowVisible()) << ToUtf8(name);
+    }
 }
 
 TEST_F(MainHandlerTest, NewBootShowsTheScoreAtTheBottomRight)

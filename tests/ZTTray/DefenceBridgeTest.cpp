@@ -75,6 +75,9 @@ protected:
         DuiSystem::RegisterHandler(main_, handler, L"", FALSE);
         ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
         main_->ShowWindow(SW_HIDE);
+        // The handler's set-up loads the program folder's library once the main loop runs: it
+        // is over before a test loads its own.
+        ASSERT_TRUE(PumpUntil([&] { return handler->IsSetUp() != FALSE; }));
     }
 
     void TearDown() override

@@ -254,6 +254,8 @@ protected:
         DuiSystem::RegisterHandler(main_, handler_, L"", FALSE);
         ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
         main_->ShowWindow(SW_HIDE);
+        // The ball comes once the main loop runs.
+        ASSERT_TRUE(PumpUntil([&] { return handler_->IsSetUp() != FALSE; }));
         ball_ = dynamic_cast<CPopupBall*>(handler_->GetBall());
         ASSERT_NE(nullptr, ball_);
         window_ = ball_->GetSafeHwnd();

@@ -98,12 +98,55 @@ const CDuiHandlerMain::ProgramEntry CDuiHandlerMain::kPrograms[] = {
 
 // ---- set-up ----
 
+namespace {
+
+// The handler whose set-up waits for the main loop, and the timer that continues it. One main
+// handler at a time; both are touched on the UI thread only.
+CDuiHandlerMain* g_waitingSetUp = nullptr;
+UINT_PTR g_setUpTimer = 0;
+
+void StopSetUpTimer() {
+    if (g_setUpTimer) KillTimer(nullptr, g_setUpTimer);
+    g_setUpTimer = 0;
+}
+
+void CALLBACK ContinueSetUp(HWND, UINT, UINT_PTR, DWORD) {
+    StopSetUpTimer();
+    if (CDuiHandlerMain* handler = g_waitingSetUp) handler->FinishSetUp();
+}
+
+// The handler's set-up is no longer to be continued.
+void ForgetWaitingSetUp(CDuiHandlerMain* handler) {
+    if (g_waitingSetUp != handler) return;
+    g_waitingSetUp = nullptr;
+    StopSetUpTimer();
+}
+
+}  // namespace
+
+CDuiHandlerMain::~CDuiHandlerMain() {
+    ForgetWaitingSetUp(this);
+}
+
+// The tray icon and the application timer at once; the rest once the main loop runs: a timer's
+// message comes only when the loop has found nothing else to do, so the program answers its icon
+// and its messages first. Anything the handler is asked before then finishes the set-up first.
 void CDuiHandlerMain::OnInit() {
     PhaseLog::Mark(L"main dialog's window made");
     DuiSystem* system = DuiSystem::Instance();
     system->InitTrayIcon(0, L"", L"", L"");
     timerId_ = DuiSystem::AddDuiTimer(kAppTimerMs, L"", TRUE);
     PhaseLog::Mark(L"tray icon and timer");
+    if (g_waitingSetUp && g_waitingSetUp != this) g_waitingSetUp->FinishSetUp();
+    g_waitingSetUp = this;
+    g_setUpTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, ContinueSetUp);
+    if (!g_setUpTimer) FinishSetUp();
+}
+
+void CDuiHandlerMain::FinishSetUp() {
+    if (g_waitingSetUp != this) return;
+    ForgetWaitingSetUp(this);
+    PhaseLog::Mark(L"set-up continued");
     exitDialog_ = CreateOwnDialog(L"dlg_exit");
     PhaseLog::Mark(L"exit dialog made");
     bootDialog_ = CreateOwnDialog(L"dlg_boottime");
@@ -119,6 +162,10 @@ void CDuiHandlerMain::OnInit() {
     PhaseLog::Mark(L"update checker started");
     scan_.Init();
     PhaseLog::Mark(L"vulnerability scan started");
+}
+
+BOOL CDuiHandlerMain::IsSetUp() const {
+    return g_waitingSetUp != this;
 }
 
 // A modeless dialog of the skin with the main dialog as parent, listed with the system object.
@@ -164,6 +211,7 @@ void CDuiHandlerMain::LoadDefenceApi() {
 LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam);
     if (answer) return answer;
+    if (OnSetUpThread()) FinishSetUp();
     LogMessage(L"CDuiHandlerMain", uID, strName, uMsg, wParam, lParam);
     if (uID == kHandOverControlId) return OnInterprocessCommand(lParam);
     return RunRoute(strName, uMsg) || StartProgramFor(strName, uMsg) ? 1 : 0;
@@ -212,6 +260,8 @@ void CDuiHandlerMain::OnConfirmExit() {
 }
 
 void CDuiHandlerMain::EndBackgroundWork() {
+    // A loop that ended before its first idle moment starts nothing more while the program ends.
+    ForgetWaitingSetUp(this);
     scan_.Stop();
     CDefenceBridge::EndOpenAlerts(kAlertsEndMs);
 }
@@ -242,6 +292,11 @@ void CDuiHandlerMain::OnRetry() {
 
 void CDuiHandlerMain::ShowBall(BOOL show) {
     if (CDlgPopup* ball = ball_.Get()) ball->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+BOOL CDuiHandlerMain::OnSetUpThread() const {
+    HWND main = m_pDlg ? m_pDlg->GetSafeHwnd() : nullptr;
+    return main && GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId();
 }
 
 void CDuiHandlerMain::BringMainForward() {

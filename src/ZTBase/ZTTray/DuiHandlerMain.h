@@ -16,7 +16,7 @@ class CDuiHandlerMain : public CDuiHandler {
 public:
     CDuiHandlerMain() = default;
     // Ends the vulnerability scan, then the update checker.
-    ~CDuiHandlerMain() override = default;
+    ~CDuiHandlerMain() override;
 
     void SetDialog(CDlgBase* dialog) { m_pDlg = dialog; }
 
@@ -24,6 +24,13 @@ public:
     void OnInit() override;
     LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT uTimerID, CString strTimerName) override;
+
+    // The set-up's steps after the tray icon and the application timer (the dialogs, the memory
+    // ball, the boot time, the defence library, the update checker and the scan), which OnInit
+    // leaves to the main loop; does nothing when they are done or OnInit has not run.
+    void FinishSetUp();
+    // Whether no step of the set-up waits for the main loop.
+    BOOL IsSetUp() const;
 
     // The tray menu "menu_tray", its bottom edge at the cursor.
     void ShowTrayMenu();
@@ -34,8 +41,8 @@ public:
     // A second copy's command line, from the hand-over record at lParam.
     LRESULT OnInterprocessCommand(LPARAM lParam);
 
-    // After the main loop, before the toolkit is released: the scan and its result windows end,
-    // and open defence alerts answer the library.
+    // After the main loop, before the toolkit is released: a set-up still waiting for the loop
+    // is dropped, the scan and its result windows end, and open defence alerts answer the library.
     void EndBackgroundWork();
 
     BOOL IsBallShown() const { return showBall_; }
@@ -76,6 +83,8 @@ private:
     void HideBootTimeDialog();
     BOOL LayOutBootDigits(int minutes, int seconds);
     void BringMainForward();
+    // Whether the caller runs on the main dialog's thread, which makes the set-up's windows.
+    BOOL OnSetUpThread() const;
 
     CDlgBase* m_pDlg = nullptr;  // not owned: "dlg_main", which lives for the whole run
     UINT timerId_ = 0;           // the 500 ms named timer

@@ -96,11 +96,14 @@ void CPopupBall::FindSkinControls() {
 }
 
 void CPopupBall::CreateTips() {
-    tips_ = DuiSystem::CreateDuiDialog(L"dlg_ball_tips", this, L"", FALSE, 0, TRUE);
+    // Made without its window, which then starts hidden: it never flashes up at start.
+    tips_ = DuiSystem::CreateDuiDialog(L"dlg_ball_tips", this, L"", TRUE, 0, TRUE);
     if (tips_ == nullptr) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", L"dlg_ball_tips");
         return;
     }
+    tips_->SetStartHidden(TRUE);
+    tips_->Create(tips_->GetIDTemplate(), nullptr);
     tips_->ShowWindow(SW_HIDE);
 }
 

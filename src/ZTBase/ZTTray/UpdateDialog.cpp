@@ -93,11 +93,14 @@ const CUpdateDialog::Look CUpdateDialog::kLooks[] = {
 };
 
 BOOL CUpdateDialog::Create(CDlgBase* mainDialog, const CString& currentVersion) {
-    dialog_ = DuiSystem::CreateDuiDialog(L"dlg_upgrade", mainDialog, L"", FALSE, 0, TRUE);
+    // Made without its window, which then starts hidden: it never flashes up at start.
+    dialog_ = DuiSystem::CreateDuiDialog(L"dlg_upgrade", mainDialog, L"", TRUE, 0, TRUE);
     if (!dialog_) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", L"dlg_upgrade");
         return FALSE;
     }
+    dialog_->SetStartHidden(TRUE);
+    dialog_->Create(dialog_->GetIDTemplate(), nullptr);
     dialog_->ShowWindow(SW_HIDE);
     SetTitle(L"text.current_version", FormatWide(L"当前版本：Ver%s", currentVersion.GetString()).c_str());
     return TRUE;
