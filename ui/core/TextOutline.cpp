@@ -33,8 +33,11 @@ bool Kept(WCHAR c) {
                           (c < 0xD800 || c > 0xDFFF) && std::iswprint(c));
 }
 
+// Whether single precision holds the value exactly. The float goes through memory: kept in an
+// x87 register it would not be rounded.
 bool FloatExact(double value) {
-    return double(float(value)) == value;
+    volatile float single = float(value);
+    return double(single) == value;
 }
 
 double FromFixed(const FIXED& value) {
