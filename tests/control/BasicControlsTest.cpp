@@ -13,6 +13,9 @@
 #include "control/DuiText.h"
 #include "control/FourLookButton.h"
 #include "control/ImageString.h"
+#include "control/TextDrawing.h"
+#include "core/DuiSystem.h"
+#include "core/TextExtent.h"
 #include "Canvas.h"
 #include "TestKit.h"
 
@@ -479,6 +482,43 @@ TEST_F(BasicControls, ALongTextScrollsByWheelAndItsBarDraggedByTheMouseReportsPo
     uint32_t bottom = canvas_.At(464, 330);
     EXPECT_TRUE(Near(bottom, kRed) || Near(bottom, kGreen) || Near(bottom, kBlue)) << "the thumb at the bottom";
     EXPECT_NE(Sum(canvas_, CRect(10, 150, 400, 250)), before);
+}
+
+// A text's content height is its title's height wrapped at its width as GDI+ measures it (or
+// its own height when taller), told from the skin's glyph pictures: numbers in cells narrower
+// than they are, words, line feeds and Chinese, in the alignments a skin gives.
+TEST_F(BasicControls, ATextsContentHeightIsGdiplusWrappedHeightToldFromGlyphs) {
+    const wchar_t* controls[] = {
+        L"<text name=\"t0\" title=\"997\" fontwidth=\"11\" pos=\"0,0,20,16\"/>",
+        L"<text name=\"t1\" title=\"123456 7890\" fontwidth=\"11\" pos=\"0,20,14,36\"/>",
+        L"<text name=\"t2\" title=\"Ag Wjqy123456 more words than fit\" fontwidth=\"24\" align=\"center\" "
+        L"pos=\"0,40,110,60\"/>",
+        L"<text name=\"t3\" title=\"first&#10;second line\" fontwidth=\"13\" valign=\"bottom\" pos=\"0,70,200,80\"/>",
+        L"<text name=\"t4\" title=\"\x5185\x5b58\x5360\x7528\x7387\x5185\x5b58\x5360\x7528 12%\" fontwidth=\"12\" "
+        L"fontname=\"WenQuanYi Micro Hei\" pos=\"0,90,40,100\"/>",
+    };
+    std::wstring body;
+    for (const wchar_t* control : controls) {
+        body += control;
+    }
+    ASSERT_NE(Open(body), nullptr);
+    GlyphText& glyphs = DuiSystem::Instance()->GetSkinCache().Glyphs();
+    for (const wchar_t* name : {L"t0", L"t1", L"t2", L"t3", L"t4"}) {
+        CDuiText* text = Find<CDuiText>(name);
+        ASSERT_NE(text, nullptr);
+        const long told = glyphs.Measured();
+        Draw(text);
+        EXPECT_EQ(told + 1, glyphs.Measured()) << "told from glyphs: " << std::string(name, name + wcslen(name));
+        std::shared_ptr<Gdiplus::Font> font = ControlLooks::MakeFont(*text);
+        Gdiplus::StringFormat format;
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        format.SetAlignment(Gdiplus::StringAlignment(text->GetGDIHAlign()));
+        const int v = text->GetGDIVAlign();
+        format.SetLineAlignment(Gdiplus::StringAlignment(v == kAlignVCenter ? 1 : v == kAlignBottom ? 2 : 0));
+        const int measured = GetTextExtentWrapped(*font, &format, text->GetRect().Width(), text->GetTitle()).cy;
+        EXPECT_EQ(std::max(measured, text->GetRect().Height()), text->GetContentHeight())
+            << std::string(name, name + wcslen(name));
+    }
 }
 
 }  // namespace

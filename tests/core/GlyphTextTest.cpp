@@ -146,11 +146,30 @@ TEST_F(GlyphTextTest, CjkTextsAsGdiplusDrawsThem) {
         {cjk, 12, 0, L"\x5185\x5b58\x5360\x7528", {0, 0, 160, 40}, kTextFlags, 1, 1, 0xFF2786E6},
         {cjk, 13, 0, L"\x5185\x5b58 \x5360\x7528\x7387 \x5185\x5b58\x5360\x7528", {0, 0, 50, 100}, kTextFlags, 0, 0,
          0xFF000000},
+        // Cut between characters where no blank is, in every alignment.
+        {cjk, 12, 0, L"\x5185\x5b58\x5360\x7528\x7387\x5185\x5b58\x5360\x7528 12%", {1, 0, 40, 100}, kTextFlags, 0, 0,
+         0xFF000000},
+        {cjk, 11, 0, L"\x5185\x5b58\x5360\x7528\x7387\x5185\x5b58", {0, 2, 30, 100}, kTextFlags, 1, 0, 0xFF2786E6},
+        {cjk, 15, 0, L"\x5185\x5b58\x5360\x7528\x7387\n\x5185\x5b58", {0, 0, 52, 100}, kTextFlags, 2, 0, 0xFF000000},
     };
     for (const TextCase& c : cases) {
         int differing = 0;
         EXPECT_TRUE(Draw(c, &differing)) << Describe(c);
         EXPECT_EQ(0, differing) << Describe(c);
+    }
+}
+
+// Numbers in cells 20 and 14 pixels wide, as a dialog of a thousand cells shows them: wrapped
+// where they do not fit.
+TEST_F(GlyphTextTest, NumbersInNarrowCellsAreDrawnAsGdiplus) {
+    for (int width : {20, 14}) {
+        for (int n = 0; n < 1000; n += 7) {
+            const TextCase c{face_, 11, 0, std::to_wstring(n), {0, 0, Gdiplus::REAL(width), 16}, kTextFlags, 0, 0,
+                             0xFF000000};
+            int differing = 0;
+            EXPECT_TRUE(Draw(c, &differing)) << Describe(c);
+            EXPECT_EQ(0, differing) << Describe(c);
+        }
     }
 }
 
@@ -222,30 +241,139 @@ TEST_F(GlyphTextTest, RefusesWhatItDoesNotReproduce) {
     EXPECT_EQ(0u, std::count_if(pixels.begin(), pixels.end(), [](DWORD p) { return p != kBack; }));
 }
 
-// One-line texts get GDI+'s wrapped height without a GDI+ call; the rest are left to GDI+.
-TEST_F(GlyphTextTest, WrappedHeightIsTheOneGdiplusMeasures) {
+// ---- wrapped heights ----
+
+struct MeasureCase {
+    std::wstring face;
+    int size;
+    int style;
+    std::wstring text;
+    int width;
+    int hAlign;
+    int vAlign;
+};
+
+std::string Describe(const MeasureCase& c) {
+    TextCase drawn{c.face, c.size, c.style, c.text, {0, 0, Gdiplus::REAL(c.width), 0}, kTextFlags, c.hAlign,
+                   c.vAlign, 0};
+    return Describe(drawn);
+}
+
+// Measures the case from the glyphs and by GDI+'s outline: whether the glyphs told a height, and
+// whether it is the one GDI+ measures.
+struct Measured {
+    bool told = false;
+    bool same = true;
+};
+
+Measured MeasureBothWays(GlyphText& glyphs, const MeasureCase& c) {
+    Gdiplus::Font font(c.face.c_str(), Gdiplus::REAL(c.size), c.style, Gdiplus::UnitPixel);
     Gdiplus::StringFormat format;
     format.SetFormatFlags(kTextFlags);
-    const struct {
-        int size;
-        const wchar_t* text;
-        int width;
-        bool told;
-    } cases[] = {
-        {11, L"1", 20, true},          {11, L"97", 20, true},          {11, L"Hello 1234 gjy", 200, true},
-        {12, L"gjy (x) %", 100, true}, {15, L"W", 40, true},           {24, L"Mmm", 100, true},
-        {12, L"", 40, true},
-        {11, L"997", 20, false},       {12, L"two\nlines", 200, false}, {12, L"Hello 1234 gjy", 60, false},
-    };
-    for (const auto& c : cases) {
-        Gdiplus::Font font(face_.c_str(), Gdiplus::REAL(c.size), 0, Gdiplus::UnitPixel);
-        int height = 0;
-        const bool told = glyphs_.WrappedHeight(font, &format, c.width, c.text, height) != FALSE;
-        EXPECT_EQ(c.told, told) << c.size << " " << c.width;
-        if (told) {
-            EXPECT_EQ(GetTextExtentWrapped(font, &format, c.width, c.text).cy, height) << c.size << " " << c.width;
+    format.SetAlignment(Gdiplus::StringAlignment(c.hAlign));
+    format.SetLineAlignment(Gdiplus::StringAlignment(c.vAlign));
+    Measured measured;
+    int height = 0;
+    measured.told = glyphs.WrappedHeight(font, &format, c.width, c.text.c_str(), height) != FALSE;
+    if (measured.told) {
+        measured.same = height == GetTextExtentWrapped(font, &format, c.width, c.text.c_str()).cy;
+    }
+    return measured;
+}
+
+// The texts the controls measure, over widths from far narrower than a character to far wider
+// than the text, in every alignment: words wrapped at blanks, words cut into lines, line feeds,
+// blanks at either end, Chinese with and without blanks, digits.
+TEST_F(GlyphTextTest, WrappedHeightsAreTheOnesGdiplusMeasures) {
+    std::vector<std::wstring> faces = {face_};
+    if (!CjkFace().empty()) {
+        faces.push_back(CjkFace());
+    }
+    const wchar_t* texts[] = {
+        L"Hello 1234 gjy", L"one two three four five six seven", L"unbreakablewordhere", L"first\nsecond line",
+        L"a\n\nb", L"  leading blanks", L"trailing   ", L"(x) y. Q, W%", L"", L"Ag Wjqy123456 Mmm iiii",
+        L"997", L"12", L"\x5185\x5b58\x5360\x7528\x7387 12%",
+        L"\x5185\x5b58 \x5360\x7528\x7387 \x5185\x5b58\x5360\x7528", L"\x5185\x5b58" L"abc 123\n\x5360\x7528"};
+    const int sizes[] = {9, 11, 12, 15, 24};
+    const int widths[] = {1, 8, 20, 33, 44, 60, 100, 200, 1000};
+    int count = 0, told = 0;
+    for (const std::wstring& face : faces) {
+        for (int size : sizes) {
+            for (const wchar_t* text : texts) {
+                for (int width : widths) {
+                    const int style = (count % 7 == 3) ? Gdiplus::FontStyleBold : 0;
+                    const MeasureCase c{face, size, style, text, width, count % 3, count / 3 % 3};
+                    const Measured m = MeasureBothWays(glyphs_, c);
+                    ++count;
+                    told += m.told ? 1 : 0;
+                    EXPECT_TRUE(m.same) << Describe(c);
+                }
+            }
         }
     }
+    EXPECT_GT(told, count * 9 / 10) << count;
+}
+
+// The first paint of a thousand-cell dialog: every number up to 999 in a cell 20 pixels wide,
+// most of them wrapped, and a few other cell widths.
+TEST_F(GlyphTextTest, NumbersInNarrowCellsAreMeasuredAsGdiplus) {
+    for (int width : {20, 14, 9}) {
+        int told = 0;
+        for (int n = 0; n < 1000; ++n) {
+            const MeasureCase c{face_, 11, 0, std::to_wstring(n), width, 0, 0};
+            const Measured m = MeasureBothWays(glyphs_, c);
+            told += m.told ? 1 : 0;
+            EXPECT_TRUE(m.same) << Describe(c);
+        }
+        EXPECT_GT(told, 950) << width;
+    }
+}
+
+// Random texts of words, Chinese, blanks and line feeds at random widths, sizes and alignments.
+TEST_F(GlyphTextTest, RandomWrappedHeightsAreTheOnesGdiplusMeasures) {
+    const wchar_t* words[] = {L"a",     L"ab",   L"Hello", L"1234", L"gjy",   L"997",           L"W",
+                              L"iiii",  L"Mmmmm", L"%",    L"(x)",  L"y.",    L"longerwordhere", L"Q,",
+                              L"\x5185\x5b58", L"\x5360\x7528\x7387\x5185\x5b58\x5360", L"-"};
+    const std::wstring cjk = CjkFace();
+    srand(44);
+    int told = 0;
+    const int count = 400;
+    for (int k = 0; k < count; ++k) {
+        MeasureCase c{rand() % 3 == 0 && !cjk.empty() ? cjk : face_, 8 + rand() % 20, rand() % 5 == 0 ? 1 : 0,
+                      L"", 1 + rand() % 240, rand() % 3, rand() % 3};
+        for (int i = 0, n = 1 + rand() % 8; i < n; ++i) {
+            c.text += i == 0 ? L"" : rand() % 8 == 0 ? L"  " : rand() % 8 == 0 ? L"\n" : L" ";
+            c.text += words[rand() % (sizeof(words) / sizeof(words[0]))];
+        }
+        const Measured m = MeasureBothWays(glyphs_, c);
+        told += m.told ? 1 : 0;
+        EXPECT_TRUE(m.same) << k << ": " << Describe(c);
+    }
+    EXPECT_GT(told, count * 9 / 10);
+}
+
+// Left to GDI+: formats, characters and fonts this measuring does not reproduce.
+TEST_F(GlyphTextTest, WrappedHeightRefusesWhatItDoesNotReproduce) {
+    Gdiplus::Font font(face_.c_str(), 12, 0, Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(kTextFlags);
+    int height = 0;
+    EXPECT_TRUE(glyphs_.WrappedHeight(font, &format, 60, L"some words here", height));
+    for (const wchar_t* text : {L"a\ttab", L"a\rreturn", L"a\x2028line"}) {
+        EXPECT_FALSE(glyphs_.WrappedHeight(font, &format, 60, text, height));
+    }
+    EXPECT_FALSE(glyphs_.WrappedHeight(font, &format, 0, L"no width", height));
+    Gdiplus::StringFormat noWrap;
+    noWrap.SetFormatFlags(kTitleFlags);
+    EXPECT_FALSE(glyphs_.WrappedHeight(font, &noWrap, 60, L"some words here", height));
+    Gdiplus::StringFormat prefix;
+    prefix.SetFormatFlags(kTextFlags);
+    prefix.SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
+    EXPECT_FALSE(glyphs_.WrappedHeight(font, &prefix, 60, L"&File", height));
+    Gdiplus::Font underlined(face_.c_str(), 12, Gdiplus::FontStyleUnderline, Gdiplus::UnitPixel);
+    EXPECT_FALSE(glyphs_.WrappedHeight(underlined, &format, 60, L"some words here", height));
+    Gdiplus::Font points(face_.c_str(), 12, 0, Gdiplus::UnitPoint);
+    EXPECT_FALSE(glyphs_.WrappedHeight(points, &format, 60, L"some words here", height));
 }
 
 }  // namespace

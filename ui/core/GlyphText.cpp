@@ -2,6 +2,8 @@
 #include "core/GlyphText.h"
 
 #include "core/TextExtent.h"
+#include "core/TextLines.h"
+#include "core/TextOutline.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,9 +17,18 @@ const INT kKnownFlags =
     Gdiplus::StringFormatFlagsMeasureTrailingSpaces | Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip;
 const int kFullCoverage = 64;    // a glyph picture's coverage levels (GGO_GRAY8_BITMAP)
 const size_t kMaxGlyphs = 4096;  // beyond this many pictures of one font all are forgotten
-// Drawn wrapped on two lines and measured on one when a font is first used.
+// Drawn wrapped on two lines when a font is first used.
 const wchar_t kProbe[] = L"Ag1y% Wjq";
-const wchar_t kOneLineProbe[] = L"Ag1y%";
+// Measured wrapped when a font is first used, at widths in tenths of an em: on one line, wrapped
+// at a blank, a word cut into lines, a line feed, a second line that adds to the outline.
+const struct {
+    const wchar_t* text;
+    int tenths;
+} kMeasureProbes[] = {{L"Ag1y%", 200},
+                      {L"Ag1y% Wjq 997", 40},
+                      {L"Wjq1234567", 20},
+                      {L"Ag\nWj y", 200},
+                      {L"Ag Wjqy123456", 65}};
 
 const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
@@ -69,7 +80,7 @@ void Grow(RECT& box, const RECT& more) {
 
 // One line of a text laid out: its characters, where each starts from the line's origin, its
 // width, its top below the text's top, and around its origin (y on the baseline, growing
-// downwards) the pixels its glyphs ink and the box of their unhinted outlines.
+// downwards) the pixels its glyphs ink.
 struct GlyphText::Line {
     int first = 0;
     int count = 0;
@@ -77,7 +88,6 @@ struct GlyphText::Line {
     int width = 0;
     int top = 0;
     RECT ink = {};
-    RECT outline = {};
     POINT origin = {};
 };
 
@@ -96,9 +106,8 @@ public:
     // drawing does not reproduce.
     BOOL Lay(const CString& text, const Gdiplus::RectF& rect, const Format& format, std::vector<Line>& lines);
     void Paint(const Pixels& target, const CString& text, const std::vector<Line>& lines, DuiArgb colour);
-    // The wrapped extent's height of a text that stays on one line at width, FALSE when its
-    // outline might be taller than the font's line.
-    BOOL OneLineHeight(const CString& text, int width, int& height);
+    // The wrapped extent's height of text at width, FALSE when it is not sure.
+    BOOL WrappedHeight(const CString& text, int width, int& height);
 
 private:
     struct Glyph {
@@ -106,7 +115,6 @@ private:
         RECT box = {};                // the picture around the pen, y growing downwards
         int pitch = 0;
         std::vector<BYTE> coverage;   // 0 .. kFullCoverage
-        RECT outline = {};            // the unhinted outline, rounded outwards
     };
 
     const Glyph& GlyphOf(WCHAR c);
@@ -116,6 +124,7 @@ private:
     BOOL Place(const Gdiplus::RectF& rect, const Format& format, double left, double width, int height,
                std::vector<Line>& lines) const;
     void Check(const Gdiplus::Font& font);
+    bool CheckMeasures(const Gdiplus::Font& font);
 
     HDC dc_ = nullptr;
     HFONT font_ = nullptr;
@@ -126,9 +135,10 @@ private:
     bool draws_ = false;
     bool measures_ = false;
     std::unordered_map<WCHAR, Glyph> glyphs_;
+    TextOutline outline_;    // the wrapped heights
 };
 
-GlyphText::Face::Face(const Gdiplus::Font& font) {
+GlyphText::Face::Face(const Gdiplus::Font& font) : outline_(font) {
     margin_ = font.GetSize() / 6.0;
     fontHeight_ = FontLineHeight(font);
     dc_ = ::CreateCompatibleDC(nullptr);
@@ -168,7 +178,7 @@ GlyphText::Face::~Face() {
 }
 
 // The probe drawn wrapped by GDI+ and here over the same pixels must come out the same, and the
-// one-line probe's wrapped height the same as GDI+ measures it.
+// measuring probes' wrapped heights the same as GDI+ measures them.
 void GlyphText::Face::Check(const Gdiplus::Font& font) {
     std::vector<Line> lines;
     Format format;
@@ -205,9 +215,27 @@ void GlyphText::Face::Check(const Gdiplus::Font& font) {
         }
         return true;
     });
-    int measured = 0;
-    measures_ = OneLineHeight(kOneLineProbe, width, measured) &&
-                measured == GetTextExtentWrapped(font, &gdiFormat, width, kOneLineProbe).cy;
+    measures_ = CheckMeasures(font);
+}
+
+// Every probe told is told as GDI+ measures it, and all but one are told.
+bool GlyphText::Face::CheckMeasures(const Gdiplus::Font& font) {
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    const int em = std::max(Round(margin_ * 6), 1);
+    int told = 0;
+    for (const auto& probe : kMeasureProbes) {
+        int height = 0;
+        const int width = probe.tenths * em / 10;
+        if (!WrappedHeight(probe.text, width, height)) {
+            continue;
+        }
+        if (height != GetTextExtentWrapped(font, &format, width, probe.text).cy) {
+            return false;
+        }
+        ++told;
+    }
+    return told + 1 >= int(sizeof(kMeasureProbes) / sizeof(kMeasureProbes[0]));
 }
 
 const GlyphText::Face::Glyph& GlyphText::Face::GlyphOf(WCHAR c) {
@@ -242,18 +270,6 @@ const GlyphText::Face::Glyph& GlyphText::Face::GlyphOf(WCHAR c) {
             return glyph;
         }
     }
-    DWORD outline = ::GetGlyphOutlineW(dc_, c, GGO_NATIVE | GGO_UNHINTED, &metrics, 0, nullptr, &kIdentity);
-    if (outline == GDI_ERROR) {
-        return glyph;
-    }
-    if (outline > 0) {
-        if (::GetGlyphOutlineW(dc_, c, GGO_METRICS | GGO_UNHINTED, &metrics, 0, nullptr, &kIdentity) == GDI_ERROR) {
-            return glyph;
-        }
-        glyph.outline = {metrics.gmptGlyphOrigin.x, -metrics.gmptGlyphOrigin.y,
-                         metrics.gmptGlyphOrigin.x + LONG(metrics.gmBlackBoxX),
-                         -metrics.gmptGlyphOrigin.y + LONG(metrics.gmBlackBoxY)};
-    }
     glyph.present = true;
     return glyph;
 }
@@ -261,7 +277,6 @@ const GlyphText::Face::Glyph& GlyphText::Face::GlyphOf(WCHAR c) {
 BOOL GlyphText::Face::Measure(const CString& text, Line& line) {
     line.starts.assign(size_t(line.count), 0);
     line.ink = RECT();
-    line.outline = RECT();
     if (line.count == 0) {
         return TRUE;
     }
@@ -278,78 +293,36 @@ BOOL GlyphText::Face::Measure(const CString& text, Line& line) {
         }
         int start = i > 0 ? ends[size_t(i) - 1] : 0;
         line.starts[size_t(i)] = start;
-        RECT box = glyph.box, outline = glyph.outline;
+        RECT box = glyph.box;
         ::OffsetRect(&box, start, 0);
-        ::OffsetRect(&outline, start, 0);
         Grow(line.ink, box);
-        Grow(line.outline, outline);
     }
     return TRUE;
 }
 
-// GDI+'s line breaking: as many characters as fit the width, a line ended early at a line feed,
-// or else taken back to the last blank (a word longer than the line is cut where it stops
-// fitting); blanks after the cut are skipped, blanks before it are not drawn.
+// The lines as GDI+ breaks them at the font's size, each measured for its glyphs; a line that
+// does not fit unwrapped is cut otherwise.
 BOOL GlyphText::Face::Break(const CString& text, int nwidth, INT flags, std::vector<Line>& lines, int nheight,
                             int& height) {
-    const int length = text.GetLength();
-    LPCWSTR s = text;
-    int sum = 0;
+    std::vector<TextLine> broken;
     height = 0;
-    while (sum < length) {
-        int fit = 0;
-        SIZE size = {};
-        if (!::GetTextExtentExPointW(dc_, s + sum, length - sum, nwidth, &fit, nullptr, &size)) {
+    if (!BreakTextLines(dc_, text, text.GetLength(), nwidth, nheight, broken)) {
+        return FALSE;
+    }
+    for (const TextLine& part : broken) {
+        if (part.wrapped && (flags & Gdiplus::StringFormatFlagsNoWrap)) {
             return FALSE;
-        }
-        const int fitted = fit;
-        if (fit == 0) {
-            break;
-        }
-        int feed = 0;
-        while (feed < fit && s[sum + feed] != L'\n') {
-            ++feed;
-        }
-        int end = fit;
-        if (feed < fit) {
-            end = fit = feed;
-        } else if (fit < length - sum) {
-            if (s[sum + fit] == L' ') {
-                while (sum + fit < length && s[sum + fit] == L' ') {
-                    ++fit;
-                }
-            } else {
-                while (s[sum + fit - 1] != L' ') {
-                    if (--fit == 0) {
-                        fit = fitted;
-                        break;
-                    }
-                }
-            }
-            end = fit;
-            while (end > 0 && s[sum + end - 1] == L' ') {
-                --end;
-            }
         }
         Line line;
-        line.first = sum;
-        line.count = end;
-        line.top = height;
-        if (!::GetTextExtentExPointW(dc_, s + sum, end, nwidth, nullptr, nullptr, &size) || !Measure(text, line)) {
+        line.first = part.first;
+        line.count = part.count;
+        line.top = part.top;
+        line.width = part.width;
+        if (!Measure(text, line)) {
             return FALSE;
         }
-        line.width = int(size.cx);
         lines.push_back(line);
-        // A line that does not fit unwrapped is cut otherwise.
-        const bool wrapped = feed == fitted && fitted < length - sum;
-        if (wrapped && (flags & Gdiplus::StringFormatFlagsNoWrap)) {
-            return FALSE;
-        }
-        sum += fit + (feed < fitted ? 1 : 0);
-        height += int(size.cy);
-        if (height > nheight) {
-            break;
-        }
+        height = part.top + part.height;
     }
     return TRUE;
 }
@@ -464,28 +437,15 @@ void GlyphText::Face::Paint(const Pixels& target, const CString& text, const std
     }
 }
 
-BOOL GlyphText::Face::OneLineHeight(const CString& text, int width, int& height) {
-    Line line;
-    line.count = text.GetLength();
-    for (int i = 0; i < line.count; ++i) {
-        if (!KnownCharacter(text[i]) || text[i] == L'\n') {
-            return FALSE;
-        }
-    }
-    SIZE extent = {};
-    if (width <= 0 || (line.count > 0 && !::GetTextExtentPoint32W(dc_, text, line.count, &extent)) ||
-        extent.cx + 2 * margin_ + 1 > width || !Measure(text, line)) {
+// GDI+'s wrapped height from the height of the text's outline; a fraction of the outline's
+// height counts only as being there.
+BOOL GlyphText::Face::WrappedHeight(const CString& text, int width, int& height) {
+    double outline = 0;
+    if (!outline_.Height(text, width, outline)) {
         return FALSE;
     }
-    // The outline's rounded-out box, and half a pixel more, is as tall as the outline can be.
-    const RECT& box = line.outline;
-    Gdiplus::REAL outline = box.bottom > box.top ? Gdiplus::REAL(box.bottom - box.top) + 0.5f : 0;
-    Gdiplus::REAL font = Gdiplus::REAL(fontHeight_);
-    int oneLine = WrappedTextExtentHeight(font, 0);
-    if (WrappedTextExtentHeight(font, outline) != oneLine) {
-        return FALSE;
-    }
-    height = oneLine;
+    const Gdiplus::REAL read = outline > 0 ? Gdiplus::REAL(std::floor(outline) + 0.5) : 0;
+    height = WrappedTextExtentHeight(Gdiplus::REAL(fontHeight_), read);
     return TRUE;
 }
 
@@ -546,7 +506,7 @@ BOOL GlyphText::WrappedHeight(const Gdiplus::Font& font, const Gdiplus::StringFo
     }
     DuiLockGuard guard(lock_);
     Face* face = FaceOf(font);
-    if (face == nullptr || !face->Measures() || !face->OneLineHeight(text, width, height)) {
+    if (face == nullptr || !face->Measures() || !face->WrappedHeight(text, width, height)) {
         return FALSE;
     }
     ++measured_;

@@ -1,11 +1,13 @@
-// One line of text drawn and measured the way GDI+ does it here, without a GDI+ call: the font's
-// hinted glyphs at its hinted advances, after a lead of a sixth of the em, on the font's ascent,
-// blended in the text colour straight into a paint cache's 32-bit pixels; and the height of a
-// wrapped text that stays on one line. Each font is checked once against GDI+ itself (a probe
-// drawn and measured both ways): a font whose glyphs GDI+ draws otherwise (another rasteriser, a
-// subpixel rendering) never takes this road. Texts this drawing does not reproduce (that GDI+
-// would wrap, clip or trim, with line breaks or tabs, underlined or struck out) are refused and the
-// caller draws them with GDI+. The skin cache owns one; any thread may use it.
+// Text drawn and measured the way GDI+ does it here, without a GDI+ call: the lines broken as
+// GDI+ breaks them (see TextLines), the font's hinted glyphs at its hinted advances, after a lead
+// of a sixth of the em, on the font's ascent, blended in the text colour straight into a paint
+// cache's 32-bit pixels; and the height of a wrapped text as GDI+ measures its outline (see
+// TextOutline). Each font is checked once against GDI+ itself (probes drawn and measured both
+// ways): a font whose glyphs GDI+ draws or lays out otherwise (another rasteriser, a subpixel
+// rendering, other line breaking) never takes the road it failed. Texts this drawing does not
+// reproduce (that GDI+ would clip or trim, several lines placed in the middle or at the bottom,
+// tabs, underlined or struck out) are refused and the caller draws them with GDI+. The skin cache
+// owns one; any thread may use it.
 #pragma once
 
 #include "platform/Platform.h"
@@ -37,8 +39,9 @@ public:
     // text, font or format this drawing does not reproduce.
     BOOL Draw(const Pixels& target, const CString& text, const Gdiplus::Font& font, const Gdiplus::RectF& rect,
               const Gdiplus::StringFormat* format, DuiArgb colour);
-    // The height GetTextExtentWrapped gives, for a text that stays on one line at that width and
-    // whose outline is lower than the font's line. FALSE when that is not sure: the caller measures.
+    // The height GetTextExtentWrapped gives for text wrapped at width. FALSE when that is not
+    // sure (see TextOutline) or the format is one this measuring does not reproduce: the caller
+    // measures.
     BOOL WrappedHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, const CString& text,
                        int& height);
     // Forgets every font and glyph.
