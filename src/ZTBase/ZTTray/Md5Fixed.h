@@ -46,6 +46,19 @@ public:
         md5::StoreDigest(w, otherDigest);
     }
 
+    // The same, as the four little-endian words of each digest, for a caller that keeps them in
+    // registers.
+    template <size_t OtherLength>
+    inline __attribute__((always_inline)) void DigestWordsWith(const Md5Fixed<OtherLength>& other, uint32_t words[4],
+                                                               uint32_t otherWords[4]) const {
+        uint32_t v[4], w[4];
+        memcpy(v, md5::kInitialState, sizeof(v));
+        memcpy(w, md5::kInitialState, sizeof(w));
+        md5::FixedStepPairs(v, x_, w, other.x_, std::make_integer_sequence<int, 64>());
+        md5::DigestWords(v, words);
+        md5::DigestWords(w, otherWords);
+    }
+
 private:
     template <size_t>
     friend class Md5Fixed;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AesCipher.h"
+#include "AesRounds.h"
 #include "Md5.h"
 #include "Md5Fixed.h"
 #include "Rc4.h"
@@ -49,8 +50,29 @@ void PageKeyInput(const uint8_t key[PageCipher::kKeySize], uint32_t page,
     memcpy(input + PageCipher::kKeySize + 4, kSalt, sizeof(kSalt));
 }
 
+// x mod 2147483399 for x below 2^62, by folding: 2^31 = 2147483399 + 249.
+uint32_t ModGenerator(uint64_t x) {
+    const uint64_t kModulus = 2147483399;
+    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^39 + 2^31
+    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^31 + 2^16
+    return uint32_t(x >= kModulus ? x - kModulus : x);
+}
+
+// 40692^k mod 2147483399: the generator's k-th output from seed z is z * 40692^k mod 2147483399.
+constexpr uint64_t kGeneratorPowers[4] = {40692, 40692ull * 40692 % 2147483399,
+                                          40692ull * 40692 % 2147483399 * 40692 % 2147483399,
+                                          40692ull * 40692 % 2147483399 * 40692 % 2147483399 * 40692 % 2147483399};
+
 // What the initial vector's digest is taken over: four outputs of the generator seeded with page + 1.
+// For a seed from 1 to 2^31 - 1 (every page below 2^31 - 1) Schrage's steps give exactly the
+// residues, and the four are made side by side from the seed; a larger page number is a negative
+// seed, which Schrage's steps take their own way, so those pages take the steps.
 void InitVectorInput(uint32_t page, uint8_t values[16]) {
+    if (page < 0x7fffffff) {
+        for (int i = 0; i < 4; ++i)
+            StoreLe32(ModGenerator((uint64_t(page) + 1) * kGeneratorPowers[i]), values + 4 * i);
+        return;
+    }
     int32_t z = int32_t(page + 1);
     for (int i = 0; i < 4; ++i) {
         z = NextGeneratorValue(z);
@@ -78,6 +100,22 @@ private:
     uint8_t iv_[PageCipher::kKeySize];
     AesCipher cipher_;
 };
+
+// Decrypts `length` bytes (whole blocks) of page `page` in place as one CBC run on the AES
+// instructions. The page key and initial vector go from the digests' registers to the key
+// expansion and the chain, and the round keys stay in registers for the run: nothing the run
+// waits for passes through memory.
+ZT_AES_TARGET void DecryptRunOnInstructions(uint8_t* data, size_t length, uint32_t page,
+                                            const uint8_t key[PageCipher::kKeySize]) {
+    uint8_t keyInput[PageCipher::kKeySize + 8], ivInput[16];
+    PageKeyInput(key, page, keyInput);
+    InitVectorInput(page, ivInput);
+    uint32_t pageKey[4], initVector[4];
+    Md5Fixed<sizeof(keyInput)>(keyInput).DigestWordsWith(Md5Fixed<sizeof(ivInput)>(ivInput), pageKey, initVector);
+    const aes_rounds::Keys keys = aes_rounds::DecryptionKeys(aes_rounds::Words(pageKey));
+    __m128i chain = aes_rounds::Words(initVector);
+    aes_rounds::CbcDecrypt(keys, chain, data, data, length / AesCipher::kBlockSize);
+}
 
 }  // namespace
 
@@ -130,7 +168,10 @@ void PageCipher::PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page
 
 void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],
                                  bool encrypt) {
-    PageRun(page, key, encrypt).Run(data, length);
+    if (!encrypt && AesCipher::UsesInstructions())
+        DecryptRunOnInstructions(data, length, page, key);
+    else
+        PageRun(page, key, encrypt).Run(data, length);
 }
 
 void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize]) {
