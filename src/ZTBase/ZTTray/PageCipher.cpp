@@ -18,15 +18,6 @@ const uint8_t kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x
 const uint8_t kSalt[4] = {'s', 'A', 'l', 'T'};
 const char kSqliteMagic[16] = "SQLite format 3";
 
-// 40692 * z mod 2147483399 without overflow (Schrage's method).
-int32_t NextGeneratorValue(int32_t z) {
-    const int32_t kQuotient = 52774, kRemainder = 3791, kMultiplier = 40692, kModulus = 2147483399;
-    int32_t high = z / kQuotient;
-    z = kMultiplier * (z - kQuotient * high) - kRemainder * high;
-    if (z < 0) z += kModulus;
-    return z;
-}
-
 // One store of the whole word: the digests read their message a word at a time, and a word
 // read back from four byte stores would wait for them to reach the cache.
 void StoreLe32(uint32_t v, uint8_t* p) {
@@ -50,34 +41,28 @@ void PageKeyInput(const uint8_t key[PageCipher::kKeySize], uint32_t page,
     memcpy(input + PageCipher::kKeySize + 4, kSalt, sizeof(kSalt));
 }
 
-// x mod 2147483399 for x below 2^62, by folding: 2^31 = 2147483399 + 249.
+// x mod 2147483399, by folding twice: 2^31 = 2147483399 + 249.
 uint32_t ModGenerator(uint64_t x) {
     const uint64_t kModulus = 2147483399;
-    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^39 + 2^31
-    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^31 + 2^16
+    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^41 + 2^31
+    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^31 + 2^18, less than twice the modulus
     return uint32_t(x >= kModulus ? x - kModulus : x);
 }
 
-// 40692^k mod 2147483399: the generator's k-th output from seed z is z * 40692^k mod 2147483399.
+// 40692^k mod 2147483399 for k = 1 to 4.
 constexpr uint64_t kGeneratorPowers[4] = {40692, 40692ull * 40692 % 2147483399,
                                           40692ull * 40692 % 2147483399 * 40692 % 2147483399,
                                           40692ull * 40692 % 2147483399 * 40692 % 2147483399 * 40692 % 2147483399};
 
-// What the initial vector's digest is taken over: four outputs of the generator seeded with page + 1.
-// For a seed from 1 to 2^31 - 1 (every page below 2^31 - 1) Schrage's steps give exactly the
-// residues, and the four are made side by side from the seed; a larger page number is a negative
-// seed, which Schrage's steps take their own way, so those pages take the steps.
+// What the initial vector's digest is taken over: the first four outputs of the congruential
+// generator z := 40692 * z mod 2147483399 seeded with page + 1 as a signed 32-bit number. The
+// scheme's own steps (Schrage's method) give the residue in 0 to 2147483398 even for a negative
+// seed, so output k is seed * 40692^k mod 2147483399: the four are made side by side rather than
+// one after another (the same for every page number; checked over all of them).
 void InitVectorInput(uint32_t page, uint8_t values[16]) {
-    if (page < 0x7fffffff) {
-        for (int i = 0; i < 4; ++i)
-            StoreLe32(ModGenerator((uint64_t(page) + 1) * kGeneratorPowers[i]), values + 4 * i);
-        return;
-    }
-    int32_t z = int32_t(page + 1);
-    for (int i = 0; i < 4; ++i) {
-        z = NextGeneratorValue(z);
-        StoreLe32(uint32_t(z), values + 4 * i);
-    }
+    const uint64_t seed = uint64_t(int64_t(int32_t(page + 1)) + 2 * 2147483399ll);  // below 2^33
+    for (int i = 0; i < 4; ++i)
+        StoreLe32(ModGenerator(seed * kGeneratorPowers[i]), values + 4 * i);
 }
 
 // The cipher of one page: its key schedule and initial vector are made once (the two digests
