@@ -36,8 +36,8 @@ ZT_AES_INLINE __m128i PrefixXor(__m128i v) {
 // Round `I` of the key expansion: k[I + 1] from k[I]. Only word 3 of a round key goes through
 // the next round's assist, and that word of k[I + 1] is the assist's word 3 xor the four words
 // of k[I] xored together, which are w1 ^ w3 of k[I - 1], known a round early. So `word3` (in
-// lane 3) goes from assist to assist through one xor, and the whole round keys are made beside
-// that chain instead of on it.
+// lane 3) goes from assist to assist through xors alone, without the shuffle that spreads the
+// assist's word over a whole round key; the round keys are made beside that chain.
 template <int I, int Rcon>
 ZT_AES_INLINE void ExpansionRound(__m128i k[11], __m128i& word3) {
     __m128i assist = _mm_aeskeygenassist_si128(word3, Rcon);
