@@ -87,10 +87,17 @@ TEST(PageCipher, PageKeysAndInitialVectorsMatchTheKnownAnswers)
         EXPECT_EQ(c.iv, ToHex(iv)) << c.page;
     }
     // Seeds near the generator's modulus, where Schrage's method must not overflow.
-    for (uint32_t page : {52773u, 52774u, 1000000007u, 2147483396u}) {
+    for (uint32_t page : {52773u, 52774u, 1000000007u, 2147483396u, 2147483397u, 2147483398u, 2147483646u}) {
         Bytes iv(16);
         PageCipher::PageInitVector(page, iv.data());
         EXPECT_EQ(ref::PageIv(page), iv) << page;
+    }
+    // From page 2^31 - 1 on the seed, page + 1 taken as a signed 32-bit number, is negative:
+    // 2^32 lower than the reference's, which is 498 lower modulo 2147483399.
+    for (uint32_t page : {2147483647u, 3000000000u, 4294967295u}) {
+        Bytes iv(16);
+        PageCipher::PageInitVector(page, iv.data());
+        EXPECT_EQ(ref::PageIv(page - 498), iv) << page;
     }
 }
 

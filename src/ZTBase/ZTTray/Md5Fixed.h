@@ -33,17 +33,30 @@ public:
         md5::StoreDigest(v, digest);
     }
 
-    // This message's digest and `other`'s, their steps taken in turn: the two chains of
-    // dependent steps are independent of each other, so the processor overlaps them.
+    // This message's digest and `other`'s as four little-endian words each (for a caller that
+    // keeps them in registers), their steps taken in turn: the two chains of dependent steps are
+    // independent of each other, so the processor overlaps them.
     template <size_t OtherLength>
-    inline __attribute__((always_inline)) void DigestWith(const Md5Fixed<OtherLength>& other,
-                                                          uint8_t digest[16], uint8_t otherDigest[16]) const {
+    inline __attribute__((always_inline)) void DigestWordsWith(const Md5Fixed<OtherLength>& other, uint32_t words[4],
+                                                               uint32_t otherWords[4]) const {
         uint32_t v[4], w[4];
         memcpy(v, md5::kInitialState, sizeof(v));
         memcpy(w, md5::kInitialState, sizeof(w));
         md5::FixedStepPairs(v, x_, w, other.x_, std::make_integer_sequence<int, 64>());
-        md5::StoreDigest(v, digest);
-        md5::StoreDigest(w, otherDigest);
+        md5::DigestWords(v, words);
+        md5::DigestWords(w, otherWords);
+    }
+
+    // The same as bytes.
+    template <size_t OtherLength>
+    inline __attribute__((always_inline)) void DigestWith(const Md5Fixed<OtherLength>& other,
+                                                          uint8_t digest[16], uint8_t otherDigest[16]) const {
+        uint32_t words[4], otherWords[4];
+        DigestWordsWith(other, words, otherWords);
+        for (int i = 0; i < 4; ++i) {
+            md5::StoreLe32(words[i], digest + 4 * i);
+            md5::StoreLe32(otherWords[i], otherDigest + 4 * i);
+        }
     }
 
 private:

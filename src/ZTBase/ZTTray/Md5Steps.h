@@ -135,6 +135,12 @@ inline void PadShortMessage(const void* data, size_t length, uint32_t x[16]) {
     x[15] = uint32_t(bits >> 32);
 }
 
+// The digest's words from the state after the 64 steps.
+inline void DigestWords(const uint32_t v[4], uint32_t words[4]) {
+    for (int i = 0; i < 4; ++i)
+        words[i] = v[i] + kInitialState[i];
+}
+
 inline void StoreDigest(const uint32_t v[4], uint8_t digest[16]) {
     for (int i = 0; i < 4; ++i)
         StoreLe32(v[i] + kInitialState[i], digest + 4 * i);

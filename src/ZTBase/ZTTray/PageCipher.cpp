@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AesCipher.h"
+#include "AesRounds.h"
 #include "Md5.h"
 #include "Md5Fixed.h"
 #include "Rc4.h"
@@ -16,15 +17,6 @@ const uint8_t kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x
                               0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 const uint8_t kSalt[4] = {'s', 'A', 'l', 'T'};
 const char kSqliteMagic[16] = "SQLite format 3";
-
-// 40692 * z mod 2147483399 without overflow (Schrage's method).
-int32_t NextGeneratorValue(int32_t z) {
-    const int32_t kQuotient = 52774, kRemainder = 3791, kMultiplier = 40692, kModulus = 2147483399;
-    int32_t high = z / kQuotient;
-    z = kMultiplier * (z - kQuotient * high) - kRemainder * high;
-    if (z < 0) z += kModulus;
-    return z;
-}
 
 // One store of the whole word: the digests read their message a word at a time, and a word
 // read back from four byte stores would wait for them to reach the cache.
@@ -49,13 +41,28 @@ void PageKeyInput(const uint8_t key[PageCipher::kKeySize], uint32_t page,
     memcpy(input + PageCipher::kKeySize + 4, kSalt, sizeof(kSalt));
 }
 
-// What the initial vector's digest is taken over: four outputs of the generator seeded with page + 1.
+// x mod 2147483399, by folding twice: 2^31 = 2147483399 + 249.
+uint32_t ModGenerator(uint64_t x) {
+    const uint64_t kModulus = 2147483399;
+    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^41 + 2^31
+    x = (x >> 31) * 249 + (x & 0x7fffffff);  // below 2^31 + 2^18, less than twice the modulus
+    return uint32_t(x >= kModulus ? x - kModulus : x);
+}
+
+// 40692^k mod 2147483399 for k = 1 to 4.
+constexpr uint64_t kGeneratorPowers[4] = {40692, 40692ull * 40692 % 2147483399,
+                                          40692ull * 40692 % 2147483399 * 40692 % 2147483399,
+                                          40692ull * 40692 % 2147483399 * 40692 % 2147483399 * 40692 % 2147483399};
+
+// What the initial vector's digest is taken over: the first four outputs of the congruential
+// generator z := 40692 * z mod 2147483399 seeded with page + 1 as a signed 32-bit number. The
+// scheme's own steps (Schrage's method) give the residue in 0 to 2147483398 even for a negative
+// seed, so output k is seed * 40692^k mod 2147483399: the four are made side by side rather than
+// one after another (the same for every page number; checked over all of them).
 void InitVectorInput(uint32_t page, uint8_t values[16]) {
-    int32_t z = int32_t(page + 1);
-    for (int i = 0; i < 4; ++i) {
-        z = NextGeneratorValue(z);
-        StoreLe32(uint32_t(z), values + 4 * i);
-    }
+    const uint64_t seed = uint64_t(int64_t(int32_t(page + 1)) + 2 * 2147483399ll);  // below 2^33
+    for (int i = 0; i < 4; ++i)
+        StoreLe32(ModGenerator(seed * kGeneratorPowers[i]), values + 4 * i);
 }
 
 // The cipher of one page: its key schedule and initial vector are made once (the two digests
@@ -78,6 +85,22 @@ private:
     uint8_t iv_[PageCipher::kKeySize];
     AesCipher cipher_;
 };
+
+// Decrypts `length` bytes (whole blocks) of page `page` in place as one CBC run on the AES
+// instructions. The page key and initial vector go from the digests' registers to the key
+// expansion and the chain, and the round keys stay in registers for the run: nothing the run
+// waits for passes through memory.
+ZT_AES_TARGET void DecryptRunOnInstructions(uint8_t* data, size_t length, uint32_t page,
+                                            const uint8_t key[PageCipher::kKeySize]) {
+    uint8_t keyInput[PageCipher::kKeySize + 8], ivInput[16];
+    PageKeyInput(key, page, keyInput);
+    InitVectorInput(page, ivInput);
+    uint32_t pageKey[4], initVector[4];
+    Md5Fixed<sizeof(keyInput)>(keyInput).DigestWordsWith(Md5Fixed<sizeof(ivInput)>(ivInput), pageKey, initVector);
+    const aes_rounds::Keys keys = aes_rounds::DecryptionKeys(aes_rounds::Words(pageKey));
+    __m128i chain = aes_rounds::Words(initVector);
+    aes_rounds::CbcDecrypt(keys, chain, data, data, length / AesCipher::kBlockSize);
+}
 
 }  // namespace
 
@@ -130,7 +153,10 @@ void PageCipher::PageKeyAndInitVector(const uint8_t key[kKeySize], uint32_t page
 
 void PageCipher::CipherPageRange(uint8_t* data, size_t length, uint32_t page, const uint8_t key[kKeySize],
                                  bool encrypt) {
-    PageRun(page, key, encrypt).Run(data, length);
+    if (!encrypt && AesCipher::UsesInstructions())
+        DecryptRunOnInstructions(data, length, page, key);
+    else
+        PageRun(page, key, encrypt).Run(data, length);
 }
 
 void PageCipher::EncryptPage(uint8_t* data, size_t size, uint32_t page, const uint8_t key[kKeySize]) {

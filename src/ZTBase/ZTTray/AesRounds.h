@@ -1,0 +1,169 @@
+// AES-128 on the processor's AES instructions as inline pieces (key expansion, rounds, CBC
+// decryption eight blocks at a time): shared by AesInstructions and by the page codec, whose
+// decryption keeps a page's key, round keys and initial vector in registers from its digests on.
+// Every piece carries the target attribute; none may run unless AesInstructions::Available().
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// A 32-bit Windows caller may hand over a stack aligned to 4 bytes only; the 128-bit values
+// spilled here need 16.
+#if defined(__i386__)
+#define ZT_AES_TARGET __attribute__((target("aes,sse2"), force_align_arg_pointer))
+#else
+#define ZT_AES_TARGET __attribute__((target("aes,sse2")))
+#endif
+#define ZT_AES_INLINE ZT_AES_TARGET inline __attribute__((always_inline))
+
+namespace aes_rounds {
+
+ZT_AES_INLINE __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+ZT_AES_INLINE void Store(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// w0, w0^w1, w0^w1^w2, w0^w1^w2^w3 of the words w0-w3 of `v`.
+ZT_AES_INLINE __m128i PrefixXor(__m128i v) {
+    v = _mm_xor_si128(v, _mm_slli_si128(v, 4));
+    return _mm_xor_si128(v, _mm_slli_si128(v, 8));
+}
+
+// Round `I` of the key expansion: k[I + 1] from k[I]. Only word 3 of a round key goes through
+// the next round's assist, and that word of k[I + 1] is the assist's word 3 xor the four words
+// of k[I] xored together, which are w1 ^ w3 of k[I - 1], known a round early. So `word3` (in
+// lane 3) goes from assist to assist through xors alone, without the shuffle that spreads the
+// assist's word over a whole round key; the round keys are made beside that chain.
+template <int I, int Rcon>
+ZT_AES_INLINE void ExpansionRound(__m128i k[11], __m128i& word3) {
+    __m128i assist = _mm_aeskeygenassist_si128(word3, Rcon);
+    __m128i allWords = I == 0 ? PrefixXor(k[0]) : _mm_xor_si128(k[I - 1], _mm_slli_si128(k[I - 1], 8));
+    word3 = _mm_xor_si128(assist, allWords);
+    k[I + 1] = _mm_xor_si128(PrefixXor(k[I]), _mm_shuffle_epi32(assist, 0xff));
+}
+
+// The eleven round keys of `key` (FIPS-197 byte order).
+ZT_AES_INLINE void ExpandKey(__m128i key, __m128i k[11]) {
+    k[0] = key;
+    __m128i word3 = key;
+    // The round constant is an immediate operand: one line per round.
+    ExpansionRound<0, 0x01>(k, word3);
+    ExpansionRound<1, 0x02>(k, word3);
+    ExpansionRound<2, 0x04>(k, word3);
+    ExpansionRound<3, 0x08>(k, word3);
+    ExpansionRound<4, 0x10>(k, word3);
+    ExpansionRound<5, 0x20>(k, word3);
+    ExpansionRound<6, 0x40>(k, word3);
+    ExpansionRound<7, 0x80>(k, word3);
+    ExpansionRound<8, 0x1b>(k, word3);
+    ExpansionRound<9, 0x36>(k, word3);
+}
+
+// The equivalent inverse cipher's round keys from the cipher's.
+ZT_AES_INLINE void InvertKeys(const __m128i k[11], __m128i inverse[11]) {
+    inverse[0] = k[10];
+#pragma GCC unroll 9
+    for (int round = 1; round < 10; ++round)
+        inverse[round] = _mm_aesimc_si128(k[10 - round]);
+    inverse[10] = k[0];
+}
+
+// Round keys held as values, so that the compiler keeps what fits in registers.
+struct Keys {
+    __m128i k[11];
+};
+
+ZT_AES_INLINE Keys LoadKeys(const uint8_t* schedule) {
+    Keys keys;
+#pragma GCC unroll 11
+    for (int i = 0; i < 11; ++i)
+        keys.k[i] = Load(schedule + 16 * i);
+    return keys;
+}
+
+ZT_AES_INLINE __m128i Encrypt(const Keys& keys, __m128i b) {
+    b = _mm_xor_si128(b, keys.k[0]);
+#pragma GCC unroll 9
+    for (int round = 1; round < 10; ++round)
+        b = _mm_aesenc_si128(b, keys.k[round]);
+    return _mm_aesenclast_si128(b, keys.k[10]);
+}
+
+ZT_AES_INLINE __m128i Decrypt(const Keys& keys, __m128i b) {
+    b = _mm_xor_si128(b, keys.k[0]);
+#pragma GCC unroll 9
+    for (int round = 1; round < 10; ++round)
+        b = _mm_aesdec_si128(b, keys.k[round]);
+    return _mm_aesdeclast_si128(b, keys.k[10]);
+}
+
+// Eight independent blocks through the decryption rounds together, so the instructions overlap.
+// The loops are unrolled so that the blocks stay in registers.
+ZT_AES_INLINE void Decrypt8(const Keys& keys, __m128i b[8]) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        b[i] = _mm_xor_si128(b[i], keys.k[0]);
+#pragma GCC unroll 9
+    for (int round = 1; round < 10; ++round) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            b[i] = _mm_aesdec_si128(b[i], keys.k[round]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        b[i] = _mm_aesdeclast_si128(b[i], keys.k[10]);
+}
+
+// CBC decryption of eight blocks from `in` to `out` (they may be the same) under the inverse
+// round keys; `last` is the cipher text before them, and becomes their last block.
+ZT_AES_INLINE void CbcDecrypt8(const Keys& keys, __m128i& last, const uint8_t* in, uint8_t* out) {
+    __m128i plain[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        plain[i] = Load(in + 16 * i);
+    Decrypt8(keys, plain);
+    // Each block is chained with the cipher text before it, read before any output is stored
+    // (the output may overwrite the input).
+    plain[0] = _mm_xor_si128(plain[0], last);
+#pragma GCC unroll 7
+    for (int i = 1; i < 8; ++i)
+        plain[i] = _mm_xor_si128(plain[i], Load(in + 16 * (i - 1)));
+    last = Load(in + 16 * 7);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        Store(out + 16 * i, plain[i]);
+}
+
+// CBC decryption of `blocks` blocks from `in` to `out` (they may be the same) under the inverse
+// round keys, eight at a time and then one at a time; `last` is the cipher text before them (the
+// initial vector at the start of a run), and becomes their last block.
+ZT_AES_INLINE void CbcDecrypt(const Keys& keys, __m128i& last, const uint8_t* in, uint8_t* out, size_t blocks) {
+    for (size_t group = 0; group < blocks / 8; ++group, in += 128, out += 128)
+        CbcDecrypt8(keys, last, in, out);
+    for (size_t b = 0; b < blocks % 8; ++b, in += 16, out += 16) {
+        __m128i cipherText = Load(in);
+        Store(out, _mm_xor_si128(Decrypt(keys, cipherText), last));
+        last = cipherText;
+    }
+}
+
+// The four little-endian words `w` as one value, made in registers: a value read as a whole
+// from memory just written a word at a time would wait for the four stores to reach the cache.
+ZT_AES_INLINE __m128i Words(const uint32_t w[4]) {
+    return _mm_set_epi32(int(w[3]), int(w[2]), int(w[1]), int(w[0]));
+}
+
+// The equivalent inverse cipher's round keys of `key`, made in registers.
+ZT_AES_INLINE Keys DecryptionKeys(__m128i key) {
+    __m128i k[11];
+    ExpandKey(key, k);
+    Keys keys;
+    InvertKeys(k, keys.k);
+    return keys;
+}
+
+}  // namespace aes_rounds
