@@ -66,29 +66,11 @@ LPCWSTR BuiltinTag() {
     return kBuiltins[N].tag;
 }
 
-// Printable ASCII only (as every built-in name): where lstrcmpW finds two such names equal only
-// when they are the same characters.
-bool IsPlainName(LPCWSTR name) {
-    for (; *name != 0; ++name) {
-        if (*name <= L' ' || *name > L'~') {
-            return false;
-        }
-    }
-    return true;
-}
-
-// lstrcmpW's answer for equality. Each element asks every factory in turn, and lstrcmpW (a
-// locale comparison) costs more than building some controls: a plain name is compared by its
-// characters, any other as before.
-bool SameName(LPCWSTR tag, LPCWSTR name) {
-    return IsPlainName(tag) ? wcscmp(tag, name) == 0 : lstrcmpW(tag, name) == 0;
-}
-
 // The whole element name must match exactly.
 template <size_t N>
 CControlBase* CreateBuiltin(LPCWSTR tag, HWND owner, CControlBase* parent) {
     const BuiltinControl& builtin = kBuiltins[N];
-    if (builtin.make == nullptr || tag == nullptr || !SameName(tag, builtin.tag)) {
+    if (builtin.make == nullptr || tag == nullptr || !SameTagName(tag, builtin.tag)) {
         return nullptr;
     }
     return builtin.make(owner, parent);
