@@ -40,6 +40,15 @@ TEST(Factories, NamesMatchExactlyAndApplicationFactoriesComeAfterTheBuiltins) {
     for (const wchar_t* name : {L"TestCtl", L"testctl ", L"", L"nosuch"}) {
         EXPECT_EQ(DuiSystem::CreateControl(name, nullptr, nullptr), nullptr);
     }
+    for (const wchar_t* name : {L"img", L"text", L"imgbtn", L"progress"}) {
+        CControlBase* builtin = DuiSystem::CreateControl(name, nullptr, nullptr);
+        ASSERT_NE(builtin, nullptr) << zt::test::ToUtf8(name);
+        EXPECT_TRUE(builtin->IsClass(name)) << zt::test::ToUtf8(name);
+        delete builtin;
+    }
+    for (const wchar_t* name : {L"IMG", L"Text", L"img ", L" img", L"im-g", L"imgbtn2", L"progres", L"text\u00e9"}) {
+        EXPECT_EQ(DuiSystem::CreateControl(name, nullptr, nullptr), nullptr) << zt::test::ToUtf8(name);
+    }
 }
 
 TEST(Factories, RegisteringARecordTwiceKeepsOneAndUnknownNamesAreNotRemoved) {

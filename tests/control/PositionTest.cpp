@@ -1,9 +1,13 @@
 // "pos" texts evaluated against the parent's rectangle, through the control's attribute.
 #include "ControlTestKit.h"
+#include "control/PositionText.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 using zt::test::TestControl;
+using zt::test::ToUtf8;
 
 namespace {
 
@@ -89,6 +93,19 @@ TEST(Position, MenuPosItemsAreParsedNotEvaluated) {
     EXPECT_FALSE(control.GetMenuPosItem(3).bFromEnd);
     EXPECT_EQ(control.GetRect(), CRect(10, 10, 50, 30));
     EXPECT_EQ(control.SetAttribute(L"menupos", L"", TRUE), E_FAIL);
+}
+
+// An item's number reads exactly as the C runtime's wcstod reads it, whatever follows the digits.
+TEST(Position, ItemNumbersReadAsTheRuntimeReadsThem) {
+    const wchar_t* const kNumbers[] = {
+        L"0", L"7", L"007", L"20,16", L"123456789", L"1234567890", L"99999999999", L"16777217", L"10.9",
+        L"10.", L"1e2", L"1E+2", L"0x1A", L"0X10", L"12 ,3", L"12abc", L"+5", L"\t7", L"", L"abc", L".5",
+    };
+    for (const wchar_t* number : kNumbers) {
+        DuiPositionItem item;
+        ParsePositionItem(number, item);
+        EXPECT_EQ(item.fValue, float(wcstod(number, nullptr))) << ToUtf8(number);
+    }
 }
 
 }  // namespace

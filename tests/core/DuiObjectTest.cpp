@@ -361,4 +361,24 @@ TEST(DuiObjectRef, AWeakReferenceAnswersNullOnceItsObjectIsDeleted) {
     EXPECT_EQ(never.Get(), nullptr);
 }
 
+// Class and element names compare as lstrcmpW compares them: exact for the plain names, and a
+// character lstrcmpW ignores (a soft hyphen) still ignored in any other.
+TEST(TagNames, CompareAsTheLocaleComparisonDoes) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* other;
+    } kPairs[] = {
+        {L"img", L"img"}, {L"img", L"IMG"}, {L"img", L"img "}, {L"co-op", L"coop"}, {L"it's", L"its"},
+        {L"imgbtn", L"img"}, {L"", L""}, {L"a", L""}, {L"a\u00adb", L"ab"}, {L"ab", L"a\u00adb"},
+        {L"\u00e9", L"e"}, {L"div", nullptr}, {nullptr, L"div"},
+    };
+    for (const auto& pair : kPairs) {
+        BOOL expected = lstrcmpW(pair.name, pair.other) == 0;
+        EXPECT_EQ(expected, SameTagName(pair.name, pair.other))
+            << zt::test::ToUtf8(pair.name ? pair.name : L"(null)") << " / "
+            << zt::test::ToUtf8(pair.other ? pair.other : L"(null)");
+    }
+    EXPECT_TRUE(SameTagName(L"a\u00adb", L"ab")) << "the soft hyphen is no longer ignored";
+}
+
 }  // namespace

@@ -212,7 +212,8 @@ TEST_F(QuietSkin, PictureOfAHundredControlsIsReadFromItsFileOnce) {
 }
 
 // A hundred pictures and a hundred buttons of one picture: one decoding, no copy of its pixels,
-// one look drawn for the pictures and one for the buttons, and every one of them on the screen.
+// one look drawn for the pictures and one for the buttons, and every one of them on the screen;
+// no control makes a GDI+ image of the picture for itself, only each look drawn does.
 TEST_F(QuietSkin, PictureOfAHundredControlsIsDecodedOnceAndDrawnOnceForAll) {
     std::wstring buttons;
     for (int i = 0; i < 100; ++i) {
@@ -223,7 +224,9 @@ TEST_F(QuietSkin, PictureOfAHundredControlsIsDecodedOnceAndDrawnOnceForAll) {
                    std::to_wstring(y + 20) + L"\"/>";
     }
     CountingDialog dialog;
+    long views = SharedPicture::ViewsMade();
     ASSERT_TRUE(Open(dialog, DialogXml(400, 200, PictureGrid(100, 10) + buttons), 60, 300));
+    EXPECT_LE(SharedPicture::ViewsMade() - views, 2) << "controls made images of a picture they never drew";
 
     SkinCache::Counts counts = DuiSystem::Instance()->GetSkinCache().GetCounts();
     EXPECT_EQ(1, counts.picturesDecoded);

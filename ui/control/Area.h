@@ -18,7 +18,7 @@ public:
     int GetEndTransparency() const { return endTransparency_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"area") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"area"); }
     LPCWSTR GetClassTag() override { return L"area"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
@@ -41,7 +41,7 @@ public:
               int endTransparency, DuiArgb colour);
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"frame") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"frame"); }
     LPCWSTR GetClassTag() override { return L"frame"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
@@ -65,7 +65,7 @@ public:
     CRectangle(HWND owner, CDuiObject* parent, UINT id, CRect rect, DuiArgb colour, BOOL visible);
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"rect") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"rect"); }
     LPCWSTR GetClassTag() override { return L"rect"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

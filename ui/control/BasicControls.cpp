@@ -70,7 +70,7 @@ LPCWSTR BuiltinTag() {
 template <size_t N>
 CControlBase* CreateBuiltin(LPCWSTR tag, HWND owner, CControlBase* parent) {
     const BuiltinControl& builtin = kBuiltins[N];
-    if (builtin.make == nullptr || tag == nullptr || lstrcmpW(tag, builtin.tag) != 0) {
+    if (builtin.make == nullptr || tag == nullptr || !SameTagName(tag, builtin.tag)) {
         return nullptr;
     }
     return builtin.make(owner, parent);

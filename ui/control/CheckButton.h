@@ -62,7 +62,7 @@ public:
     BOOL SetCheck(BOOL check) override;
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"chkbtn") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"chkbtn"); }
     LPCWSTR GetClassTag() override { return L"chkbtn"; }
 
 protected:
@@ -86,7 +86,7 @@ public:
     BOOL SetCheck(BOOL check) override;
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"radiobtn") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"radiobtn"); }
     LPCWSTR GetClassTag() override { return L"radiobtn"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

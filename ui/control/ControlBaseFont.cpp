@@ -138,8 +138,7 @@ void CControlBaseFont::SetImageCount(int count) {
 }
 
 void CControlBaseFont::FreeImage() {
-    delete image_;
-    image_ = nullptr;
+    image_.Reset();
 }
 
 // Takes a loaded image (or none) and cuts it into the frames.
@@ -149,9 +148,22 @@ BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
         delete image;
         return FALSE;
     }
-    image_ = image;
-    frameHeight_ = int(image_->GetHeight());
-    frameWidth_ = int(image_->GetWidth()) / (frameCount_ < 1 ? 1 : frameCount_);
+    image_.Reset(image);
+    frameHeight_ = image_.Height();
+    frameWidth_ = image_.Width() / (frameCount_ < 1 ? 1 : frameCount_);
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+// A shared picture is kept as its pixels: its image is made when the control first draws it.
+BOOL CControlBaseFont::TakePicture(const SkinCache::Picture& picture) {
+    if (picture.pixels == nullptr) {
+        return TakeImage(picture.copy);
+    }
+    FreeImage();
+    image_.Reset(picture.pixels);
+    frameHeight_ = image_.Height();
+    frameWidth_ = image_.Width() / (frameCount_ < 1 ? 1 : frameCount_);
     UpdateControl(TRUE);
     return TRUE;
 }
@@ -170,5 +182,5 @@ BOOL CControlBaseFont::SetImageFromResource(UINT id, LPCWSTR type) {
 
 BOOL CControlBaseFont::SetImageReference(const CString& reference) {
     CString resolved = ResolveSkinImage(reference);
-    return !resolved.IsEmpty() && TakeImage(LoadSkinImage(resolved, useColourManagement_));
+    return !resolved.IsEmpty() && TakePicture(LoadSkinPicture(resolved, useColourManagement_));
 }

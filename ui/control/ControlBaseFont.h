@@ -3,6 +3,8 @@
 #pragma once
 
 #include "control/ControlBase.h"
+#include "control/ControlPicture.h"
+#include "core/SkinCache.h"
 
 #include <gdiplus.h>
 
@@ -51,7 +53,7 @@ public:
     const CString& GetFontFace() const { return fontFace_; }
     int GetFontSize() const { return fontSize_; }
     int GetFontStyle() const { return fontStyle_; }
-    Gdiplus::Image* GetImage() const { return image_; }
+    Gdiplus::Image* GetImage() const { return image_.Get(); }
     int GetFrameCount() const { return frameCount_; }
     CSize GetFrameSize() const { return CSize(frameWidth_, frameHeight_); }
 
@@ -64,7 +66,7 @@ protected:
     int fontStyle_ = 0;                // 1 bold, 2 italic, 4 underline, 8 strikeout
     UINT hAlign_ = HALIGN_LEFT;
     UINT vAlign_ = VALIGN_TOP;
-    Gdiplus::Image* image_ = nullptr;  // owned
+    ControlPicture image_;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     int frameCount_ = 4;
@@ -72,5 +74,6 @@ protected:
 private:
     void FreeImage();
     BOOL TakeImage(Gdiplus::Image* image);
+    BOOL TakePicture(const SkinCache::Picture& picture);
     BOOL SetFontEntry(const CString& name);
 };

@@ -59,7 +59,7 @@ HRESULT CDuiAnimateImage::SetFrameTotal(const CString& value, BOOL loading) {
     }
     count_ = Clamp(count, 1, kMaxStripFrames);
     SetImageCount(count_);
-    CSize frame = FrameSize(int(image_->GetWidth()), int(image_->GetHeight()), count_);
+    CSize frame = FrameSize(image_.Width(), image_.Height(), count_);
     frameWidth_ = frame.cx;
     frameHeight_ = frame.cy;
     UpdateControl(TRUE);

@@ -22,7 +22,7 @@ public:
     BOOL IsRunning() const { return running_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"animateimg") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"animateimg"); }
     LPCWSTR GetClassTag() override { return L"animateimg"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

@@ -40,7 +40,7 @@ CDuiButton::~CDuiButton() {
 }
 
 BOOL CDuiButton::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"button") == 0;
+    return SameTagName(tag, L"button");
 }
 
 // ---- attributes ----
@@ -298,5 +298,5 @@ CImageButton::CImageButton(HWND owner, CDuiObject* parent, UINT id, CRect rect, 
 }
 
 BOOL CImageButton::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"imgbtn") == 0 || lstrcmpW(tag, L"button") == 0;
+    return SameTagName(tag, L"imgbtn") || SameTagName(tag, L"button");
 }

@@ -33,7 +33,7 @@ public:
     BOOL IsVertical() const { return orientation_ == 1; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"layout") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"layout"); }
     LPCWSTR GetClassTag() override { return L"layout"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     BOOL Load(DuiXmlNode element, BOOL loadSubControl = TRUE) override;

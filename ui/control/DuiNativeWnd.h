@@ -20,7 +20,7 @@ public:
     BOOL IsDelayCreate() const { return delayCreate_ != 0; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"nativewnd") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"nativewnd"); }
     LPCWSTR GetClassTag() override { return L"nativewnd"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

@@ -60,7 +60,7 @@ public:
     HMODULE GetPluginModule() const { return pluginModule_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"div") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"div"); }
     LPCWSTR GetClassTag() override { return L"div"; }
     LPCWSTR GetBaseClassTag() override { return nullptr; }
     LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;

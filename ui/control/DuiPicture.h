@@ -18,7 +18,7 @@ public:
     int GetShowMode() const { return mode_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"img") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"img"); }
     LPCWSTR GetClassTag() override { return L"img"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

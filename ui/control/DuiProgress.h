@@ -22,7 +22,7 @@ public:
     static int FillWidth(int value, int maxValue, int cx);
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"progress") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"progress"); }
     LPCWSTR GetClassTag() override { return L"progress"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

@@ -388,7 +388,7 @@ void CDuiScroll::DrawControl(CDC& dc, const CRect&) {
 // ---- the two directions ----
 
 BOOL CDuiScroll::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, GetClassTag()) == 0 || lstrcmpW(tag, L"scroll") == 0;
+    return SameTagName(tag, GetClassTag()) || SameTagName(tag, L"scroll");
 }
 
 AttributeTable::Entry CDuiScroll::ArrowImageEntry(LPCWSTR name, UINT arrowId) {

@@ -29,7 +29,7 @@ public:
     CRect GetThumbRect() const { return thumbRect_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"slider") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"slider"); }
     LPCWSTR GetClassTag() override { return L"slider"; }
     LPCWSTR GetBaseClassTag() override { return nullptr; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;

@@ -20,7 +20,7 @@ public:
     int GetTextWidth() const;
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"text") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"text"); }
     LPCWSTR GetClassTag() override { return L"text"; }
     LRESULT OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;

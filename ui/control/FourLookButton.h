@@ -58,7 +58,7 @@ public:
     CTextButton(HWND owner, CDuiObject* parent);
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"textbtn") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"textbtn"); }
     LPCWSTR GetClassTag() override { return L"textbtn"; }
 
 protected:
@@ -73,7 +73,7 @@ public:
     const CString& GetLink() const { return link_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"linkbtn") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"linkbtn"); }
     LPCWSTR GetClassTag() override { return L"linkbtn"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
@@ -99,7 +99,7 @@ public:
     BOOL IsMouseOver() const { return mouseOver_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"hidebtn") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"hidebtn"); }
     LPCWSTR GetClassTag() override { return L"hidebtn"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

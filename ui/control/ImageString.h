@@ -18,7 +18,7 @@ public:
     const CString& GetMask() const { return mask_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"imgstr") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"imgstr"); }
     LPCWSTR GetClassTag() override { return L"imgstr"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

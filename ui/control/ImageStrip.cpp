@@ -21,13 +21,24 @@ CSize FrameSize(int imageWidth, int imageHeight, int count) {
     return CSize(imageWidth / count, imageHeight);
 }
 
-CString PictureKey(const Gdiplus::Image* image) {
-    std::shared_ptr<const PicturePixels> pixels = SharedPicture::PixelsOf(image);
+namespace {
+
+CString KeyOf(const std::shared_ptr<const PicturePixels>& pixels) {
     CString key;
     if (pixels != nullptr) {
         key.Format(L"picture|%u", pixels->serial);
     }
     return key;
+}
+
+}  // namespace
+
+CString PictureKey(const Gdiplus::Image* image) {
+    return KeyOf(SharedPicture::PixelsOf(image));
+}
+
+CString PictureKey(const ControlPicture& picture) {
+    return KeyOf(picture.Pixels());
 }
 
 void DrawImageFaded(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest,

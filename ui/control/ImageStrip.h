@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "control/ControlPicture.h"
+
 namespace ControlLooks {
 
 // Limits for counts read from a skin.
@@ -27,6 +29,8 @@ CSize FrameSize(int imageWidth, int imageHeight, int count);
 // What tells a picture shared through the skin cache from every other ("picture|<serial>"), for
 // the keys of looks drawn once from it; empty for a picture of any other kind.
 CString PictureKey(const Gdiplus::Image* image);
+// The same for a control's picture, without making its image.
+CString PictureKey(const ControlPicture& picture);
 
 // An image at opacity 0 .. 1 stretched into dest from the source rectangle.
 void DrawImageFaded(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest,

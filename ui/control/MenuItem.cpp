@@ -27,7 +27,7 @@ CMenuItem::CMenuItem(HWND owner, CDuiObject* parent, UINT id, CRect rect, const 
 }
 
 BOOL CMenuItem::IsClass(LPCWSTR classTag) {
-    return lstrcmpW(classTag, L"menuitem") == 0;
+    return SameTagName(classTag, L"menuitem");
 }
 
 LPCWSTR CMenuItem::GetClassTag() {

@@ -3,6 +3,27 @@
 
 #include <cwchar>
 
+namespace {
+
+// A number as wcstod reads it. Plain digits (the usual item) are read here: the C runtime's
+// wcstod costs microseconds an item, more than the rest of a control's position.
+double ReadNumber(LPCWSTR text) {
+    const int kMaxDigits = 9;  // exact in an int and a double
+    int value = 0;
+    int digits = 0;
+    for (; digits < kMaxDigits && text[digits] >= L'0' && text[digits] <= L'9'; ++digits) {
+        value = value * 10 + (text[digits] - L'0');
+    }
+    WCHAR next = text[digits];
+    bool plain = digits > 0 && !(next >= L'0' && next <= L'9') && (next == 0 || wcschr(L".eExX", next) == nullptr);
+    if (!plain) {
+        return wcstod(text, nullptr);
+    }
+    return value;
+}
+
+}  // namespace
+
 LPCWSTR ParsePositionItem(LPCWSTR text, DuiPositionItem& item) {
     while (*text == L' ') {
         ++text;
@@ -19,7 +40,7 @@ LPCWSTR ParsePositionItem(LPCWSTR text, DuiPositionItem& item) {
         item.bFromEnd = 1;
         ++text;
     }
-    item.fValue = float(wcstod(text, nullptr));
+    item.fValue = float(ReadNumber(text));
     LPCWSTR comma = wcschr(text, L',');
     return comma != nullptr ? comma + 1 : nullptr;
 }

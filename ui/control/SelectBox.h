@@ -50,7 +50,7 @@ public:
     DuiArgb GetSelectedColor() const { return selectedColour_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"selectbox") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"selectbox"); }
     LPCWSTR GetClassTag() override { return L"selectbox"; }
     LPCWSTR GetBaseClassTag() override { return nullptr; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;

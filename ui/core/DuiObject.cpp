@@ -13,7 +13,23 @@ namespace {
 DuiIdCounter g_objectIds(L"Object", 1000, LONG_MAX, 1000);
 DuiIdCounter g_controlIds(L"Control", 1000, 20000, 10000);
 
+bool IsPlainName(LPCWSTR name) {
+    for (; *name != 0; ++name) {
+        if (*name <= L' ' || *name > L'~') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+BOOL SameTagName(LPCWSTR name, LPCWSTR other) {
+    if (name != nullptr && other != nullptr && IsPlainName(name) && IsPlainName(other)) {
+        return wcscmp(name, other) == 0;
+    }
+    return lstrcmpW(name, other) == 0;
+}
 
 int DuiIdCounter::Next() {
     long taken = next_.load();

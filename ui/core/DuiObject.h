@@ -12,6 +12,11 @@
 class AttributeTable;
 class CDuiHandler;
 
+// Whether two element or class names are equal as lstrcmpW tells it. A name of printable ASCII
+// only (every toolkit name) is compared by its characters, which gives the same answer at a
+// fraction of the cost of the locale comparison; any other name goes through lstrcmpW.
+BOOL SameTagName(LPCWSTR name, LPCWSTR other);
+
 // A process-wide id counter that any thread may draw from: each call takes the current value and
 // advances it; when the advanced value would pass last, it starts again at restart, with a log line.
 class DuiIdCounter {

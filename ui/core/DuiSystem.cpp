@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <gdiplus.h>
 
 namespace {
@@ -253,13 +254,22 @@ BOOL DuiSystem::MatchOSList(const CString& list) {
     }
 }
 
+// Asked by every font control as it is made: the version is read once a process.
 int DuiSystem::GetOSMajorVersion() {
-    OSVERSIONINFOEXW version;
-    return QueryVersion(version) ? int(version.dwMajorVersion) : 0;
+    static const int major = [] {
+        OSVERSIONINFOEXW version;
+        return QueryVersion(version) ? int(version.dwMajorVersion) : 0;
+    }();
+    return major;
 }
 
+// Asked for every skin file and picture: the program's folder is found once a process (kept in
+// plain characters, valid to the very end of the process).
 CString DuiSystem::GetRootPath() {
-    return g_rootPathOverride.IsEmpty() ? ExecutableFolder() : g_rootPathOverride;
+    static WCHAR folder[MAX_PATH * 2];
+    static std::once_flag found;
+    std::call_once(found, [] { lstrcpynW(folder, ExecutableFolder(), MAX_PATH * 2); });
+    return g_rootPathOverride.IsEmpty() ? CString(folder) : g_rootPathOverride;
 }
 
 void DuiSystem::SetRootPath(const CString& path) {

@@ -121,6 +121,9 @@ public:
     // by itself as a full path, then the archive's member file and "skins\\" + file. Each file is
     // read and decoded once per skin; every caller gets a picture of its own.
     BOOL LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image);
+    // The same picture as the skin cache keeps it: the shared pixels of a bitmap (no GDI+ image
+    // made), or a copy of the caller's own of any other picture.
+    SkinCache::Picture LoadPictureFile(const CString& file, BOOL useColourManagement);
     // A bitmap of the picture (transparent pixels opaque black) and its size; the device
     // context is not needed and may be null.
     BOOL LoadBitmapFile(const CString& file, CDC* dc, CBitmap& bitmap, CSize& size);

@@ -456,10 +456,10 @@ SkinCache::Bytes DuiSystem::ReadSkinFile(const CString& file) {
     return ReadWholeFile(path, *bytes) ? bytes : nullptr;
 }
 
-BOOL DuiSystem::LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image) {
+SkinCache::Picture DuiSystem::LoadPictureFile(const CString& file, BOOL useColourManagement) {
     CString key = SkinFileKey(file);
     key += useColourManagement ? L"|ecm" : L"|";
-    image = skinCache_.PictureOf(key, [&]() -> Gdiplus::Image* {
+    return skinCache_.PictureAt(key, [&]() -> Gdiplus::Image* {
         SkinCache::Bytes bytes = file.IsEmpty() ? nullptr : ReadSkinFile(file);
         Gdiplus::Image* decoded = nullptr;
         if (bytes == nullptr) {
@@ -472,6 +472,11 @@ BOOL DuiSystem::LoadImageFile(const CString& file, BOOL useColourManagement, Gdi
         }
         return decoded;
     });
+}
+
+BOOL DuiSystem::LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image) {
+    SkinCache::Picture picture = LoadPictureFile(file, useColourManagement);
+    image = picture.pixels != nullptr ? SharedPicture::ViewOf(picture.pixels) : picture.copy;
     return image != nullptr;
 }
 

@@ -6,6 +6,7 @@
 namespace {
 
 std::atomic<unsigned> g_serial{0};
+std::atomic<long> g_views{0};
 
 }  // namespace
 
@@ -46,12 +47,17 @@ Gdiplus::Image* SharedPicture::ViewOf(const std::shared_ptr<const PicturePixels>
     if (pixels == nullptr) {
         return nullptr;
     }
+    ++g_views;
     SharedPicture* view = new SharedPicture(pixels);
     if (view->GetLastStatus() != Gdiplus::Ok) {
         delete view;
         return nullptr;
     }
     return view;
+}
+
+long SharedPicture::ViewsMade() {
+    return g_views.load();
 }
 
 std::shared_ptr<const PicturePixels> SharedPicture::PixelsOf(const Gdiplus::Image* image) {

@@ -24,6 +24,8 @@ public:
     static std::shared_ptr<const PicturePixels> Unpack(Gdiplus::Image& decoded);
     // A new image of the caller's own over the pixels; null when GDI+ refuses it.
     static Gdiplus::Image* ViewOf(const std::shared_ptr<const PicturePixels>& pixels);
+    // How many views ViewOf has made in this process.
+    static long ViewsMade();
     // The shared pixels an image shows; null for an image of any other kind.
     static std::shared_ptr<const PicturePixels> PixelsOf(const Gdiplus::Image* image);
 

@@ -43,35 +43,42 @@ void SkinCache::TrimFiles() {
 
 // Decoded under the lock: each picture once. A copy of a picture that is not a bitmap is made
 // under it too: GDI+ refuses to read one image from two threads at once.
-Gdiplus::Image* SkinCache::PictureOf(const CString& key, const DecodeImage& decode) {
+SkinCache::Picture SkinCache::PictureAt(const CString& key, const DecodeImage& decode) {
     DuiLockGuard guard(lock_);
+    Picture picture;
     auto found = pictures_.find(key);
     if (found != pictures_.end()) {
-        return SharedPicture::ViewOf(found->second);
+        picture.pixels = found->second;
+        return picture;
     }
     auto other = others_.find(key);
     Gdiplus::Image* kept = other != others_.end() ? other->second : nullptr;
     if (kept == nullptr) {
         kept = decode();
         if (kept == nullptr) {
-            return nullptr;
+            return picture;
         }
         ++counts_.picturesDecoded;
-        std::shared_ptr<const PicturePixels> pixels = SharedPicture::Unpack(*kept);
-        if (pixels != nullptr) {
+        picture.pixels = SharedPicture::Unpack(*kept);
+        if (picture.pixels != nullptr) {
             delete kept;
-            pictures_[key] = pixels;
-            return SharedPicture::ViewOf(pixels);
+            pictures_[key] = picture.pixels;
+            return picture;
         }
         others_[key] = kept;
     }
-    Gdiplus::Image* copy = kept->Clone();
-    if (copy != nullptr && copy->GetLastStatus() != Gdiplus::Ok) {
-        delete copy;
-        copy = nullptr;
+    picture.copy = kept->Clone();
+    if (picture.copy != nullptr && picture.copy->GetLastStatus() != Gdiplus::Ok) {
+        delete picture.copy;
+        picture.copy = nullptr;
     }
-    counts_.pictureCopies += copy != nullptr ? 1 : 0;
-    return copy;
+    counts_.pictureCopies += picture.copy != nullptr ? 1 : 0;
+    return picture;
+}
+
+Gdiplus::Image* SkinCache::PictureOf(const CString& key, const DecodeImage& decode) {
+    Picture picture = PictureAt(key, decode);
+    return picture.pixels != nullptr ? SharedPicture::ViewOf(picture.pixels) : picture.copy;
 }
 
 std::shared_ptr<Gdiplus::Font> SkinCache::Font(const CString& face, int size, int style,

@@ -45,9 +45,17 @@ public:
     // Bytes held outside the cache that count against the same bound (the archive buffers handed
     // out to be kept until the skin is loaded again); the cache drops files to make room.
     void SetHeldElsewhere(size_t bytes);
-    // A picture of the caller's own over the pixels kept under key; decode gives them the first
-    // time (a decoded image or null). A picture that is not a bitmap (a metafile) is copied
-    // instead. Null when there is no picture.
+    // A skin picture as a caller takes it: the shared pixels of a bitmap, or a copy of its own of
+    // a picture that is not one (a metafile); both empty when there is no picture.
+    struct Picture {
+        std::shared_ptr<const PicturePixels> pixels;
+        Gdiplus::Image* copy = nullptr;  // owned by the caller
+    };
+    // The picture kept under key; decode gives it the first time (a decoded image or null). No
+    // GDI+ image is made for a bitmap: whoever draws it makes a view when it first draws.
+    Picture PictureAt(const CString& key, const DecodeImage& decode);
+    // A picture of the caller's own over the pixels kept under key (a view of PictureAt's
+    // pixels, or its copy). Null when there is no picture.
     Gdiplus::Image* PictureOf(const CString& key, const DecodeImage& decode);
     // The font of that face, pixel size and style bits, made once by make.
     std::shared_ptr<Gdiplus::Font> Font(const CString& face, int size, int style, const MakeFont& make);

@@ -17,24 +17,24 @@ Gdiplus::Image* Decoded(Gdiplus::Image* image) {
 }
 
 // Decoded once per skin, like the files.
-Gdiplus::Image* LoadSkinImageResource(UINT id, BOOL useColourManagement) {
+SkinCache::Picture LoadSkinPictureResource(UINT id, BOOL useColourManagement) {
     DuiSystem* system = DuiSystem::Instance();
     if (system == nullptr) {
-        return nullptr;
+        return SkinCache::Picture();
     }
     for (LPCWSTR type : {L"PNG", L"BMP"}) {
         CString key;
         key.Format(L"resource|%u|%s|%d", id, type, useColourManagement ? 1 : 0);
-        Gdiplus::Image* image = system->GetSkinCache().PictureOf(key, [&]() {
+        SkinCache::Picture picture = system->GetSkinCache().PictureAt(key, [&]() {
             Gdiplus::Image* decoded = nullptr;
             LoadImageFromResource(id, type, useColourManagement, decoded);
             return Decoded(decoded);
         });
-        if (image != nullptr) {
-            return image;
+        if (picture.pixels != nullptr || picture.copy != nullptr) {
+            return picture;
         }
     }
-    return nullptr;
+    return SkinCache::Picture();
 }
 
 }  // namespace
@@ -56,13 +56,19 @@ Gdiplus::Image* LoadSkinImageFile(const CString& file, BOOL useColourManagement)
     return image;
 }
 
-Gdiplus::Image* LoadSkinImage(const CString& reference, BOOL useColourManagement) {
+SkinCache::Picture LoadSkinPicture(const CString& reference, BOOL useColourManagement) {
     CString resolved = ResolveSkinImage(reference);
-    if (resolved.IsEmpty()) {
-        return nullptr;
+    DuiSystem* system = DuiSystem::Instance();
+    if (resolved.IsEmpty() || system == nullptr) {
+        return SkinCache::Picture();
     }
     if (resolved.Find(L'.') >= 0) {
-        return LoadSkinImageFile(resolved, useColourManagement);
+        return system->LoadPictureFile(resolved, useColourManagement);
     }
-    return LoadSkinImageResource(UINT(StrToIntW(resolved)), useColourManagement);
+    return LoadSkinPictureResource(UINT(StrToIntW(resolved)), useColourManagement);
+}
+
+Gdiplus::Image* LoadSkinImage(const CString& reference, BOOL useColourManagement) {
+    SkinCache::Picture picture = LoadSkinPicture(reference, useColourManagement);
+    return picture.pixels != nullptr ? SharedPicture::ViewOf(picture.pixels) : picture.copy;
 }

@@ -8,6 +8,8 @@
 
 #include <gdiplus.h>
 
+#include "core/SkinCache.h"
+
 // The file or resource id a reference names: a "skin:" name is replaced by its entry in the
 // skin's image table (empty when there is none), anything else stays as it is.
 CString ResolveSkinImage(const CString& reference);
@@ -19,3 +21,7 @@ Gdiplus::Image* LoadSkinImageFile(const CString& file, BOOL useColourManagement)
 // The decoded picture a reference names; null when the reference is empty, the name unknown or
 // the picture does not load.
 Gdiplus::Image* LoadSkinImage(const CString& reference, BOOL useColourManagement);
+// The same picture as the skin cache keeps it: the shared pixels of a bitmap, with no GDI+ image
+// made for it, or an image of the caller's own of any other picture; both empty where
+// LoadSkinImage gives null.
+SkinCache::Picture LoadSkinPicture(const CString& reference, BOOL useColourManagement);

@@ -61,7 +61,7 @@ CDlgBase::~CDlgBase() {
 }
 
 BOOL CDlgBase::IsClass(LPCWSTR classTag) {
-    return lstrcmpW(classTag, L"dlg") == 0;
+    return SameTagName(classTag, L"dlg");
 }
 
 BOOL CDlgBase::IsFirstDialog() const {

@@ -715,7 +715,7 @@ void CDlgPopup::InvalidateAll() {
 // ---- toolkit messages ----
 
 BOOL CDlgPopup::IsClass(LPCWSTR classTag) {
-    return lstrcmpW(classTag, L"popup") == 0;
+    return SameTagName(classTag, L"popup");
 }
 
 LRESULT CDlgPopup::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {

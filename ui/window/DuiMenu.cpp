@@ -60,7 +60,7 @@ CDuiMenu::~CDuiMenu() {
 }
 
 BOOL CDuiMenu::IsClass(LPCWSTR classTag) {
-    return lstrcmpW(classTag, L"menu") == 0 || CDlgPopup::IsClass(classTag);
+    return SameTagName(classTag, L"menu") || CDlgPopup::IsClass(classTag);
 }
 
 // ---- attributes ----

@@ -37,7 +37,7 @@ public:
     BOOL OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"activex") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"activex"); }
     LPCWSTR GetClassTag() override { return L"activex"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 

@@ -29,7 +29,7 @@ CDuiComboBox::~CDuiComboBox() {
 }
 
 BOOL CDuiComboBox::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"combobox") == 0 || CDuiEdit::IsClass(tag);
+    return SameTagName(tag, L"combobox") || CDuiEdit::IsClass(tag);
 }
 
 // ---- attributes and items ----

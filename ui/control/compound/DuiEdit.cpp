@@ -44,7 +44,7 @@ CDuiEdit::~CDuiEdit() {
 }
 
 BOOL CDuiEdit::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"edit") == 0;
+    return SameTagName(tag, L"edit");
 }
 
 // ---- attributes ----

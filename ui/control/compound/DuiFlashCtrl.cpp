@@ -91,7 +91,7 @@ BOOL CDuiFlashCtrl::ReadFlashInstalled() {
 }
 
 BOOL CDuiFlashCtrl::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"flash") == 0 || CDuiActiveX::IsClass(tag);
+    return SameTagName(tag, L"flash") || CDuiActiveX::IsClass(tag);
 }
 
 const AttributeTable& CDuiFlashCtrl::Attributes() {

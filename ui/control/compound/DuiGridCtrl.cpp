@@ -17,7 +17,7 @@ CDuiGridCtrl::CDuiGridCtrl(HWND owner, CDuiObject* parent) : CRowCtrlBase(owner,
 CDuiGridCtrl::~CDuiGridCtrl() = default;
 
 BOOL CDuiGridCtrl::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"gridctrl") == 0 || lstrcmpW(tag, L"div") == 0;
+    return SameTagName(tag, L"gridctrl") || SameTagName(tag, L"div");
 }
 
 // ---- attributes ----

@@ -14,7 +14,7 @@ CDuiListCtrl::CDuiListCtrl(HWND owner, CDuiObject* parent) : CRowCtrlBase(owner,
 CDuiListCtrl::~CDuiListCtrl() = default;
 
 BOOL CDuiListCtrl::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"listctrl") == 0 || lstrcmpW(tag, L"div") == 0;
+    return SameTagName(tag, L"listctrl") || SameTagName(tag, L"div");
 }
 
 // ---- attributes ----

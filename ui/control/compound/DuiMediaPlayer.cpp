@@ -33,7 +33,7 @@ void CDuiMediaPlayer::ReleasePlayer() {
 }
 
 BOOL CDuiMediaPlayer::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"mediaplayer") == 0 || CDuiActiveX::IsClass(tag);
+    return SameTagName(tag, L"mediaplayer") || CDuiActiveX::IsClass(tag);
 }
 
 void CDuiMediaPlayer::OnBeforeCreate() {

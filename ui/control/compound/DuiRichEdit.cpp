@@ -35,7 +35,7 @@ CDuiRichEdit::~CDuiRichEdit() {
 }
 
 BOOL CDuiRichEdit::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"richedit") == 0 || lstrcmpW(tag, L"div") == 0;
+    return SameTagName(tag, L"richedit") || SameTagName(tag, L"div");
 }
 
 // ---- attributes ----

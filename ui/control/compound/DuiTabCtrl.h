@@ -89,7 +89,7 @@ public:
     int GetPreviousItem() const { return previous_; }
 
     // CDuiObject:
-    BOOL IsClass(LPCWSTR tag) override { return lstrcmpW(tag, L"tabctrl") == 0; }
+    BOOL IsClass(LPCWSTR tag) override { return SameTagName(tag, L"tabctrl"); }
     LPCWSTR GetClassTag() override { return L"tabctrl"; }
     LPCWSTR GetBaseClassTag() override { return nullptr; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;

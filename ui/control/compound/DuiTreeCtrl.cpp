@@ -17,7 +17,7 @@ CDuiTreeCtrl::CDuiTreeCtrl(HWND owner, CDuiObject* parent) : CRowCtrlBase(owner,
 CDuiTreeCtrl::~CDuiTreeCtrl() = default;
 
 BOOL CDuiTreeCtrl::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"treectrl") == 0 || lstrcmpW(tag, L"div") == 0;
+    return SameTagName(tag, L"treectrl") || SameTagName(tag, L"div");
 }
 
 // ---- attributes ----

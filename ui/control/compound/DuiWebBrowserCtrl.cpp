@@ -16,7 +16,7 @@ const wchar_t kFileScheme[] = L"file://";
 CDuiWebBrowserCtrl::CDuiWebBrowserCtrl(HWND owner, CDuiObject* parent) : CDuiActiveX(owner, parent) {}
 
 BOOL CDuiWebBrowserCtrl::IsClass(LPCWSTR tag) {
-    return lstrcmpW(tag, L"webbrowser") == 0 || CDuiActiveX::IsClass(tag);
+    return SameTagName(tag, L"webbrowser") || CDuiActiveX::IsClass(tag);
 }
 
 BOOL CDuiWebBrowserCtrl::SetMessageFilter(const CString& name) {
