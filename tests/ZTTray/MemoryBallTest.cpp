@@ -150,6 +150,11 @@ bool InMoveLoop(HWND window)
 // the window by the pointer as the system had it when a move was posted, under load sometimes
 // a point passed before: with an end given, the release waits until the window's top-left
 // stands there, the last move posted again while it does not.
+// The pointer is put on each point by the window's own thread (a message sent to a window of
+// that thread): the display's pointer events that thread has not read yet then predate the move
+// and are dropped, where a move made by another thread could be undone by one of them, and the
+// move loop, which starts from where the system has the pointer, would start from a point passed
+// before.
 struct MouseEvent {
     UINT msg;
     int x, y;   // screen
@@ -160,7 +165,7 @@ public:
     // pressDrags: a press starts the move loop (the ball is idle).
     MouseDriver(HWND window, std::vector<MouseEvent> events, bool pressDrags = true,
                 const POINT* end = nullptr)
-        : end_(end ? *end : POINT{0, 0}), hasEnd_(end != nullptr),
+        : end_(end ? *end : POINT{0, 0}), hasEnd_(end != nullptr), hand_(MakeHand()),
           thread_([window, events, pressDrags, this] {
               UINT last = 0;
               for (size_t i = 0; i < events.size(); ++i) {
@@ -174,13 +179,37 @@ public:
           })
     {
     }
-    ~MouseDriver() { thread_.join(); }
+    // The driver's thread waits on this thread for every point: it is served until it ends.
+    ~MouseDriver()
+    {
+        PumpUntil([this] { return done_.load(); }, 120000);
+        thread_.join();
+        DestroyWindow(hand_);
+    }
     bool Done() const { return done_; }
 
 private:
-    static void Post(HWND window, const MouseEvent& event)
+    static const UINT kPutPointer = WM_APP + 1;
+
+    static LRESULT CALLBACK HandProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     {
-        SetCursorPos(event.x, event.y);
+        if (msg != kPutPointer) return DefWindowProcW(window, msg, wParam, lParam);
+        SetCursorPos(int(wParam), int(lParam));
+        return 1;
+    }
+    static HWND MakeHand()
+    {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = HandProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"MouseDriverHand";
+        RegisterClassW(&windowClass);
+        return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+    }
+    void Post(HWND window, const MouseEvent& event) const
+    {
+        SendMessageW(hand_, kPutPointer, WPARAM(event.x), LPARAM(event.y));
         POINT client = {event.x, event.y};
         ScreenToClient(window, &client);
         WPARAM keys = event.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON;
@@ -199,6 +228,7 @@ private:
 
     const POINT end_;
     const bool hasEnd_;
+    const HWND hand_;
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
