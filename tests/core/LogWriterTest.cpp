@@ -265,6 +265,30 @@ TEST_F(LogWriter, WritersOnManyThreadsLoseNoLine) {
     EXPECT_EQ(size_t(kThreads * kEach), AllLines().size());   // no torn or merged lines
 }
 
+// Another copy of the program (its own log writer, on a thread here) appends to the same log at
+// the same time: no line of either is written over.
+TEST_F(LogWriter, AnotherProgramWritingTheSameLogAtOnceLosesNoLine) {
+    const int kEach = 5000;
+    std::thread other([this] {
+        for (int i = 0; i < kEach; ++i) {
+            LogManager::AppendToLog(path_, "other " + std::to_string(i) + "\r\n");
+        }
+    });
+    for (int i = 0; i < kEach; ++i) {
+        Log()->Log(1, L"entry %d", i);
+    }
+    other.join();
+    int duplicates = 0;
+    EXPECT_EQ(size_t(kEach), Entries(duplicates).size());
+    EXPECT_EQ(0, duplicates);
+    std::set<std::wstring> others;
+    for (const std::wstring& line : AllLines()) {
+        if (line.compare(0, 6, L"other ") == 0) others.insert(line);
+    }
+    EXPECT_EQ(size_t(kEach), others.size());
+    EXPECT_EQ(size_t(2 * kEach), AllLines().size());   // no torn or merged lines
+}
+
 TEST(LogSettings, SizeLimitsAreComputedWideAndClamped) {
     struct Case {
         long long kilobytes;

@@ -203,37 +203,63 @@ long long LogManager::KilobytesToLimit(long long kilobytes) {
     return std::min(std::max(kilobytes, 0LL), LLONG_MAX / 1024) * 1024;
 }
 
+namespace {
+
+// One byte far past the end of any log, locked while a line is appended: copies of the program
+// that write the same log take turns there. Without turns, one copy's seek to the end and write
+// could let another copy's line in between, and one of the two lines would be written over.
+const DWORD kTurnOffsetHigh = 0x40000000;
+
+BOOL TakeTurn(HANDLE file) {
+    OVERLAPPED at = {};
+    at.OffsetHigh = kTurnOffsetHigh;
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+}
+
+void EndTurn(HANDLE file) {
+    OVERLAPPED at = {};
+    at.OffsetHigh = kTurnOffsetHigh;
+    UnlockFileEx(file, 0, 1, 0, &at);
+}
+
+long long FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace
+
+BOOL LogManager::AppendToLog(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL turn = TakeTurn(file);
+    LARGE_INTEGER end = {};
+    DWORD written = 0;
+    BOOL done = SetFilePointerEx(file, end, nullptr, FILE_END) &&
+                WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    if (turn) EndTurn(file);
+    CloseHandle(file);
+    return done;
+}
+
 int LogManager::WriteEntry(int level, LPCWSTR format, va_list args) {
     std::wstring message = WithControlsShown(CutMessage(WithoutLineEnd(FormatWideV(format, args))));
-    FILE* file = _wfopen(path_.c_str(), L"ab");
-    if (file == nullptr) {
-        return 0;
-    }
-    long long size;
-    if (_fseeki64(file, 0, SEEK_END) != 0 || (size = _ftelli64(file)) < 0) {
-        fclose(file);
-        return -1;
-    }
-    if (size > sizeLimit_) {
-        fclose(file);
+    if (FileSize(path_) > sizeLimit_) {
+        // Appending after it, not truncating: when the move failed (a back-up of this second
+        // already exists), the lines stay in the log and the next second's entry rotates it.
         BackupLogFile(path_, baseName_ + L".logbak");
         PruneBackups(folder_, baseName_ + L".logbak.*", backups_);
-        // Appending, not truncating: when the move failed (a back-up of this second already
-        // exists), the lines stay in the log and the next second's entry rotates it.
-        file = _wfopen(path_.c_str(), L"ab");
-        if (file == nullptr) {
-            return -2;
-        }
     }
     SYSTEMTIME now;
     GetLocalTime(&now);
     std::wstring line = FormatWide(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LabelOf(level),
                                    now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                                    now.wSecond, unsigned(GetCurrentThreadId()), message.c_str());
-    std::string bytes = ToUtf8(line + L"\r\n");
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-    return 0;
+    return AppendToLog(path_, ToUtf8(line + L"\r\n")) ? 0 : -1;
 }
 
 BOOL LogManager::BackupLogFile(const std::wstring& logPath, const std::wstring& backupBase) {

@@ -39,6 +39,9 @@ public:
 
     // The steps of one entry; the caller holds the lock.
     int WriteEntry(int level, LPCWSTR format, va_list args);
+    // Appends the bytes at the file's end, taking turns with every other writer (in any process)
+    // that appends through this call; FALSE when the file cannot be opened or written.
+    static BOOL AppendToLog(const std::wstring& path, const std::string& bytes);
     BOOL BackupLogFile(const std::wstring& logPath, const std::wstring& backupBase);
     BOOL PruneBackups(const std::wstring& folder, const std::wstring& pattern, int keep);
 
