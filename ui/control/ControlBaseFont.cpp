@@ -149,10 +149,7 @@ BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
         return FALSE;
     }
     image_.Reset(image);
-    frameHeight_ = image_.Height();
-    frameWidth_ = image_.Width() / (frameCount_ < 1 ? 1 : frameCount_);
-    UpdateControl(TRUE);
-    return TRUE;
+    return CutIntoFrames();
 }
 
 // A shared picture is kept as its pixels: its image is made when the control first draws it.
@@ -160,8 +157,12 @@ BOOL CControlBaseFont::TakePicture(const SkinCache::Picture& picture) {
     if (picture.pixels == nullptr) {
         return TakeImage(picture.copy);
     }
-    FreeImage();
     image_.Reset(picture.pixels);
+    return CutIntoFrames();
+}
+
+// The frames of the picture just taken: its height, and its width shared among them.
+BOOL CControlBaseFont::CutIntoFrames() {
     frameHeight_ = image_.Height();
     frameWidth_ = image_.Width() / (frameCount_ < 1 ? 1 : frameCount_);
     UpdateControl(TRUE);

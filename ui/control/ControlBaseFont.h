@@ -75,5 +75,6 @@ private:
     void FreeImage();
     BOOL TakeImage(Gdiplus::Image* image);
     BOOL TakePicture(const SkinCache::Picture& picture);
+    BOOL CutIntoFrames();
     BOOL SetFontEntry(const CString& name);
 };
