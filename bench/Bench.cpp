@@ -331,6 +331,17 @@ std::vector<Row> Rows(const Arguments& args, Figures& f) {
     }
     for (int controls : kSkinSizes) {
         std::string n = std::to_string(controls);
+        Spread build = S(("build" + n).c_str()), make = S(("floor make" + n).c_str());
+        double fixed = make.median + S(("parse" + n).c_str()).median;
+        char sum[32];
+        snprintf(sum, sizeof(sum), "%.3g ms", fixed);
+        rows.push_back({"... the build, " + n + " controls, beside what any build makes", Text(build, "ms"),
+                        "GDI floor's window, font and pictures decoded once: " + Text(make, "ms") +
+                            "; with pugixml's parse " + sum,
+                        "(" + Ratio(build.median, fixed) + ")", true});
+    }
+    for (int controls : kSkinSizes) {
+        std::string n = std::to_string(controls);
         Spread first = S(("first paint" + n).c_str()), floor = S(("floor paint" + n).c_str());
         rows.push_back({"... the first paint, " + n + " controls", Text(first, "ms"),
                         "GDI floor (a paint cache a control, the looks drawn with GDI): " + Text(floor, "ms"),
