@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "AesCipher.h"
 #include "PageCipher.h"
 #include "SchemeReference.h"
 
@@ -161,6 +163,40 @@ TEST(PageCipher, TheStartOfAPageDecryptsAloneToThePlainStart)
                 << c.page << (c.older ? " older layout, " : ", ") << length;
             EXPECT_EQ(Bytes(encrypted.begin() + length, encrypted.end()), Bytes(page.begin() + length, page.end()))
                 << c.page << "," << length;
+        }
+    }
+}
+
+// The decryption on the processor's AES instructions makes a page's key schedule and initial
+// vector its own way, in registers; the tables make them step by step, through the general
+// cipher. Over many keys and page numbers (the top ones, where page + 1 seeds the generator as a
+// negative number, among them) both give the same plain pages, whole runs of eight blocks and
+// the blocks after them.
+TEST(PageCipher, DecryptionOnTheInstructionsAgreesWithTheStepByStepForm)
+{
+    if (!AesCipher::UsesInstructions()) GTEST_SKIP() << "this processor has no AES instructions";
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state;
+    };
+    std::vector<uint32_t> pages = {2, 3, 4, 255, 256, 65536, 2147483646u, 2147483647u, 2147483648u, 4294967295u};
+    for (int i = 0; i < 54; ++i)
+        pages.push_back(next());
+    Bytes cipher(160);  // ten blocks: a run of eight and two after it
+    for (int k = 0; k < 64; ++k) {
+        Bytes key(16);
+        for (uint8_t& b : key)
+            b = uint8_t(next() >> 24);
+        for (uint8_t& b : cipher)
+            b = uint8_t(next() >> 24);
+        for (uint32_t page : pages) {
+            Bytes instructions = cipher, tables = cipher;
+            ASSERT_TRUE(PageCipher::DecryptPage(instructions.data(), instructions.size(), page, key.data()));
+            AesCipher::SelectEngine(AesCipher::kTables);
+            PageCipher::DecryptPage(tables.data(), tables.size(), page, key.data());
+            AesCipher::SelectEngine(AesCipher::kAuto);
+            ASSERT_EQ(ToHex(tables), ToHex(instructions)) << "key " << ToHex(key) << ", page " << page;
         }
     }
 }

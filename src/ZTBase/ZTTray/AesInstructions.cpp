@@ -15,7 +15,7 @@ namespace {
 bool DetectInstructions() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-    return (ecx & bit_AES) != 0 && (edx & bit_SSE2) != 0;
+    return (ecx & bit_AES) != 0 && (ecx & bit_SSSE3) != 0 && (edx & bit_SSE2) != 0;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace AesInstructions {
 
-// Whether this processor has the AES instructions (checked once).
+// Whether this processor has the AES instructions, and SSSE3 beside them (checked once).
 bool Available();
 
 // The same schedules as AesTables (standard byte order; the equivalent inverse cipher's for

@@ -19,11 +19,14 @@ public:
     explicit Md5Fixed(const uint8_t data[Length]) {
         for (size_t i = 0; i < kWords; ++i)
             x_[i] = md5::LoadLe32(data + 4 * i);
-        x_[kWords] = 0x80;
-        for (size_t i = kWords + 1; i < 14; ++i)
-            x_[i] = 0;
-        x_[14] = uint32_t(Length * 8);
-        x_[15] = 0;
+        Pad();
+    }
+
+    // The message as its little-endian words.
+    explicit Md5Fixed(const uint32_t words[Length / 4]) {
+        for (size_t i = 0; i < kWords; ++i)
+            x_[i] = words[i];
+        Pad();
     }
 
     inline __attribute__((always_inline)) void Digest(uint8_t digest[16]) const {
@@ -64,6 +67,15 @@ private:
     friend class Md5Fixed;
 
     static constexpr size_t kWords = Length / 4;
+
+    // The padding after the message's words, and its length in bits.
+    void Pad() {
+        x_[kWords] = 0x80;
+        for (size_t i = kWords + 1; i < 14; ++i)
+            x_[i] = 0;
+        x_[14] = uint32_t(Length * 8);
+        x_[15] = 0;
+    }
 
     uint32_t x_[16];  // the padded block
 };

@@ -135,10 +135,15 @@ inline void PadShortMessage(const void* data, size_t length, uint32_t x[16]) {
     x[15] = uint32_t(bits >> 32);
 }
 
-// The digest's words from the state after the 64 steps.
-inline void DigestWords(const uint32_t v[4], uint32_t words[4]) {
-    for (int i = 0; i < 4; ++i)
+// The digest's words from the state after the 64 steps, each an integer of its own: the four
+// additions made as one vector would wait for the last word, and a caller that uses a word as
+// soon as it is made would then take it back out of the vector.
+inline __attribute__((always_inline)) void DigestWords(const uint32_t v[4], uint32_t words[4]) {
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
         words[i] = v[i] + kInitialState[i];
+        __asm__("" : "+r"(words[i]));
+    }
 }
 
 inline void StoreDigest(const uint32_t v[4], uint8_t digest[16]) {

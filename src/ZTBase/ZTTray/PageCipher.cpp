@@ -59,10 +59,19 @@ constexpr uint64_t kGeneratorPowers[4] = {40692, 40692ull * 40692 % 2147483399,
 // scheme's own steps (Schrage's method) give the residue in 0 to 2147483398 even for a negative
 // seed, so output k is seed * 40692^k mod 2147483399: the four are made side by side rather than
 // one after another (the same for every page number; checked over all of them).
-void InitVectorInput(uint32_t page, uint8_t values[16]) {
+inline __attribute__((always_inline)) void InitVectorWords(uint32_t page, uint32_t words[4]) {
     const uint64_t seed = uint64_t(int64_t(int32_t(page + 1)) + 2 * 2147483399ll);  // below 2^33
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
-        StoreLe32(ModGenerator(seed * kGeneratorPowers[i]), values + 4 * i);
+        words[i] = ModGenerator(seed * kGeneratorPowers[i]);
+}
+
+// The same as bytes (little-endian words).
+void InitVectorInput(uint32_t page, uint8_t values[16]) {
+    uint32_t words[4];
+    InitVectorWords(page, words);
+    for (int i = 0; i < 4; ++i)
+        StoreLe32(words[i], values + 4 * i);
 }
 
 // The cipher of one page: its key schedule and initial vector are made once (the two digests
@@ -92,12 +101,17 @@ private:
 // waits for passes through memory.
 ZT_AES_TARGET void DecryptRunOnInstructions(uint8_t* data, size_t length, uint32_t page,
                                             const uint8_t key[PageCipher::kKeySize]) {
-    uint8_t keyInput[PageCipher::kKeySize + 8], ivInput[16];
+    uint8_t keyInput[PageCipher::kKeySize + 8];
     PageKeyInput(key, page, keyInput);
-    InitVectorInput(page, ivInput);
+    // The generator's outputs go to their digest as integers: read back from memory just
+    // written, they would wait for the stores (a word read whole from two stores waits for them
+    // to reach the cache), and that digest would start late.
+    uint32_t ivInput[4];
+    InitVectorWords(page, ivInput);
     uint32_t pageKey[4], initVector[4];
     Md5Fixed<sizeof(keyInput)>(keyInput).DigestWordsWith(Md5Fixed<sizeof(ivInput)>(ivInput), pageKey, initVector);
-    const aes_rounds::Keys keys = aes_rounds::DecryptionKeys(aes_rounds::Words(pageKey));
+    // The expansion starts from the digest's words as they are made (word 1 is made last).
+    const aes_rounds::Keys keys = aes_rounds::DecryptionKeys(pageKey);
     __m128i chain = aes_rounds::Words(initVector);
     aes_rounds::CbcDecrypt(keys, chain, data, data, length / AesCipher::kBlockSize);
 }
