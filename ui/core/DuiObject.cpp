@@ -98,19 +98,28 @@ HRESULT CDuiObject::SetAttribute(const CString& name, const CString& value, BOOL
     return Attributes().Apply(*this, name, value, loading);
 }
 
+// The name and value texts are made once for the element and written over for each attribute.
 BOOL CDuiObject::Load(DuiXmlNode element, BOOL) {
-    CString pos;
+    CString name;
+    CString value;
+    DuiXmlAttribute pos;
     for (DuiXmlAttribute attribute = element.FirstAttribute(); attribute.IsValid();
          attribute = attribute.NextAttribute()) {
-        CString name(attribute.Name());
-        if (name == L"pos") {
-            pos = attribute.Value();
-        } else {
-            SetAttribute(name, CString(attribute.Value()), TRUE);
+        LPCWSTR attributeName = attribute.Name();
+        if (attributeName != nullptr && wcscmp(attributeName, L"pos") == 0) {
+            pos = attribute;
+            continue;
         }
+        name = attributeName;
+        value = attribute.Value();
+        SetAttribute(name, value, TRUE);
     }
-    if (!pos.IsEmpty()) {
-        SetAttribute(L"pos", pos, TRUE);
+    if (pos.IsValid()) {
+        value = pos.Value();
+        if (!value.IsEmpty()) {
+            name = L"pos";
+            SetAttribute(name, value, TRUE);
+        }
     }
     OnLoaded();
     return TRUE;
