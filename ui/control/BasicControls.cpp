@@ -123,6 +123,21 @@ const bool g_started = (DuiSystem::AddLayerStart([](DuiSystem& system) { Registe
 
 }  // namespace
 
+namespace {
+
+// A factory builds only the element it names: one whose plain name starts with another character
+// than a plain tag cannot build it (SameTagName compares such names by their characters), and is
+// not asked.
+bool CannotBuild(const ControlFactoryInfo& factory, LPCWSTR tag, bool plainTag) {
+    if (!plainTag || factory.GetTag == nullptr) {
+        return false;
+    }
+    LPCWSTR built = factory.GetTag();
+    return built != nullptr && built[0] != tag[0] && IsPlainTagName(built);
+}
+
+}  // namespace
+
 // A factory gets its parent as a control; a dialog or popup parent is set on the new control.
 CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObject* parent) {
     DuiSystem* system = Instance();
@@ -130,9 +145,10 @@ CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObjec
         return nullptr;
     }
     CControlBase* parentControl = dynamic_cast<CControlBase*>(parent);
+    const bool plainTag = IsPlainTagName(tag) != FALSE;
     for (int i = 0; i < system->GetControlFactoryCount(); ++i) {
         ControlFactoryInfo* factory = system->GetControlFactoryAt(i);
-        if (factory == nullptr || factory->Create == nullptr) {
+        if (factory == nullptr || factory->Create == nullptr || CannotBuild(*factory, tag, plainTag)) {
             continue;
         }
         if (CControlBase* control = factory->Create(tag, owner, parentControl)) {

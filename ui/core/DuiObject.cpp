@@ -24,6 +24,10 @@ bool IsPlainName(LPCWSTR name) {
 
 }  // namespace
 
+BOOL IsPlainTagName(LPCWSTR name) {
+    return name != nullptr && IsPlainName(name);
+}
+
 BOOL SameTagName(LPCWSTR name, LPCWSTR other) {
     if (name != nullptr && other != nullptr && IsPlainName(name) && IsPlainName(other)) {
         return wcscmp(name, other) == 0;
