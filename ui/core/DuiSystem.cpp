@@ -202,8 +202,9 @@ void DuiSystem::ClearTables() {
 
 // ---- identity and environment ----
 
-CString DuiSystem::GetLanguage() const {
-    DWORD id = langId_ != 0 ? langId_ : GetSystemDefaultLangID();
+namespace {
+
+LPCWSTR LanguageName(DWORD id) {
     switch (id) {
     case 1028:
     case 3076:
@@ -211,6 +212,12 @@ CString DuiSystem::GetLanguage() const {
     case 2052: return L"zh-cn";
     default: return L"en-us";
     }
+}
+
+}  // namespace
+
+CString DuiSystem::GetLanguage() const {
+    return LanguageName(langId_ != 0 ? langId_ : GetSystemDefaultLangID());
 }
 
 UINT DuiSystem::GetDefaultDialogTemplate() {
@@ -361,7 +368,8 @@ const CString& DuiSystem::GetDefaultFontFace() const {
     if (GetOSMajorVersion() <= 5) {
         return DefaultFaceText(FACE_TAHOMA);
     }
-    return DefaultFaceText(GetLanguage() == L"zh-cn" ? FACE_YAHEI : FACE_SEGOE);
+    LPCWSTR language = LanguageName(langId_ != 0 ? langId_ : GetSystemDefaultLangID());
+    return DefaultFaceText(wcscmp(language, L"zh-cn") == 0 ? FACE_YAHEI : FACE_SEGOE);
 }
 
 void DuiSystem::ExpandStringRefs(CString& text) const {
