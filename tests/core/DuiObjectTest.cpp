@@ -76,6 +76,15 @@ public:
             {L"animate", Attr::TrueText, [](CJournalDerived& o, bool on) { o.Note(L"animate", on); }},
             {L"label", Attr::Text, [](CJournalDerived& o, const CString& t) { o.Note(L"label:" + t, 0); },
              Attr::RefuseEmpty | Attr::AnswerZero},
+            // Loads an element of its own before it reads its value.
+            {L"nest", Attr::Raw, [](CJournalDerived& o, const CString& text, BOOL) -> HRESULT {
+                 DuiXmlDocument document;
+                 document.LoadFromString(L"<e title='a title of the inner element' width='3' pos='5,6'/>");
+                 CJournalBase inner;
+                 inner.Load(document.Child(L"e"));
+                 o.Note(L"nest:" + text, int(inner.journal.size()));
+                 return 1;
+             }},
         });
         return table;
     }
@@ -219,6 +228,9 @@ TEST(DuiObject, LoadAppliesAttributesInDocumentOrderAndPosLast) {
         // Each value whole, whatever the one before it was.
         {L"<e label='a label longer than the next' label='b' title='' label='c d'/>",
          {L"label:a label longer than the next=0", L"label:b=0", L"title:=0", L"label:c d=0", L"loaded=0"}},
+        // An element loaded while an attribute is taken leaves the outer element's texts alone.
+        {L"<e nest='the outer value' label='after' pos='1,2'/>",
+         {L"nest:the outer value=4", L"label:after=0", L"pos:1,2=0", L"loaded=0"}},
     };
     for (const Case& c : cases) {
         CJournalDerived object;

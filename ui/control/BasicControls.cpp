@@ -144,15 +144,18 @@ bool CannotBuild(const ControlFactoryInfo& factory, LPCWSTR tag, bool plainTag) 
 }  // namespace
 
 // A factory gets its parent as a control; a dialog or popup parent is set on the new control.
-CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObject* parent) {
+CControlBase* DuiSystem::CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent) {
     return CreateControl(tag, owner, parent, dynamic_cast<CControlBase*>(parent));
 }
 
-CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObject* parent,
-                                       CControlBase* parentControl) {
+// A null tag is the empty name.
+CControlBase* DuiSystem::CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent, CControlBase* parentControl) {
     DuiSystem* system = Instance();
     if (system == nullptr) {
         return nullptr;
+    }
+    if (tag == nullptr) {
+        tag = L"";
     }
     const bool plainTag = IsPlainTagName(tag) != FALSE;
     for (int i = 0; i < system->GetControlFactoryCount(); ++i) {

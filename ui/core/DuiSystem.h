@@ -145,10 +145,9 @@ public:
     BOOL UnregisterControlFactory(const CString& tag);
     // (Defined by the control layer.) The first control a factory builds for the element name, with the parent object (a control,
     // a dialog or a popup); null when no factory takes the name.
-    static CControlBase* CreateControl(const CString& tag, HWND owner, CDuiObject* parent);
+    static CControlBase* CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent);
     // The same for a caller that knows its parent as a control already (null: a dialog or popup).
-    static CControlBase* CreateControl(const CString& tag, HWND owner, CDuiObject* parent,
-                                       CControlBase* parentControl);
+    static CControlBase* CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent, CControlBase* parentControl);
     int GetControlFactoryCount() const { return int(factories_.size()); }
     ControlFactoryInfo* GetControlFactoryAt(int index) const;
 

@@ -34,7 +34,7 @@ CControlBase* FindTopLevel(const std::vector<CControlBase*>& controls, UINT id) 
 
 // ---- building and finding ----
 
-CControlBase* CDlgBase::CreateControl(const CString& tag) {
+CControlBase* CDlgBase::CreateControl(LPCWSTR tag) {
     return DuiSystem::CreateControl(tag, m_hWnd, this, nullptr);
 }
 
