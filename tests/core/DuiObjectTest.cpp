@@ -74,6 +74,17 @@ public:
              [](CJournalDerived& o, Attr::HotKey k) { o.hotKey = k; }, Attr::RefuseEmpty},
             {L"shared", Attr::Number, [](CJournalDerived& o, int n) { o.Note(L"derived shared", n); }},
             {L"animate", Attr::TrueText, [](CJournalDerived& o, bool on) { o.Note(L"animate", on); }},
+            {L"label", Attr::Text, [](CJournalDerived& o, const CString& t) { o.Note(L"label:" + t, 0); },
+             Attr::RefuseEmpty | Attr::AnswerZero},
+            // Loads an element of its own before it reads its value.
+            {L"nest", Attr::Raw, [](CJournalDerived& o, const CString& text, BOOL) -> HRESULT {
+                 DuiXmlDocument document;
+                 document.LoadFromString(L"<e title='a title of the inner element' width='3' pos='5,6'/>");
+                 CJournalBase inner;
+                 inner.Load(document.Child(L"e"));
+                 o.Note(L"nest:" + text, int(inner.journal.size()));
+                 return 1;
+             }},
         });
         return table;
     }
@@ -214,6 +225,12 @@ TEST(DuiObject, LoadAppliesAttributesInDocumentOrderAndPosLast) {
         {L"<e pos='' width='9'/>", {L"width=9", L"loaded=0"}},
         {L"<e pos='1,2' pos=''/>", {L"loaded=0"}},   // the last "pos" counts, even empty
         {L"<e unknown='1' ID='3' name='n' width=''/>", {L"loaded=0"}},
+        // Each value whole, whatever the one before it was.
+        {L"<e label='a label longer than the next' label='b' title='' label='c d'/>",
+         {L"label:a label longer than the next=0", L"label:b=0", L"title:=0", L"label:c d=0", L"loaded=0"}},
+        // An element loaded while an attribute is taken leaves the outer element's texts alone.
+        {L"<e nest='the outer value' label='after' pos='1,2'/>",
+         {L"nest:the outer value=4", L"label:after=0", L"pos:1,2=0", L"loaded=0"}},
     };
     for (const Case& c : cases) {
         CJournalDerived object;
@@ -241,6 +258,11 @@ TEST(DuiObject, TheChainOffersEachNameToTheBaseFirst) {
         {L"title", L"[none]", TRUE, 1, L"title:[none]=0"},
         {L"pos", L"", TRUE, E_FAIL, nullptr},
         {L"Width", L"12", TRUE, E_FAIL, nullptr},
+        {L"widtH", L"12", TRUE, E_FAIL, nullptr},
+        {L"widths", L"12", TRUE, E_FAIL, nullptr},
+        {L"widt", L"12", TRUE, E_FAIL, nullptr},
+        {L"label", L"", TRUE, E_FAIL, nullptr},
+        {L"label", L"as written", FALSE, 0, L"label:as written=0"},
         {L"nothing", L"1", TRUE, E_FAIL, nullptr},
         {L"shortcut", L"", TRUE, E_FAIL, nullptr},
     };

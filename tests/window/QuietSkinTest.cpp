@@ -1,8 +1,9 @@
 // What a skin costs while it is used: a shown dialog with nothing moving gets no animation step
 // (and gets it while a button fades), a picture that a hundred controls name is read from its
 // file once and decoded once, shared by its controls without a copy each and drawn once for all
-// that show it alike, the pictures the controls hold stay valid when the skin is loaded again, and
-// the notification box is made hidden rather than shown and hidden again.
+// that show it alike, a picture reference resolved once is found again by itself yet follows the
+// skin folder and a skin loaded again, the pictures the controls hold stay valid when the skin is
+// loaded again, and the notification box is made hidden rather than shown and hidden again.
 #include "Canvas.h"
 #include "SystemScope.h"
 #include "ShownWindows.h"
@@ -12,6 +13,8 @@
 #include "control/ControlBaseFont.h"
 #include "core/DuiSystem.h"
 #include "core/SharedPicture.h"
+#include "core/SkinCache.h"
+#include "core/SkinImage.h"
 #include "window/DlgBase.h"
 
 #include <gtest/gtest.h>
@@ -93,13 +96,22 @@ void WriteHalfClearPicture(const ScratchDir& dir) {
 }
 
 // A 20 × 20 picture file of one colour.
-void WritePicture(const ScratchDir& dir) {
+void WritePicture(const ScratchDir& dir, const std::wstring& file = L"skins\\pic.bmp", uint32_t colour = kPicture) {
     Pixels pixels;
     pixels.width = 20;
     pixels.height = 20;
-    pixels.data.assign(400, kPicture);
+    pixels.data.assign(400, colour);
     CreateDirectoryW(dir.Path(L"skins").c_str(), nullptr);
-    ASSERT_TRUE(SavePixelsAsBmp(pixels, dir.Path(L"skins\\pic.bmp")));
+    ASSERT_TRUE(SavePixelsAsBmp(pixels, dir.Path(file)));
+}
+
+// The colour of the middle of a picture's shared pixels (0xRRGGBB), 1 when there are none.
+uint32_t MiddleColour(const std::shared_ptr<const PicturePixels>& pixels) {
+    if (pixels == nullptr || pixels->width < 1 || pixels->height < 1) {
+        return 1;
+    }
+    const BYTE* p = &pixels->rows[(size_t(pixels->height / 2) * size_t(pixels->width) + size_t(pixels->width / 2)) * 4];
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
 // Pictures in a grid of 20 × 20 cells, columns across.
@@ -251,6 +263,51 @@ TEST_F(QuietSkin, PictureOfAHundredControlsIsDecodedOnceAndDrawnOnceForAll) {
     }
     EXPECT_EQ(100, buttonsShown);
     dialog.DestroyWindow();
+}
+
+// A reference is looked up by itself once it was resolved, yet what it names still follows the
+// colour management flag, the skin folder and the image table of a skin loaded again; a name the
+// table lacks leaves a control's picture as it was.
+TEST_F(QuietSkin, AResolvedReferenceFollowsColourManagementTheSkinFolderAndTheReloadedTable) {
+    SkinCache& cache = DuiSystem::Instance()->GetSkinCache();
+    auto first = LoadSkinPicture(L"skin:pic", FALSE).pixels;
+    EXPECT_EQ(kPicture, MiddleColour(first));
+    EXPECT_EQ(first, LoadSkinPicture(L"skin:pic", FALSE).pixels);
+    EXPECT_EQ(1, cache.GetCounts().picturesDecoded);
+    auto managed = LoadSkinPicture(L"skin:pic", TRUE).pixels;
+    EXPECT_EQ(kPicture, MiddleColour(managed));
+    EXPECT_NE(first, managed) << "the colour-managed picture is the plain one";
+    EXPECT_EQ(2, cache.GetCounts().picturesDecoded);
+
+    std::unique_ptr<CControlBase> control(DuiSystem::CreateControl(L"img", nullptr, nullptr));
+    auto* picture = dynamic_cast<CControlBaseFont*>(control.get());
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(1, control->SetAttribute(L"image", L"skin:pic", TRUE));
+    EXPECT_EQ(first, SharedPicture::PixelsOf(picture->GetImage()));
+    EXPECT_EQ(E_FAIL, control->SetAttribute(L"image", L"skin:none", TRUE));
+    EXPECT_EQ(first, SharedPicture::PixelsOf(picture->GetImage())) << "a name the table lacks took the picture";
+
+    const uint32_t kOther = 0xE08020;
+    ScratchDir other;
+    other.WriteFile(L"xml\\resource.xml", kResource);
+    WritePicture(other, L"skins\\pic.bmp", kOther);
+    DuiSystem::SetRootPath(other.Path().c_str());
+    EXPECT_EQ(kOther, MiddleColour(LoadSkinPicture(L"skin:pic", FALSE).pixels)) << "the old folder's picture";
+    EXPECT_EQ(1, control->SetAttribute(L"image", L"skin:pic", TRUE));
+    EXPECT_EQ(kOther, MiddleColour(SharedPicture::PixelsOf(picture->GetImage())));
+    DuiSystem::SetRootPath(dir_.Path().c_str());
+    EXPECT_EQ(kPicture, MiddleColour(LoadSkinPicture(L"skin:pic", FALSE).pixels));
+
+    const uint32_t kThird = 0x20C060;
+    WritePicture(dir_, L"skins\\third.bmp", kThird);
+    std::string resource = kResource;
+    resource.replace(resource.find("pic.bmp"), 7, "third.bmp");
+    dir_.WriteFile(L"xml\\resource.xml", resource);
+    (*system_)->Reload();
+    EXPECT_EQ(kThird, MiddleColour(LoadSkinPicture(L"skin:pic", FALSE).pixels)) << "the old table's picture";
+    EXPECT_EQ(kThird, MiddleColour(LoadSkinPicture(L"skin:pic", TRUE).pixels));
+    EXPECT_EQ(1, control->SetAttribute(L"image", L"skin:pic", TRUE));
+    EXPECT_EQ(kThird, MiddleColour(SharedPicture::PixelsOf(picture->GetImage())));
 }
 
 // The pictures are drawn anew after the reload: every control gets a new size, so its paint

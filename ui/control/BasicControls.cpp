@@ -123,16 +123,44 @@ const bool g_started = (DuiSystem::AddLayerStart([](DuiSystem& system) { Registe
 
 }  // namespace
 
+namespace {
+
+bool IsPlainCharacter(WCHAR ch) {
+    return ch > L' ' && ch <= L'~';
+}
+
+// A factory builds only the element it names. A plain tag and a name that start with two different
+// printable ASCII characters never compare equal, whatever follows (the locale comparison ignores
+// no such character, and SameTagName compares plain names by their characters): that factory is
+// not asked.
+bool CannotBuild(const ControlFactoryInfo& factory, LPCWSTR tag, bool plainTag) {
+    if (!plainTag || factory.GetTag == nullptr) {
+        return false;
+    }
+    LPCWSTR built = factory.GetTag();
+    return built != nullptr && built[0] != tag[0] && IsPlainCharacter(built[0]) && IsPlainCharacter(tag[0]);
+}
+
+}  // namespace
+
 // A factory gets its parent as a control; a dialog or popup parent is set on the new control.
-CControlBase* DuiSystem::CreateControl(const CString& tag, HWND owner, CDuiObject* parent) {
+CControlBase* DuiSystem::CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent) {
+    return CreateControl(tag, owner, parent, dynamic_cast<CControlBase*>(parent));
+}
+
+// A null tag is the empty name.
+CControlBase* DuiSystem::CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent, CControlBase* parentControl) {
     DuiSystem* system = Instance();
     if (system == nullptr) {
         return nullptr;
     }
-    CControlBase* parentControl = dynamic_cast<CControlBase*>(parent);
+    if (tag == nullptr) {
+        tag = L"";
+    }
+    const bool plainTag = IsPlainTagName(tag) != FALSE;
     for (int i = 0; i < system->GetControlFactoryCount(); ++i) {
         ControlFactoryInfo* factory = system->GetControlFactoryAt(i);
-        if (factory == nullptr || factory->Create == nullptr) {
+        if (factory == nullptr || factory->Create == nullptr || CannotBuild(*factory, tag, plainTag)) {
             continue;
         }
         if (CControlBase* control = factory->Create(tag, owner, parentControl)) {

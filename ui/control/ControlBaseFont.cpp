@@ -14,16 +14,24 @@ CString DefaultFace(const CString& face) {
     return system != nullptr ? system->GetDefaultFontFace(face) : face;
 }
 
+// The face of a control whose skin names none, without a text made for the asking.
+const CString& DefaultFace() {
+    static const CString* const none = new CString;
+    DuiSystem* system = DuiSystem::Instance();
+    return system != nullptr ? system->GetDefaultFontFace() : *none;
+}
+
 }  // namespace
 
 CControlBaseFont::CControlBaseFont(HWND owner, CDuiObject* parent)
-    : CControlBase(owner, parent), fontFace_(DefaultFace(L"")) {}
+    : CControlBase(owner, parent), fontFace_(DefaultFace()) {}
 
 CControlBaseFont::CControlBaseFont(HWND owner, CDuiObject* parent, UINT id, CRect rect,
                                    const CString& title, BOOL visible, BOOL disable, BOOL response,
                                    const CString& fontFace, int fontSize, int fontStyle)
     : CControlBase(owner, parent, id, rect, visible, disable, response), title_(title),
-      fontFace_(DefaultFace(fontFace)), fontSize_(fontSize), fontStyle_(fontStyle) {}
+      fontFace_(fontFace.IsEmpty() ? DefaultFace() : DefaultFace(fontFace)), fontSize_(fontSize),
+      fontStyle_(fontStyle) {}
 
 CControlBaseFont::~CControlBaseFont() {
     FreeImage();
@@ -182,6 +190,6 @@ BOOL CControlBaseFont::SetImageFromResource(UINT id, LPCWSTR type) {
 }
 
 BOOL CControlBaseFont::SetImageReference(const CString& reference) {
-    CString resolved = ResolveSkinImage(reference);
-    return !resolved.IsEmpty() && TakePicture(LoadSkinPicture(resolved, useColourManagement_));
+    SkinCache::Picture picture;
+    return LoadReferencedPicture(reference, useColourManagement_, picture) && TakePicture(picture);
 }

@@ -210,7 +210,7 @@ CControlBase* CDuiPanel::CreateControlByName(LPCWSTR tag) {
     if (owner == nullptr) {
         return nullptr;
     }
-    return DuiSystem::CreateControl(tag, owner, this);
+    return DuiSystem::CreateControl(tag, owner, this, this);
 }
 
 BOOL CDuiPanel::LoadXmlFile(const CString& name) {

@@ -87,6 +87,7 @@ using namespace ScrollGeometry;
 
 CDuiScroll::CDuiScroll(HWND owner, CDuiObject* parent, BOOL vertical)
     : CControlBaseFont(owner, parent), vertical_(vertical) {
+    controls_.reserve(2);
     for (UINT id : {BackArrowId(), ForwardArrowId()}) {
         CImageButton* arrow = new CImageButton(owner, this, id, CRect(), FALSE, L"", TRUE);
         arrow->SetTabStop(FALSE);
@@ -97,6 +98,7 @@ CDuiScroll::CDuiScroll(HWND owner, CDuiObject* parent, BOOL vertical)
 
 CDuiScroll::CDuiScroll(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible, BOOL vertical)
     : CControlBaseFont(owner, parent, id, rect, L"", visible), vertical_(vertical) {
+    controls_.reserve(2);
     for (UINT arrowId : {BackArrowId(), ForwardArrowId()}) {
         CImageButton* arrow = new CImageButton(owner, this, arrowId, CRect(), FALSE, L"", TRUE);
         arrow->SetTabStop(FALSE);

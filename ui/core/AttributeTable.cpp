@@ -88,8 +88,10 @@ HRESULT AttributeTable::Apply(CDuiObject& object, const CString& name, const CSt
             return answer;
         }
     }
+    const int length = name.GetLength();
+    LPCWSTR text = name.GetString();
     for (const Entry& entry : entries_) {
-        if (name == entry.name) {
+        if (entry.length == length && entry.name[0] == text[0] && wmemcmp(entry.name, text, size_t(length)) == 0) {
             return entry.apply(object, value, loading);
         }
     }

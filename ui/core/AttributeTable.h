@@ -14,7 +14,8 @@
 //     }
 //
 // Apply offers the name to the base table first and looks at its own entries only when the base
-// answered E_FAIL; a name no table knows answers E_FAIL. Names are compared exactly.
+// answered E_FAIL; a name no table knows answers E_FAIL. Names are compared exactly (by their
+// length and first character before their text, as every control's attributes go through it).
 // A setter returns void, or bool where false refuses the value (E_FAIL). With Attr::Raw the
 // setter gets the text and the loading flag and gives the answer itself.
 #pragma once
@@ -141,6 +142,7 @@ public:
         Entry(LPCWSTR attributeName, Kind kind, Setter setter, unsigned answer = Attr::AnswerOne);
 
         LPCWSTR name;
+        int length;      // of name
         Applier apply;
     };
 
@@ -162,7 +164,7 @@ private:
 
 template <class Kind, class Setter>
 AttributeTable::Entry::Entry(LPCWSTR attributeName, Kind, Setter setter, unsigned answer)
-    : name(attributeName) {
+    : name(attributeName), length(lstrlenW(attributeName)) {
     typedef typename Attr::detail::SetterTraits<Setter>::Owner Owner;
     typedef typename Attr::detail::SetterTraits<Setter>::Result Result;
     static_assert(std::is_base_of_v<CDuiObject, Owner>, "a setter's first parameter is the object");
@@ -170,6 +172,19 @@ AttributeTable::Entry::Entry(LPCWSTR attributeName, Kind, Setter setter, unsigne
         Owner& owner = static_cast<Owner&>(object);
         if constexpr (std::is_same_v<Kind, Attr::RawKind>) {
             return setter(owner, text, loading);
+        } else if constexpr (std::is_same_v<Kind, Attr::TextKind>) {
+            // The text as written reaches the setter as it is, without a copy.
+            if ((answer & Attr::RefuseEmpty) != 0 && text.IsEmpty()) {
+                return E_FAIL;
+            }
+            if constexpr (std::is_same_v<Result, bool>) {
+                if (!setter(owner, text)) {
+                    return E_FAIL;
+                }
+            } else {
+                setter(owner, text);
+            }
+            return Attr::detail::Answered(answer, loading);
         } else {
             if ((answer & Attr::RefuseEmpty) != 0 && text.IsEmpty()) {
                 return E_FAIL;

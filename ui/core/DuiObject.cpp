@@ -24,6 +24,10 @@ bool IsPlainName(LPCWSTR name) {
 
 }  // namespace
 
+BOOL IsPlainTagName(LPCWSTR name) {
+    return name != nullptr && IsPlainName(name);
+}
+
 BOOL SameTagName(LPCWSTR name, LPCWSTR other) {
     if (name != nullptr && other != nullptr && IsPlainName(name) && IsPlainName(other)) {
         return wcscmp(name, other) == 0;
@@ -98,19 +102,63 @@ HRESULT CDuiObject::SetAttribute(const CString& name, const CString& value, BOOL
     return Attributes().Apply(*this, name, value, loading);
 }
 
-BOOL CDuiObject::Load(DuiXmlNode element, BOOL) {
-    CString pos;
+namespace {
+
+// The name and value texts an element's attributes are handed over in, made once and written over
+// for each attribute of each element by the first thread that loads (the window thread of a
+// program); other threads, and a load inside a load (an attribute that loads objects of its own,
+// while the outer load's texts are in use), take texts of their own.
+struct LoadTexts {
+    CString name;
+    CString value;
+    int loading = 0;   // a load on the owning thread uses them
+};
+
+LoadTexts g_loadTexts;
+std::atomic<DWORD> g_loadTextsThread{0};
+
+// The shared texts when this thread owns them and no load of its own uses them; else null.
+LoadTexts* TakeSharedTexts() {
+    DWORD thread = GetCurrentThreadId();
+    DWORD owner = 0;
+    if (!g_loadTextsThread.compare_exchange_strong(owner, thread) && owner != thread) {
+        return nullptr;
+    }
+    return g_loadTexts.loading == 0 ? &g_loadTexts : nullptr;
+}
+
+void ApplyAttributes(CDuiObject& object, DuiXmlNode element, LoadTexts& texts) {
+    DuiXmlAttribute pos;
     for (DuiXmlAttribute attribute = element.FirstAttribute(); attribute.IsValid();
          attribute = attribute.NextAttribute()) {
-        CString name(attribute.Name());
-        if (name == L"pos") {
-            pos = attribute.Value();
-        } else {
-            SetAttribute(name, CString(attribute.Value()), TRUE);
+        LPCWSTR name = attribute.Name();
+        if (name != nullptr && wcscmp(name, L"pos") == 0) {
+            pos = attribute;
+            continue;
+        }
+        texts.name = name;
+        texts.value = attribute.Value();
+        object.SetAttribute(texts.name, texts.value, TRUE);
+    }
+    if (pos.IsValid()) {
+        texts.value = pos.Value();
+        if (!texts.value.IsEmpty()) {
+            texts.name = L"pos";
+            object.SetAttribute(texts.name, texts.value, TRUE);
         }
     }
-    if (!pos.IsEmpty()) {
-        SetAttribute(L"pos", pos, TRUE);
+}
+
+}  // namespace
+
+BOOL CDuiObject::Load(DuiXmlNode element, BOOL) {
+    if (LoadTexts* shared = TakeSharedTexts()) {
+        shared->loading = 1;
+        ApplyAttributes(*this, element, *shared);
+        shared->loading = 0;
+    } else {
+        LoadTexts own;
+        ApplyAttributes(*this, element, own);
     }
     OnLoaded();
     return TRUE;

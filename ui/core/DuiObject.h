@@ -16,6 +16,9 @@ class CDuiHandler;
 // only (every toolkit name) is compared by its characters, which gives the same answer at a
 // fraction of the cost of the locale comparison; any other name goes through lstrcmpW.
 BOOL SameTagName(LPCWSTR name, LPCWSTR other);
+// Whether a name is of printable ASCII only (no space), so that SameTagName compares it with
+// another such name by its characters.
+BOOL IsPlainTagName(LPCWSTR name);
 
 // A process-wide id counter that any thread may draw from: each call takes the current value and
 // advances it; when the advanced value would pass last, it starts again at restart, with a log line.

@@ -12,6 +12,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <gdiplus.h>
@@ -20,6 +21,7 @@ namespace {
 
 const UINT g_appMessage = RegisterWindowMessageW(L"##RADIRURAR_APPLICATION##");
 CString g_rootPathOverride;
+std::atomic<unsigned> g_rootPathGeneration{0};
 DuiSystem* g_system = nullptr;
 bool g_released = false;    // once released, the toolkit is never rebuilt behind the caller's back
 UINT g_defaultTemplate = 0;
@@ -200,8 +202,9 @@ void DuiSystem::ClearTables() {
 
 // ---- identity and environment ----
 
-CString DuiSystem::GetLanguage() const {
-    DWORD id = langId_ != 0 ? langId_ : GetSystemDefaultLangID();
+namespace {
+
+LPCWSTR LanguageName(DWORD id) {
     switch (id) {
     case 1028:
     case 3076:
@@ -209,6 +212,12 @@ CString DuiSystem::GetLanguage() const {
     case 2052: return L"zh-cn";
     default: return L"en-us";
     }
+}
+
+}  // namespace
+
+CString DuiSystem::GetLanguage() const {
+    return LanguageName(langId_ != 0 ? langId_ : GetSystemDefaultLangID());
 }
 
 UINT DuiSystem::GetDefaultDialogTemplate() {
@@ -274,6 +283,11 @@ CString DuiSystem::GetRootPath() {
 
 void DuiSystem::SetRootPath(const CString& path) {
     g_rootPathOverride = path;
+    g_rootPathGeneration.fetch_add(1);
+}
+
+unsigned DuiSystem::GetRootPathGeneration() {
+    return g_rootPathGeneration.load();
 }
 
 CString DuiSystem::GetXmlPath() {
@@ -327,20 +341,35 @@ BOOL DuiSystem::GetFont(const CString& name, DuiFontInfo& font) const {
     return TRUE;
 }
 
+namespace {
+
+// The faces the default face is chosen from; made once and never destroyed, so that a control
+// made at any time finds them.
+enum DefaultFace { FACE_TAHOMA, FACE_YAHEI, FACE_SEGOE, FACE_COUNT };
+
+const CString& DefaultFaceText(DefaultFace face) {
+    static const CString* const faces = new CString[FACE_COUNT]{L"Tahoma", L"微软雅黑", L"Segoe UI"};
+    return faces[face];
+}
+
+}  // namespace
+
 CString DuiSystem::GetDefaultFontFace(const CString& face) const {
-    const CString yahei = L"微软雅黑";
-    const CString segoe = L"Segoe UI";
-    bool oldSystem = GetOSMajorVersion() <= 5;
     if (face.IsEmpty()) {
-        if (oldSystem) {
-            return L"Tahoma";
-        }
-        return GetLanguage() == L"zh-cn" ? yahei : segoe;
+        return GetDefaultFontFace();
     }
-    if (oldSystem && (face == yahei || face == segoe)) {
-        return L"Tahoma";
+    if (GetOSMajorVersion() <= 5 && (face == DefaultFaceText(FACE_YAHEI) || face == DefaultFaceText(FACE_SEGOE))) {
+        return DefaultFaceText(FACE_TAHOMA);
     }
     return face;
+}
+
+const CString& DuiSystem::GetDefaultFontFace() const {
+    if (GetOSMajorVersion() <= 5) {
+        return DefaultFaceText(FACE_TAHOMA);
+    }
+    LPCWSTR language = LanguageName(langId_ != 0 ? langId_ : GetSystemDefaultLangID());
+    return DefaultFaceText(wcscmp(language, L"zh-cn") == 0 ? FACE_YAHEI : FACE_SEGOE);
 }
 
 void DuiSystem::ExpandStringRefs(CString& text) const {

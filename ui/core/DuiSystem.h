@@ -93,6 +93,9 @@ public:
     static int GetOSMajorVersion();
     static CString GetRootPath();
     static void SetRootPath(const CString& path);
+    // A number that changes whenever SetRootPath is called: what was found under one root
+    // path is known to be stale when it differs.
+    static unsigned GetRootPathGeneration();
     static CString GetXmlPath();
     // The registered message of the second-instance hand-over.
     static UINT GetAppMessage();
@@ -105,6 +108,8 @@ public:
     CString GetString(const CString& name) const;
     BOOL GetFont(const CString& name, DuiFontInfo& font) const;
     CString GetDefaultFontFace(const CString& face) const;
+    // GetDefaultFontFace(L"") without a text made for it: what every font control starts with.
+    const CString& GetDefaultFontFace() const;
     void ExpandStringRefs(CString& text) const;
 
     // Skin loading.
@@ -140,7 +145,9 @@ public:
     BOOL UnregisterControlFactory(const CString& tag);
     // (Defined by the control layer.) The first control a factory builds for the element name, with the parent object (a control,
     // a dialog or a popup); null when no factory takes the name.
-    static CControlBase* CreateControl(const CString& tag, HWND owner, CDuiObject* parent);
+    static CControlBase* CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent);
+    // The same for a caller that knows its parent as a control already (null: a dialog or popup).
+    static CControlBase* CreateControl(LPCWSTR tag, HWND owner, CDuiObject* parent, CControlBase* parentControl);
     int GetControlFactoryCount() const { return int(factories_.size()); }
     ControlFactoryInfo* GetControlFactoryAt(int index) const;
 

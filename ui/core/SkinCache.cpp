@@ -81,6 +81,28 @@ Gdiplus::Image* SkinCache::PictureOf(const CString& key, const DecodeImage& deco
     return picture.pixels != nullptr ? SharedPicture::ViewOf(picture.pixels) : picture.copy;
 }
 
+std::shared_ptr<const PicturePixels> SkinCache::ReferencePixels(const CString& reference, BOOL useColourManagement,
+                                                                unsigned root, unsigned& epoch) {
+    DuiLockGuard guard(lock_);
+    if (root != referencesRoot_) {
+        references_[0].clear();
+        references_[1].clear();
+        referencesRoot_ = root;
+    }
+    epoch = epoch_;
+    const auto& references = references_[useColourManagement ? 1 : 0];
+    auto found = references.find(reference);
+    return found != references.end() ? found->second : nullptr;
+}
+
+void SkinCache::RememberReference(const CString& reference, BOOL useColourManagement, unsigned root,
+                                  unsigned epoch, const std::shared_ptr<const PicturePixels>& pixels) {
+    DuiLockGuard guard(lock_);
+    if (epoch == epoch_ && root == referencesRoot_ && pixels != nullptr) {
+        references_[useColourManagement ? 1 : 0][reference] = pixels;
+    }
+}
+
 std::shared_ptr<Gdiplus::Font> SkinCache::Font(const CString& face, int size, int style,
                                                const MakeFont& make) {
     CString key;
@@ -104,6 +126,9 @@ void SkinCache::Clear() {
     uses_.clear();
     filesBytes_ = 0;
     pictures_.clear();
+    references_[0].clear();
+    references_[1].clear();
+    ++epoch_;
     for (auto& entry : others_) {
         delete entry.second;
     }

@@ -57,6 +57,16 @@ public:
     // A picture of the caller's own over the pixels kept under key (a view of PictureAt's
     // pixels, or its copy). Null when there is no picture.
     Gdiplus::Image* PictureOf(const CString& key, const DecodeImage& decode);
+    // The shared pixels a skin's picture reference (as the skin writes it, with the colour
+    // management flag) named when it was last resolved under the same root path generation
+    // (DuiSystem::GetRootPathGeneration); null when it is not known. epoch is set to what
+    // RememberReference is given back, so that what a Clear in between forgot is not kept.
+    std::shared_ptr<const PicturePixels> ReferencePixels(const CString& reference, BOOL useColourManagement,
+                                                         unsigned root, unsigned& epoch);
+    // Keeps what a reference resolved to, unless the cache was cleared or the root path changed
+    // since ReferencePixels gave epoch.
+    void RememberReference(const CString& reference, BOOL useColourManagement, unsigned root, unsigned epoch,
+                           const std::shared_ptr<const PicturePixels>& pixels);
     // The font of that face, pixel size and style bits, made once by make.
     std::shared_ptr<Gdiplus::Font> Font(const CString& face, int size, int style, const MakeFont& make);
 
@@ -98,6 +108,11 @@ private:
     size_t heldElsewhere_ = 0;
     std::unordered_map<CString, std::shared_ptr<const PicturePixels>> pictures_;
     std::unordered_map<CString, Gdiplus::Image*> others_;  // owned; pictures that are not bitmaps
+    // The pixels of pictures_ by the references that named them, without and with colour
+    // management: found without building a file key. Valid for one root path generation.
+    std::unordered_map<CString, std::shared_ptr<const PicturePixels>> references_[2];
+    unsigned referencesRoot_ = 0;
+    unsigned epoch_ = 0;          // counts the Clear calls
     Counts counts_;
     PreparedLooks looks_;
     GlyphText glyphs_;

@@ -56,16 +56,57 @@ Gdiplus::Image* LoadSkinImageFile(const CString& file, BOOL useColourManagement)
     return image;
 }
 
-SkinCache::Picture LoadSkinPicture(const CString& reference, BOOL useColourManagement) {
-    CString resolved = ResolveSkinImage(reference);
-    DuiSystem* system = DuiSystem::Instance();
-    if (resolved.IsEmpty() || system == nullptr) {
-        return SkinCache::Picture();
-    }
+namespace {
+
+// What a resolved reference (a file or a resource id) names.
+SkinCache::Picture LoadResolved(DuiSystem& system, const CString& resolved, BOOL useColourManagement) {
     if (resolved.Find(L'.') >= 0) {
-        return system->LoadPictureFile(resolved, useColourManagement);
+        return system.LoadPictureFile(resolved, useColourManagement);
     }
     return LoadSkinPictureResource(UINT(StrToIntW(resolved)), useColourManagement);
+}
+
+// A reference already resolved once is found by itself in the skin cache; the first time it is
+// resolved and loaded, and the shared pixels it gave are remembered under it. resolveTwice
+// resolves what the reference names once more (a name in the image table that is itself a
+// "skin:" reference); such a reference is not remembered.
+BOOL LoadNamedPicture(const CString& reference, BOOL useColourManagement, BOOL resolveTwice,
+                      SkinCache::Picture& picture) {
+    picture = SkinCache::Picture();
+    DuiSystem* system = DuiSystem::Instance();
+    if (system == nullptr) {
+        return !ResolveSkinImage(reference).IsEmpty();
+    }
+    SkinCache& cache = system->GetSkinCache();
+    const unsigned root = DuiSystem::GetRootPathGeneration();
+    unsigned epoch = 0;
+    picture.pixels = cache.ReferencePixels(reference, useColourManagement, root, epoch);
+    if (picture.pixels != nullptr) {
+        return TRUE;
+    }
+    CString resolved = ResolveSkinImage(reference);
+    if (resolved.IsEmpty()) {
+        return FALSE;
+    }
+    if (resolveTwice && resolved.Left(5) == L"skin:") {
+        picture = LoadSkinPicture(resolved, useColourManagement);
+        return TRUE;
+    }
+    picture = LoadResolved(*system, resolved, useColourManagement);
+    cache.RememberReference(reference, useColourManagement, root, epoch, picture.pixels);
+    return TRUE;
+}
+
+}  // namespace
+
+SkinCache::Picture LoadSkinPicture(const CString& reference, BOOL useColourManagement) {
+    SkinCache::Picture picture;
+    LoadNamedPicture(reference, useColourManagement, FALSE, picture);
+    return picture;
+}
+
+BOOL LoadReferencedPicture(const CString& reference, BOOL useColourManagement, SkinCache::Picture& picture) {
+    return LoadNamedPicture(reference, useColourManagement, TRUE, picture);
 }
 
 Gdiplus::Image* LoadSkinImage(const CString& reference, BOOL useColourManagement) {

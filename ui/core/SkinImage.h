@@ -25,3 +25,7 @@ Gdiplus::Image* LoadSkinImage(const CString& reference, BOOL useColourManagement
 // made for it, or an image of the caller's own of any other picture; both empty where
 // LoadSkinImage gives null.
 SkinCache::Picture LoadSkinPicture(const CString& reference, BOOL useColourManagement);
+// The picture a control's image reference gives it: FALSE, with an empty picture, when the
+// reference names nothing; else TRUE, with LoadSkinPicture of the file or resource id it names
+// (empty when that does not load).
+BOOL LoadReferencedPicture(const CString& reference, BOOL useColourManagement, SkinCache::Picture& picture);

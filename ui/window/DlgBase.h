@@ -81,7 +81,7 @@ public:
 
     // Controls: the frame ("base") and body ("body") controls of the skin, each with a list of
     // the "area" and "frame" elements beside it. The dialog owns them all.
-    CControlBase* CreateControl(const CString& tag);
+    CControlBase* CreateControl(LPCWSTR tag);
     // By name: the body controls with their descendants, then the body background controls.
     CControlBase* FindControl(const CString& name);
     // By name among the frame controls, then the background controls, without descending.

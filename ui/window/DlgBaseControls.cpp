@@ -34,8 +34,8 @@ CControlBase* FindTopLevel(const std::vector<CControlBase*>& controls, UINT id) 
 
 // ---- building and finding ----
 
-CControlBase* CDlgBase::CreateControl(const CString& tag) {
-    return DuiSystem::CreateControl(tag, m_hWnd, this);
+CControlBase* CDlgBase::CreateControl(LPCWSTR tag) {
+    return DuiSystem::CreateControl(tag, m_hWnd, this, nullptr);
 }
 
 void CDlgBase::BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& controls,

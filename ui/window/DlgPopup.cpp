@@ -354,7 +354,7 @@ BOOL CDlgPopup::Load(DuiXmlNode element, BOOL loadSubControl) {
 }
 
 BOOL CDlgPopup::AddControlFromXml(DuiXmlNode element) {
-    CControlBase* control = DuiSystem::CreateControl(element.Name(), m_hWnd, this);
+    CControlBase* control = DuiSystem::CreateControl(element.Name(), m_hWnd, this, nullptr);
     if (control == nullptr) {
         return FALSE;
     }
