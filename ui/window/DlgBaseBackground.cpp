@@ -286,8 +286,17 @@ LRESULT CDlgBase::OnNcCalcSize(WPARAM, LPARAM) {
     return 0;
 }
 
+// Until the window takes the skin's size (PlaceAtSkinSize) it has the template's, which the
+// skin replaces before anything is shown or built.
 void CDlgBase::OnSize(UINT type, int, int) {
     Default();
+    if (skinSized_) {
+        ApplySize(type);
+    }
+}
+
+void CDlgBase::ApplySize(UINT type) {
+    sizeApplied_ = TRUE;
     BOOL minimised = type == SIZE_MINIMIZED;
     BOOL maximised = type == SIZE_MAXIMIZED;
     if (!minimised) {
@@ -317,8 +326,11 @@ void CDlgBase::OnSize(UINT type, int, int) {
                 control->UpdatePosition();
             }
         }
-        // Once for the whole layout: each refresh looks through every control.
-        RefreshHotControl();
+        // Once for the whole layout: each refresh looks through every control. A hidden window
+        // being built has no controls yet, so no hot control to find.
+        if (initialised_ || IsWindowVisible()) {
+            RefreshHotControl();
+        }
     }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
