@@ -303,7 +303,8 @@ void CDlgBase::ApplySize(UINT type) {
         CRect window;
         GetWindowRect(&window);
         HRGN region = CreateRectRgn(0, 0, window.Width(), window.Height());
-        if (SetWindowRgn(m_hWnd, region, TRUE) == 0) {
+        // A hidden window is drawn whole when it shows: nothing to redraw for it now.
+        if (SetWindowRgn(m_hWnd, region, IsWindowVisible()) == 0) {
             DeleteObject(region);
         }
         borderWidth_ = borderHeight_ = maximised ? 0 : kResizeBorder;
