@@ -468,10 +468,14 @@ TEST_F(DialogWindow, AHiddenDialogsPictureShowsWhenItFirstShows) {
 
 namespace {
 
+INT_PTR CALLBACK IgnoreMessages(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
 // The size in pixels the test template gives a window before any skin sizes it.
 CSize TemplateSize(UINT templateId) {
     HWND probe = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr,
-                                    [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+                                    IgnoreMessages, 0);
     CRect rect;
     GetWindowRect(probe, &rect);
     DestroyWindow(probe);
