@@ -465,3 +465,72 @@ TEST_F(DialogWindow, AHiddenDialogsPictureShowsWhenItFirstShows) {
     EXPECT_TRUE(PumpUntil([&] { return ClientPixel(shown->GetSafeHwnd(), 220, 80) == 0x28C828u; }, 5000))
         << "the fill of the picture's average colour right of its fade";
 }
+
+namespace {
+
+INT_PTR CALLBACK IgnoreMessages(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// The size in pixels the test template gives a window before any skin sizes it.
+CSize TemplateSize(UINT templateId) {
+    HWND probe = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr,
+                                    IgnoreMessages, 0);
+    CRect rect;
+    GetWindowRect(probe, &rect);
+    DestroyWindow(probe);
+    return rect.Size();
+}
+
+// The window's region as a rectangle; empty when it has none or another shape.
+CRect RegionBox(HWND window) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    CRect box;
+    if (GetWindowRgn(window, region) == SIMPLEREGION) {
+        GetRgnBox(region, &box);
+    }
+    DeleteObject(region);
+    return box;
+}
+
+}  // namespace
+
+// A dialog made hidden stands at the skin's size centred on the work area, with the whole window
+// as its region, its styles and its translucency, and without having taken the activation; also
+// when the skin's size is the one the template had made the window (no size change then).
+TEST_F(DialogWindow, AHiddenDialogTakesItsSkinsSizeCentredWithItsRegionAndStyles) {
+    const CSize templateSize = TemplateSize(DuiSystem::GetDefaultDialogTemplate());
+    ASSERT_GT(templateSize.cx, 0);
+    const CSize sizes[] = {templateSize, CSize(240, 160)};
+    CRect area;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    for (const CSize& size : sizes) {
+        std::wstring xml = L"<?xml version=\"1.0\"?><dlg width=\"" + std::to_wstring(size.cx) + L"\" height=\"" +
+                           std::to_wstring(size.cy) + L"\" crbk=\"3366CC\" translucent=\"200\"><body>"
+                           L"<swatch name=\"field.one\" pos=\"0,0,-0,-0\" colour=\"30C030\"/></body></dlg>";
+        HWND activeBefore = GetActiveWindow();
+        CDlgBase* dialog = MakeHidden(xml);
+        ASSERT_NE(dialog, nullptr);
+        HWND window = dialog->GetSafeHwnd();
+        ASSERT_NE(window, nullptr);
+        std::string what = std::to_string(size.cx) + " x " + std::to_string(size.cy);
+        EXPECT_FALSE(IsWindowVisible(window)) << what;
+        EXPECT_NE(GetActiveWindow(), window) << what;
+        EXPECT_EQ(GetActiveWindow(), activeBefore) << what;
+        CRect rect = WindowRect(dialog);
+        EXPECT_EQ(rect.Size(), size) << what;
+        EXPECT_EQ(rect.TopLeft(), CPoint(area.left + (area.Width() - size.cx) / 2,
+                                         area.top + (area.Height() - size.cy) / 2)) << what;
+        EXPECT_EQ(RegionBox(window), CRect(CPoint(0, 0), size)) << what;
+        EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0) << what;
+        EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_LAYERED),
+                  WS_EX_TOOLWINDOW | WS_EX_LAYERED) << what;
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        EXPECT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags)) << what;
+        EXPECT_EQ(flags, DWORD(LWA_ALPHA)) << what;
+        EXPECT_EQ(alpha, 200) << what;
+        EXPECT_EQ(dialog->GetHotControl(), nullptr) << what;
+        system_->RemoveDuiDialog(dialog);
+    }
+}

@@ -187,10 +187,9 @@ BOOL CDlgBase::OnInitDialog() {
     }
     rect_ = CRect(0, 0, minWidth_, minHeight_);
     ApplyPendingSize();
-    SetWindowText(title_);
+    SetTitleText();
     CreateAppFont();
-    SetWindowPos(topmost_ ? HWND_TOPMOST : nullptr, 0, 0, minWidth_, minHeight_,
-                 SWP_NOMOVE | SWP_HIDEWINDOW | (topmost_ ? 0 : SWP_NOZORDER));
+    PlaceAtSkinSize();
     CRect client;
     GetClientRect(&client);
     if (root.IsValid()) {
@@ -217,12 +216,36 @@ BOOL CDlgBase::OnInitDialog() {
     if (handler_ != nullptr) {
         handler_->OnInit();
     }
-    return TRUE;
+    // The class library gives the focus (and with it the activation) only to a window shown at
+    // once: a hidden one takes neither from the window the user works in while it is built.
+    return !startHidden_;
 }
 
-void CDlgBase::CenterOnOwner() {
-    CRect window;
-    GetWindowRect(&window);
+// The template's text is the title already unless the skin gives one.
+void CDlgBase::SetTitleText() {
+    CString current;
+    GetWindowText(current);
+    if (current != title_) {
+        SetWindowText(title_);
+    }
+}
+
+// The skin's size at the place the window is centred at for it, in one move that does not
+// activate the hidden window. The size step runs once for it, also when the template had made
+// the window that size already (no WM_SIZE comes then).
+void CDlgBase::PlaceAtSkinSize() {
+    skinSized_ = TRUE;
+    sizeApplied_ = FALSE;
+    placed_ = CRect(CentredPlace(CSize(minWidth_, minHeight_)), CSize(minWidth_, minHeight_));
+    SetWindowPos(topmost_ ? HWND_TOPMOST : nullptr, placed_.left, placed_.top, minWidth_, minHeight_,
+                 SWP_NOACTIVATE | SWP_HIDEWINDOW | (topmost_ ? 0 : SWP_NOZORDER));
+    if (!sizeApplied_) {
+        ApplySize(SIZE_RESTORED);
+    }
+}
+
+// Centred on the owner, or on the work area when there is no visible owner.
+CPoint CDlgBase::CentredPlace(CSize size) const {
     CRect area;
     HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
     if (owner == nullptr || !::IsWindowVisible(owner)) {
@@ -230,9 +253,19 @@ void CDlgBase::CenterOnOwner() {
     } else {
         ::GetWindowRect(owner, &area);
     }
-    int x = area.left + (area.Width() - window.Width()) / 2;
-    int y = area.top + (area.Height() - window.Height()) / 2;
-    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return CPoint(area.left + (area.Width() - size.cx) / 2, area.top + (area.Height() - size.cy) / 2);
+}
+
+// The window stands centred since it took the skin's size, unless the system gave it another size
+// or building the controls moved or sized it since.
+void CDlgBase::CenterOnOwner() {
+    CRect window;
+    GetWindowRect(&window);
+    if (window == placed_) {
+        return;
+    }
+    CPoint place = CentredPlace(window.Size());
+    SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgBase::ApplyPendingSize() {
@@ -283,6 +316,21 @@ void CDlgBase::ApplyPendingValue(const PendingValue& pending) {
     }
 }
 
+namespace {
+
+// The screen's logical pixels per inch, asked once: a process's screen keeps them.
+int ScreenPixelsPerInch() {
+    static const int pixels = [] {
+        HDC screen = ::GetDC(nullptr);
+        int perInch = GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+        return perInch;
+    }();
+    return pixels;
+}
+
+}  // namespace
+
 // The default GUI font's family with the skin's face, 10 points, semi-bold.
 void CDlgBase::CreateAppFont() {
     LOGFONTW logFont = {};
@@ -291,9 +339,7 @@ void CDlgBase::CreateAppFont() {
     CString face = system != nullptr ? system->GetDefaultFontFace(logFont.lfFaceName)
                                      : CString(logFont.lfFaceName);
     lstrcpynW(logFont.lfFaceName, face, LF_FACESIZE);
-    HDC screen = ::GetDC(nullptr);
-    logFont.lfHeight = -MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
+    logFont.lfHeight = -MulDiv(10, ScreenPixelsPerInch(), 72);
     logFont.lfWeight = 600;
     font_.DeleteObject();
     font_.CreateFontIndirect(&logFont);
@@ -378,10 +424,8 @@ void CDlgBase::ApplyWindowStyle() {
     if (m_hWnd == nullptr) {
         return;
     }
-    ModifyStyle(WS_CAPTION, kDialogStyleAdded);
-    if (!resize_) {
-        ModifyStyle(WS_THICKFRAME, 0);
-    }
+    DWORD frame = resize_ ? 0 : WS_THICKFRAME;
+    ModifyStyle(WS_CAPTION | frame, kDialogStyleAdded & ~frame);
 }
 
 int CDlgBase::OnCreate(LPCREATESTRUCT) {

@@ -232,7 +232,11 @@ private:
     void AllowTaskbarCreated();
     CControlBase* MakeFramePicture(CRect client, const CString& image);
     void ConfigureFramePicture(CControlBase* picture, const CString& image);
+    void SetTitleText();
+    void PlaceAtSkinSize();
+    CPoint CentredPlace(CSize size) const;
     void CenterOnOwner();
+    void ApplySize(UINT type);
     void BuildControls(DuiXmlNode parent, std::vector<CControlBase*>& controls,
                        std::vector<CControlBase*>& background);
     void DeleteControls();
@@ -290,6 +294,9 @@ private:
     CString xmlContent_;
     DWORD creatingThread_;
     BOOL initialised_ = FALSE;
+    BOOL skinSized_ = FALSE;             // the window took the skin's size: size changes apply
+    BOOL sizeApplied_ = FALSE;           // a size change applied since the window took that size
+    CRect placed_;                       // where the window was put when it took that size
     AnimationStep animationStep_{*this}; // the 30 ms step of the controls, while one animates
     OverlapRepaints repaints_;           // asked since the last paint
     BOOL startHidden_ = FALSE;

@@ -286,15 +286,25 @@ LRESULT CDlgBase::OnNcCalcSize(WPARAM, LPARAM) {
     return 0;
 }
 
+// Until the window takes the skin's size (PlaceAtSkinSize) it has the template's, which the
+// skin replaces before anything is shown or built.
 void CDlgBase::OnSize(UINT type, int, int) {
     Default();
+    if (skinSized_) {
+        ApplySize(type);
+    }
+}
+
+void CDlgBase::ApplySize(UINT type) {
+    sizeApplied_ = TRUE;
     BOOL minimised = type == SIZE_MINIMIZED;
     BOOL maximised = type == SIZE_MAXIMIZED;
     if (!minimised) {
         CRect window;
         GetWindowRect(&window);
         HRGN region = CreateRectRgn(0, 0, window.Width(), window.Height());
-        if (SetWindowRgn(m_hWnd, region, TRUE) == 0) {
+        // A hidden window is drawn whole when it shows: nothing to redraw for it now.
+        if (SetWindowRgn(m_hWnd, region, IsWindowVisible()) == 0) {
             DeleteObject(region);
         }
         borderWidth_ = borderHeight_ = maximised ? 0 : kResizeBorder;
@@ -317,8 +327,11 @@ void CDlgBase::OnSize(UINT type, int, int) {
                 control->UpdatePosition();
             }
         }
-        // Once for the whole layout: each refresh looks through every control.
-        RefreshHotControl();
+        // Once for the whole layout: each refresh looks through every control. A hidden window
+        // being built has no controls yet, so no hot control to find.
+        if (initialised_ || IsWindowVisible()) {
+            RefreshHotControl();
+        }
     }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
