@@ -172,35 +172,26 @@ AttributeTable::Entry::Entry(LPCWSTR attributeName, Kind, Setter setter, unsigne
         Owner& owner = static_cast<Owner&>(object);
         if constexpr (std::is_same_v<Kind, Attr::RawKind>) {
             return setter(owner, text, loading);
-        } else if constexpr (std::is_same_v<Kind, Attr::TextKind>) {
-            // The text as written reaches the setter as it is, without a copy.
-            if ((answer & Attr::RefuseEmpty) != 0 && text.IsEmpty()) {
-                return E_FAIL;
-            }
-            if constexpr (std::is_same_v<Result, bool>) {
-                if (!setter(owner, text)) {
-                    return E_FAIL;
-                }
-            } else {
-                setter(owner, text);
-            }
-            return Attr::detail::Answered(answer, loading);
         } else {
             if ((answer & Attr::RefuseEmpty) != 0 && text.IsEmpty()) {
                 return E_FAIL;
             }
-            typename Kind::Value value{};
-            if (!Kind::Read(text, value)) {
-                return E_FAIL;
-            }
-            if constexpr (std::is_same_v<Result, bool>) {
-                if (!setter(owner, value)) {
-                    return E_FAIL;
+            auto give = [&](const auto& value) -> HRESULT {
+                if constexpr (std::is_same_v<Result, bool>) {
+                    if (!setter(owner, value)) {
+                        return E_FAIL;
+                    }
+                } else {
+                    setter(owner, value);
                 }
+                return Attr::detail::Answered(answer, loading);
+            };
+            if constexpr (std::is_same_v<Kind, Attr::TextKind>) {
+                return give(text);  // the text as written, without a copy
             } else {
-                setter(owner, value);
+                typename Kind::Value value{};
+                return Kind::Read(text, value) ? give(value) : E_FAIL;
             }
-            return Attr::detail::Answered(answer, loading);
         }
     };
 }
