@@ -4,6 +4,8 @@
 
 #include <cpuid.h>
 
+#include <cstring>
+
 #include "AesRounds.h"
 
 namespace AesInstructions {
@@ -26,8 +28,10 @@ bool Available() {
 }
 
 ZT_AES_TARGET void ExpandKeys(const uint8_t key[16], uint8_t schedule[176], uint8_t* inverse) {
+    uint32_t w[4];  // the key's little-endian words
+    memcpy(w, key, sizeof(w));
     __m128i k[11];
-    ExpandKey(Load(key), k);
+    ExpandKeyWords(w[0], w[1], w[2], w[3], k);
 #pragma GCC unroll 11
     for (int round = 0; round < 11; ++round)
         Store(schedule + 16 * round, k[round]);

@@ -29,42 +29,6 @@ ZT_AES_INLINE void Store(uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// w0, w0^w1, w0^w1^w2, w0^w1^w2^w3 of the words w0-w3 of `v`.
-ZT_AES_INLINE __m128i PrefixXor(__m128i v) {
-    v = _mm_xor_si128(v, _mm_slli_si128(v, 4));
-    return _mm_xor_si128(v, _mm_slli_si128(v, 8));
-}
-
-// Round `I` of the key expansion: k[I + 1] from k[I]. Only word 3 of a round key goes through
-// the next round's assist, and that word of k[I + 1] is the assist's word 3 xor the four words
-// of k[I] xored together, which are w1 ^ w3 of k[I - 1], known a round early. So `word3` (in
-// lane 3) goes from assist to assist through xors alone, without the shuffle that spreads the
-// assist's word over a whole round key; the round keys are made beside that chain.
-template <int I, int Rcon>
-ZT_AES_INLINE void ExpansionRound(__m128i k[11], __m128i& word3) {
-    __m128i assist = _mm_aeskeygenassist_si128(word3, Rcon);
-    __m128i allWords = I == 0 ? PrefixXor(k[0]) : _mm_xor_si128(k[I - 1], _mm_slli_si128(k[I - 1], 8));
-    word3 = _mm_xor_si128(assist, allWords);
-    k[I + 1] = _mm_xor_si128(PrefixXor(k[I]), _mm_shuffle_epi32(assist, 0xff));
-}
-
-// The eleven round keys of `key` (FIPS-197 byte order).
-ZT_AES_INLINE void ExpandKey(__m128i key, __m128i k[11]) {
-    k[0] = key;
-    __m128i word3 = key;
-    // The round constant is an immediate operand: one line per round.
-    ExpansionRound<0, 0x01>(k, word3);
-    ExpansionRound<1, 0x02>(k, word3);
-    ExpansionRound<2, 0x04>(k, word3);
-    ExpansionRound<3, 0x08>(k, word3);
-    ExpansionRound<4, 0x10>(k, word3);
-    ExpansionRound<5, 0x20>(k, word3);
-    ExpansionRound<6, 0x40>(k, word3);
-    ExpansionRound<7, 0x80>(k, word3);
-    ExpansionRound<8, 0x1b>(k, word3);
-    ExpansionRound<9, 0x36>(k, word3);
-}
-
 // The equivalent inverse cipher's round keys from the cipher's.
 ZT_AES_INLINE void InvertKeys(const __m128i k[11], __m128i inverse[11]) {
     inverse[0] = k[10];
@@ -157,15 +121,6 @@ ZT_AES_INLINE void CbcDecrypt(const Keys& keys, __m128i& last, const uint8_t* in
 // from memory just written a word at a time would wait for the four stores to reach the cache.
 ZT_AES_INLINE __m128i Words(const uint32_t w[4]) {
     return _mm_set_epi32(int(w[3]), int(w[2]), int(w[1]), int(w[0]));
-}
-
-// The equivalent inverse cipher's round keys of `key`, made in registers.
-ZT_AES_INLINE Keys DecryptionKeys(__m128i key) {
-    __m128i k[11];
-    ExpandKey(key, k);
-    Keys keys;
-    InvertKeys(k, keys.k);
-    return keys;
 }
 
 // The expansion's word rotation (bytes 1, 2, 3, 0 of a word) taken `n` times, modulo 4.
