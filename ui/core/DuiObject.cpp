@@ -104,28 +104,12 @@ HRESULT CDuiObject::SetAttribute(const CString& name, const CString& value, BOOL
 
 namespace {
 
-// The name and value texts an element's attributes are handed over in, made once and written over
-// for each attribute of each element by the first thread that loads (the window thread of a
-// program); other threads, and a load inside a load (an attribute that loads objects of its own,
-// while the outer load's texts are in use), take texts of their own.
+// The name and value texts an element's attributes are handed over in: made once for the element
+// and written over for each attribute.
 struct LoadTexts {
     CString name;
     CString value;
-    int loading = 0;   // a load on the owning thread uses them
 };
-
-LoadTexts g_loadTexts;
-std::atomic<DWORD> g_loadTextsThread{0};
-
-// The shared texts when this thread owns them and no load of its own uses them; else null.
-LoadTexts* TakeSharedTexts() {
-    DWORD thread = GetCurrentThreadId();
-    DWORD owner = 0;
-    if (!g_loadTextsThread.compare_exchange_strong(owner, thread) && owner != thread) {
-        return nullptr;
-    }
-    return g_loadTexts.loading == 0 ? &g_loadTexts : nullptr;
-}
 
 void ApplyAttributes(CDuiObject& object, DuiXmlNode element, LoadTexts& texts) {
     DuiXmlAttribute pos;
@@ -152,14 +136,8 @@ void ApplyAttributes(CDuiObject& object, DuiXmlNode element, LoadTexts& texts) {
 }  // namespace
 
 BOOL CDuiObject::Load(DuiXmlNode element, BOOL) {
-    if (LoadTexts* shared = TakeSharedTexts()) {
-        shared->loading = 1;
-        ApplyAttributes(*this, element, *shared);
-        shared->loading = 0;
-    } else {
-        LoadTexts own;
-        ApplyAttributes(*this, element, own);
-    }
+    LoadTexts texts;
+    ApplyAttributes(*this, element, texts);
     OnLoaded();
     return TRUE;
 }
