@@ -30,8 +30,7 @@ CControlBaseFont::CControlBaseFont(HWND owner, CDuiObject* parent, UINT id, CRec
                                    const CString& title, BOOL visible, BOOL disable, BOOL response,
                                    const CString& fontFace, int fontSize, int fontStyle)
     : CControlBase(owner, parent, id, rect, visible, disable, response), title_(title),
-      fontFace_(fontFace.IsEmpty() ? DefaultFace() : DefaultFace(fontFace)), fontSize_(fontSize),
-      fontStyle_(fontStyle) {}
+      fontFace_(DefaultFace(fontFace)), fontSize_(fontSize), fontStyle_(fontStyle) {}
 
 CControlBaseFont::~CControlBaseFont() {
     FreeImage();
