@@ -109,8 +109,7 @@ public:
 CDlgBase* BuildHidden(const std::wstring& file) {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(file.c_str(), nullptr, L"", TRUE);
     if (dialog != nullptr) {
-        dialog->SetStartHidden(TRUE);
-        dialog->Create(dialog->GetIDTemplate(), nullptr);
+        dialog->CreateHidden();
     }
     return dialog;
 }

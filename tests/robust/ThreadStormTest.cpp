@@ -213,8 +213,7 @@ void RunAlerts(int count, StormCounts& counts) {
         }
         AlertHandler* handler = new AlertHandler;
         DuiSystem::RegisterHandler(alert, handler);
-        alert->SetStartHidden(TRUE);
-        alert->Create(alert->GetIDTemplate(), nullptr);
+        alert->CreateHidden();
         ++counts.dialogs;
         if (alert->FindControl(L"part.probe") == nullptr) {
             ++counts.partsMissing;
@@ -255,8 +254,7 @@ protected:
         ASSERT_NE(main_, nullptr);
         handler_ = new MainHandler;
         DuiSystem::RegisterHandler(main_, handler_);
-        main_->SetStartHidden(TRUE);
-        ASSERT_TRUE(main_->Create(main_->GetIDTemplate(), nullptr));
+        ASSERT_TRUE(main_->CreateHidden());
         g_foreignCalls = 0;
     }
 
@@ -400,8 +398,7 @@ TEST_F(ThreadStorm, TheEndWaitsForAnAlertDeletedWhenItsThreadsDispatchReturns) {
             removed = true;
             return;
         }
-        alert->SetStartHidden(TRUE);
-        alert->Create(alert->GetIDTemplate(), nullptr);
+        alert->CreateHidden();
         DispatchScope dispatch;
         DuiSystem::Instance()->RemoveDuiDialog(alert);
         removed = true;
@@ -424,8 +421,7 @@ TEST_F(ThreadStorm, TheEndWaitsForAnAlertDeletedWhenItsThreadsDispatchReturns) {
 TEST_F(ThreadStorm, TheEndFromAHandlerGoesOnPastADialogThatHandlerRemoved) {
     CDlgBase* own = DuiSystem::CreateDuiDialog(kAlertXml, nullptr, L"dlg_own", TRUE);
     ASSERT_NE(own, nullptr);
-    own->SetStartHidden(TRUE);
-    ASSERT_TRUE(own->Create(own->GetIDTemplate(), nullptr));
+    ASSERT_TRUE(own->CreateHidden());
     DuiObjectRef<CDlgBase> alive(own);
     {
         DispatchScope handler;

@@ -443,8 +443,7 @@ namespace {
 CDlgBase* MakeHidden(const std::wstring& xml) {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", TRUE, 0, TRUE);
     if (dialog != nullptr) {
-        dialog->SetStartHidden(TRUE);
-        dialog->Create(dialog->GetIDTemplate(), nullptr);
+        dialog->CreateHidden();
     }
     return dialog;
 }

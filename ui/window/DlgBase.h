@@ -154,6 +154,12 @@ public:
     // A dialog that starts hidden (the main dialog, the notification box) is not shown when its
     // window is made; set before the window is created.
     void SetStartHidden(BOOL hidden) { startHidden_ = hidden; }
+    // The window made modeless with the dialog's template and started hidden: it never flashes
+    // up before it is shown. FALSE when it could not be made.
+    BOOL CreateHidden() {
+        SetStartHidden(TRUE);
+        return Create(GetIDTemplate(), nullptr);
+    }
 
     // What the tray icon was added with (DuiSystem::InitTrayIcon), kept by the first dialog.
     void SetTrayIconInfo(UINT id, const CString& name) {

@@ -210,8 +210,7 @@ void DuiSystem::CreateNotifyBox(const CString& xmlName, const CString& name) {
         DuiLockGuard guard(listLock_);
         notifyBox_ = box;
     }
-    box->SetStartHidden(TRUE);
-    box->Create(box->GetIDTemplate(), nullptr);
+    box->CreateHidden();
 }
 
 void DuiSystem::RemoveNotifyBox() {

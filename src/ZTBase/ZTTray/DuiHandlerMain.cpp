@@ -173,8 +173,7 @@ BOOL CDuiHandlerMain::IsSetUp() const {
 CDlgBase* CDuiHandlerMain::CreateOwnDialog(LPCWSTR name) {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(name, m_pDlg, L"", TRUE, 0, TRUE);
     if (dialog) {
-        dialog->SetStartHidden(TRUE);
-        dialog->Create(dialog->GetIDTemplate(), nullptr);
+        dialog->CreateHidden();
     }
     if (!dialog || !dialog->GetSafeHwnd()) DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", name);
     return dialog;

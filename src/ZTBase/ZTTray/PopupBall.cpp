@@ -102,8 +102,7 @@ void CPopupBall::CreateTips() {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", L"dlg_ball_tips");
         return;
     }
-    tips_->SetStartHidden(TRUE);
-    tips_->Create(tips_->GetIDTemplate(), nullptr);
+    tips_->CreateHidden();
     tips_->ShowWindow(SW_HIDE);
 }
 

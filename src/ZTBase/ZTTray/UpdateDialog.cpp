@@ -99,8 +99,7 @@ BOOL CUpdateDialog::Create(CDlgBase* mainDialog, const CString& currentVersion) 
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create dialog %s failed", L"dlg_upgrade");
         return FALSE;
     }
-    dialog_->SetStartHidden(TRUE);
-    dialog_->Create(dialog_->GetIDTemplate(), nullptr);
+    dialog_->CreateHidden();
     dialog_->ShowWindow(SW_HIDE);
     SetTitle(L"text.current_version", FormatWide(L"当前版本：Ver%s", currentVersion.GetString()).c_str());
     return TRUE;
