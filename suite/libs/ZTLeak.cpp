@@ -13,7 +13,7 @@
 #include <pugixml.hpp>
 
 #include "CallRecord.h"
-#include "LeakRepairInterface.h"
+#include "records/LeakRepairRecords.h"
 
 namespace {
 

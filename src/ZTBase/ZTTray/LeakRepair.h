@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "FixBugWindows.h"
-#include "LeakRepairInterface.h"
+#include "records/LeakRepairRecords.h"
 
 namespace Poco {
 class Timer;
