@@ -162,6 +162,51 @@ TEST(JournalCodec, HotJournalFromTheCodecIsPlayedBackByTheCodec)
 
 namespace {
 
+// The code of the failure of a first statement on the database (0 when it succeeds).
+int FailureOf(const std::wstring& path, const std::string& password, int flags)
+{
+    try {
+        CppSQLite3DB db;
+        db.open(Utf8(path), flags);
+        Key(db, password);
+        db.execScalar("select count(*) from rules");
+    } catch (const CppSQLite3Exception& e) {
+        return e.errorCode() & 0xFF;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace
+
+// A connection that cannot decrypt the database cannot check the hot journal's records either:
+// it is refused as not a database before it plays back, deletes or changes anything, so that the
+// next connection with the key finds the journal as the crash left it and restores the database.
+TEST(JournalCodec, HotJournalIsLeftAloneByAConnectionWithoutTheKey)
+{
+    for (const Layout& layout : kLayouts) {
+        SCOPED_TRACE(Describe(layout));
+        TempFolder temp;
+        std::wstring path = temp.Path(L"notifyc.bin");
+        MakeDatabase(path, kPassword, layout);
+        const Bytes original = ReadBytes(path);
+        Crash crash = CrashInTheMiddleOfAnUpdate(path, kPassword);
+        WriteBytes(path, crash.database);
+        WriteBytes(path + L"-journal", crash.journal);
+        for (const std::string& password : {std::string(), std::string("QW.TalSem519")}) {
+            for (int flags : {SQLITE_OPEN_READWRITE, SQLITE_OPEN_READONLY}) {
+                EXPECT_EQ(SQLITE_NOTADB, FailureOf(path, password, flags)) << "key '" << password << "'";
+                EXPECT_EQ(crash.database, ReadBytes(path)) << "key '" << password << "'";
+                EXPECT_EQ(crash.journal, ReadBytes(path + L"-journal")) << "key '" << password << "'";
+            }
+        }
+        ExpectOriginalRows(path, kPassword, layout);
+        EXPECT_EQ(original, ReadBytes(path));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((path + L"-journal").c_str()));
+    }
+}
+
+namespace {
+
 // The files SQLite made for itself in `folder` (its temporary files, open and marked to be
 // deleted on close), read while they are open.
 std::vector<Bytes> TemporaryFiles(const std::wstring& folder)
@@ -446,4 +491,67 @@ TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadInBoundedTime)
         file->pMethods->xTruncate(file, 0);
     }
     DeleteFileW((path + L"-journal").c_str());
+}
+
+namespace {
+
+// Every file in `folder`, read whole.
+std::vector<Bytes> FilesIn(const std::wstring& folder)
+{
+    std::vector<Bytes> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back(ReadBytes(folder + L"\\" + found.cFileName));
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    return files;
+}
+
+// What the temporary files of SQLite showed while a statement ran.
+struct TemporaryFilesSeen {
+    std::wstring folder;
+    size_t looks = 0;     // times files were found
+    size_t clearText = 0; // of them, files showing a rule text
+
+    static int Look(void* self)
+    {
+        TemporaryFilesSeen* seen = static_cast<TemporaryFilesSeen*>(self);
+        for (const Bytes& file : TemporaryFiles(seen->folder)) {
+            ++seen->looks;
+            seen->clearText += Contains(file, kMarker);
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+// Changing the key rebuilds the database in a temporary database, which goes to a file in SQLite's
+// temporary folder once it outgrows the page cache. That file, looked at again and again while
+// the change runs, shows no rule text, and neither does any file left afterwards.
+TEST(JournalCodec, ChangingTheKeyWritesNoRuleTextToAnyFile)
+{
+    const Layout layout{1024, 600};
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    MakeDatabase(path, kPassword, layout);
+    TemporaryFolderForSqlite temporaries(temp.Dir());
+    TemporaryFilesSeen seen{temp.Dir()};
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.execDML("pragma cache_size=10");
+        sqlite3_progress_handler(db.handle(), 500, &TemporaryFilesSeen::Look, &seen);
+        db.rekey("new password", 12);
+        sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    }
+    EXPECT_GT(seen.looks, 0u) << "the rebuilt copy never reached a file";
+    EXPECT_EQ(0u, seen.clearText);
+    for (const Bytes& file : FilesIn(temp.Dir()))
+        EXPECT_FALSE(Contains(file, kMarker));
+    ExpectOriginalRows(path, "new password", layout);
 }

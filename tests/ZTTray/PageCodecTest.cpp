@@ -335,3 +335,43 @@ TEST(PageCodec, WriteAheadLogIsRefusedAndTheFileStaysAsItWas)
         EXPECT_EQ(kSecretText, ReadNote(path, password, 7));
     }
 }
+
+// With the main database in memory or temporary, an unqualified PRAGMA journal_mode=WAL in
+// exclusive locking mode goes to the attached databases without passing this layer's pragma
+// (SQLite gives that to the main database only), and would mark an attached file's header for a
+// write-ahead log that this layer cannot open. An attached file, encrypted or plain, refuses the
+// switch all the same: the statement fails, the header stays, writing goes on and the file opens
+// again.
+TEST(PageCodec, WriteAheadLogIsRefusedForAttachedFilesToo)
+{
+    for (const char* mainName : {":memory:", ""}) {
+        for (const std::string& password : {kPassword, std::string()}) {
+            SCOPED_TRACE(std::string(*mainName ? "main in memory" : "main temporary") +
+                         (password.empty() ? ", plain" : ", encrypted"));
+            TempFolder temp;
+            std::wstring path = temp.Path(L"attached.bin");
+            {
+                CppSQLite3DB db;
+                db.open(mainName);
+                db.execDML("attach '" + Utf8(path) + "' as aux");
+                if (!password.empty()) {
+                    ASSERT_EQ(SQLITE_OK, sqlite3_key_v2(db.handle(), "aux", password.data(), int(password.size())));
+                }
+                db.execDML("create table aux.notes(id integer, info text)");
+                db.execDML("insert into aux.notes values(7, '" + kSecretText + "')");
+                const Bytes before = ReadBytes(path);
+                db.execDML("pragma locking_mode=exclusive");
+                EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma journal_mode=wal"); }));
+                EXPECT_EQ(before, ReadBytes(path));
+                db.execDML("insert into aux.notes values(8, 'after')");
+                EXPECT_EQ(2, db.execScalar("select count(*) from aux.notes"));
+            }
+            Bytes after = ReadBytes(path);
+            ASSERT_GE(after.size(), 20u);
+            EXPECT_EQ(1, after[18]);
+            EXPECT_EQ(1, after[19]);
+            EXPECT_EQ(kSecretText, ReadNote(path, password, 7));
+            EXPECT_EQ("after", ReadNote(path, password, 8));
+        }
+    }
+}

@@ -1,7 +1,8 @@
 // The page codec's VFS layer (see CodecVfs.h). Every main database file opened through it gets
 // a CodecFile wrapped around the real file; until it is keyed it passes everything through. The
 // rollback journal and the statement journal of a keyed database get one too: their page images
-// are kept encrypted (see the journal part below).
+// are kept encrypted (see the journal part below); a hot journal is opened only by a connection
+// whose key reads the database. Temporary databases are written encrypted with a key of their own.
 #include "CodecVfs.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ struct PendingImage {
     uint8_t* plain;      // kMaxPageSize bytes from SQLite's allocator; null while none is pending
 };
 
-enum class FileKind : uint8_t { Database, Journal, StatementJournal };
+enum class FileKind : uint8_t { Database, Journal, StatementJournal, TemporaryDatabase };
 
 class JournalIndex;
 
@@ -695,13 +696,29 @@ int CodecDeviceCharacteristics(sqlite3_file* file) {
     return Real(file)->pMethods->xDeviceCharacteristics(Real(file));
 }
 
+// A switch to a write-ahead log that PRAGMA journal_mode does not pass to this layer (an
+// unqualified one while the main database is in memory or temporary, which SQLite then applies to
+// every attached database) reaches the file only as page 1 written with the format versions
+// (bytes 18 and 19) set to 2. That write is refused, the transaction rolls back, and the file keeps
+// the header it can be opened with again.
+bool MarksWriteAheadLog(const void* data, int amount, sqlite3_int64 offset) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    return offset == 0 && amount >= 20 && (bytes[18] == 2 || bytes[19] == 2);
+}
+
+int DatabaseWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    if (!MarksWriteAheadLog(data, amount, offset)) return CodecWrite(file, data, amount, offset);
+    sqlite3_log(SQLITE_ERROR, "journal_mode WAL is not available for this database");
+    return SQLITE_ERROR;
+}
+
 // Version 1: no shared memory (so no write-ahead log) and no memory mapping, which would both
 // hand SQLite the file's bytes without passing through the codec.
 const sqlite3_io_methods kCodecMethods = {
     1,
     CodecClose,
     CodecRead,
-    CodecWrite,
+    DatabaseWrite,
     CodecTruncate,
     CodecSync,
     CodecFileSize,
@@ -790,6 +807,144 @@ const sqlite3_io_methods kJournalMethods = {
     nullptr,
 };
 
+// --- Hot journals -----------------------------------------------------------------------------
+// SQLite opens an existing rollback journal without creating it for two things only: to see
+// whether it is hot (its first byte is not 0) and to play it back. The playback decrypts each
+// page image with the connection's key and checks SQLite's checksum over it: with no key or a
+// wrong one every checksum fails, SQLite takes the first failure for the end of the journal,
+// deletes the journal and leaves the half-written transaction in the database. Such an open is
+// therefore allowed only to a connection that reads page 1 as it will stand after the playback
+// (the journal's image of page 1, or the page in the database when the journal holds none);
+// any other connection gets SQLITE_NOTADB before SQLite has locked, played back or deleted
+// anything, and both files stay as they are for a connection with the key.
+
+const uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+const char kSqliteHeader[16] = "SQLite format 3";  // with its terminating zero
+const uint32_t kKeyCheckBytes = 32;                 // the bytes of page 1 that tell whether a key fits
+
+enum class Page1Image {
+    Found,          // its first bytes are given
+    NoPagesBefore,  // the database had no pages when the transaction began: nothing to decrypt
+    NotThere,       // the transaction did not change page 1 (or the journal has no valid header)
+    Cold,           // the journal is empty or its first byte is 0: SQLite will not play it back
+};
+
+// Page 1 as a rollback journal holds it (as it was when the transaction began), following the
+// segments from the start as SQLite's playback does.
+Page1Image FindPage1Image(sqlite3_file* journal, uint8_t head[kKeyCheckBytes]) {
+    const sqlite3_io_methods* io = journal->pMethods;
+    sqlite3_int64 size = 0;
+    uint8_t header[kJournalHeaderBytes] = {};
+    if (io->xFileSize(journal, &size) != SQLITE_OK) return Page1Image::NotThere;
+    if (size < 1 || io->xRead(journal, header, 1, 0) != SQLITE_OK || header[0] == 0) return Page1Image::Cold;
+    JournalSegment segment;
+    for (sqlite3_int64 at = 0; at + kJournalHeaderBytes <= size && ReadSegment(journal, at, &segment);) {
+        if (io->xRead(journal, header, int(sizeof(header)), at) != SQLITE_OK ||
+            memcmp(header, kJournalMagic, sizeof(kJournalMagic)) != 0)
+            break;
+        if (at == 0 && segment.maxPage == 0) return Page1Image::NoPagesBefore;
+        const sqlite3_int64 end = std::min(segment.end, size);
+        for (sqlite3_int64 record = segment.first; record + segment.recordSize <= end; record += segment.recordSize) {
+            uint8_t number[4];
+            if (io->xRead(journal, number, 4, record) != SQLITE_OK) return Page1Image::NotThere;
+            if (LoadBe32(number) != 1) continue;
+            bool read = io->xRead(journal, head, int(kKeyCheckBytes), record + 4) == SQLITE_OK;
+            return read ? Page1Image::Found : Page1Image::NotThere;
+        }
+        if (segment.end == kOpenEnd) break;
+        at = (segment.end + segment.sectorSize - 1) / segment.sectorSize * segment.sectorSize;
+    }
+    return Page1Image::NotThere;
+}
+
+// Whether a connection with these keys reads the first bytes of a page 1 as an SQLite header.
+bool ReadsAsHeader(const CodecKeys& keys, uint8_t head[kKeyCheckBytes]) {
+    if (keys.encrypted && keys.hasReadKey) return PageCipher::DecryptPage(head, kKeyCheckBytes, 1, keys.readKey);
+    return memcmp(head, kSqliteHeader, sizeof(kSqliteHeader)) == 0;
+}
+
+// Whether the connection of `database` may open its existing rollback journal (`journal`, the
+// real file).
+bool MayPlayBack(const CodecFile* database, sqlite3_file* journal) {
+    uint8_t head[kKeyCheckBytes];
+    switch (FindPage1Image(journal, head)) {
+    case Page1Image::Cold:
+    case Page1Image::NoPagesBefore:
+        return true;
+    case Page1Image::Found:
+        return ReadsAsHeader(database->keys, head);
+    case Page1Image::NotThere:
+        break;
+    }
+    sqlite3_file* real = database->real;
+    return real->pMethods->xRead(real, head, int(kKeyCheckBytes), 0) == SQLITE_OK &&
+           ReadsAsHeader(database->keys, head);
+}
+
+// --- Temporary databases ----------------------------------------------------------------------
+// A temporary database (the connection's "temp" schema, and the copy of a database that VACUUM
+// builds, also when a key is changed) goes to a file once it outgrows the page cache. Its pages
+// are written there encrypted with a random key of the file's own, made when it opens and
+// forgotten when it closes: no one else ever reads the file. SQLite reads and writes such a file
+// in whole pages only.
+
+void TakeRandomKey(CodecFile* f) {
+    sqlite3_randomness(int(sizeof(f->keys.readKey)), f->keys.readKey);
+    memcpy(f->keys.writeKey, f->keys.readKey, sizeof(f->keys.writeKey));
+    f->keys.encrypted = f->keys.hasReadKey = f->keys.hasWriteKey = 1;
+}
+
+bool IsWholePage(int amount, sqlite3_int64 offset) {
+    return IsPageSize(amount) && offset % amount == 0;
+}
+
+bool AllZero(const uint8_t* bytes, size_t length) {
+    return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
+}
+
+int TemporaryRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+    CodecFile* f = Codec(file);
+    if (!IsWholePage(amount, offset)) return SQLITE_IOERR_READ;
+    int rc = f->real->pMethods->xRead(f->real, data, amount, offset);
+    uint8_t* page = static_cast<uint8_t*>(data);
+    // A short read is a page never written (zeros), as is a page of zeros inside the file.
+    if (rc != SQLITE_OK || AllZero(page, size_t(amount))) return rc;
+    PageCipher::CipherPageRange(page, size_t(amount), uint32_t(offset / amount) + 1, f->keys.readKey, false);
+    return SQLITE_OK;
+}
+
+int TemporaryWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    CodecFile* f = Codec(file);
+    if (!IsWholePage(amount, offset)) return SQLITE_IOERR_WRITE;
+    uint8_t* buffer = PageBuffer(f, uint32_t(amount));
+    if (!buffer) return SQLITE_NOMEM;
+    memcpy(buffer, data, size_t(amount));
+    PageCipher::CipherPageRange(buffer, size_t(amount), uint32_t(offset / amount) + 1, f->keys.writeKey, true);
+    return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
+}
+
+const sqlite3_io_methods kTemporaryMethods = {
+    1,
+    CodecClose,
+    TemporaryRead,
+    TemporaryWrite,
+    CodecTruncate,
+    CodecSync,
+    CodecFileSize,
+    PassLock,
+    PassUnlock,
+    CodecCheckReservedLock,
+    PassFileControl,
+    CodecSectorSize,
+    CodecDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
 // A new statement journal takes the read key and page size of its database, if encrypted.
 void TakeStatementJournalKey(CodecFile* f) {
     CodecFile* database = DatabaseWrittenByThisThread();
@@ -809,6 +964,7 @@ bool WrappedKind(int flags, FileKind* kind) {
         {SQLITE_OPEN_MAIN_DB, FileKind::Database},
         {SQLITE_OPEN_MAIN_JOURNAL, FileKind::Journal},
         {SQLITE_OPEN_SUBJOURNAL, FileKind::StatementJournal},
+        {SQLITE_OPEN_TEMP_DB, FileKind::TemporaryDatabase},
     };
     for (const auto& entry : kKinds) {
         if (flags & entry.flag) {
@@ -817,6 +973,19 @@ bool WrappedKind(int flags, FileKind* kind) {
         }
     }
     return false;
+}
+
+const sqlite3_io_methods* MethodsOf(FileKind kind) {
+    switch (kind) {
+    case FileKind::Database:
+        return &kCodecMethods;
+    case FileKind::TemporaryDatabase:
+        return &kTemporaryMethods;
+    case FileKind::Journal:
+    case FileKind::StatementJournal:
+        break;
+    }
+    return &kJournalMethods;
 }
 
 int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
@@ -836,16 +1005,20 @@ int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
         if (name) AddDatabase(f);
     } else if (kind == FileKind::Journal) {
         f->database = DatabaseOfJournal(name);
-        f->segments = new (std::nothrow) JournalIndex();
+        // Opened without being created: to see whether it is hot, or to play it back.
+        bool refused = !(flags & SQLITE_OPEN_CREATE) && f->database && !MayPlayBack(f->database, f->real);
+        f->segments = refused ? nullptr : new (std::nothrow) JournalIndex();
         if (!f->segments) {
             f->real->pMethods->xClose(f->real);
             f->base.pMethods = nullptr;
-            return SQLITE_NOMEM;
+            return refused ? SQLITE_NOTADB : SQLITE_NOMEM;
         }
+    } else if (kind == FileKind::TemporaryDatabase) {
+        TakeRandomKey(f);
     } else {
         TakeStatementJournalKey(f);
     }
-    f->base.pMethods = kind == FileKind::Database ? &kCodecMethods : &kJournalMethods;
+    f->base.pMethods = MethodsOf(kind);
     return rc;
 }
 
