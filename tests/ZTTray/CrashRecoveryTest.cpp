@@ -405,11 +405,15 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
                 // until it has written the database and its journal is no longer hot.
                 const bool committed = event.databaseWritten && !event.journalHot;
                 const std::string& expected = states[size_t(committed ? event.transaction : event.transaction - 1)];
-                CppSQLite3DB db;
-                db.open(Utf8(path));
-                db.key(kPassword.data(), int(kPassword.size()));
-                EXPECT_EQ("ok", std::string(db.execQuery("pragma integrity_check").getStringField(0)));
-                EXPECT_TRUE(expected == Content(db.handle())) << "the content is not the last committed state";
+                try {
+                    CppSQLite3DB db;
+                    db.open(Utf8(path));
+                    db.key(kPassword.data(), int(kPassword.size()));
+                    EXPECT_EQ("ok", std::string(db.execQuery("pragma integrity_check").getStringField(0)));
+                    EXPECT_TRUE(expected == Content(db.handle())) << "the content is not the last committed state";
+                } catch (const CppSQLite3Exception& e) {
+                    ADD_FAILURE() << "with the key: " << e.errorMessage();
+                }
                 if (HasFailure())
                     return;
             }

@@ -75,7 +75,8 @@ struct Crash {
 
 // The files as a crash would leave them: an update of every row has overflowed the small page
 // cache, so SQLite has synced the journal and written changed pages into the database.
-Crash CrashInTheMiddleOfAnUpdate(const std::wstring& path, const std::string& password)
+Crash CrashInTheMiddleOfAnUpdate(const std::wstring& path, const std::string& password,
+                                 const std::string& update = "update rules set info = 'changed ' || id")
 {
     Bytes before = ReadBytes(path);
     CppSQLite3DB db;
@@ -83,7 +84,7 @@ Crash CrashInTheMiddleOfAnUpdate(const std::wstring& path, const std::string& pa
     Key(db, password);
     db.execDML("pragma cache_size=10");
     db.execDML("begin");
-    db.execDML("update rules set info = 'changed ' || id");
+    db.execDML(update);
     Crash crash{ReadBytes(path), ReadBytes(path + L"-journal")};
     db.execDML("rollback");
     EXPECT_NE(before, crash.database) << "the update never reached the database file";
@@ -195,14 +196,80 @@ TEST(JournalCodec, HotJournalIsLeftAloneByAConnectionWithoutTheKey)
         for (const std::string& password : {std::string(), std::string("QW.TalSem519")}) {
             for (int flags : {SQLITE_OPEN_READWRITE, SQLITE_OPEN_READONLY}) {
                 EXPECT_EQ(SQLITE_NOTADB, FailureOf(path, password, flags)) << "key '" << password << "'";
-                EXPECT_EQ(crash.database, ReadBytes(path)) << "key '" << password << "'";
-                EXPECT_EQ(crash.journal, ReadBytes(path + L"-journal")) << "key '" << password << "'";
+                EXPECT_TRUE(crash.database == ReadBytes(path)) << "the database was changed, key '" << password << "'";
+                EXPECT_TRUE(crash.journal == ReadBytes(path + L"-journal"))
+                    << "the journal was changed, key '" << password << "'";
             }
         }
         ExpectOriginalRows(path, kPassword, layout);
-        EXPECT_EQ(original, ReadBytes(path));
+        EXPECT_TRUE(original == ReadBytes(path));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((path + L"-journal").c_str()));
     }
+}
+
+namespace {
+
+uint32_t LoadBe32(const Bytes& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// The page numbers of a rollback journal's records, segment by segment.
+std::vector<uint32_t> JournalledPages(const Bytes& journal)
+{
+    std::vector<uint32_t> pages;
+    for (size_t at = 0; at + 28 <= journal.size();) {
+        uint32_t records = LoadBe32(journal, at + 8), sector = LoadBe32(journal, at + 20);
+        uint32_t recordSize = LoadBe32(journal, at + 24) + 8;
+        if (LoadBe32(journal, at) != 0xd9d505f9 || sector == 0 || recordSize == 8)
+            break;
+        bool open = records == 0 || records == 0xFFFFFFFF;
+        size_t first = at + sector, end = open ? journal.size() : std::min(journal.size(), first + records * recordSize);
+        for (size_t record = first; record + recordSize <= end; record += recordSize)
+            pages.push_back(LoadBe32(journal, record));
+        if (open)
+            break;
+        at = (end + sector - 1) / sector * sector;
+    }
+    return pages;
+}
+
+} // namespace
+
+// A crash while the key is being changed leaves pages written with the new key in the database,
+// page 1 among them, and their images under the old key in the journal. The old key reads page 1
+// in the journal though not in the database: it plays the journal back and finds the database as
+// it was. (Made here from a crash of an update that grows the rows, page 1 with them, by writing
+// every journalled page of the database again under the new key.)
+TEST(JournalCodec, HotJournalOfAKeyChangeIsPlayedBackWithTheOldKey)
+{
+    const Layout layout{4096, 900};
+    const std::string newPassword = "new password";
+    const Bytes oldKey = ref::DatabaseKey(kPassword), newKey = ref::DatabaseKey(newPassword);
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    MakeDatabase(path, kPassword, layout);
+    const Bytes original = ReadBytes(path);
+    Crash crash = CrashInTheMiddleOfAnUpdate(path, kPassword, "update rules set info = info || info");
+    const std::vector<uint32_t> pages = JournalledPages(crash.journal);
+    ASSERT_NE(pages.end(), std::find(pages.begin(), pages.end(), 1u)) << "page 1 is not in the journal";
+    const size_t pageSize = size_t(layout.pageSize);
+    for (uint32_t page : pages) {
+        if (page * pageSize > crash.database.size())
+            continue;
+        auto at = crash.database.begin() + long((page - 1) * pageSize);
+        Bytes plain = ref::DecryptPage(oldKey, page, Bytes(at, at + long(pageSize)));
+        Bytes again = ref::EncryptPage(newKey, page, plain);
+        std::copy(again.begin(), again.end(), at);
+    }
+    WriteBytes(path, crash.database);
+    WriteBytes(path + L"-journal", crash.journal);
+
+    EXPECT_EQ(SQLITE_NOTADB, FailureOf(path, "", SQLITE_OPEN_READWRITE));
+    EXPECT_TRUE(crash.database == ReadBytes(path)) << "the database was changed";
+    EXPECT_TRUE(crash.journal == ReadBytes(path + L"-journal")) << "the journal was changed";
+    ExpectOriginalRows(path, kPassword, layout);
+    EXPECT_TRUE(original == ReadBytes(path));
 }
 
 namespace {

@@ -362,7 +362,7 @@ TEST(PageCodec, WriteAheadLogIsRefusedForAttachedFilesToo)
                 const Bytes before = ReadBytes(path);
                 db.execDML("pragma locking_mode=exclusive");
                 EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma journal_mode=wal"); }));
-                EXPECT_EQ(before, ReadBytes(path));
+                EXPECT_TRUE(before == ReadBytes(path)) << "the file was changed";
                 db.execDML("insert into aux.notes values(8, 'after')");
                 EXPECT_EQ(2, db.execScalar("select count(*) from aux.notes"));
             }

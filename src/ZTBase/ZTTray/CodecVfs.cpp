@@ -813,10 +813,13 @@ const sqlite3_io_methods kJournalMethods = {
 // page image with the connection's key and checks SQLite's checksum over it: with no key or a
 // wrong one every checksum fails, SQLite takes the first failure for the end of the journal,
 // deletes the journal and leaves the half-written transaction in the database. Such an open is
-// therefore allowed only to a connection that reads page 1 as it will stand after the playback
-// (the journal's image of page 1, or the page in the database when the journal holds none);
-// any other connection gets SQLITE_NOTADB before SQLite has locked, played back or deleted
-// anything, and both files stay as they are for a connection with the key.
+// therefore allowed only to a connection that reads page 1 either in the journal (its image from
+// before the transaction: after a crash while the key was being changed, only the old key reads
+// it) or in the database; any other connection gets SQLITE_NOTADB before SQLite has locked,
+// played back or deleted anything, and both files stay as they are for a connection with the
+// key. Either is enough, so that the key is never refused: the record of page 1 found may be one
+// cut short by the crash, its image still that of an older transaction (a journal kept at commit
+// is overwritten in place), while page 1 in the database is then still the one from before.
 
 const uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 const char kSqliteHeader[16] = "SQLite format 3";  // with its terminating zero
@@ -872,7 +875,8 @@ bool MayPlayBack(const CodecFile* database, sqlite3_file* journal) {
     case Page1Image::NoPagesBefore:
         return true;
     case Page1Image::Found:
-        return ReadsAsHeader(database->keys, head);
+        if (ReadsAsHeader(database->keys, head)) return true;
+        break;
     case Page1Image::NotThere:
         break;
     }
