@@ -1,6 +1,7 @@
 // The page codec as a layer under SQLite: a VFS over the system's default one that encrypts and
-// decrypts the pages of keyed main database files (see PageCipher) and passes every other file
-// through. It is the process's default VFS, so every connection can be keyed with sqlite3_key.
+// decrypts the pages of keyed main database files (see PageCipher), those of temporary databases
+// with a random key, and passes every other file through. It is the process's default VFS, so
+// every connection can be keyed with sqlite3_key.
 // Memory mapping and write-ahead logs are off for these files (a switch to a write-ahead log is
 // refused); the page images in their rollback and statement journals are encrypted like the
 // pages themselves.
