@@ -890,7 +890,8 @@ bool MayPlayBack(const CodecFile* database, sqlite3_file* journal) {
 // builds, also when a key is changed) goes to a file once it outgrows the page cache. Its pages
 // are written there encrypted with a random key of the file's own, made when it opens and
 // forgotten when it closes: no one else ever reads the file. SQLite reads and writes such a file
-// in whole pages only.
+// in whole pages only. (Its own rollback journal passes through plain; the copy VACUUM builds is
+// a new database, whose pages are never journalled.)
 
 void TakeRandomKey(CodecFile* f) {
     sqlite3_randomness(int(sizeof(f->keys.readKey)), f->keys.readKey);
