@@ -7,6 +7,7 @@
 #include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "RulesData.h"
+#include "SchemeReference.h"
 #include "TempFolder.h"
 
 namespace {
@@ -123,6 +124,63 @@ TEST(RulesData, AnEmptyDatabaseFileIsDamageAndStaysEmpty)
     CapturedEventText text;
     EXPECT_THROW(rules.DecodeCapturedEvent(text, 1, 10, 20, 0, nullptr, 0, nullptr), CppSQLite3Exception);
     EXPECT_TRUE(ReadBytes(path).empty());
+}
+
+// A damaged page that leaves the table readable with a row gone (its leaf page counts one cell
+// less) answers as a missing row would; the file is checked as a whole when it is opened, so the
+// damage is thrown, for every lookup.
+TEST(RulesData, ADamagedFileIsThrownEvenWhereItStillReads)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"notifyc.bin");
+    MakeRulesDatabase(path);
+    ref::Bytes file = ReadBytes(path);
+    ASSERT_GE(file.size(), 100u);
+    const uint32_t pageSize = file[16] << 8 | file[17] << 16;   // 1 means 65536
+    const ref::Bytes key = ref::DatabaseKey(kPassword);
+    ref::Bytes plain = ref::DecryptWholeFile(key, file, pageSize);
+    // "rule_desc" was made first: its rows are on page 2, a leaf of the table's b-tree.
+    uint8_t* page = &plain[pageSize];
+    ASSERT_EQ(0x0D, page[0]);
+    ASSERT_EQ(5, page[3] << 8 | page[4]) << "five rows";
+    page[4] = 4;
+    WriteBytes(path, ref::EncryptWholeFile(key, plain, pageSize));
+
+    RulesData rules(path, kPassword);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            std::string text = rules.GetRuleDesc(-4);
+            FAIL() << "the row of the last cell answered \"" << text << "\"";
+        } catch (const CppSQLite3Exception& e) {
+            EXPECT_EQ(SQLITE_CORRUPT, e.errorCode()) << e.errorMessage();
+        }
+    }
+    EXPECT_THROW(rules.GetRuleApi(10), CppSQLite3Exception);
+    EXPECT_THROW(RulesData(path, kPassword).GetRuleDesc(1), CppSQLite3Exception);
+}
+
+// Only a file that is not there is no database; a path the system cannot look at is a database
+// that cannot be read.
+TEST(RulesData, OnlyAMissingFileIsNoDatabase)
+{
+    TempFolder temp;
+    const struct {
+        std::wstring path;
+        bool missing;
+    } kCases[] = {
+        {temp.Path(L"missing.bin"), true},
+        {temp.Path(L"no such folder\\notifyc.bin"), true},
+        {temp.Path(L"notifyc?.bin"), false},
+        {temp.Path(L"notifyc.bin\"\"1"), false},
+    };
+    for (const auto& c : kCases) {
+        RulesData rules(c.path, kPassword);
+        if (c.missing) {
+            EXPECT_EQ("", rules.GetRuleDesc(1)) << Utf8(c.path);
+        } else {
+            EXPECT_THROW(rules.GetRuleDesc(1), CppSQLite3Exception) << Utf8(c.path);
+        }
+    }
 }
 
 TEST(RulesData, DecodesAWholeEvent)

@@ -209,3 +209,40 @@ TEST_F(UpdateChecker, UpgradeRequestDuringAPeriodicCheck_OffersTheNewVersion)
     EXPECT_EQ(1u, Count("DozQueryUpdate")) << "the request waits for the running check's answer";
     EXPECT_TRUE(IsWindowVisible(UpdateWindow()));
 }
+
+// "-upgrade" while a download runs asks again: the dialog shows the check and the library is
+// queried once more.
+TEST_F(UpdateChecker, UpgradeRequestDuringADownload_ChecksAgain)
+{
+    Script("query=0\r\ntotal=1000\r\nstep=10\r\ntickMs=200\r\n");
+    StartChecker();
+    checker_->ShowAndCheck();
+    ASSERT_TRUE(PumpUntil([&] { return checker_->GetDialog().GetState() == CUpdateDialog::NEW_VERSION; }, kBound));
+    checker_->OnUpgradeButton();
+    ASSERT_TRUE(PumpUntil([&] { return checker_->GetDialog().GetState() == CUpdateDialog::DOWNLOADING; }, kBound));
+    ASSERT_EQ(1u, Count("DozQueryUpdate"));
+
+    checker_->ShowAndCheck();
+    EXPECT_EQ(CUpdateDialog::CHECKING, checker_->GetDialog().GetState());
+    EXPECT_TRUE(IsWindowVisible(UpdateWindow()));
+    EXPECT_TRUE(PumpUntil([&] { return Count("DozQueryUpdate") == 2; }, kBound)) << "no second query";
+    EXPECT_EQ(1u, Count("DozDownloadUpdate")) << "the download goes on";
+}
+
+// A check still running when the checker ends, past the end's bound of a few seconds, outlives
+// the toolkit: the library's updater is destroyed when that thread ends, not before, and once.
+TEST_F(UpdateChecker, AThreadOutlivingTheEnd_DestroysTheUpdaterWhenItEnds)
+{
+    Script("query=5\r\nqueryDelayMs=9000\r\n");
+    StartChecker();
+    checker_->ShowAndCheck();
+    ASSERT_TRUE(PumpUntil([&] { return Count("DozQueryUpdate") == 1; }, kBound));
+    checker_->End();
+    EXPECT_EQ(0u, Count("DozDestroyUpdater")) << "destroyed while the query runs";
+    checker_.reset();
+    shown_.reset();
+    DuiSystem::Release();
+    EXPECT_TRUE(WaitUntil([&] { return Count("DozDestroyUpdater") == 1; }, kBound)) << "the updater is never destroyed";
+    PumpFor(300);
+    EXPECT_EQ(1u, Count("DozDestroyUpdater"));
+}

@@ -9,6 +9,7 @@
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
+#include "PoisonedHeap.h"
 #include "compound/DuiGridCtrl.h"
 #include "control/DuiScroll.h"
 
@@ -362,6 +363,35 @@ TEST_F(GridCtrl, ACellSetAgainTakesItsColumnsPlace) {
     EXPECT_EQ(grid->GetCell(0, 0)->rect, CRect(0, 0, 50, 30));
     EXPECT_TRUE(grid->GetCell(0, 0)->titleFont) << "an existing cell keeps its flag";
     EXPECT_FALSE(grid->SetCellText(0, 3, L"无"));
+}
+
+// A cell's texts given from another cell of the same row survive the row's cells growing to a
+// column added later: the setters read the caller's texts before the cells move (freed memory is
+// poisoned, so a text read from the old cells would show as garbage or a fault).
+TEST_F(GridCtrl, ACellSetFromAnotherCellOfItsRowAfterNewColumnsKeepsItsTexts) {
+    ASSERT_NE(Open(L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\"><column width=\"100\"/>"
+                   L"<row><item title=\"第一列的标题，长得放不进字符串本身\" content=\"第一列的说明，也一样长\"/></row>"
+                   L"</gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    const CString title = grid->GetCell(0, 0)->title;
+    const CString content = grid->GetCell(0, 0)->content;
+    // Each setter meets cells that must grow: a column comes before each.
+    grid->AddColumn(-1, L"", 50);
+    grid->AddColumn(-1, L"", 50);
+    ASSERT_TRUE(grid->SetCellText(0, 2, grid->GetCell(0, 0)->title, grid->GetCell(0, 0)->content));
+    EXPECT_EQ(grid->GetCell(0, 2)->title, title);
+    EXPECT_EQ(grid->GetCell(0, 2)->content, content);
+    grid->AddColumn(-1, L"", 50);
+    ASSERT_TRUE(grid->SetCellLink(0, 3, grid->GetCell(0, 2)->title, grid->GetCell(0, 0)->content));
+    EXPECT_EQ(grid->GetCell(0, 3)->link, title);
+    EXPECT_EQ(grid->GetCell(0, 3)->linkAction, content);
+    // A cell given its own texts the other way round.
+    ASSERT_TRUE(grid->SetCellText(0, 0, grid->GetCell(0, 0)->content, grid->GetCell(0, 0)->title));
+    EXPECT_EQ(grid->GetCell(0, 0)->title, content);
+    EXPECT_EQ(grid->GetCell(0, 0)->content, title);
+    EXPECT_EQ(DamagedFreedBlocks(), 0u);
 }
 
 // With "down-row" a right press selects the row as a left press does and reports message 11; the

@@ -338,6 +338,46 @@ TEST_F(RichEdit, TheFrameShowsThroughTheTextAreaInEachLook) {
     EXPECT_TRUE(inked);
 }
 
+// The text is drawn where the text services lay it out: in the host's client rectangle, which
+// may stand elsewhere than the text rectangle (a requested resize changes only the client).
+TEST_F(RichEdit, TheTextIsDrawnInTheHostsClientRectangle) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    const CRect text = box->GetTextRect();
+    CRect client = text;
+    client.left += 150;
+    box->GetTextHost()->SetClientRect(client);
+    box->SetText(L"WWWW");
+    box->UpdateControl(TRUE, FALSE);
+    Settle();
+    Pixels pixels = Capture();
+    // The text is black; the frame behind the box is red and a line's background white.
+    auto inked = [&](int left, int right) {
+        for (int x = left; x < right; ++x) {
+            for (int y = text.top; y < text.top + 16; ++y) {
+                if (ColourNear(pixels.At(x, y), 0x000000, 96)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(inked(text.left, client.left - 1)) << "drawn at the text rectangle's left";
+    EXPECT_TRUE(inked(client.left, client.left + 40)) << "not drawn in the client rectangle";
+}
+
+// Function keys type nothing: F5, whose key code is the letter "t"'s, leaves the text as it was,
+// and the keys after it type as before.
+TEST_F(RichEdit, FunctionKeysTypeNothing) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    Focus();
+    Keys({VK_F5, 'A', VK_F2, VK_F5, 'B'});
+    EXPECT_TRUE(HasText(box, L"ab")) << ToUtf8(box->GetText().Str());
+    PumpFor(200);
+    EXPECT_EQ(ToUtf8(box->GetText().Str()), "ab");
+}
+
 // The looks, the active flag and the reports follow the edit box step by step: a button image
 // toggles "active" on its press, the text area ends it, the pointer's moves keep a pressed or
 // active image, and a focused box shows the hover frame under the pointer. A press on the text

@@ -11,6 +11,7 @@
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
+#include "PoisonedHeap.h"
 #include "compound/DuiTreeCtrl.h"
 #include "control/Area.h"
 #include "control/DuiScroll.h"
@@ -272,6 +273,38 @@ TEST_F(TreeCtrl, ACellPutTogetherByTheCallerFillsTheCellsBeforeItAndTakesACopy) 
     EXPECT_EQ(tree->GetSubItemInfo(node, 3), nullptr);
     EXPECT_EQ(tree->GetNodeInfo(node)->items.size(), 3u);
     EXPECT_EQ(tree->GetSubItemInfo(first, 0), nullptr) << "other nodes keep no cells";
+}
+
+// A cell set from another cell of the same node (its texts, or the whole record) survives the
+// node's cells growing to a column inserted later: the setters read what they are given before
+// the cells move (freed memory is poisoned, so a read from the old cells would show).
+TEST_F(TreeCtrl, ACellSetFromAnotherCellOfItsNodeAfterNewColumnsKeepsWhatItWasGiven) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\"><column width=\"100\"/>"
+        L"<node id=\"n\"><item title=\"第一列的标题，长得放不进字符串本身\" content=\"第一列的说明，也一样长\""
+        L" link=\"\"/></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int node = 1;
+    const CString title = tree->GetSubItemInfo(node, 0)->title;
+    const CString content = tree->GetSubItemInfo(node, 0)->content;
+    // Each setter meets cells that must grow: a column comes before each.
+    ASSERT_TRUE(tree->InsertColumn(-1, L"", 40, 0));
+    ASSERT_TRUE(tree->InsertColumn(-1, L"", 40, 0));
+    tree->GetSubItemInfo(node, 0)->titleFont = TRUE;
+    tree->SetSubItemInfo(node, 2, *tree->GetSubItemInfo(node, 0));
+    ASSERT_NE(tree->GetSubItemInfo(node, 2), nullptr);
+    EXPECT_EQ(tree->GetSubItemInfo(node, 2)->title, title);
+    EXPECT_EQ(tree->GetSubItemInfo(node, 2)->content, content);
+    EXPECT_TRUE(tree->GetSubItemInfo(node, 2)->titleFont);
+    ASSERT_TRUE(tree->InsertColumn(-1, L"", 40, 0));
+    ASSERT_TRUE(tree->SetSubItem(node, 3, tree->GetSubItemInfo(node, 2)->title, tree->GetSubItemInfo(node, 0)->content));
+    EXPECT_EQ(tree->GetSubItemInfo(node, 3)->title, title);
+    EXPECT_EQ(tree->GetSubItemInfo(node, 3)->content, content);
+    ASSERT_TRUE(tree->InsertColumn(-1, L"", 40, 0));
+    ASSERT_TRUE(tree->SetSubItemLink(node, 4, tree->GetSubItemInfo(node, 3)->title, tree->GetSubItemInfo(node, 0)->content));
+    EXPECT_EQ(tree->GetSubItemInfo(node, 4)->link, title);
+    EXPECT_EQ(tree->GetSubItemInfo(node, 4)->linkAction, content);
+    EXPECT_EQ(DamagedFreedBlocks(), 0u);
 }
 
 // A collapse cell (its own six-frame picture, counted by the tree when "img-count" is 0) expands

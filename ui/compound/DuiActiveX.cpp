@@ -307,6 +307,9 @@ void CDuiActiveX::DrawControl(CDC& dc, const CRect& update) {
 }
 
 // ---- input of a windowless control ----
+// A windowed control gets its clicks through its own window; a windowless one has no window, so
+// the element passes the left button on to it. Which of the two a control chooses is its own
+// choice, and without this a control that chose to be windowless could never be clicked.
 
 BOOL CDuiActiveX::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;

@@ -279,8 +279,8 @@ GridCellRecord* CDuiGridCtrl::MakeCell(int row, int column, BOOL titleFont) {
     return ::MakeCell(record->cells, columns_, record->rect, column, titleFont);
 }
 
-BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const CString& content, BOOL titleFont,
-                               int imageIndex, DuiArgb textColour, const CString& imageFile) {
+BOOL CDuiGridCtrl::SetCellText(int row, int column, CString title, CString content, BOOL titleFont,
+                               int imageIndex, DuiArgb textColour, CString imageFile) {
     GridCellRecord* cell = MakeCell(row, column, titleFont);
     if (cell == nullptr) {
         return FALSE;
@@ -289,8 +289,8 @@ BOOL CDuiGridCtrl::SetCellText(int row, int column, const CString& title, const 
     return TRUE;
 }
 
-BOOL CDuiGridCtrl::SetCellLink(int row, int column, const CString& link, const CString& linkAction, int imageIndex,
-                               DuiArgb textColour, const CString& imageFile) {
+BOOL CDuiGridCtrl::SetCellLink(int row, int column, CString link, CString linkAction, int imageIndex,
+                               DuiArgb textColour, CString imageFile) {
     GridCellRecord* cell = MakeCell(row, column, FALSE);
     if (cell == nullptr) {
         return FALSE;

@@ -45,11 +45,12 @@ public:
                const CString& imageFile = L"", int rightImageIndex = -1, const CString& rightImageFile = L"",
                int check = -1, DuiArgb backColour = 0);
     int AddRowRecord(int index, GridRowRecord&& row);
-    BOOL SetCellText(int row, int column, const CString& title, const CString& content = L"",
-                     BOOL titleFont = FALSE, int imageIndex = -1, DuiArgb textColour = 0,
-                     const CString& imageFile = L"");
-    BOOL SetCellLink(int row, int column, const CString& link, const CString& linkAction, int imageIndex = -1,
-                     DuiArgb textColour = 0, const CString& imageFile = L"");
+    // The texts are taken by value: a caller may pass a text of a cell of the same row, which
+    // making the row's missing cells moves.
+    BOOL SetCellText(int row, int column, CString title, CString content = L"", BOOL titleFont = FALSE,
+                     int imageIndex = -1, DuiArgb textColour = 0, CString imageFile = L"");
+    BOOL SetCellLink(int row, int column, CString link, CString linkAction, int imageIndex = -1,
+                     DuiArgb textColour = 0, CString imageFile = L"");
     BOOL AddCellControl(int row, int column, CControlBase* control);
     // A control taken out of the grid by these or by any road of the control base leaves every
     // cell that holds it.

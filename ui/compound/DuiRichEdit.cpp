@@ -213,7 +213,10 @@ void CDuiRichEdit::DrawControl(CDC& dc, const CRect& update) {
     }
     CRect overlap;
     if (host_ != nullptr && overlap.IntersectRect(&update, &rect_)) {
-        RECTL bounds = {textRect_.left, textRect_.top, textRect_.right, textRect_.bottom};
+        // The text services lay the text out in the host's client rectangle (which a requested
+        // resize may make differ from the text rectangle): they draw it there too.
+        const RECT& client = host_->GetClientRect();
+        RECTL bounds = {client.left, client.top, client.right, client.bottom};
         host_->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc.GetSafeHdc(),
                                          nullptr, &bounds, nullptr, &overlap, nullptr, 0,
                                          TXTVIEW_ACTIVE);

@@ -191,8 +191,9 @@ private:
     void ApplyHostSettings();
     // The text services take or lose the keyboard focus (activated in place first).
     void FocusTextServices(BOOL focus);
-    // The character a key types on the current keyboard layout, 0 for none.
-    static WCHAR KeyCharacter(UINT key);
+    // What the key types on the thread's layout: ToUnicodeEx's count (negative for a dead key, which
+    // the layout then holds for the next key), and the character when it is exactly one.
+    static int KeyCharacter(UINT key, WCHAR& typed);
     BOOL IsImeKey(UINT key) const;
     HRESULT SendEnter(LRESULT* result);
     // The answer of a message to the text services, 0 without them.

@@ -138,21 +138,28 @@ BOOL CDuiRichEdit::IsImeKey(UINT key) const {
     return key >= 0x80 || IsFunctionKey(key);
 }
 
-WCHAR CDuiRichEdit::KeyCharacter(UINT key) {
+// ToUnicodeEx translates the key as the message loop's TranslateMessage would, and like it keeps
+// a dead key on the layout for the next key: a key translated here must never be translated again.
+int CDuiRichEdit::KeyCharacter(UINT key, WCHAR& typed) {
+    typed = 0;
     BYTE state[256] = {};
     if (!GetKeyboardState(state)) {
         return 0;
     }
     HKL layout = GetKeyboardLayout(0);
     UINT scan = MapVirtualKeyExW(key, MAPVK_VK_TO_VSC, layout);
-    WCHAR typed[4] = {};
-    int count = ToUnicodeEx(key, scan, state, typed, 4, 0, layout);
-    return count == 1 ? typed[0] : 0;
+    WCHAR out[4] = {};
+    int count = ToUnicodeEx(key, scan, state, out, 4, 0, layout);
+    if (count == 1) {
+        typed = out[0];
+    }
+    return count;
 }
 
 // The key goes to the text services; the character it types on the thread's keyboard layout
 // follows, except while Ctrl or Alt is down (shortcuts) and for the keys that edit or move
-// (below "0", other than the space).
+// (below "0", other than the space). Function keys type nothing: F5 in particular, whose key
+// code is the letter "t"'s, is never passed on as a character.
 BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT repeat, UINT) {
     if (!IsFocusControl() || IsImeKey(key)) {
         return FALSE;
@@ -165,9 +172,13 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT repeat, UINT) {
     if (ModifierDown() || (key < '0' && key != VK_SPACE)) {
         return TRUE;
     }
-    WCHAR typed = KeyCharacter(key);
+    WCHAR typed = 0;
+    int count = KeyCharacter(key, typed);
+    if (count < 0) {
+        return TRUE;   // a dead key, now held by the layout for the next key: handled
+    }
     if (typed == 0) {
-        return key < 0x80;
+        return key < 0x80;   // the system may still make something of the others
     }
     SendToTextServices(WM_CHAR, typed, 0, &result);
     return TRUE;

@@ -291,8 +291,8 @@ TreeSubItem* CDuiTreeCtrl::MakeSubItem(int handle, int column, BOOL titleFont) {
     return MakeCell(entry->node.items, columns_, entry->node.rect, column, titleFont);
 }
 
-BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, const CString& title, const CString& content, BOOL titleFont,
-                              int imageIndex, DuiArgb colour, const CString& imageFile) {
+BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, CString title, CString content, BOOL titleFont,
+                              int imageIndex, DuiArgb colour, CString imageFile) {
     TreeSubItem* item = MakeSubItem(handle, column, titleFont);
     if (item == nullptr) {
         return FALSE;
@@ -302,8 +302,8 @@ BOOL CDuiTreeCtrl::SetSubItem(int handle, int column, const CString& title, cons
     return TRUE;
 }
 
-BOOL CDuiTreeCtrl::SetSubItemLink(int handle, int column, const CString& link, const CString& linkAction,
-                                  int imageIndex, DuiArgb colour, const CString& imageFile) {
+BOOL CDuiTreeCtrl::SetSubItemLink(int handle, int column, CString link, CString linkAction, int imageIndex,
+                                  DuiArgb colour, CString imageFile) {
     TreeSubItem* item = MakeSubItem(handle, column, FALSE);
     if (item == nullptr) {
         return FALSE;
@@ -330,23 +330,35 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(int handle, int column, const CString& ima
 }
 
 void CDuiTreeCtrl::SetSubItemInfo(int handle, int column, const TreeSubItem& info) {
+    // Copied before the node's cells grow: the record may be one of them.
+    TreeSubItem copy;
+    copy.title = info.title;
+    copy.content = info.content;
+    copy.picture.index = info.picture.index;
+    copy.picture.image.reset(info.picture.image != nullptr ? info.picture.image->Clone() : nullptr);
+    copy.picture.width = info.picture.width;
+    copy.picture.height = info.picture.height;
+    copy.textColour = info.textColour;
+    copy.link = info.link;
+    copy.linkAction = info.linkAction;
+    copy.titleCut = info.titleCut;
+    copy.contentCut = info.contentCut;
+    copy.titleFont = info.titleFont;
+    copy.collapse = info.collapse;
     TreeSubItem* item = MakeSubItem(handle, column, FALSE);
     if (item == nullptr) {
         return;
     }
-    item->title = info.title;
-    item->content = info.content;
-    item->picture.index = info.picture.index;
-    item->picture.image.reset(info.picture.image != nullptr ? info.picture.image->Clone() : nullptr);
-    item->picture.width = info.picture.width;
-    item->picture.height = info.picture.height;
-    item->textColour = info.textColour;
-    item->link = info.link;
-    item->linkAction = info.linkAction;
-    item->titleCut = info.titleCut;
-    item->contentCut = info.contentCut;
-    item->titleFont = info.titleFont;
-    item->collapse = info.collapse;
+    item->title = std::move(copy.title);
+    item->content = std::move(copy.content);
+    item->picture = std::move(copy.picture);
+    item->textColour = copy.textColour;
+    item->link = std::move(copy.link);
+    item->linkAction = std::move(copy.linkAction);
+    item->titleCut = copy.titleCut;
+    item->contentCut = copy.contentCut;
+    item->titleFont = copy.titleFont;
+    item->collapse = copy.collapse;
     NodesChanged();
 }
 

@@ -8,6 +8,7 @@
 #include <Poco/Timer.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "FunLib.h"
@@ -34,6 +35,11 @@ enum DownloadOutcome { CANCELLED, FAILED, FINISHED };
 // thread that outlives the checker touches nothing freed.
 struct CCheckUpdate::Shared {
     CCheckUpdate* owner = nullptr;  // read and cleared on the UI thread only
+    // The threads reach the toolkit (log lines, work handed to the UI thread) only through
+    // Log and Post, which do nothing once the checker has begun to end: a thread that outlives
+    // the end never touches the toolkit, which may be gone by then.
+    std::mutex toolkitLock;
+    bool toolkitGone = false;
     std::atomic<bool> checking{false};
     std::atomic<bool> downloading{false};
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);    // the checker ends
@@ -45,6 +51,36 @@ struct CCheckUpdate::Shared {
         CloseHandle(stop);
         CloseHandle(cancel);
     }
+
+    template <typename... Args>
+    void Log(LPCWSTR format, Args... args) {
+        std::lock_guard<std::mutex> hold(toolkitLock);
+        if (!toolkitGone) DuiSystem::WriteLog(LOG_LEVEL_ERROR, format, args...);
+    }
+    void Post(std::function<void()> work) {
+        std::lock_guard<std::mutex> hold(toolkitLock);
+        if (!toolkitGone) CUiThreadTask::Post(std::move(work));
+    }
+    // Waits for a call into the toolkit that runs; none follows.
+    void LeaveToolkit() {
+        std::lock_guard<std::mutex> hold(toolkitLock);
+        toolkitGone = true;
+    }
+};
+
+// The library's updater: destroyed when its last holder lets it go, the checker at its end or
+// the last of the checker's threads that outlived that end.
+struct CCheckUpdate::Updater {
+    Updater() = default;
+    Updater(const Updater&) = delete;
+    Updater& operator=(const Updater&) = delete;
+    ~Updater() { CUpdateLibrary::Destroy(); }
+};
+
+// What a worker thread holds while it runs.
+struct CCheckUpdate::ThreadHold {
+    std::shared_ptr<Shared> shared;
+    std::shared_ptr<Updater> updater;
 };
 
 struct CCheckUpdate::CheckResult {
@@ -52,7 +88,7 @@ struct CCheckUpdate::CheckResult {
     CString description;
 };
 
-CCheckUpdate::CCheckUpdate() : shared_(std::make_shared<Shared>()) {
+CCheckUpdate::CCheckUpdate() : shared_(std::make_shared<Shared>()), updater_(std::make_shared<Updater>()) {
     shared_->owner = this;
 }
 
@@ -103,15 +139,20 @@ void CCheckUpdate::End() {
     ended_ = TRUE;
     // The timer's stop waits for a running periodic check, which never waits for this thread.
     if (timer_) timer_->stop();
+    // What the threads would hand over now would find the checker gone.
+    shared_->LeaveToolkit();
     BOOL downloadRunning = downloadThread_ && WaitForSingleObject(downloadThread_, 0) == WAIT_TIMEOUT;
     shared_->downloading = false;
     if (downloadRunning) CUpdateLibrary::Cancel();
     SetEvent(shared_->stop);
     JoinThreads();
     shared_->owner = nullptr;
+    // The updater goes now, or when the last thread still running ends.
+    updater_.reset();
 }
 
-// The library's updater goes only when no thread of the checker can call it any more.
+// The library's updater goes only when no thread of the checker can call it any more: the
+// threads hold it.
 void CCheckUpdate::JoinThreads() {
     std::vector<HANDLE> threads;
     for (HANDLE thread : {checkThread_, downloadThread_}) {
@@ -121,10 +162,9 @@ void CCheckUpdate::JoinThreads() {
                        ? WAIT_OBJECT_0
                        : WaitForMultipleObjects(DWORD(threads.size()), threads.data(), TRUE, kEndBoundMs);
     if (waited == WAIT_TIMEOUT || waited == WAIT_FAILED) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Update threads still running after %u ms, updater kept",
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR,
+                            L"Update threads still running after %u ms, the updater goes when they end",
                             unsigned(kEndBoundMs));
-    } else {
-        CUpdateLibrary::Destroy();
     }
     for (HANDLE thread : threads)
         CloseHandle(thread);
@@ -136,7 +176,6 @@ void CCheckUpdate::JoinThreads() {
 void CCheckUpdate::ShowAndCheck() {
     DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"CCheckUpdate::ShowAndCheck");
     dialog_.Show();
-    if (shared_->downloading) return;  // the running download goes on showing its progress
     SetState(CUpdateDialog::CHECKING);
     requestWaiting_ = TRUE;
     StartCheck();
@@ -248,7 +287,7 @@ void CCheckUpdate::ReapThread(HANDLE& handle) {
 
 void CCheckUpdate::StartThread(HANDLE& handle, LPTHREAD_START_ROUTINE main) {
     ReapThread(handle);
-    auto* holder = new std::shared_ptr<Shared>(shared_);
+    auto* holder = new ThreadHold{shared_, updater_};
     handle = CreateThread(nullptr, 0, main, holder, 0, nullptr);
     if (!handle) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Start update thread failed, error %u",
@@ -263,7 +302,7 @@ void CCheckUpdate::StartThread(HANDLE& handle, LPTHREAD_START_ROUTINE main) {
 
 void CCheckUpdate::PostToChecker(const std::shared_ptr<Shared>& shared,
                                  std::function<void(CCheckUpdate&)> work) {
-    CUiThreadTask::Post([shared, work] {
+    shared->Post([shared, work] {
         if (shared->owner) work(*shared->owner);
     });
 }
@@ -300,8 +339,9 @@ void CCheckUpdate::CheckSilently(const std::shared_ptr<Shared>& shared) {
 }
 
 DWORD WINAPI CCheckUpdate::CheckThread(LPVOID parameter) {
-    std::shared_ptr<Shared> shared = *static_cast<std::shared_ptr<Shared>*>(parameter);
-    delete static_cast<std::shared_ptr<Shared>*>(parameter);
+    ThreadHold hold = std::move(*static_cast<ThreadHold*>(parameter));
+    delete static_cast<ThreadHold*>(parameter);
+    const std::shared_ptr<Shared>& shared = hold.shared;
     if (WaitForSingleObject(shared->stop, kRequestedCheckDelayMs) != WAIT_TIMEOUT) {
         shared->checking = false;
         return 0;
@@ -315,13 +355,14 @@ DWORD WINAPI CCheckUpdate::CheckThread(LPVOID parameter) {
 }
 
 DWORD WINAPI CCheckUpdate::DownloadThread(LPVOID parameter) {
-    std::shared_ptr<Shared> shared = *static_cast<std::shared_ptr<Shared>*>(parameter);
-    delete static_cast<std::shared_ptr<Shared>*>(parameter);
+    ThreadHold hold = std::move(*static_cast<ThreadHold*>(parameter));
+    delete static_cast<ThreadHold*>(parameter);
+    const std::shared_ptr<Shared>& shared = hold.shared;
     HANDLE finished = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     int started = finished ? CUpdateLibrary::Download(finished) : CUpdateLibrary::FAILED;
     int outcome = FAILED;
     if (started != UpdateRecords::kSucceeded) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Update download did not start, answer %d", started);
+        shared->Log(L"Update download did not start, answer %d", started);
     } else {
         outcome = WaitForDownload(shared, finished);
     }
@@ -348,8 +389,7 @@ int CCheckUpdate::WaitForDownload(const std::shared_ptr<Shared>& shared, HANDLE 
         } else if (waited == WAIT_OBJECT_0 + 1 || waited == WAIT_OBJECT_0 + 2) {
             return CANCELLED;
         } else {
-            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Update download wait failed, error %u",
-                                unsigned(GetLastError()));
+            shared->Log(L"Update download wait failed, error %u", unsigned(GetLastError()));
             return FAILED;
         }
     }
@@ -364,10 +404,9 @@ BOOL CCheckUpdate::ReportProgress(const std::shared_ptr<Shared>& shared, BOOL si
     PostState(shared, CUpdateDialog::DOWNLOADING,
               complete ? 100 : CUpdateLibrary::DownloadPercent(first.done, first.total));
     if (signalled && !complete) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Update download ended unfinished, %d of %d", first.done,
-                            first.total);
+        shared->Log(L"Update download ended unfinished, %d of %d", first.done, first.total);
     } else if (complete && !first.verified) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Update package %s failed its check", first.name.GetString());
+        shared->Log(L"Update package %s failed its check", first.name.GetString());
         return FALSE;
     }
     return complete;
@@ -378,7 +417,7 @@ void CCheckUpdate::Install(const std::shared_ptr<Shared>& shared) {
     PostState(shared, CUpdateDialog::INSTALLING);
     int applied = CUpdateLibrary::Apply();
     if (applied != UpdateRecords::kSucceeded) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Update install failed, answer %d", applied);
+        shared->Log(L"Update install failed, answer %d", applied);
     }
     PostState(shared,
               applied == UpdateRecords::kSucceeded ? CUpdateDialog::UP_TO_DATE : CUpdateDialog::FAILED);

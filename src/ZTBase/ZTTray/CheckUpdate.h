@@ -6,7 +6,9 @@
 //
 // Threads: the checks and downloads run on threads of their own (the periodic check on the
 // timer's); only the UI thread touches the dialog, starts threads and ends them: the others
-// hand their results over as UI tasks. One check and one download at most run at a time.
+// hand their results over as UI tasks. One check and one download at most run at a time. A
+// thread still running when the checker has ended touches nothing of the toolkit, and the
+// library's updater is destroyed when the last such thread ends.
 #pragma once
 
 #include <functional>
@@ -33,7 +35,8 @@ public:
     // Reads "Version.ini", creates the hidden update dialog and starts the periodic check.
     void Init(CDlgBase* mainDialog);
     // Stops the timer, cancels a running download, waits a few seconds at most for the
-    // checker's threads and then destroys the library's updater. UI thread; once.
+    // checker's threads and destroys the library's updater, or leaves that to the last of the
+    // threads when they run on. UI thread; once.
     void End();
 
     // Shows the update dialog and asks for a newer version at once.
@@ -52,6 +55,8 @@ public:
 
 private:
     struct Shared;
+    struct Updater;
+    struct ThreadHold;
     struct CheckResult;
 
     // Worker threads; each holds the shared part for as long as it runs.
@@ -80,6 +85,7 @@ private:
     void JoinThreads();
 
     std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Updater> updater_;  // held by the threads too
     CUpdateDialog dialog_;
     HANDLE checkThread_ = nullptr;     // owned; the last requested check
     HANDLE downloadThread_ = nullptr;  // owned; the last download

@@ -94,6 +94,11 @@ LPCWSTR CDefenceBridge::LibraryNameFor(WORD architecture) {
 }
 
 void* CDefenceBridge::Load(const std::wstring& folder) {
+    // Never by its bare name: that would load a library of that name from the current folder.
+    if (folder.empty()) {
+        CSuiteLibrary::Error(kSetupSource, __LINE__, L"加载主动防御库失败, 程序所在目录未知");
+        return nullptr;
+    }
     SYSTEM_INFO system = {};
     GetNativeSystemInfo(&system);
     std::wstring path = folder + LibraryNameFor(system.wProcessorArchitecture);

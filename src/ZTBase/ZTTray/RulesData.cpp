@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "CppSQLite3DB.h"
@@ -184,7 +185,12 @@ std::string RulesData::GetRuleFun(int id) {
 std::string RulesData::Lookup(const char* table, int id) {
     // Read-only: a lookup never creates or changes the file; a missing file has no texts.
     WIN32_FILE_ATTRIBUTE_DATA file = {};
-    if (!GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &file)) return std::string();
+    if (!GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &file)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::string();
+        throw CppSQLite3Exception(SQLITE_CANTOPEN,
+                                  "the rules database cannot be read, error " + std::to_string(error));
+    }
     // SQLite takes a file of no bytes for a new, empty database; the rules file has lost its pages.
     if (file.nFileSizeLow == 0 && file.nFileSizeHigh == 0)
         throw CppSQLite3Exception(SQLITE_NOTADB, "the rules database is empty");
@@ -195,6 +201,7 @@ std::string RulesData::Lookup(const char* table, int id) {
     password_.copy(key, keyLength);
     db.key(key, int(keyLength));
     SecureZeroMemory(key, sizeof(key));
+    CheckOnce(db);
     if (!db.tableExists(table)) return std::string();
     // The rows of the id; the last one wins. The codec cannot tell a damaged page from a good
     // one: a text that is not UTF-8 is damage.
@@ -209,6 +216,16 @@ std::string RulesData::Lookup(const char* table, int id) {
             throw CppSQLite3Exception(SQLITE_CORRUPT, std::string("damaged text in ") + table);
     }
     return answer;
+}
+
+// A damaged page may leave the b-tree readable with a row gone or changed; SQLite's quick check
+// of the whole file (a few pages) tells that from a row that is not there.
+void RulesData::CheckOnce(CppSQLite3DB& db) {
+    if (checked_) return;
+    CppSQLite3Query check = db.execQuery("pragma quick_check(1)");
+    std::string verdict = check.eof() ? std::string("no answer") : std::string(check.getStringField(0));
+    if (verdict != "ok") throw CppSQLite3Exception(SQLITE_CORRUPT, "the rules database is damaged: " + verdict);
+    checked_ = true;
 }
 
 void RulesData::DecodeCapturedEvent(CapturedEventText& out, int descId, int apiId, int funId,

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class CppSQLite3DB;
+
 // What the alert dialog shows of a captured event.
 struct CapturedEventText {
     std::wstring description;
@@ -29,7 +31,8 @@ public:
 
     // The rule texts of "rule_desc", "rule_api" and "rule_fun" for an id; empty when the table,
     // the id or the database file is missing. Database failures (a wrong password, a damaged
-    // file) are thrown as CppSQLite3Exception.
+    // file, found by a check of the whole file at the first lookup, a file that is there but
+    // cannot be read) are thrown as CppSQLite3Exception.
     // The texts are UTF-8, as the database stores them, never the system's ANSI code page: a
     // caller that needs ANSI or UTF-16 text (the defence bridge) converts them where it takes them
     // (CFunLib has the conversions). DecodeCapturedEvent converts them itself to UTF-16.
@@ -52,7 +55,10 @@ public:
 
 private:
     std::string Lookup(const char* table, int id);
+    // Throws when SQLite's quick check finds the file damaged; runs until it has once passed.
+    void CheckOnce(CppSQLite3DB& db);
 
     std::string password_;
     std::wstring path_;
+    bool checked_ = false;  // the file passed the quick check
 };

@@ -5,6 +5,8 @@
 
 #include "platform/Platform.h"
 
+#include "SuiteProgram.h"
+
 namespace {
 
 const UINT kSuiteCodePage = 936;
@@ -33,11 +35,9 @@ std::string CSuiteLibrary::Format(LPCWSTR text) {
 
 void* CSuiteLibrary::Entry(LPCWSTR library, const char* name) {
     // Loaded once and kept for the whole run; only from the program's own folder.
-    WCHAR path[MAX_PATH] = {0};
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    CString file(path);
-    file = file.Left(file.ReverseFind(L'\\') + 1) + library;
+    CString folder = CSuiteProgram::ProgramFolder();
+    if (folder.IsEmpty()) return nullptr;
+    CString file = folder + library;
     HMODULE module = GetModuleHandleW(file);
     if (!module) module = LoadLibraryExW(file, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;

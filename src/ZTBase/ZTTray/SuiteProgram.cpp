@@ -5,16 +5,37 @@
 
 #include "core/DuiSystem.h"
 
+namespace {
+
+// The longest path the system knows, in characters.
+const DWORD kLongestPath = 32767;
+
+}  // namespace
+
+CString CSuiteProgram::ProgramPath() {
+    std::vector<WCHAR> path(MAX_PATH);
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) return CString();
+        if (n < path.size()) return CString(path.data(), int(n));
+        if (path.size() > kLongestPath) return CString();
+        path.resize(path.size() * 2);
+    }
+}
+
 CString CSuiteProgram::ProgramFolder() {
-    WCHAR path[MAX_PATH] = {0};
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return CString();
-    CString folder(path);
-    return folder.Left(folder.ReverseFind(L'\\') + 1);
+    CString path = ProgramPath();
+    return path.Left(path.ReverseFind(L'\\') + 1);
 }
 
 BOOL CSuiteProgram::Start(LPCWSTR program, LPCWSTR arguments) {
-    CString file = ProgramFolder() + program;
+    CString folder = ProgramFolder();
+    if (folder.IsEmpty()) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Start program %s failed, the program's folder is not known",
+                            program);
+        return FALSE;
+    }
+    CString file = folder + program;
     CString commandLine = L"\"" + file + L"\"";
     if (arguments && *arguments) commandLine += CString(L" ") + arguments;
     // CreateProcessW may write into the command line.

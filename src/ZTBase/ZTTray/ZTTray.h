@@ -21,6 +21,9 @@ public:
     // TRUE when this copy must stop at once: an empty command line (signal the service, or
     // start "show" and the service) or "showui" (start "show").
     BOOL RelaunchByCommandLine(const CString& cmdLine);
+    // Whether a copy of the program at this path may run: FALSE for an unknown path and for one
+    // of MAX_PATH characters or more (a line in the suite log beside it says so, when it can).
+    static BOOL ProgramPathFits(const CString& programPath);
     // The verb the relaunch starts programs with: "runas" (elevation) above major version 5,
     // else the system's default verb (null).
     static LPCWSTR RelaunchVerb(int majorVersion);
