@@ -216,6 +216,72 @@ TEST_P(AesCipherEngine, CbcRunsOfEveryLengthAgreeWithTheOtherImplementation)
     }
 }
 
+// One-bit cipher feedback, bit by bit over the other implementation's block function: each bit
+// of the text is XORed with the first bit of the encrypted register, which then shifts left by
+// one and takes in the cipher text's bit.
+Bytes Cfb1ByHand(const Bytes& key, Bytes shift, const Bytes& input, bool encrypt)
+{
+    Bytes output(input.size());
+    for (size_t i = 0; i < input.size() * 8; ++i) {
+        Bytes stream = ref::CbcEncrypt(key, Bytes(16, 0), shift);
+        int inBit = input[i / 8] >> (7 - i % 8) & 1;
+        int outBit = inBit ^ (stream[0] >> 7);
+        output[i / 8] |= uint8_t(outBit << (7 - i % 8));
+        int feedback = encrypt ? outBit : inBit;
+        for (size_t b = 0; b < 15; ++b)
+            shift[b] = uint8_t(shift[b] << 1 | shift[b + 1] >> 7);
+        shift[15] = uint8_t(shift[15] << 1 | feedback);
+    }
+    return output;
+}
+
+// SP 800-38A's CFB1-AES128 example gives the first 16 bits (6bc1 -> 68b3); the rest of the two
+// blocks was made by a second implementation of the mode.
+TEST_P(AesCipherEngine, Cfb1ExampleBothWaysAcrossCallsAndInPlace)
+{
+    const Bytes key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
+    const Bytes iv = FromHex("000102030405060708090a0b0c0d0e0f");
+    const Bytes plain = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+    const std::string cipher = "68b3a264f838f5f8c3101070d1ab4c2e22e7f950383a0b71ade4fad0095cb188";
+    AesCipher aes;
+    aes.Init(AesCipher::kCfb1, AesCipher::kEncrypt, key.data(), iv.data());
+    Bytes data = plain;
+    EXPECT_EQ(16u, aes.Process(data.data(), data.data(), 16 + 7));  // whole blocks only
+    EXPECT_EQ(16u, aes.Process(data.data() + 16, data.data() + 16, 16));
+    EXPECT_EQ(cipher, ToHex(data));
+    aes.Init(AesCipher::kCfb1, AesCipher::kDecrypt, key.data(), iv.data());
+    Bytes out(32);
+    EXPECT_EQ(32u, aes.Process(data.data(), out.data(), 32));
+    EXPECT_EQ(plain, out);
+    aes.Restart(iv.data());
+    aes.Process(data.data(), data.data(), 32);
+    EXPECT_EQ(plain, data);
+}
+
+TEST_P(AesCipherEngine, Cfb1RunsAgreeWithTheModeWorkedByHand)
+{
+    Bytes key(16), iv(16), plain(5 * 16);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t(i * 97 + 3);
+    for (size_t i = 0; i < 16; ++i) {
+        key[i] = uint8_t(i * 13 + 1);
+        iv[i] = uint8_t(i * 7 + 200);
+    }
+    for (size_t blocks = 1; blocks <= 5; ++blocks) {
+        Bytes input(plain.begin(), plain.begin() + 16 * blocks);
+        Bytes expected = Cfb1ByHand(key, iv, input, true);
+        AesCipher aes;
+        aes.Init(AesCipher::kCfb1, AesCipher::kEncrypt, key.data(), iv.data());
+        Bytes data = input;
+        aes.Process(data.data(), data.data(), data.size());
+        EXPECT_EQ(ToHex(expected), ToHex(data)) << blocks << " blocks";
+        EXPECT_EQ(ToHex(input), ToHex(Cfb1ByHand(key, iv, data, false))) << blocks << " blocks";
+        aes.Init(AesCipher::kCfb1, AesCipher::kDecrypt, key.data(), iv.data());
+        aes.Process(data.data(), data.data(), data.size());
+        EXPECT_EQ(input, data) << blocks << " blocks";
+    }
+}
+
 TEST(Rc4, PublishedVectors)
 {
     struct Case {

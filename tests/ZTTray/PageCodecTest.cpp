@@ -134,7 +134,8 @@ TEST(PageCodec, MissingOrWrongKeyFailsAsNotADatabase)
     EXPECT_NE(0, ThrownCode([&] { ReadNote(plainPath, kPassword, 7); }));
 }
 
-TEST(PageCodec, OlderWholePage1LayoutIsReadButNeverWritten)
+// Writing such a file is tested with the codec's other operations (CodecOperationsTest.cpp).
+TEST(PageCodec, OlderWholePage1LayoutIsRead)
 {
     TempFolder temp;
     std::wstring plainPath = temp.Path(L"plain.db"), path = temp.Path(L"old.bin");
@@ -143,14 +144,6 @@ TEST(PageCodec, OlderWholePage1LayoutIsReadButNeverWritten)
     Bytes before = ReadBytes(path);
     EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7));
     EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7, SQLITE_OPEN_READWRITE));
-
-    CppSQLite3DB db;
-    db.open(Utf8(path));
-    Key(db, kPassword);
-    EXPECT_EQ(SQLITE_READONLY, ThrownCode([&] { db.execDML("insert into notes values(5000, 'new')"); }));
-    EXPECT_EQ(SQLITE_READONLY, ThrownCode([&] { db.execDML("update notes set info='changed'"); }));
-    EXPECT_EQ(SQLITE_READONLY, sqlite3_rekey(db.handle(), "other", 5));
-    db.close();
     EXPECT_EQ(before, ReadBytes(path));
     EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { ReadNote(path, "wrong", 7); }));
 }

@@ -1,9 +1,11 @@
 // The installed program file starts and ends cleanly on the quit message, is laid out for the loader to map it,
-// and the suite's stand-in programs record how they were started.
+// exports SQLite's C interface with the page codec's entry points, and the suite's stand-in programs record how
+// they were started.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,31 +67,100 @@ std::string SectionName(const std::vector<BYTE>& file, const IMAGE_NT_HEADERS& n
     return std::string(reinterpret_cast<const char*>(file.data() + at), strnlen(reinterpret_cast<const char*>(file.data() + at), file.size() - at));
 }
 
-ImageLayout ReadImageLayout(const std::wstring& path)
+std::vector<BYTE> FileBytes(const std::wstring& path)
 {
-    ImageLayout layout;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return layout;
+    if (handle == INVALID_HANDLE_VALUE) return {};
     std::vector<BYTE> file(GetFileSize(handle, nullptr));
     DWORD read = 0;
     ReadFile(handle, file.data(), DWORD(file.size()), &read, nullptr);
     CloseHandle(handle);
     file.resize(read);
+    return file;
+}
+
+// The headers of a program file, or null when it is none.
+const IMAGE_NT_HEADERS* NtHeaders(const std::vector<BYTE>& file)
+{
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
-    if (read < sizeof(*dos) || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0 ||
-        DWORD(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS) > read)
-        return layout;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(file.data() + dos->e_lfanew);
+    if (file.size() < sizeof(*dos) || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0 ||
+        size_t(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS) > file.size())
+        return nullptr;
+    return reinterpret_cast<const IMAGE_NT_HEADERS*>(file.data() + dos->e_lfanew);
+}
+
+ImageLayout ReadImageLayout(const std::wstring& path)
+{
+    ImageLayout layout;
+    std::vector<BYTE> file = FileBytes(path);
+    const IMAGE_NT_HEADERS* nt = NtHeaders(file);
+    if (!nt) return layout;
     layout.fileAlignment = nt->OptionalHeader.FileAlignment;
     const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
     for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        if (reinterpret_cast<const BYTE*>(section + 1) > file.data() + read) break;
+        if (reinterpret_cast<const BYTE*>(section + 1) > file.data() + file.size()) break;
         layout.sections.push_back(SectionName(file, *nt, *section));
     }
     return layout;
 }
 
+// Where an address of the loaded image lies in the file, or 0.
+size_t FileOffset(const std::vector<BYTE>& file, const IMAGE_NT_HEADERS& nt, DWORD rva)
+{
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(&nt);
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i, ++section) {
+        if (reinterpret_cast<const BYTE*>(section + 1) > file.data() + file.size()) break;
+        DWORD size = std::max(section->Misc.VirtualSize, section->SizeOfRawData);
+        if (rva >= section->VirtualAddress && rva - section->VirtualAddress < size) {
+            size_t at = size_t(section->PointerToRawData) + (rva - section->VirtualAddress);
+            return at < file.size() ? at : 0;
+        }
+    }
+    return 0;
+}
+
+// The names in a program file's export directory (a 32-bit or a 64-bit one).
+std::vector<std::string> ExportedNames(const std::wstring& path)
+{
+    std::vector<std::string> names;
+    std::vector<BYTE> file = FileBytes(path);
+    const IMAGE_NT_HEADERS* nt = NtHeaders(file);
+    if (!nt) return names;
+    const IMAGE_DATA_DIRECTORY* directories =
+        nt->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC
+            ? reinterpret_cast<const IMAGE_NT_HEADERS32*>(nt)->OptionalHeader.DataDirectory
+            : reinterpret_cast<const IMAGE_NT_HEADERS64*>(nt)->OptionalHeader.DataDirectory;
+    size_t at = FileOffset(file, *nt, directories[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress);
+    if (!at || at + sizeof(IMAGE_EXPORT_DIRECTORY) > file.size()) return names;
+    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(file.data() + at);
+    size_t table = FileOffset(file, *nt, exports->AddressOfNames);
+    for (DWORD i = 0; table && i < exports->NumberOfNames && table + 4 * (i + 1) <= file.size(); ++i) {
+        DWORD nameRva = 0;
+        memcpy(&nameRva, file.data() + table + 4 * i, sizeof(nameRva));
+        size_t name = FileOffset(file, *nt, nameRva);
+        if (name)
+            names.emplace_back(reinterpret_cast<const char*>(file.data() + name), strnlen(reinterpret_cast<const char*>(file.data() + name), file.size() - name));
+    }
+    return names;
+}
+
 } // namespace
+
+// Other programs use the database engine inside the program file by SQLite's own names, with the
+// page codec's keying entry points among them.
+TEST(ProgramFile, ExportsSqliteAndThePageCodecsEntryPoints)
+{
+    for (const std::wstring& exe : {InstallDir() + L"\\ZTTray.exe", I686Program()}) {
+        SCOPED_TRACE(ToUtf8(exe));
+        std::vector<std::string> names = ExportedNames(exe);
+        ASSERT_FALSE(names.empty());
+        for (const char* name : {"sqlite3_key", "sqlite3_key_v2", "sqlite3_rekey", "sqlite3_rekey_v2",
+                                 "sqlite3_activate_see", "sqlite3_open_v2", "sqlite3_prepare_v2", "sqlite3_step",
+                                 "sqlite3_column_text", "sqlite3_finalize", "sqlite3_exec", "sqlite3_close",
+                                 "sqlite3_libversion"})
+            EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << name;
+    }
+}
 
 // The program and the libraries it loads are installed so that the loader maps their pages from the
 // file: sections on page boundaries, and no debug information to load with them.

@@ -30,7 +30,7 @@ void AesCipher::Init(Mode mode, Direction direction, const uint8_t key[kKeySize]
         memcpy(iv_, iv, kBlockSize);
     else
         memset(iv_, 0, kBlockSize);
-    bool decrypts = mode == kEcb || direction == kDecrypt;
+    bool decrypts = mode == kEcb || (mode == kCbc && direction == kDecrypt);
     if (instructions_) {
         AesInstructions::ExpandKeys(key, encryptKeys_, decrypts ? decryptKeys_ : nullptr);
     } else {
@@ -61,7 +61,9 @@ void AesCipher::DecryptBlock(const uint8_t in[kBlockSize], uint8_t out[kBlockSiz
 size_t AesCipher::Process(const uint8_t* in, uint8_t* out, size_t length) {
     if (!initialised_) return 0;
     size_t blocks = length / kBlockSize;
-    if (mode_ == kEcb) {
+    if (mode_ == kCfb1) {
+        ProcessCfb1(in, out, blocks * kBlockSize);
+    } else if (mode_ == kEcb) {
         for (size_t b = 0; b < blocks; ++b)
             direction_ == kEncrypt ? EncryptBlock(in + 16 * b, out + 16 * b)
                                    : DecryptBlock(in + 16 * b, out + 16 * b);
@@ -73,4 +75,23 @@ size_t AesCipher::Process(const uint8_t* in, uint8_t* out, size_t length) {
                                                                               blocks);
     }
     return blocks * kBlockSize;
+}
+
+void AesCipher::ProcessCfb1(const uint8_t* in, uint8_t* out, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t source = in[i], result = 0;
+        for (int bit = 7; bit >= 0; --bit) {
+            uint8_t stream[kBlockSize];
+            EncryptBlock(iv_, stream);
+            uint8_t inBit = (source >> bit) & 1;
+            uint8_t outBit = inBit ^ (stream[0] >> 7);
+            result = uint8_t(result | outBit << bit);
+            // The register moves one bit left and takes in the cipher text's bit.
+            uint8_t cipherBit = direction_ == kEncrypt ? outBit : inBit;
+            for (size_t b = 0; b + 1 < kBlockSize; ++b)
+                iv_[b] = uint8_t(iv_[b] << 1 | iv_[b + 1] >> 7);
+            iv_[kBlockSize - 1] = uint8_t(iv_[kBlockSize - 1] << 1 | cipherBit);
+        }
+        out[i] = result;
+    }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PageCipher.h"
+#include "PageCodec.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ struct CodecFile {
     FileKind kind;
     CodecKeys keys;               // a statement journal keeps the read key its database had when it opened
     uint32_t pageSize;            // 0 while not known (empty file, or header not readable with the key)
-    bool legacy;                  // page 1 is encrypted whole: the file is read, never written
     uint8_t* buffer;              // one page, from SQLite's allocator; made on first use
     uint32_t bufferSize;          // a database: the bytes of buffer (a journal's holds the largest page)
     const char* name;             // a database: the name SQLite opened it by (journal names lead to it)
@@ -56,6 +56,7 @@ struct CodecFile {
     unsigned long long writeSeq;  // a database: when that lock was taken (larger is later)
     PendingImage pending;         // a statement journal written in pieces
     JournalIndex* segments;       // a rollback journal: where its segments lie; owned
+    sqlite3** connection;         // a database: where SQLite keeps the connection using it, if told
 };
 
 sqlite3_vfs g_vfs;
@@ -95,16 +96,12 @@ uint8_t* PageBuffer(CodecFile* f, uint32_t size) {
 void LearnPageSize(CodecFile* f, const uint8_t stored[32]) {
     if (PageCipher::LooksLikePlainHeader(stored)) {
         f->pageSize = PageCipher::HeaderPageSize(stored);
-        f->legacy = false;
         return;
     }
     uint8_t head[32];
     memcpy(head, stored, sizeof(head));
     PageCipher::CipherPageRange(head, sizeof(head), 1, f->keys.readKey, false);
-    if (PageCipher::LooksLikePlainHeader(head)) {
-        f->pageSize = PageCipher::HeaderPageSize(head);
-        f->legacy = true;
-    }
+    if (PageCipher::LooksLikePlainHeader(head)) f->pageSize = PageCipher::HeaderPageSize(head);
 }
 
 // Learns the page size from page 1 on disk.
@@ -580,7 +577,6 @@ int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) 
 int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
     if (!Active(f)) return f->real->pMethods->xWrite(f->real, data, amount, offset);
-    if (f->legacy) return SQLITE_READONLY;
     if (!f->keys.hasWriteKey) return f->real->pMethods->xWrite(f->real, data, amount, offset);
     // The pager writes whole pages only; anything else cannot be encrypted.
     if (!IsPageSize(amount) || offset % amount != 0) return SQLITE_IOERR_WRITE;
@@ -595,7 +591,6 @@ int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 o
 
 int CodecTruncate(sqlite3_file* file, sqlite3_int64 size) {
     CodecFile* f = Codec(file);
-    if (Active(f) && f->legacy) return SQLITE_READONLY;
     if (size == 0) f->pageSize = 0;
     return f->real->pMethods->xTruncate(f->real, size);
 }
@@ -610,8 +605,6 @@ int CodecFileSize(sqlite3_file* file, sqlite3_int64* size) {
 
 int CodecLock(sqlite3_file* file, int level) {
     CodecFile* f = Codec(file);
-    // A file in the older layout is never written: no write transaction starts on it.
-    if (level >= SQLITE_LOCK_RESERVED && Active(f) && f->legacy) return SQLITE_READONLY;
     int rc = f->real->pMethods->xLock(f->real, level);
     if (rc == SQLITE_OK && level >= SQLITE_LOCK_RESERVED) NoteWriteLock(f, true);
     return rc;
@@ -633,6 +626,91 @@ int HexValue(char c) {
     return -1;
 }
 
+// The key bytes of a hexkey or hexrekey value (at most 32 count); false when it is not
+// hexadecimal text of whole bytes.
+bool DecodeHexKey(const char* value, uint8_t bytes[32], int* count) {
+    size_t length = strlen(value);
+    if (length % 2 != 0) return false;
+    size_t take = length / 2 < 32 ? length / 2 : 32;
+    for (size_t i = 0; i < take; ++i) {
+        int high = HexValue(value[2 * i]), low = HexValue(value[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes[i] = uint8_t(high * 16 + low);
+    }
+    *count = int(take);
+    return true;
+}
+
+// The connection that uses the database of this file, as SQLite told it (null when it has not).
+sqlite3* ConnectionOf(const CodecFile* f) {
+    return f->connection ? *f->connection : nullptr;
+}
+
+// The name under which the connection knows the database of this file, or null.
+const char* SchemaOf(sqlite3* db, sqlite3_file* file) {
+    for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        sqlite3_file* found = nullptr;
+        if (CodecVfs::FindFile(db, name, &found) == SQLITE_OK && found == file) return name;
+    }
+    return nullptr;
+}
+
+// The number of databases the connection has (main, temp and the attached ones).
+int DatabaseCount(sqlite3* db) {
+    int count = 0;
+    while (sqlite3_db_name(db, count)) ++count;
+    return count;
+}
+
+// SQLite's b-tree tells each database file it opens where it keeps the connection that uses it.
+// A file opened so for a connection whose main database is open already is an attached database
+// (the next of the connection's databases): it takes the key that its ATTACH gives, which is the
+// main database's when that one is encrypted (the KEY clause of ATTACH does not reach this layer).
+void NoteConnection(CodecFile* f, sqlite3** connection) {
+    f->connection = connection;
+    sqlite3* db = ConnectionOf(f);
+    if (!db || f->kind != FileKind::Database || Active(f)) return;
+    sqlite3_file* mainFile = nullptr;
+    if (CodecVfs::FindFile(db, "main", &mainFile) != SQLITE_OK || !mainFile || mainFile == &f->base) return;
+    int index = DatabaseCount(db);
+    void* key = nullptr;
+    int length = 0;
+    QueryCodecKey(db, index, &key, &length);
+    if (length > 0) AttachPageCodec(index, db, &f->base, key, length);
+}
+
+// PRAGMA rekey / hexrekey: sqlite3_rekey_v2 on this file's database, on the connection that uses
+// it; without a value, nothing. PRAGMA activate_extensions: a value beginning "see-" (in any
+// case) passes the rest to sqlite3_activate_see.
+int ConnectionPragma(CodecFile* f, const char* name, const char* value, char** args) {
+    if (sqlite3_stricmp(name, "activate_extensions") == 0) {
+        if (value && sqlite3_strnicmp(value, "see-", 4) == 0) sqlite3_activate_see(value + 4);
+        return SQLITE_OK;
+    }
+    bool hex = sqlite3_stricmp(name, "hexrekey") == 0;
+    if (!hex && sqlite3_stricmp(name, "rekey") != 0) return SQLITE_NOTFOUND;
+    if (!value) return SQLITE_OK;
+    uint8_t bytes[32];
+    int length = int(strlen(value));
+    const void* key = value;
+    if (hex) {
+        if (!DecodeHexKey(value, bytes, &length)) {
+            args[0] = sqlite3_mprintf("hexrekey is not a hexadecimal text");
+            return SQLITE_ERROR;
+        }
+        key = bytes;
+    }
+    sqlite3* db = ConnectionOf(f);
+    const char* schema = db ? SchemaOf(db, &f->base) : nullptr;
+    if (!schema) {
+        args[0] = sqlite3_mprintf("the database to rekey is not known");
+        return SQLITE_ERROR;
+    }
+    int rc = sqlite3_rekey_v2(db, schema, key, length);
+    if (rc != SQLITE_OK) args[0] = sqlite3_mprintf("rekey failed: %s", sqlite3_errstr(rc));
+    return rc;
+}
+
 // Whether a journal_mode value names the write-ahead log: SQLite takes any leading part of a mode's
 // name, and no other mode begins with "w".
 bool NamesWriteAheadLog(const char* value) {
@@ -640,10 +718,9 @@ bool NamesWriteAheadLog(const char* value) {
     return length > 0 && length <= 3 && sqlite3_strnicmp(value, "wal", int(length)) == 0;
 }
 
-// PRAGMA key / hexkey: keys the file like sqlite3_key. Rekeying needs the connection, which a
-// file does not know, so it goes through sqlite3_rekey only. PRAGMA journal_mode=WAL is refused
-// before SQLite marks the file as one with a write-ahead log: this layer opens no such log, so
-// the marked file could not be opened again.
+// PRAGMA key / hexkey: keys the file like sqlite3_key; the pragmas that need the connection go to
+// ConnectionPragma. PRAGMA journal_mode=WAL is refused before SQLite marks the file as one with a
+// write-ahead log: this layer opens no such log, so the marked file could not be opened again.
 int CodecPragma(CodecFile* f, char** args) {
     const char* name = args[1];
     const char* value = args[2] ? args[2] : "";
@@ -656,27 +733,16 @@ int CodecPragma(CodecFile* f, char** args) {
         return SQLITE_OK;
     }
     if (sqlite3_stricmp(name, "hexkey") == 0) {
-        size_t length = strlen(value);
         uint8_t bytes[32];
-        size_t count = length / 2 < sizeof(bytes) ? length / 2 : sizeof(bytes);
-        bool valid = length % 2 == 0;
-        for (size_t i = 0; valid && i < count; ++i) {
-            int high = HexValue(value[2 * i]), low = HexValue(value[2 * i + 1]);
-            valid = high >= 0 && low >= 0;
-            bytes[i] = uint8_t(high * 16 + low);
-        }
-        if (!valid) {
+        int count = 0;
+        if (!DecodeHexKey(value, bytes, &count)) {
             args[0] = sqlite3_mprintf("hexkey is not a hexadecimal text");
             return SQLITE_ERROR;
         }
-        CodecVfs::SetKey(&f->base, bytes, int(count));
+        CodecVfs::SetKey(&f->base, bytes, count);
         return SQLITE_OK;
     }
-    if (sqlite3_stricmp(name, "rekey") == 0 || sqlite3_stricmp(name, "hexrekey") == 0) {
-        args[0] = sqlite3_mprintf("the key is changed with sqlite3_rekey");
-        return SQLITE_ERROR;
-    }
-    return SQLITE_NOTFOUND;
+    return ConnectionPragma(f, name, args[2], args);
 }
 
 int CodecFileControl(sqlite3_file* file, int op, void* arg) {
@@ -685,6 +751,7 @@ int CodecFileControl(sqlite3_file* file, int op, void* arg) {
         int rc = CodecPragma(f, static_cast<char**>(arg));
         if (rc != SQLITE_NOTFOUND) return rc;
     }
+    if (op == SQLITE_FCNTL_PDB) NoteConnection(f, static_cast<sqlite3**>(arg));
     return f->real->pMethods->xFileControl(f->real, op, arg);
 }
 
@@ -1119,23 +1186,27 @@ void CodecVfs::SetKey(sqlite3_file* file, const void* password, int length) {
     memcpy(f->keys.writeKey, f->keys.readKey, sizeof(f->keys.writeKey));
     f->keys.encrypted = f->keys.hasReadKey = f->keys.hasWriteKey = 1;
     f->pageSize = 0;
-    f->legacy = false;
 }
 
 bool CodecVfs::CopyKeys(sqlite3_file* from, sqlite3_file* to) {
     if (!IsEncrypted(from) || !IsCodecFile(to)) return false;
-    Codec(to)->keys = Codec(from)->keys;
+    CodecKeys keys = Codec(from)->keys;
+    // While `from` is being rekeyed its keys differ: `to` reads and writes with the one its pages
+    // go out with, so that what it writes reads back.
+    if (keys.hasWriteKey) {
+        memcpy(keys.readKey, keys.writeKey, sizeof(keys.readKey));
+        keys.hasReadKey = 1;
+    } else if (keys.hasReadKey) {
+        memcpy(keys.writeKey, keys.readKey, sizeof(keys.writeKey));
+        keys.hasWriteKey = 1;
+    }
+    Codec(to)->keys = keys;
     Codec(to)->pageSize = 0;
-    Codec(to)->legacy = false;
     return true;
 }
 
 bool CodecVfs::IsEncrypted(sqlite3_file* file) {
     return IsCodecFile(file) && Active(Codec(file));
-}
-
-bool CodecVfs::IsLegacyLayout(sqlite3_file* file) {
-    return IsEncrypted(file) && Decrypting(Codec(file)) && Codec(file)->legacy;
 }
 
 void CodecVfs::BeginRekey(sqlite3_file* file, const void* password, int length) {

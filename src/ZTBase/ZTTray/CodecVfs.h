@@ -4,7 +4,8 @@
 // every connection can be keyed with sqlite3_key.
 // Memory mapping and write-ahead logs are off for these files (a switch to a write-ahead log is
 // refused); the page images in their rollback and statement journals are encrypted like the
-// pages themselves.
+// pages themselves. A database attached to a connection is keyed as its ATTACH keys it (see
+// QueryCodecKey): SQLite tells each file the connection that opens it.
 #pragma once
 
 #include <sqlite3.h>
@@ -24,11 +25,10 @@ public:
     // Keys a file: pages are read and written with the key derived from the password. A null
     // password or a length below 1 changes nothing.
     static void SetKey(sqlite3_file* file, const void* password, int length);
-    // Gives `to` the keys of `from` when `from` is encrypted; returns whether it did.
+    // Gives `to` the key of `from` when `from` is encrypted (while `from` is being rekeyed, the
+    // key its pages are written with); returns whether it did.
     static bool CopyKeys(sqlite3_file* from, sqlite3_file* to);
     static bool IsEncrypted(sqlite3_file* file);
-    // Whether page 1 of the file is encrypted whole (the older layout): such a file is only read.
-    static bool IsLegacyLayout(sqlite3_file* file);
 
     // Rekeying: pages are written with the new key (plain when `password` is null or empty)
     // until EndRekey, which makes it the read key on success or restores the old one.

@@ -1,6 +1,8 @@
 // The page codec's public entry points over the codec VFS layer.
 #include "PageCodec.h"
 
+#include <cstring>
+
 #include "CodecVfs.h"
 
 namespace {
@@ -17,12 +19,22 @@ private:
     sqlite3_mutex* mutex_;
 };
 
-bool IsMain(const char* schema) {
-    return !schema || sqlite3_stricmp(schema, "main") == 0;
-}
-
 bool InMemory(sqlite3_file* file) {
     return !file || !file->pMethods;
+}
+
+// The index of a connection's database by its exact name; 0 (main) for null or a name it lacks.
+int FindDatabaseIndex(sqlite3* db, const char* schema) {
+    if (!schema) return 0;
+    for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        if (strcmp(name, schema) == 0) return i;
+    }
+    return 0;
+}
+
+sqlite3_file* MainFile(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    return CodecVfs::FindFile(db, "main", &file) == SQLITE_OK ? file : nullptr;
 }
 
 }  // namespace
@@ -37,16 +49,7 @@ SQLITE_API int sqlite3_key_v2(sqlite3* db, const char* schema, const void* passw
     sqlite3_file* file = nullptr;
     int rc = CodecVfs::FindFile(db, schema, &file);
     if (rc != SQLITE_OK) return rc;
-    ConnectionLock lock(db);
-    if (InMemory(file) || length < 1) return SQLITE_OK;
-    if (!CodecVfs::IsCodecFile(file)) return SQLITE_ERROR;
-    if (password) {
-        CodecVfs::SetKey(file, password, length);
-    } else if (!IsMain(schema)) {
-        sqlite3_file* mainFile = nullptr;
-        if (CodecVfs::FindFile(db, "main", &mainFile) == SQLITE_OK) CodecVfs::CopyKeys(mainFile, file);
-    }
-    return SQLITE_OK;
+    return AttachPageCodec(FindDatabaseIndex(db, schema), db, file, password, length);
 }
 
 SQLITE_API int sqlite3_rekey(sqlite3* db, const void* password, int length) {
@@ -61,7 +64,6 @@ SQLITE_API int sqlite3_rekey_v2(sqlite3* db, const char* schema, const void* pas
     bool newKey = password && length >= 1;
     if (!newKey && !CodecVfs::IsEncrypted(file)) return SQLITE_OK;
     if (InMemory(file) || !CodecVfs::IsCodecFile(file)) return SQLITE_ERROR;
-    if (CodecVfs::IsLegacyLayout(file)) return SQLITE_READONLY;
     // Rebuilding the database writes every page again, now with the new key.
     char* sql = sqlite3_mprintf("VACUUM \"%w\"", schema ? schema : "main");
     if (!sql) return SQLITE_NOMEM;
@@ -73,4 +75,20 @@ SQLITE_API int sqlite3_rekey_v2(sqlite3* db, const char* schema, const void* pas
 }
 
 SQLITE_API void sqlite3_activate_see(const char*) {}
+}
+
+void QueryCodecKey(sqlite3* db, int, void** key, int* length) {
+    *key = nullptr;
+    *length = CodecVfs::IsEncrypted(MainFile(db)) ? 1 : 0;
+}
+
+int AttachPageCodec(int index, sqlite3* db, sqlite3_file* file, const void* key, int length) {
+    ConnectionLock lock(db);
+    if (InMemory(file) || length < 1) return SQLITE_OK;
+    if (!CodecVfs::IsCodecFile(file)) return SQLITE_ERROR;
+    if (key)
+        CodecVfs::SetKey(file, key, length);
+    else if (index != 0)
+        CodecVfs::CopyKeys(MainFile(db), file);
+    return SQLITE_OK;
 }

@@ -18,6 +18,15 @@ SQLITE_API int sqlite3_key_v2(sqlite3* db, const char* schema, const void* passw
 // old key stays in force and SQLite's code is returned.
 SQLITE_API int sqlite3_rekey(sqlite3* db, const void* password, int length);
 SQLITE_API int sqlite3_rekey_v2(sqlite3* db, const char* schema, const void* password, int length);
-// Accepted for compatibility; does nothing.
+// Accepted for compatibility; does nothing. PRAGMA activate_extensions='see-...' ends here.
 SQLITE_API void sqlite3_activate_see(const char* passPhrase);
 }
+
+// What SQLite's ATTACH without a key is given for database `index` of a connection: no key bytes
+// (null) and the length 1 when the main database is encrypted, else the length 0.
+void QueryCodecKey(sqlite3* db, int index, void** key, int* length);
+// Keys database `index` of a connection, whose file is `file`: with key bytes, by them; with a
+// null key and a length from 1 on, an attached database (index not 0) takes the main database's
+// key when that one is encrypted. A length below 1 leaves the database plain. SQLITE_ERROR for a
+// file that does not go through the codec's layer, else SQLITE_OK.
+int AttachPageCodec(int index, sqlite3* db, sqlite3_file* file, const void* key, int length);

@@ -1,0 +1,315 @@
+// The page codec's operations besides keying a connection's own database: attached databases
+// take the key their ATTACH gives (the main database's), the rekey pragmas rewrite a database
+// under a new key, and a file whose page 1 is encrypted whole (the older layout) is written in
+// the current one. Every file is checked with the independent reference of the scheme.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CppSQLite3DB.h"
+#include "CppSQLite3Exception.h"
+#include "PageCodec.h"
+#include "SchemeReference.h"
+#include "TempFolder.h"
+
+using ref::Bytes;
+
+namespace {
+
+const std::string kPassword = "QW.TalSem518";
+const std::string kSecretText = u8"禁止加载驱动-ATTACHED-MARKER";
+
+void Key(CppSQLite3DB& db, const std::string& password)
+{
+    if (!password.empty())
+        db.key(password.data(), int(password.size()));
+}
+
+void MakeDatabase(const std::wstring& path, const std::string& password, int pageSize = 1024)
+{
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, password);
+    db.execDML("pragma page_size=" + std::to_string(pageSize));
+    db.execDML("create table notes(id integer, info text)");
+    db.execDML("begin");
+    for (int i = 0; i < 150; ++i)
+        db.execDML("insert into notes values(" + std::to_string(i) + ", '" +
+                   (i == 7 ? kSecretText : "note " + std::to_string(i) + std::string(60, 'n')) + "')");
+    db.execDML("commit");
+}
+
+std::string Quoted(const std::wstring& path)
+{
+    char* text = sqlite3_mprintf("%Q", Utf8(path).c_str());
+    std::string quoted(text);
+    sqlite3_free(text);
+    return quoted;
+}
+
+std::string Note(CppSQLite3DB& db, const std::string& schema, int id)
+{
+    CppSQLite3Query query = db.execQuery("select info from " + schema + ".notes where id=" + std::to_string(id));
+    return query.eof() ? std::string() : query.getStringField(0);
+}
+
+std::string ReadNote(const std::wstring& path, const std::string& password, int id)
+{
+    CppSQLite3DB db;
+    db.open(Utf8(path), SQLITE_OPEN_READONLY);
+    Key(db, password);
+    return Note(db, "main", id);
+}
+
+bool Contains(const Bytes& haystack, const std::string& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+// The file decrypted page by page by the reference, as a plain database SQLite reads alone.
+std::string NoteOfReferenceDecryption(TempFolder& temp, const std::wstring& path, const std::string& password,
+                                      int pageSize, int id)
+{
+    Bytes file = ReadBytes(path);
+    if (file.empty() || file.size() % pageSize != 0) return "(not whole pages)";
+    std::wstring plainPath = temp.Path(L"decrypted.db");
+    WriteBytes(plainPath, ref::DecryptWholeFile(ref::DatabaseKey(password), file, uint32_t(pageSize)));
+    return ReadNote(plainPath, "", id);
+}
+
+template <typename Action>
+int ThrownCode(Action action)
+{
+    try {
+        action();
+    } catch (const CppSQLite3Exception& e) {
+        return e.errorCode() & 0xFF;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(CodecAttach, AttachedDatabaseIsReadAndWrittenWithTheMainDatabasesKey)
+{
+    TempFolder temp;
+    std::wstring mainPath = temp.Path(L"main.bin"), auxPath = temp.Path(L"extra.bin"), newPath = temp.Path(L"new.bin");
+    MakeDatabase(mainPath, kPassword);
+    MakeDatabase(auxPath, kPassword, 4096);
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(mainPath));
+        Key(db, kPassword);
+        db.execDML("attach " + Quoted(auxPath) + " as aux");
+        EXPECT_EQ(kSecretText, Note(db, "aux", 7));
+        db.execDML("insert into aux.notes values(500, 'written through the attachment')");
+        // A new file attached to an encrypted connection is made encrypted with its key.
+        db.execDML("attach " + Quoted(newPath) + " as fresh");
+        db.execDML("create table fresh.notes(id integer, info text)");
+        db.execDML("insert into fresh.notes select * from main.notes");
+        EXPECT_EQ(kSecretText, Note(db, "fresh", 7));
+        // With the key named in the statement, too.
+        db.execDML("detach aux");
+        db.execDML("attach " + Quoted(auxPath) + " as aux key '" + kPassword + "'");
+        EXPECT_EQ("written through the attachment", Note(db, "aux", 500));
+    }
+    EXPECT_EQ("written through the attachment", NoteOfReferenceDecryption(temp, auxPath, kPassword, 4096, 500));
+    Bytes fresh = ReadBytes(newPath);
+    EXPECT_FALSE(Contains(fresh, "SQLite format 3"));
+    EXPECT_FALSE(Contains(fresh, kSecretText));
+    EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, newPath, kPassword, 4096, 7));
+}
+
+TEST(CodecAttach, AttachedDatabaseStaysPlainUnderAPlainConnection)
+{
+    TempFolder temp;
+    std::wstring mainPath = temp.Path(L"main.db"), plainPath = temp.Path(L"plain.db"),
+                 encryptedPath = temp.Path(L"rules.bin"), newPath = temp.Path(L"new.db");
+    MakeDatabase(mainPath, "");
+    MakeDatabase(plainPath, "");
+    MakeDatabase(encryptedPath, kPassword);
+    CppSQLite3DB db;
+    db.open(Utf8(mainPath));
+    db.execDML("attach " + Quoted(plainPath) + " as plain");
+    EXPECT_EQ(kSecretText, Note(db, "plain", 7));
+    db.execDML("attach " + Quoted(newPath) + " as fresh");
+    db.execDML("create table fresh.t(x)");
+    EXPECT_EQ(0, memcmp(ReadBytes(newPath).data(), "SQLite format 3", 16));
+    // An encrypted file has no key to be read with here.
+    EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { db.execDML("attach " + Quoted(encryptedPath) + " as rules"); }));
+    EXPECT_EQ(3, db.execScalar("select count(*) from pragma_database_list"));
+}
+
+TEST(CodecAttach, AttachedDatabaseUnderAnotherKeyIsNotADatabase)
+{
+    TempFolder temp;
+    std::wstring mainPath = temp.Path(L"main.bin"), otherPath = temp.Path(L"other.bin");
+    MakeDatabase(mainPath, kPassword);
+    MakeDatabase(otherPath, "another password");
+    const Bytes before = ReadBytes(otherPath);
+    CppSQLite3DB db;
+    db.open(Utf8(mainPath));
+    Key(db, kPassword);
+    EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { db.execDML("attach " + Quoted(otherPath) + " as other"); }));
+    EXPECT_EQ(kSecretText, Note(db, "main", 7));
+    EXPECT_EQ(before, ReadBytes(otherPath));
+}
+
+// VACUUM INTO writes its copy through an attachment: the copy of an encrypted database is
+// encrypted with its key.
+TEST(CodecAttach, VacuumIntoCopiesAnEncryptedDatabaseEncrypted)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin"), copyPath = temp.Path(L"copy.bin");
+    MakeDatabase(path, kPassword, 2048);
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.execDML("vacuum into " + Quoted(copyPath));
+    }
+    EXPECT_FALSE(Contains(ReadBytes(copyPath), kSecretText));
+    EXPECT_EQ(kSecretText, ReadNote(copyPath, kPassword, 7));
+    EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, copyPath, kPassword, 2048, 7));
+}
+
+TEST(CodecAttach, QueryCodecKeyReportsWhetherTheMainDatabaseIsEncrypted)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, kPassword);
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    void* key = &db;
+    int length = -1;
+    QueryCodecKey(db.handle(), 2, &key, &length);
+    EXPECT_EQ(nullptr, key);
+    EXPECT_EQ(0, length);
+    Key(db, kPassword);
+    key = &db;
+    QueryCodecKey(db.handle(), 2, &key, &length);
+    EXPECT_EQ(nullptr, key);
+    EXPECT_EQ(1, length);
+    // What it reports gives the main database itself no key: its own stays.
+    EXPECT_EQ(SQLITE_OK, sqlite3_key_v2(db.handle(), "main", nullptr, 1));
+    EXPECT_EQ(kSecretText, Note(db, "main", 7));
+}
+
+TEST(CodecRekeyPragma, RekeyAndHexrekeyRewriteTheDatabase)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, kPassword);
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.execDML("pragma rekey='new password'");
+        EXPECT_EQ(kSecretText, Note(db, "main", 7));
+    }
+    EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, path, "new password", 1024, 7));
+    EXPECT_EQ(SQLITE_NOTADB, ThrownCode([&] { ReadNote(path, kPassword, 7); }));
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        db.execDML("pragma key='new password'");
+        db.execDML("pragma hexrekey='51572E54616C53656D353138'");  // the bytes of kPassword
+        EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='5G'"); }));
+        EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='515'"); }));
+        // Without a value nothing changes.
+        db.execDML("pragma rekey");
+        EXPECT_EQ(kSecretText, Note(db, "main", 7));
+    }
+    EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, path, kPassword, 1024, 7));
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.execDML("pragma rekey=''");
+    }
+    Bytes plain = ReadBytes(path);
+    EXPECT_EQ(0, memcmp(plain.data(), "SQLite format 3", 16));
+    EXPECT_EQ(kSecretText, ReadNote(path, "", 7));
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        db.execDML("pragma main.rekey='" + kPassword + "'");
+    }
+    EXPECT_FALSE(Contains(ReadBytes(path), kSecretText));
+    EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, path, kPassword, 1024, 7));
+}
+
+TEST(CodecRekeyPragma, RekeyReachesAnAttachedDatabaseByItsName)
+{
+    TempFolder temp;
+    std::wstring mainPath = temp.Path(L"main.bin"), auxPath = temp.Path(L"extra.bin");
+    MakeDatabase(mainPath, kPassword);
+    MakeDatabase(auxPath, kPassword, 4096);
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(mainPath));
+        Key(db, kPassword);
+        db.execDML("attach " + Quoted(auxPath) + " as aux");
+        db.execDML("pragma aux.rekey='aux password'");
+        EXPECT_EQ(kSecretText, Note(db, "aux", 7));
+        EXPECT_EQ(kSecretText, Note(db, "main", 7));
+    }
+    EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, auxPath, "aux password", 4096, 7));
+    EXPECT_EQ(kSecretText, ReadNote(mainPath, kPassword, 7));
+}
+
+// A rekey that cannot run (here inside an open transaction) fails and leaves the old key.
+TEST(CodecRekeyPragma, FailedRekeyKeepsTheOldKey)
+{
+    TempFolder temp;
+    std::wstring path = temp.Path(L"rules.bin");
+    MakeDatabase(path, kPassword);
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.execDML("begin");
+        db.execDML("insert into notes values(900, 'in the transaction')");
+        EXPECT_NE(0, ThrownCode([&] { db.execDML("pragma rekey='new password'"); }));
+        db.execDML("commit");
+        EXPECT_EQ("in the transaction", Note(db, "main", 900));
+    }
+    EXPECT_EQ("in the transaction", NoteOfReferenceDecryption(temp, path, kPassword, 1024, 900));
+}
+
+// A file whose page 1 is encrypted whole is read, and a write rewrites page 1 in the current
+// layout (bytes 16-23 readable); the other pages have one layout in both.
+TEST(CodecOlderLayout, WritingRewritesPage1InTheCurrentLayout)
+{
+    TempFolder temp;
+    std::wstring plainPath = temp.Path(L"plain.db"), path = temp.Path(L"old.bin");
+    MakeDatabase(plainPath, "", 1024);
+    WriteBytes(path, ref::EncryptWholeFile(ref::DatabaseKey(kPassword), ReadBytes(plainPath), 1024, true));
+    ASSERT_NE(1024 >> 8, ReadBytes(path)[16]);
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        EXPECT_EQ(kSecretText, Note(db, "main", 7));
+        db.execDML("insert into notes values(5000, 'new')");
+        db.execDML("update notes set info='changed' where id=8");
+        EXPECT_EQ("new", Note(db, "main", 5000));
+    }
+    Bytes file = ReadBytes(path);
+    EXPECT_EQ((Bytes{4, 0, 1, 1, 0, 64, 32, 32}), Bytes(file.begin() + 16, file.begin() + 24));
+    EXPECT_FALSE(Contains(file, kSecretText));
+    EXPECT_EQ("new", NoteOfReferenceDecryption(temp, path, kPassword, 1024, 5000));
+    EXPECT_EQ("changed", ReadNote(path, kPassword, 8));
+    EXPECT_EQ(kSecretText, ReadNote(path, kPassword, 7));
+
+    // Rekeying one rewrites it under the new key.
+    WriteBytes(path, ref::EncryptWholeFile(ref::DatabaseKey(kPassword), ReadBytes(plainPath), 1024, true));
+    {
+        CppSQLite3DB db;
+        db.open(Utf8(path));
+        Key(db, kPassword);
+        db.rekey("other", 5);
+    }
+    EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, path, "other", 1024, 7));
+}
