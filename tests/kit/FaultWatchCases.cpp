@@ -41,13 +41,18 @@ HWND MakeWindow()
 }  // namespace
 
 // SetWindowPos calls the procedure back with WM_WINDOWPOSCHANGING; the system swallows the fault.
+// The kit's waiting helper finds it within the row of the table that raised it.
 TEST(FaultWatch, AWindowProcedureFaultingInsideTheSystemsCallFailsTheCase)
 {
     HWND window = MakeWindow();
     ASSERT_NE(nullptr, window);
-    g_faultOn = WM_WINDOWPOSCHANGING;
-    EXPECT_TRUE(SetWindowPos(window, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    EXPECT_EQ(0u, g_faultOn) << "the procedure was not called";
+    for (bool faults : {false, true, false}) {
+        SCOPED_TRACE(faults ? "the row whose window faults" : "a row whose window does not fault");
+        g_faultOn = faults ? WM_WINDOWPOSCHANGING : 0;
+        EXPECT_TRUE(SetWindowPos(window, nullptr, faults ? 5 : 9, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+        EXPECT_EQ(0u, g_faultOn) << "the procedure was not called";
+        PumpFor(50);
+    }
     DestroyWindow(window);
 }
 

@@ -134,6 +134,8 @@ struct Watch {
     std::string partial;                  // a last line not yet ended
     std::map<DWORD, WineEvent> lastRaised;   // by thread: its last exception Wine reported
     std::map<DWORD, std::wstring> programs;  // by process: a started program's file
+    void (*report)(const std::string&) = nullptr;
+    DWORD reportingThread = 0;
 };
 
 Watch& TheWatch()
@@ -480,6 +482,27 @@ std::vector<std::string> TakeFaults()
     }
     if (lost > 0) faults.push_back(std::to_string(lost) + " faults more were raised than the watch keeps; not judged\n");
     return faults;
+}
+
+void ReportFaultsOnThisThread(void (*report)(const std::string& fault))
+{
+    Watch& watch = TheWatch();
+    std::lock_guard<std::mutex> guard(watch.lock);
+    watch.report = report;
+    watch.reportingThread = GetCurrentThreadId();
+}
+
+void LookForFaults()
+{
+    Watch& watch = TheWatch();
+    if (watch.report == nullptr || GetCurrentThreadId() != watch.reportingThread) return;
+    bool news = g_raised != watch.taken;
+    WIN32_FILE_ATTRIBUTE_DATA log = {};
+    if (!news && !watch.wineLog.empty() && GetFileAttributesExW(watch.wineLog.c_str(), GetFileExInfoStandard, &log)) {
+        news = (ULONGLONG(log.nFileSizeHigh) << 32 | log.nFileSizeLow) != watch.logRead;
+    }
+    if (!news) return;
+    for (const std::string& fault : TakeFaults()) watch.report(fault);
 }
 
 void NoteStartedProgram(DWORD pid, const std::wstring& exe)

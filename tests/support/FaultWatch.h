@@ -46,6 +46,15 @@ void WatchFaults();
 // Every fault found since the last call, one report each (several lines); empty when none.
 std::vector<std::string> TakeFaults();
 
+// From now on, each fault found when LookForFaults runs on this thread goes to `report` at once
+// (the test kit's main has it fail the running case). The kit's waiting helpers (WaitUntil,
+// PumpUntil, PumpFor) look while they serve the messages, so a case fails where it waited for what
+// the fault came with, inside its scoped traces (the row of a table of cases).
+void ReportFaultsOnThisThread(void (*report)(const std::string& fault));
+
+// Reports the faults found so far, when this is the reporting thread; cheap when there are none.
+void LookForFaults();
+
 // Names a started program in the reports of its faults (StartProgram does this).
 void NoteStartedProgram(DWORD pid, const std::wstring& exe);
 

@@ -356,7 +356,8 @@ HWND WaitForWindow(const WindowQuery& query, DWORD timeoutMs)
 
 namespace {
 
-// Handles the messages waiting for this thread as a dialog's loop does.
+// Handles the messages waiting for this thread as a dialog's loop does, then reports the faults
+// raised meanwhile (FaultWatch.h).
 void PumpWaiting()
 {
     MSG msg;
@@ -366,6 +367,7 @@ void PumpWaiting()
             DispatchMessageW(&msg);
         }
     }
+    LookForFaults();
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 
 namespace {
 
-// Fails the case with every fault found while it ran. A case's end comes to this listener before
+// Fails the case with every fault found while it ran and not yet reported (the kit's waiting
+// helpers report those they find at once, see FaultWatch.h). A case's end comes to this listener before
 // the result printer (listeners hear of an end in the reverse order of their start), so the
 // failures show with the case and count in its result. Faults found at a case's start were raised
 // between cases (a suite's set-up or tear-down) and fail the case that starts.
@@ -29,6 +30,11 @@ private:
     }
 };
 
+void FailTheCase(const std::string& fault)
+{
+    ADD_FAILURE() << "a fault was raised during this case: " << fault;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -36,6 +42,7 @@ int main(int argc, char** argv)
     zt::test::WatchFaults();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FaultListener);
+    zt::test::ReportFaultsOnThisThread(FailTheCase);
     int result = RUN_ALL_TESTS();
     std::vector<std::string> late = zt::test::TakeFaults();
     for (const std::string& fault : late) {
