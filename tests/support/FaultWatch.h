@@ -17,7 +17,9 @@
 //     the project's code has no structured exception handlers, so none of its faults is meant.
 //   - a fault inside a system module counts only when the system reports it swallowed or
 //     unhandled (below): Wine's own code reads memory it is not sure of under handlers of its own
-//     (IsBadReadPtr, lstrlenW given a bad pointer, ...) and handles what it raises.
+//     (IsBadReadPtr, lstrlenW given a bad pointer, ...) and handles what it raises. (In the suite's
+//     runs Wine raised no such fault of its own; the exceptions it reports are C++ exceptions,
+//     debug output and RPC's, none of them fatal codes.)
 // For the programs this process started (and theirs), and for the swallowed faults of this one:
 // the test bed runs every program with WINEDEBUG "+pid,err+seh,trace+seh", and scripts/wine-run
 // gives all the Wine output of one run one file, named in the variable ZT_WINE_ERR. The watch reads
