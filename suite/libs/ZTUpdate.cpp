@@ -167,10 +167,12 @@ void StopDownload() {
 
 extern "C" {
 
+// The script is read before the query is recorded: a test that sees the query may write the
+// next script at once, and must not meet it half written.
 __declspec(dllexport) int DozQueryUpdate(const char* serverUrl, const char* currentVersion, int* detail) {
+    Script script = ReadScript();
     callrecord::RecordCall("DozQueryUpdate", std::string(serverUrl ? serverUrl : "") + " " +
                                                  (currentVersion ? currentVersion : ""));
-    Script script = ReadScript();
     if (script.queryDelayMs > 0) Sleep(DWORD(script.queryDelayMs));
     Locked guard;
     Updater& updater = TheUpdater();

@@ -140,10 +140,17 @@ TEST_F(DefenceAlert, ShowsTopmostAtTheBottomRightAndAnswersAllowRememberedAfterT
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) - kAlertWidth - 10, rect.left);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - kAlertHeight - 50, rect.top);
     EXPECT_TRUE(GetWindowLongW(alert, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    Pixels shown = CaptureScreenOf(alert);
-    EXPECT_TRUE(Near(shown.At(kHeader.x, kHeader.y), 0x2D7DF6) || Near(shown.At(kHeader.x, kHeader.y), 0x1557C8))
-        << std::hex << shown.At(kHeader.x, kHeader.y);
-    EXPECT_TRUE(Near(shown.At(kPage.x, kPage.y), 0xF6F9FE)) << std::hex << shown.At(kPage.x, kPage.y);
+    // The alert's pixels reach the screen some time after it shows (under load, hundreds of ms).
+    uint32_t header = 0, page = 0;
+    WaitUntil([&] {
+        Pixels shown = CaptureScreenOf(alert);   // topmost: nothing covers it
+        if (shown.width != kAlertWidth || shown.height != kAlertHeight) return false;
+        header = shown.At(kHeader.x, kHeader.y);
+        page = shown.At(kPage.x, kPage.y);
+        return (Near(header, 0x2D7DF6) || Near(header, 0x1557C8)) && Near(page, 0xF6F9FE);
+    }, kBound);
+    EXPECT_TRUE(Near(header, 0x2D7DF6) || Near(header, 0x1557C8)) << std::hex << header;
+    EXPECT_TRUE(Near(page, 0xF6F9FE)) << std::hex << page;
 
     Click(alert, kRadioAllow);
     Click(alert, kRemember);

@@ -175,13 +175,17 @@ protected:
         }, kBound);
     }
 
-    // The new version's look: the green icon beside the blue upgrade button.
-    bool ShowsNewVersion(HWND dialog)
+    // The good news look, of the new version and of an up-to-date or installed program alike: the
+    // green icon beside the blue button under the blue head.
+    bool LooksGood(HWND dialog)
     {
         return WaitUntil([&] {
             return Greenish(At(dialog, kIconPoint)) && Bluish(At(dialog, kButtonFace)) && Bluish(At(dialog, kHeaderPoint));
         }, kBound);
     }
+
+    // The new version offered: the state the program applied last, shown.
+    bool ShowsNewVersion(HWND dialog) { return WaitForState(1) && LooksGood(dialog); }
 
     // The failed look: the orange head and icon beside the white cancel button.
     bool ShowsFailure(HWND dialog)
@@ -248,7 +252,7 @@ TEST_F(UpdateDialog, Upgrade_GoesFromCheckingThroughProgressToInstalled)
     ASSERT_TRUE(WaitForState(5)) << "not installed";
 
     // Green icon, blue confirm button, blue head again.
-    EXPECT_TRUE(ShowsNewVersion(dialog));
+    EXPECT_TRUE(LooksGood(dialog));
     std::vector<int> expected = {0, 1, 2, 3, 5};
     std::vector<StateLine> states = AppliedStates(install_);
     EXPECT_EQ(expected, StatesOnly(states));
@@ -291,8 +295,10 @@ TEST_F(UpdateDialog, FailedDownloadOrInstall_ShowsTheWarning_AndRetryAsksAgain)
     size_t queries = 1, applies = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Script(common + c.script);
+        // The library has read the script of the last query once the new version shows; only then
+        // is the script rewritten, so that the library never reads a half-written one.
         ASSERT_TRUE(ShowsNewVersion(dialog));
+        Script(common + c.script);
         ClickAt(dialog, kButtonCentre.x, kButtonCentre.y);   // "升级"
         ASSERT_TRUE(ShowsFailure(dialog)) << "the failure is not shown";
         EXPECT_TRUE(WaitForState(4));

@@ -1,6 +1,7 @@
 // Helpers for end-to-end tests under Wine; see TestKit.h.
 #include "TestKit.h"
 
+#include "FaultWatch.h"
 #include "platform/Wnd.h"
 
 #include <tlhelp32.h>
@@ -307,6 +308,7 @@ Process StartProgram(const std::wstring& exe, const std::wstring& args)
         if (CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                            folder.c_str(), &startup, &info)) {
             CloseHandle(info.hThread);
+            NoteStartedProgram(info.dwProcessId, exe);
             return Process(info.hProcess, info.dwProcessId);
         }
         DWORD error = GetLastError();
@@ -354,7 +356,8 @@ HWND WaitForWindow(const WindowQuery& query, DWORD timeoutMs)
 
 namespace {
 
-// Handles the messages waiting for this thread as a dialog's loop does.
+// Handles the messages waiting for this thread as a dialog's loop does, then reports the faults
+// raised meanwhile (FaultWatch.h).
 void PumpWaiting()
 {
     MSG msg;
@@ -364,6 +367,7 @@ void PumpWaiting()
             DispatchMessageW(&msg);
         }
     }
+    LookForFaults();
 }
 
 } // namespace

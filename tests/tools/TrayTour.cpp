@@ -12,10 +12,12 @@
 #include <tlhelp32.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "FaultWatch.h"
 #include "PngFile.h"
 #include "TestKit.h"
 
@@ -81,50 +83,61 @@ bool Save(HWND window, const std::wstring& path)
     return saved;
 }
 
-// The screen where a window stands, layered windows included (a plain copy of the screen may
-// leave them out and give what lies under them).
-Pixels CaptureScreenWithLayered(HWND window)
+// The part of a picture of the whole screen that a window covers.
+Pixels Cut(const Pixels& screen, HWND window)
 {
-    Pixels pixels;
-    RECT rect;
-    if (!window || !GetWindowRect(window, &rect) || rect.right <= rect.left || rect.bottom <= rect.top) return pixels;
-    pixels.width = rect.right - rect.left;
-    pixels.height = rect.bottom - rect.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = pixels.width;
-    info.bmiHeader.biHeight = -pixels.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, pixels.width, pixels.height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
-    GdiFlush();
-    const uint32_t* p = static_cast<const uint32_t*>(bits);
-    pixels.data.assign(p, p + size_t(pixels.width) * pixels.height);
-    for (auto& px : pixels.data) px &= 0x00FFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
+    Pixels part;
+    Box box = RectOf(window);
+    if (box.left < 0 || box.top < 0 || box.right > screen.width || box.bottom > screen.height || box.Width() <= 0 ||
+        box.Height() <= 0) {
+        return part;
+    }
+    part.width = box.Width();
+    part.height = box.Height();
+    for (int y = box.top; y < box.bottom; ++y) {
+        part.data.insert(part.data.end(), screen.data.begin() + size_t(y) * screen.width + box.left,
+                         screen.data.begin() + size_t(y) * screen.width + box.right);
+    }
+    return part;
 }
 
-// A layered window (the memory ball) as the user sees it: it draws its whole picture afresh (its
-// paint handler hands the picture to the system; where a window covered it and went away, the
-// screen may still hold what that window left until the ball's figure changes), then its place
-// on the screen is saved, layered windows included.
-bool SaveLayered(HWND window, const std::wstring& path)
+bool Greenish(uint32_t c)
 {
-    DWORD_PTR answer = 0;
-    if (window) SendMessageTimeoutW(window, WM_PAINT, 0, 0, SMTO_NORMAL, kBound, &answer);
-    Sleep(800);
-    Pixels pixels = CaptureScreenWithLayered(window);
-    bool saved = window && Painted(pixels) && SavePixelsAsPng(pixels, path);
-    wprintf(L"%ls %ls\n", saved ? L"saved" : L"missing", path.c_str());
+    int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > r + 40 && g > b + 20;
+}
+
+bool Bluish(uint32_t c)
+{
+    return int(c & 0xFF) > int((c >> 16) & 0xFF) + 60;
+}
+
+// Whether a picture is the memory ball (pop_ball.xml, 122 x 60): its green ring (radius 23 about
+// the gauge's centre at 30,30, with a gap of about 50 degrees that turns) inside the blue gauge.
+bool ShowsTheBall(const Pixels& pixels)
+{
+    if (pixels.width != 122 || pixels.height != 60) return false;
+    int ring = 0;
+    for (int i = 0; i < 12; ++i) {
+        double angle = 2 * 3.14159265 * i / 12;
+        ring += Greenish(pixels.At(30 + int(lround(23 * cos(angle))), 30 + int(lround(23 * sin(angle)))));
+    }
+    return ring >= 9 && Bluish(pixels.At(30, 4)) && Bluish(pixels.At(4, 30)) && Bluish(pixels.At(30, 56));
+}
+
+// The memory ball as the user sees it, cut out of a picture of the whole screen: a copy of the
+// ball's place alone can leave the layered window out and give what lies under it. Saved only
+// once it shows the ball; a picture that never does is not saved and fails the tour.
+bool SaveBall(HWND ball, const std::wstring& path)
+{
+    Pixels pixels;
+    bool shown = ball && WaitUntil([&] {
+        pixels = Cut(CaptureScreenOf(GetDesktopWindow()), ball);
+        return ShowsTheBall(pixels);
+    }, kBound, 200);
+    bool saved = shown && SavePixelsAsPng(pixels, path);
+    wprintf(L"%ls %ls\n", saved ? L"saved" : ball ? L"wrong picture (not the ball), not saved:" : L"missing",
+            path.c_str());
     return saved;
 }
 
@@ -193,6 +206,7 @@ HWND OpenUpdateDialog(DWORD pid)
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) return 2;
+    WatchFaults();
     std::wstring folder = argv[1];
     CreateDirectoryW(folder.c_str(), nullptr);
     ULONG_PTR token = 0;
@@ -234,7 +248,7 @@ int wmain(int argc, wchar_t** argv)
 
         // The memory ball, then its clean-up: the rocket takes off from it.
         HWND ball = WaitSized(pid, L"RadIrurarPopup", 122, 60);
-        saved += SaveLayered(ball, folder + L"\\6-memory-ball.png");
+        saved += SaveBall(ball, folder + L"\\6-memory-ball.png");
         wanted += 2;
         if (ball) DoubleClick(ball, 30, 30);
         HWND rocket = WaitSized(pid, L"RadIrurarPopup", 32, 100);
@@ -246,5 +260,7 @@ int wmain(int argc, wchar_t** argv)
         saved += Save(OpenUpdateDialog(pid), folder + L"\\9-upgrade.png");
     }
     Gdiplus::GdiplusShutdown(token);
-    return saved == wanted ? 0 : 1;
+    std::vector<std::string> faults = TakeFaults();
+    for (const std::string& fault : faults) std::printf("fault: %s", fault.c_str());
+    return saved == wanted && faults.empty() ? 0 : 1;
 }

@@ -31,7 +31,7 @@ bool InMoveLoop(HWND window) {
 
 // What the window's thread tells the hand, and the hand the window's thread.
 struct HandState {
-    std::atomic<bool> hovered{false};  // the control to press is hot (or none is to be pressed)
+    std::atomic<bool> hovered{false};  // the control to press is hot now (or none is to be pressed)
     std::atomic<bool> taken{false};    // the control to press took the press
     std::atomic<bool> done{false};     // the gesture is over
 };
@@ -39,21 +39,26 @@ struct HandState {
 // A hand dragging from a screen point by (dx, dy) with real input, from a thread of its own (the
 // system's move loop runs inside the window thread's pump). Each step waits for the state the
 // next one needs: the pointer resting at the start over the control to press, which the window
-// has seen (`hovered`: until then the pointer moves beside the point and back, as a hand settles);
+// has seen, both held for a while (`hovered`: until then the pointer moves beside the point and
+// back, as a hand settles; the system may still say the pointer left the control some time after
+// a move, under load a hundred ms and more, and a press then lands on no control);
 // the press taken (by the move loop, or by the control: `taken`); and, when the window is to
 // follow, the window standing where the pointer puts it before the release. The move loop moves
 // the window by the pointer as the system had it when a move arrived, under load a point passed
 // before, so the pointer goes to the last point again (by a point beside it) while the window is
 // not there. The window's thread sets `hovered` and `taken`.
 void Drag(HWND window, POINT from, int dx, int dy, bool follows, HandState* hand) {
+    const DWORD kSteadyMs = 250;
     const POINT to = {from.x + dx, from.y + dy};
     MoveMouse(from.x, from.y);
+    DWORD settled = GetTickCount();
     WaitUntil([&] {
         POINT at = {};
         GetCursorPos(&at);
-        if (at.x == from.x && at.y == from.y && hand->hovered) return true;
+        if (at.x == from.x && at.y == from.y && hand->hovered) return GetTickCount() - settled >= kSteadyMs;
         MoveMouse(from.x - 1, from.y);
         MoveMouse(from.x, from.y);
+        settled = GetTickCount();
         return false;
     }, kBound, 20);
     CRect start;
@@ -108,15 +113,16 @@ protected:
     }
 
     // Drags the dialog from its client point by (dx, dy) while this thread serves its messages;
-    // the press is made once `taker` is hot and counts as taken once it has the focus. Ends with
-    // every input of the gesture handled.
+    // the press is made once `taker` has been hot for a while (the hand is told whenever the hot
+    // control changes) and counts as taken once it has the focus. Ends with every input of the
+    // gesture handled.
     void DragDialog(CDlgBase* dialog, CPoint at, int dx, int dy, bool follows, CControlBase* taker) {
         CRect rect = WindowRect(dialog);
         HandState state;
         std::thread hand(Drag, dialog->GetSafeHwnd(), POINT{rect.left + at.x, rect.top + at.y}, dx, dy, follows,
                          &state);
         PumpUntil([&] {
-            if (taker == nullptr || dialog->GetHotControl() == taker) state.hovered = true;
+            state.hovered = taker == nullptr || dialog->GetHotControl() == taker;
             if (taker != nullptr && dialog->GetFocusControl() == taker) state.taken = true;
             return state.done.load();
         }, 6 * kBound);
