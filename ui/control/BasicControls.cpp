@@ -3,6 +3,7 @@
 // the factory lookup of the system object, which needs the controls.
 #include "control/BasicControls.h"
 
+#include "core/ControlCount.h"
 #include "core/ControlFactory.h"
 
 #include "control/Area.h"
@@ -156,6 +157,9 @@ CControlBase* DuiSystem::CreateControl(LPCWSTR tag, HWND owner, CDuiObject* pare
     }
     if (tag == nullptr) {
         tag = L"";
+    }
+    if (!ControlCount::MayMake(tag)) {
+        return nullptr;
     }
     const bool plainTag = IsPlainTagName(tag) != FALSE;
     for (int i = 0; i < system->GetControlFactoryCount(); ++i) {

@@ -4,9 +4,11 @@
 
 #include "control/ControlTree.h"
 #include "control/ControlHost.h"
+#include "core/ControlCount.h"
 #include "core/DispatchScope.h"
 #include "core/DuiSystem.h"
 #include "core/DuiWindowLayer.h"
+#include "core/PaintCacheBudget.h"
 #include "control/DuiPanel.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@ const CursorName kCursors[] = {
 
 CControlBase::CControlBase(HWND owner, CDuiObject* parent) : parent_(parent), owner_(owner) {
     id_ = int(NextControlId());
+    ControlCount::Add();
 }
 
 CControlBase::CControlBase(HWND owner, CDuiObject* parent, UINT id, CRect rect, BOOL visible,
@@ -37,6 +40,7 @@ CControlBase::CControlBase(HWND owner, CDuiObject* parent, UINT id, CRect rect, 
     id_ = int(id);
     rect_ = rect;
     filters_[FILTER_KEYDOWN] = 1;
+    ControlCount::Add();
 }
 
 CControlBase::~CControlBase() {
@@ -52,6 +56,7 @@ CControlBase::~CControlBase() {
     backgroundControls_.clear();
     hotChild_ = nullptr;
     FreeCache();
+    ControlCount::Remove();
 }
 
 // ---- attributes ----
@@ -316,6 +321,11 @@ void CControlBase::Draw(CDC& dc, const CRect& update) {
         return;
     }
     DrawControl(dc, update);
+    if (cacheHold_ == CACHE_LENT) {
+        // Past the budget: the next paint draws the control again.
+        FreeCache();
+        cacheValid_ = 0;
+    }
     for (CControlBase* control : backgroundControls_) {
         control->Draw(dc, update);
     }
@@ -327,16 +337,41 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     if (width == cacheWidth_ && height == cacheHeight_ && cacheDC_.GetSafeHdc() != nullptr) {
         return;
     }
+    FreeCache();
     cacheWidth_ = width;
     cacheHeight_ = height;
-    FreeCache();
-    cacheDC_.CreateCompatibleDC(&dc);
+    PaintCacheBudget& budget = PaintCacheBudget::Instance();
+    long long bytes = width > 0 && height > 0 ? (long long)width * height * 4 : 0;
+    if (budget.Keep(bytes)) {
+        cacheHold_ = CACHE_KEPT;
+        cacheBytes_ = bytes;
+    } else if (budget.Lend()) {
+        cacheHold_ = CACHE_LENT;
+    } else {
+        return;
+    }
+    if (!MakeCache(dc, width, height)) {
+        FreeCache();
+        budget.Failed(bytes);
+    }
+}
+
+// A memory DC compatible with dc and a bitmap selected into it; FALSE when either could not be
+// made (the system is out of GDI objects or memory).
+BOOL CControlBase::MakeCache(CDC& dc, int width, int height) {
+    if (!cacheDC_.CreateCompatibleDC(&dc)) {
+        return FALSE;
+    }
     if (DrawsOnSection(dc) || width <= 0 || height <= 0) {
         cacheBitmap_.CreateCompatibleBitmap(&dc, width, height);
     } else {
         cacheBitmap_.Attach(CreateSection32(dc, width, height, cachePixels_));
     }
+    if (cacheBitmap_.GetSafeHandle() == nullptr) {
+        return FALSE;
+    }
     replacedBitmap_ = cacheDC_.SelectObject(&cacheBitmap_);
+    return replacedBitmap_ != nullptr;
 }
 
 // Whether dc draws on a DIB section (a layered window's canvas, alpha and all).
@@ -363,14 +398,26 @@ HBITMAP CControlBase::CreateSection32(CDC& dc, int width, int height, void*& pix
     return section;
 }
 
+// The bitmap is put back out of the DC before either goes.
 void CControlBase::FreeCache() {
     if (cacheDC_.GetSafeHdc() != nullptr) {
-        cacheDC_.SelectObject(replacedBitmap_);
+        if (replacedBitmap_ != nullptr) {
+            cacheDC_.SelectObject(replacedBitmap_);
+        }
         cacheDC_.DeleteDC();
     }
     replacedBitmap_ = nullptr;
     cacheBitmap_.DeleteObject();
     cachePixels_ = nullptr;
+    if (cacheHold_ == CACHE_KEPT) {
+        PaintCacheBudget::Instance().Release(cacheBytes_);
+    } else if (cacheHold_ == CACHE_LENT) {
+        PaintCacheBudget::Instance().Return();
+        cacheWidth_ = 0;
+        cacheHeight_ = 0;
+    }
+    cacheHold_ = CACHE_NONE;
+    cacheBytes_ = 0;
 }
 
 // ---- the tree ----

@@ -106,6 +106,8 @@ public:
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);
     // Makes the paint cache the given size (re-created when the size changed) and marks it valid.
+    // Past the process's budget (PaintCacheBudget) the cache lasts only until this paint of the
+    // control ends; when none can be made there is no cache DC (and no bitmap selected).
     void UpdateMemDC(CDC& dc, int width, int height);
     CDC& GetCacheDC() { return cacheDC_; }
     // The paint cache's own pixels (32-bit rows, top first, GetCacheSize() large), or null when
@@ -315,10 +317,16 @@ private:
     void SetCursorName(const CString& name);
     void SetMessageFilters(const CString& names);
     void SetSize(BOOL horizontal, int size);
+    // How the paint cache is counted against the budget.
+    enum CacheHold { CACHE_NONE, CACHE_KEPT, CACHE_LENT };
+
+    BOOL MakeCache(CDC& dc, int width, int height);
     void FreeCache();
     static BOOL DrawsOnSection(CDC& dc);
     static HBITMAP CreateSection32(CDC& dc, int width, int height, void*& pixels);
     CControlBase* FindTabControl(CControlBase* current, BOOL forward);
 
     MessageData messageData_ = {nullptr, 0};   // what the message being sent points at
+    CacheHold cacheHold_ = CACHE_NONE;
+    long long cacheBytes_ = 0;                 // counted against the budget while kept
 };

@@ -36,11 +36,8 @@ BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height) {
     control.UpdateMemDC(target, width, height);
     CSize made = SelectedBitmapSize(control.GetCacheDC());
     if (made.cx < width || made.cy < height) {
-        // No bitmap of that size: forget the size, so that the next paint tries again.
-        control.UpdateMemDC(target, 0, 0);
+        // None could be made now (the paint caches' budget told why): the next paint tries again.
         control.SetUpdate(FALSE);
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create paint cache of %s at %dx%d failed",
-                            (LPCWSTR)control.GetName(), width, height);
         return FALSE;
     }
     return TRUE;

@@ -70,10 +70,15 @@ std::shared_ptr<PreparedLooks::Look> PreparedLooks::Find(const CString& key, CSi
             return nullptr;
         }
         ++made_;
-        if (looks_.size() >= kMaxLooks) {
+        if (found != looks_.end()) {
+            pixels_ -= PixelsOf(*found->second);
+        }
+        if (looks_.size() >= kMaxLooks || pixels_ + PixelsOf(*look) > kMaxTotalPixels) {
             looks_.clear();
+            pixels_ = 0;
         }
         looks_[key] = look;
+        pixels_ += PixelsOf(*look);
     }
     return look;
 }
@@ -106,4 +111,9 @@ long PreparedLooks::Made() const {
 void PreparedLooks::Clear() {
     DuiLockGuard guard(lock_);
     looks_.clear();
+    pixels_ = 0;
+}
+
+long long PreparedLooks::PixelsOf(const Look& look) {
+    return (long long)look.size.cx * look.size.cy;
 }

@@ -39,14 +39,18 @@ public:
         kMaxPixels = 1 << 20,  // a larger look is not kept: its owner draws it itself
         kMaxLooks = 512,       // beyond this many (controls resized again and again) all are forgotten
     };
+    // Beyond this many pixels of all looks together, all are forgotten as well.
+    static constexpr long long kMaxTotalPixels = 1ll << 24;
 
 private:
     struct Look;
     std::shared_ptr<Look> Make(CSize size, const Draw& draw);
     // The look under key, made the first time; null when it cannot be made. Called with the lock held.
     std::shared_ptr<Look> Find(const CString& key, CSize size, const Draw& draw);
+    static long long PixelsOf(const Look& look);
 
     mutable DuiLock lock_;  // held while a look is made or blended: a DC serves one thread at a time
     std::unordered_map<CString, std::shared_ptr<Look>> looks_;
     long made_ = 0;
+    long long pixels_ = 0;  // of the looks kept
 };

@@ -1,0 +1,293 @@
+// Skins that ask for more paint caches than the process can hold, built at test time: huge picture
+// buttons stacked on one spot, a dialog of more controls than the caches' budget, and a dialog of
+// many controls in a process whose GDI objects are nearly all taken. Each dialog is shown,
+// painted and removed within bounds of memory and GDI objects, still shows its buttons' pictures,
+// and the refusal is written to the toolkit log.
+// Controls of the large dialog: ZT_PAINT_CONTROLS (scripts/robust runs 102,400).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MutationKit.h"
+#include "SystemScope.h"
+#include "TestKit.h"
+#include "core/ControlCount.h"
+#include "core/PaintCacheBudget.h"
+#include "window/DlgBase.h"
+
+using namespace zt::test;
+
+namespace {
+
+const uint32_t kBackground = 0x203040;
+// The four frames of the buttons' strip: normal, hover, pressed, disabled.
+const uint32_t kFrames[4] = {0xC8285A, 0x28C85A, 0x285AC8, 0x808080};
+const int kFrameSize = 16;
+const DWORD kBound = 20000;
+
+int LargeDialogControls() {
+    const char* text = std::getenv("ZT_PAINT_CONTROLS");
+    return text && *text ? std::atoi(text) : 18000;
+}
+
+// A 24-bit BMP of four square frames side by side, each one colour.
+std::string StripBmp() {
+    const int width = 4 * kFrameSize, height = kFrameSize;
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::string bytes(size_t(54 + stride * height), '\0');
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    put32(26, 1 | (24 << 16));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t colour = kFrames[x / kFrameSize];
+            size_t at = size_t(54 + y * stride + x * 3);
+            bytes[at] = char(colour & 0xFF);
+            bytes[at + 1] = char((colour >> 8) & 0xFF);
+            bytes[at + 2] = char((colour >> 16) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+std::string ButtonXml(int left, int top, int size) {
+    return "<button image=\"image\\strip.bmp\" pos=\"" + std::to_string(left) + "," + std::to_string(top) + "," +
+           std::to_string(left + size) + "," + std::to_string(top + size) + "\"/>";
+}
+
+// The highest private byte count seen while it runs.
+class PeakMemory {
+public:
+    PeakMemory() : peak_(zt::robust::PrivateBytes()) {
+        sampler_ = std::thread([this] {
+            while (!stop_) {
+                long long now = zt::robust::PrivateBytes();
+                if (now > peak_) peak_ = now;
+                Sleep(5);
+            }
+        });
+    }
+    ~PeakMemory() { Stop(); }
+    long long Stop() {
+        stop_ = true;
+        if (sampler_.joinable()) sampler_.join();
+        return peak_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> peak_;
+    std::thread sampler_;
+};
+
+// Memory DCs taking all but `spare` of the process's GDI objects until it goes: a process whose
+// system cannot carry much more. DCs, so that a miscount of the stock objects a DC holds (which
+// every failed DC leaves behind under Wine) shows as a crash when they go.
+class GdiHog {
+public:
+    explicit GdiHog(int spare) {
+        for (;;) {
+            HDC dc = CreateCompatibleDC(nullptr);
+            if (dc == nullptr) break;
+            dcs_.push_back(dc);
+        }
+        for (int i = 0; i < spare && !dcs_.empty(); ++i) {
+            DeleteDC(dcs_.back());
+            dcs_.pop_back();
+        }
+    }
+    ~GdiHog() {
+        for (HDC dc : dcs_) DeleteDC(dc);
+    }
+    size_t Held() const { return dcs_.size(); }
+
+private:
+    std::vector<HDC> dcs_;
+};
+
+class PaintBudget : public testing::Test {
+protected:
+    void SetUp() override {
+        skin_.WriteFile(L"image\\strip.bmp", StripBmp());
+        skin_.WriteFile(L"xml\\resource.xml",
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+                        "<res type=\"cfg\" name=\"logfile\" value=\"paint.log\"/>"
+                        "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"
+                        "<res type=\"cfg\" name=\"logFileSize\" value=\"10240\"/>"
+                        "<res type=\"xml\" name=\"dlg_paint\" file=\"xml\\dlg_paint.xml\"/></root>");
+    }
+
+    // The dialog file of those controls, at that size.
+    void WriteDialog(int width, int height, const std::string& body) {
+        skin_.WriteFile(L"xml\\dlg_paint.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"" +
+                                                   std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                                                   "\" crbk=\"203040\"><body>" + body + "</body></dlg>");
+    }
+
+    void StartSystem() {
+        scope_.reset(new SystemScope(skin_.Path()));
+        (*scope_)->StartLog();
+    }
+
+    // Builds the dialog as the program does and shows it at the screen's corner, without activation.
+    CDlgBase* Open() {
+        CDlgBase* dialog = DuiSystem::CreateDuiDialog(L"dlg_paint", nullptr, L"", FALSE, 0, TRUE);
+        if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr) {
+            dialog->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            dialog->ShowWindow(SW_SHOWNOACTIVATE);
+        }
+        return dialog;
+    }
+
+    void Paint(CDlgBase* dialog) {
+        RedrawWindow(dialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpFor(0);
+    }
+
+    // Repaints until the client point shows the colour (a cache refused a moment ago is tried again
+    // a second later).
+    bool Shows(CDlgBase* dialog, int x, int y, uint32_t colour) {
+        return PumpUntil(
+            [&] {
+                Paint(dialog);
+                return ClientPixel(dialog->GetSafeHwnd(), x, y) == colour;
+            },
+            kBound);
+    }
+
+    bool Logged(const char* text) { return WaitForLine(skin_.Path(L"paint.log"), text, 5000); }
+
+    ScratchDir skin_;
+    std::unique_ptr<SystemScope> scope_;
+};
+
+TEST_F(PaintBudget, StackedHugePictureButtonsKeepTheirCachesWithinTheBudgetAndStillPaint) {
+    // Each button's cache is four cells of 2000 x 2000: 64 MB, 512 MB for all of them. Every paint
+    // draws those past the budget again, each taking seconds under Wine: few of them.
+    const int kButtons = 8, kSize = 2000;
+    std::string body;
+    for (int i = 0; i < kButtons; ++i) body += ButtonXml(0, 0, kSize);
+    WriteDialog(kSize, kSize, body);
+    StartSystem();
+    PaintCacheBudget& budget = PaintCacheBudget::Instance();
+
+    PeakMemory peak;
+    const long long before = zt::robust::PrivateBytes();
+    const DWORD start = GetTickCount();
+    CDlgBase* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // Deep inside the stretched middle of the top button's normal frame.
+    // The dialog covers the screen, pointer and all: the top button may show its hover frame.
+    Paint(dialog);
+    uint32_t shown = AwaitClientPixel(
+        dialog->GetSafeHwnd(), 300, 300, [](uint32_t c) { return c == kFrames[0] || c == kFrames[1]; }, kBound);
+    EXPECT_TRUE(shown == kFrames[0] || shown == kFrames[1]) << std::hex << shown;
+    const long long grown = peak.Stop() - before;
+    const DWORD took = GetTickCount() - start;
+
+    EXPECT_LE(budget.KeptBytes(), (long long)PaintCacheBudget::kMaxBytes);
+    EXPECT_LT(budget.KeptCaches(), kButtons);
+    EXPECT_LT(grown, 448ll << 20) << "grew by " << (grown >> 20) << " MB";
+    EXPECT_LT(took, kBound * 15) << "a paint of the buttons took " << took << " ms";
+    EXPECT_TRUE(Logged("Paint caches hold"));
+
+    DuiSystem::Instance()->RemoveDuiDialog(dialog);
+    EXPECT_EQ(0, budget.KeptCaches());
+    EXPECT_EQ(0, budget.LentCaches());
+}
+
+TEST_F(PaintBudget, ADialogOfMoreControlsThanTheBudgetKeepsAtMostItsCachesAndIsRemovedWhole) {
+    // Small buttons on a grid, the later ones over the earlier (every one is painted).
+    const int controls = LargeDialogControls(), kCell = 20, kColumns = 40, kRows = 30;
+    std::string body;
+    body.reserve(size_t(controls) * 64);
+    for (int i = 0; i < controls; ++i) {
+        int cell = i % (kColumns * kRows);
+        body += ButtonXml(cell % kColumns * kCell, cell / kColumns * kCell, kCell);
+    }
+    WriteDialog(kColumns * kCell, kRows * kCell, body);
+    StartSystem();
+    PaintCacheBudget& budget = PaintCacheBudget::Instance();
+    const long failures = budget.Failures();
+
+    CDlgBase* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // Past the most controls a process holds, the skin's further controls are not made.
+    const int made = std::min(controls, int(ControlCount::kMaxControls));
+    EXPECT_GE(ControlCount::Live(), made);
+    EXPECT_LE(ControlCount::Live(), made + 8) << "besides the buttons, a few made in code";
+    if (controls > made) {
+        EXPECT_TRUE(Logged("Create control button refused"));
+    }
+    EXPECT_TRUE(Shows(dialog, kCell / 2, kCell / 2, kFrames[0]));
+    const int last = (made - 1) % (kColumns * kRows);
+    EXPECT_TRUE(Shows(dialog, last % kColumns * kCell + kCell / 2, last / kColumns * kCell + kCell / 2, kFrames[0]));
+
+    EXPECT_LE(budget.KeptCaches(), int(PaintCacheBudget::kMaxCaches));
+    if (made > PaintCacheBudget::kMaxCaches) {
+        EXPECT_TRUE(Logged("Paint caches hold"));
+    }
+    EXPECT_EQ(failures, budget.Failures()) << "the system ran out of GDI objects";
+    DuiSystem::Instance()->RemoveDuiDialog(dialog);
+    EXPECT_EQ(0, budget.KeptCaches());
+    EXPECT_EQ(0, ControlCount::Live());
+}
+
+// Run in a process of its own: what the system refused here bounds the caches kept afterwards.
+TEST_F(PaintBudget, ADialogInAProcessOutOfGdiObjectsStopsAskingForCachesAndIsRemovedWithoutACrash) {
+    const int kControls = 3000, kCell = 20, kColumns = 40, kRows = 30;
+    std::string body;
+    for (int i = 0; i < kControls; ++i) {
+        int cell = i % (kColumns * kRows);
+        body += ButtonXml(cell % kColumns * kCell, cell / kColumns * kCell, kCell);
+    }
+    WriteDialog(kColumns * kCell, kRows * kCell, body);
+    StartSystem();
+    PaintCacheBudget& budget = PaintCacheBudget::Instance();
+    CDlgBase* dialog = nullptr;
+    {
+        // Room for the dialog and a few hundred caches, not for one a button.
+        GdiHog hog(1500);
+        ASSERT_GT(hog.Held(), 10000u);
+        dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        const DWORD start = GetTickCount();
+        for (int round = 0; round < 20; ++round) {
+            MoveMouse(dialog->GetSafeHwnd(), kCell / 2 + round % 2 * kCell, kCell / 2);
+            Paint(dialog);
+        }
+        const DWORD seconds = (GetTickCount() - start) / 1000 + 1;
+        EXPECT_TRUE(Logged("Create paint cache of"));
+        // Every failed DC costs the stock objects a count under Wine; a few thousand would
+        // overflow their counts and crash the process when the hog's DCs go.
+        EXPECT_GE(budget.Failures(), 1);
+        EXPECT_LE(budget.Failures(), long(seconds) + 2);
+        DuiSystem::Instance()->RemoveDuiDialog(dialog);
+        EXPECT_EQ(0, budget.KeptCaches());
+    }
+    // With the GDI objects back, a new dialog paints every button (those past the caches the
+    // system carried without a kept cache).
+    dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const int last = (kControls - 1) % (kColumns * kRows);
+    EXPECT_TRUE(Shows(dialog, last % kColumns * kCell + kCell / 2, last / kColumns * kCell + kCell / 2, kFrames[0]));
+    DuiSystem::Instance()->RemoveDuiDialog(dialog);
+}
+
+}  // namespace

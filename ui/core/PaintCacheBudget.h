@@ -1,0 +1,65 @@
+// What the controls' paint caches may hold together. One control's cache is bounded in size, but
+// every control keeps its own memory DC and bitmap; together they would reach any amount of memory
+// and exhaust the process's GDI objects (a system that has run out of them fails every later
+// creation, and Wine miscounts the stock objects on each failed DC, up to a crash). A cache is kept
+// only while the caches kept fit the budget; a control past it draws through a cache made for one
+// paint. Any thread may ask.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include "core/DuiLock.h"
+
+class PaintCacheBudget {
+public:
+    enum : long long {
+        kMaxBytes = 256ll << 20,  // pixels of the kept caches, 4 bytes each
+    };
+    enum {
+        // Kept caches: each is a DC and a bitmap, two of the process's GDI objects (about 65,000
+        // under Wine), so that the windows, pictures and fonts keep the rest.
+        kMaxCaches = 16384,
+        // Caches made for one paint at once (paints on several threads, a control drawn inside another).
+        kMaxLent = 64,
+        // After a cache could not be made, the next try waits this long: each failure can cost
+        // the system something it does not give back.
+        kRetryMs = 1000,
+    };
+
+    // The process's budget.
+    static PaintCacheBudget& Instance();
+
+    // A cache of bytes kept until Release: TRUE when it fits the budget (and is then counted).
+    // The first refusal writes a log line.
+    BOOL Keep(long long bytes);
+    // A cache made for one paint, past the budget: TRUE when one may be made now (it is then counted
+    // until Return). FALSE while a failure to make one is recent or too many are out.
+    BOOL Lend();
+    void Release(long long bytes);
+    void Return();
+    // A cache (kept or lent, already returned) could not be made: no cache is made for a while,
+    // and the kept ones are bounded by those held now. The first failure writes a log line.
+    void Failed(long long bytesAsked);
+
+    // What is held now.
+    long long KeptBytes() const;
+    int KeptCaches() const;
+    int LentCaches() const;
+    // Refusals and failures so far.
+    long Refused() const;
+    long Failures() const;
+
+private:
+    PaintCacheBudget() = default;
+
+    mutable DuiLock lock_;
+    long long keptBytes_ = 0;
+    int keptCaches_ = 0;
+    int lent_ = 0;
+    int maxCaches_ = kMaxCaches;
+    bool refusing_ = false;  // the refusal has been told
+    long refused_ = 0;
+    long failures_ = 0;
+    DWORD lastFailure_ = 0;
+    DWORD lastFailureLog_ = 0;
+};
