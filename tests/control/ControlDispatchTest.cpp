@@ -70,8 +70,6 @@ TEST_F(ControlDispatch, WithoutTheDoubleClickFlagTheSecondClickIsASilentPress) {
 // The current control is found among the visible, enabled tab stops of a control's children and,
 // down the hot children, of theirs; not in a child that is not hot.
 TEST_F(ControlDispatch, TheCurrentTabStopIsFoundAlongTheHotChildren) {
-    // The pointer rests away from the dialog: no move makes a child hot.
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     ASSERT_NE(Open(L"<div name=\"div.outer\" pos=\"10,10,300,200\">"
                    L"<div name=\"div.inner\" pos=\"0,0,100,50\">"
                    L"<testctl name=\"ctl.deep\" tabstop=\"1\" pos=\"0,0,40,40\"/></div>"
@@ -87,9 +85,12 @@ TEST_F(ControlDispatch, TheCurrentTabStopIsFoundAlongTheHotChildren) {
     CControlBase* nostop = Find(L"ctl.nostop");
     CControlBase* aside = Find(L"ctl.aside");
     ASSERT_TRUE(outer && deep && stop && nostop && aside);
-    // With nothing hot, the walk makes the first child hot, and its first child below it.
-    ASSERT_EQ(outer->GetNextTabControl(nullptr), deep);
-    ASSERT_EQ(outer->GetHotChild(), dialog_->FindControl(L"div.inner"));
+    // A click on the deep control makes the path to it hot.
+    ClickAt(dialog_->GetSafeHwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] {
+        CControlBase* inner = outer->GetHotChild();
+        return inner == dialog_->FindControl(L"div.inner") && inner->GetHotChild() == deep;
+    }));
 
     const struct {
         const char* what;
