@@ -429,6 +429,8 @@ TEST_F(ListCtrl, APointerRestingOnACutRowShowsItsTitleAsATip) {
     HWND tooltip = TooltipOf(dialog);
     const CRect row(10, 40, 10 + list->GetRow(1)->rect.Width(), 70);
     EXPECT_EQ(ToolOf(tooltip, dialog).rect, row) << "over the row, in the dialog's coordinates";
+    // The tooltip hears of the moves made after its tool came: the hand settles by a pixel.
+    MoveTo(101, 10 + 30 + 15);
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tooltip) != FALSE; })) << "shown while the pointer rests";
 
     MoveTo(100, 10 + 15);
