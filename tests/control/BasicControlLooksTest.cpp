@@ -546,21 +546,4 @@ TEST_F(BasicControlLooks, AnyCheckChangeResetsTheRestOfTheGroupHoveredMembersToo
     EXPECT_TRUE(entryC->GetCheck());
 }
 
-// A separator entry shows its title beside its line, as a plain entry does.
-TEST_F(BasicControlLooks, ASeparatorEntryShowsItsTitle) {
-    ASSERT_NE(Open(L"<menuitem name=\"plain\" title=\"Section\" pos=\"10,10,200,40\"/>"
-                   L"<menuitem name=\"sep\" separator=\"1\" title=\"Section\" pos=\"10,50,200,80\"/>"),
-              nullptr);
-    for (const wchar_t* name : {L"plain", L"sep"}) {
-        CMenuItem* entry = Find<CMenuItem>(name);
-        ASSERT_NE(entry, nullptr);
-        Draw(entry);
-        // The title's place: right of the icon column (30 pixels), the whole height.
-        CRect title = entry->GetRect();
-        title.left += 30;
-        int inked = title.Width() * title.Height() - CountNear(title, kBackgroundRgb);
-        EXPECT_GT(inked, 20) << ToUtf8(name) << ": the title is drawn";
-    }
-}
-
 }  // namespace

@@ -110,6 +110,8 @@ TEST_F(ControlDispatch, TheCurrentTabStopIsFoundAlongTheHotChildren) {
     EXPECT_EQ(outer->GetCurrentTabControl(stop), nullptr) << "hidden";
     deep->SetDisable(TRUE);
     EXPECT_EQ(outer->GetCurrentTabControl(deep), nullptr) << "disabled";
+    // The pointer leaves the dialog's place for the next case.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
 TEST_F(ControlDispatch, TheLeaveMessageIsSentOncePerExit) {
