@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstdint>
 #include <string>
 
@@ -355,6 +357,85 @@ TEST_F(ListCtrl, ACheckBoxTakenAwayAfterAPaintNeverToggles) {
     Settle();
     EXPECT_FALSE(handler_->Got(L"list.rows", 4));
     EXPECT_EQ(list->GetRowCheck(0), -1);
+}
+
+struct TooltipSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindTooltip(HWND window, LPARAM param) {
+    TooltipSearch* search = reinterpret_cast<TooltipSearch*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (lstrcmpiW(name, L"tooltips_class32") == 0 && GetWindow(window, GW_OWNER) == search->owner) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The tooltip window the dialog made for its controls' tips, null while it has made none.
+HWND TooltipOf(HWND dialog) {
+    TooltipSearch search = {dialog, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), FindTooltip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The text and place of the dialog's one tool; an empty text when it has none.
+struct Tip {
+    std::wstring text;
+    CRect rect;
+};
+Tip ToolOf(HWND tooltip, HWND dialog) {
+    Tip tip;
+    if (tooltip == nullptr || SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0) == 0) {
+        return tip;
+    }
+    wchar_t text[256] = {};
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = dialog;
+    tool.uId = 1;
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    tip.text = text;
+    tool.lpszText = nullptr;
+    if (SendMessageW(tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        tip.rect = tool.rect;
+    }
+    return tip;
+}
+
+// With row tips on, the pointer resting on a row whose title does not fit shows that title in the
+// dialog's tooltip over the row; on a row that fits, no tip is left.
+TEST_F(ListCtrl, APointerRestingOnACutRowShowsItsTitleAsATip) {
+    const std::wstring cut = L"A row title far too long for the two hundred pixels of this list";
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<listctrl name=\"list.rows\" pos=\"10,10,210,310\" row-height=\"30\"/>"),
+              nullptr);
+    CDuiListCtrl* list = Find<CDuiListCtrl>(L"list.rows");
+    ASSERT_NE(list, nullptr);
+    list->AddRowShort(-1, L"Short", -1, 0, -1, L"", L"", L"", L"", 0);
+    list->AddRowShort(-1, cut.c_str(), -1, 0, -1, L"", L"", L"", L"", 0);
+    Capture();   // painting finds which titles are cut
+    ASSERT_TRUE(list->GetRow(1)->titleCut);
+    ASSERT_FALSE(list->GetRow(0)->titleCut);
+
+    HWND dialog = Window();
+    MoveTo(100, 10 + 30 + 15);
+    ASSERT_TRUE(PumpUntil([&] { return ToolOf(TooltipOf(dialog), dialog).text == cut; }))
+        << "the cut title is the tip";
+    HWND tooltip = TooltipOf(dialog);
+    const CRect row(10, 40, 10 + list->GetRow(1)->rect.Width(), 70);
+    EXPECT_EQ(ToolOf(tooltip, dialog).rect, row) << "over the row, in the dialog's coordinates";
+    // The tooltip hears of the moves made after its tool came: the hand settles by a pixel.
+    MoveTo(101, 10 + 30 + 15);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tooltip) != FALSE; })) << "shown while the pointer rests";
+
+    MoveTo(100, 10 + 15);
+    EXPECT_TRUE(PumpUntil([&] { return ToolOf(tooltip, dialog).text.empty() && !IsWindowVisible(tooltip); }))
+        << "a row that fits leaves no tip";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace zt::test;
 
 namespace {
@@ -317,6 +319,79 @@ TEST_F(TabCtrl, BuiltInCodeItLoadsWithoutTakingTheFocusAndAChoiceTakesIt) {
     EXPECT_EQ(tabs.SetSelectItem(1), 0);
     EXPECT_TRUE(tabs.GetItemInfo(1)->page->GetVisible());
     EXPECT_EQ(GetFocus(), Window()) << "a choice takes the focus to the dialog's window";
+    DestroyWindow(edit);
+}
+
+// The factory's constructor and the one for code give the same control: loaded from one element
+// at one place, both lay out, choose and draw alike.
+TEST_F(TabCtrl, BothConstructorsGiveTheSameDefaults) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"), nullptr);
+    const CRect place(10, 10, 410, 310);
+    CDuiTabCtrl factoryMade(Window(), dialog_);
+    factoryMade.SetRect(place);
+    CDuiTabCtrl codeMade(Window(), dialog_, 0, place);
+    DuiXmlDocument document;
+    ASSERT_TRUE(document.LoadFromString(
+        L"<tabctrl tab-height=\"30\" item-width=\"80\" img-hover=\"image\\tab3.png\">"
+        L"<tab name=\"a\" title=\"Alpha\" pos=\"0,30,-0,-0\"/><tab name=\"b\" title=\"Beta\" pos=\"0,30,-0,-0\"/>"
+        L"</tabctrl>"));
+    struct Look {
+        int current, hot, frames, hAlign, vAlign;
+        CRect second;
+        std::vector<uint32_t> pixels;
+        bool operator==(const Look& o) const {
+            return current == o.current && hot == o.hot && frames == o.frames && hAlign == o.hAlign &&
+                   vAlign == o.vAlign && second == o.second && pixels == o.pixels;
+        }
+    };
+    auto look = [&](CDuiTabCtrl& tabs) {
+        EXPECT_TRUE(tabs.Load(document.Child(L"tabctrl"), TRUE));
+        Canvas canvas(480, 400, RGB(0, 0, 255));
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        tabs.Draw(dc, CRect(0, 0, 480, 400));
+        dc.Detach();
+        Look seen{tabs.GetSelectItem(), tabs.GetHotItem(), tabs.GetFrameCount(), tabs.GetGDIHAlign(),
+                  tabs.GetGDIVAlign(), tabs.GetItemCount() > 1 ? tabs.GetItemInfo(1)->rect : CRect(), {}};
+        for (int y = 10; y < 40; ++y) {
+            for (int x = 10; x < 410; ++x) {
+                seen.pixels.push_back(canvas.At(x, y));
+            }
+        }
+        return seen;
+    };
+    Look factory = look(factoryMade), code = look(codeMade);
+    EXPECT_EQ(factory.current, 0);
+    EXPECT_EQ(factory.hot, -1);
+    EXPECT_EQ(factory.second, CRect(90, 10, 170, 40));
+    EXPECT_TRUE(factory == code) << "the code-made control differs from the factory's";
+}
+
+// The tab control's state stays sound where tabs run out or hide: without tabs the current index
+// is kept (a tab added later is current) and the focus is not taken; a hidden tab's button takes
+// no press.
+TEST_F(TabCtrl, WithoutTabsOrWithAHiddenOneTheStateStaysSound) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->SetItemVisible(2, FALSE);
+    EXPECT_FALSE(tabs->OnControlLButtonDown(0, CPoint(236, 23))) << "where the hidden tab's button stood";
+    Settle();
+    EXPECT_FALSE(Got(MSG_SUBPART_CLICK, 2));
+
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 600, 500, 120, 24, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    tabs->DeleteItem(2);
+    tabs->DeleteItem(1);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    tabs->DeleteItem(0);
+    EXPECT_EQ(tabs->GetItemCount(), 0);
+    EXPECT_EQ(GetFocus(), edit) << "no current tab takes no focus";
+    EXPECT_EQ(tabs->GetSelectItem(), 0) << "the current index is kept";
+    ASSERT_TRUE(tabs->InsertItem(-1, 5, L"again", L"又", L"", L"", nullptr));
+    tabs->RefreshItems();
+    EXPECT_EQ(tabs->GetSelectItem(), 0) << "a tab added later is the current one";
     DestroyWindow(edit);
 }
 

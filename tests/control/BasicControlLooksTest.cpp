@@ -12,6 +12,7 @@
 #include "control/DuiProgress.h"
 #include "control/DuiScroll.h"
 #include "control/DuiText.h"
+#include "control/MenuItem.h"
 #include "control/TextDrawing.h"
 #include "core/DuiDraw.h"
 #include "Canvas.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace zt::test;
 
@@ -502,6 +504,46 @@ TEST_F(BasicControlLooks, ACheckBoxPressedThenLeftBeforeTheReleaseKeepsItsStateA
         EXPECT_EQ(box->GetCheck(), c.checked) << ToUtf8(c.name);
         EXPECT_EQ(handler_->Count(c.name, 2), 0) << ToUtf8(c.name);
     }
+}
+
+// Unchecking a member of a radio group goes through the group as checking does: every other
+// visible, enabled member goes back to unchecked and to its resting look, also one that was only
+// hovered. The same for radio entries of a menu.
+TEST_F(BasicControlLooks, AnyCheckChangeResetsTheRestOfTheGroupHoveredMembersToo) {
+    ASSERT_NE(Open(L"<radiobtn name=\"radio.a\" group=\"g\" check=\"true\" image=\"image\\check6.png\" pos=\"10,10,40,30\"/>"
+                   L"<radiobtn name=\"radio.b\" group=\"g\" image=\"image\\check6.png\" pos=\"50,10,80,30\"/>"
+                   L"<menuitem name=\"entry.a\" select=\"1\" group=\"g\" check=\"true\" pos=\"10,50,150,70\"/>"
+                   L"<menuitem name=\"entry.b\" select=\"1\" group=\"g\" pos=\"10,80,150,100\"/>"
+                   L"<menuitem name=\"entry.c\" select=\"1\" group=\"g\" pos=\"10,110,150,130\"/>"),
+              nullptr);
+    CDuiRadioButton* radioA = Find<CDuiRadioButton>(L"radio.a");
+    CDuiRadioButton* radioB = Find<CDuiRadioButton>(L"radio.b");
+    CMenuItem* entryA = Find<CMenuItem>(L"entry.a");
+    CMenuItem* entryB = Find<CMenuItem>(L"entry.b");
+    CMenuItem* entryC = Find<CMenuItem>(L"entry.c");
+    ASSERT_TRUE(radioA && radioB && entryA && entryB && entryC);
+    const int kHover = 1, kResting = 0;
+    struct Case {
+        const char* what;
+        CPoint hover;                        // the member the pointer rests on
+        std::function<int()> hoveredState;
+        std::function<void()> change;
+    } cases[] = {
+        {"a radio unchecked", CPoint(65, 20), [&] { return radioB->GetState(); }, [&] { radioA->SetCheck(FALSE); }},
+        {"a radio entry unchecked", CPoint(80, 90), [&] { return entryB->GetState(); },
+         [&] { entryA->SetCheck(FALSE); }},
+        {"a radio entry checked", CPoint(80, 90), [&] { return entryB->GetState(); },
+         [&] { entryC->SetCheck(TRUE); }},
+    };
+    for (const Case& c : cases) {
+        MoveMouse(dialog_->GetSafeHwnd(), c.hover.x, c.hover.y);
+        ASSERT_TRUE(PumpUntil([&] { return c.hoveredState() == kHover; })) << c.what;
+        c.change();
+        EXPECT_EQ(c.hoveredState(), kResting) << c.what;
+    }
+    EXPECT_FALSE(radioB->GetCheck());
+    EXPECT_FALSE(entryB->GetCheck());
+    EXPECT_TRUE(entryC->GetCheck());
 }
 
 }  // namespace

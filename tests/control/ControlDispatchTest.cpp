@@ -67,6 +67,53 @@ TEST_F(ControlDispatch, WithoutTheDoubleClickFlagTheSecondClickIsASilentPress) {
     EXPECT_EQ(handler_->Count(L"ctl.double", 3), 1) << "a control that tells double clicks apart";
 }
 
+// The current control is found among the visible, enabled tab stops of a control's children and,
+// down the hot children, of theirs; not in a child that is not hot.
+TEST_F(ControlDispatch, TheCurrentTabStopIsFoundAlongTheHotChildren) {
+    ASSERT_NE(Open(L"<div name=\"div.outer\" pos=\"10,10,300,200\">"
+                   L"<div name=\"div.inner\" pos=\"0,0,100,50\">"
+                   L"<testctl name=\"ctl.deep\" tabstop=\"1\" pos=\"0,0,40,40\"/></div>"
+                   L"<testctl name=\"ctl.stop\" tabstop=\"1\" pos=\"110,0,150,40\"/>"
+                   L"<testctl name=\"ctl.nostop\" pos=\"160,0,200,40\"/>"
+                   L"<div name=\"div.aside\" pos=\"0,60,100,110\">"
+                   L"<testctl name=\"ctl.aside\" tabstop=\"1\" pos=\"0,0,40,40\"/></div>"
+                   L"</div>"),
+              nullptr);
+    CControlBase* outer = dialog_->FindControl(L"div.outer");
+    CControlBase* deep = Find(L"ctl.deep");
+    CControlBase* stop = Find(L"ctl.stop");
+    CControlBase* nostop = Find(L"ctl.nostop");
+    CControlBase* aside = Find(L"ctl.aside");
+    ASSERT_TRUE(outer && deep && stop && nostop && aside);
+    // A click on the deep control makes the path to it hot.
+    ClickAt(dialog_->GetSafeHwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] {
+        CControlBase* inner = outer->GetHotChild();
+        return inner == dialog_->FindControl(L"div.inner") && inner->GetHotChild() == deep;
+    }));
+
+    const struct {
+        const char* what;
+        CControlBase* current;
+        CControlBase* expected;
+    } cases[] = {
+        {"a tab stop among the children", stop, stop},
+        {"a tab stop below the hot child", deep, deep},
+        {"no tab stop", nostop, nullptr},
+        {"below a child that is not hot", aside, nullptr},
+        {"none", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outer->GetCurrentTabControl(c.current), c.expected) << c.what;
+    }
+    stop->SetVisible(FALSE);
+    EXPECT_EQ(outer->GetCurrentTabControl(stop), nullptr) << "hidden";
+    deep->SetDisable(TRUE);
+    EXPECT_EQ(outer->GetCurrentTabControl(deep), nullptr) << "disabled";
+    // The pointer leaves the dialog's place for the next case.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
 TEST_F(ControlDispatch, TheLeaveMessageIsSentOncePerExit) {
     ASSERT_NE(Open(L"<testctl name=\"ctl.watched\" duimsg=\"mousemove\" pos=\"10,10,60,40\"/>"), nullptr);
     MoveTo(200, 150);

@@ -134,4 +134,44 @@ TEST(SkinSource, DataFilesComeWithTwoZeroBytesAfterThem) {
     }
 }
 
+// A data file on disk is served from the skin cache while it stays as it was read; once it
+// changes on disk (another size, or the same size written later) it is read again.
+TEST(SkinSource, DataFilesChangedOnDiskAreReadAgain) {
+    zt::test::ScratchDir dir;
+    dir.WriteFile(L"xml\\resource.xml", "<?xml version=\"1.0\"?><root/>");
+    SystemScope system(dir.Path(), L"xml\\resource.xml");
+    auto read = [&] {
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        std::string text = system->LoadFileData(L"notes.txt", data, size)
+                               ? std::string(reinterpret_cast<char*>(data), size) : std::string("(none)");
+        delete[] data;
+        return text;
+    };
+    auto filesRead = [&] { return system->GetSkinCache().GetCounts().filesRead; };
+    // Each version gets a last-write time of its own, a minute after the one before.
+    auto write = [&](const std::string& text, int minute) {
+        dir.WriteFile(L"notes.txt", text);
+        HANDLE file = CreateFileW(dir.Path(L"notes.txt").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ULONGLONG when = 130000000000000000ULL + ULONGLONG(minute) * 600000000ULL;
+        FILETIME time = {DWORD(when), DWORD(when >> 32)};
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+        CloseHandle(file);
+    };
+
+    write("first", 0);
+    EXPECT_EQ("first", read());
+    long once = filesRead();
+    EXPECT_EQ("first", read());
+    EXPECT_EQ(once, filesRead()) << "an unchanged file comes from the cache";
+
+    write("second, longer", 1);
+    EXPECT_EQ("second, longer", read()) << "another size";
+    write("SECOND, LONGER", 2);
+    EXPECT_EQ("SECOND, LONGER", read()) << "the same size, written later";
+    EXPECT_EQ(once + 2, filesRead());
+}
+
 }  // namespace

@@ -138,6 +138,45 @@ TEST(TaskQueue, RemoveByTypeDropsOnlyThatType) {
     EXPECT_EQ(expected, journal.Lines());
 }
 
+// A task that counts its drops and releases.
+class CountedTask : public RadIrurar::IBaseTask {
+public:
+    CountedTask(LONG type, std::atomic<int>& dropped, std::atomic<int>& released)
+        : IBaseTask(type), dropped_(dropped), released_(released) {}
+    ~CountedTask() override { ++released_; }
+    void OnComplete(TaskQueue*, int status) override { dropped_ += status == STATUS_DROPPED ? 1 : 0; }
+
+private:
+    std::atomic<int>& dropped_;
+    std::atomic<int>& released_;
+};
+
+// Removing one type while another thread adds tasks: every task of that type is dropped and
+// released once, the others stay queued.
+TEST(TaskQueue, RemovingATypeWhileAnotherThreadAddsLosesAndRepeatsNothing) {
+    const int kEach = 5000;
+    std::atomic<int> dropped{0}, released{0};
+    std::atomic<bool> adding{true};
+    TaskQueue queue;
+    std::thread adder([&] {
+        for (int i = 0; i < kEach; ++i) {
+            queue.AddTaskLocked(new CountedTask(1, dropped, released));
+            queue.AddTaskLocked(new CountedTask(2, dropped, released));
+        }
+        adding = false;
+    });
+    while (adding) {
+        queue.RemoveTasksByType(1);
+    }
+    adder.join();
+    queue.RemoveTasksByType(1);
+    EXPECT_EQ(dropped.load(), kEach);
+    EXPECT_EQ(released.load(), kEach);
+    EXPECT_EQ(queue.GetTaskCount(), kEach);
+    queue.ClearTasks();
+    EXPECT_EQ(released.load(), 2 * kEach);
+}
+
 // Records the toolkit messages that reach it and the thread they arrive on.
 class RecordingHandler : public CDuiHandler {
 public:

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -313,6 +315,7 @@ struct ModalDriver {
     WPARAM endWith = 0;
     int ticks = 0;
     bool close = false;
+    void (*act)(CDlgBase* dialog) = nullptr;   // instead of the end message, when given
 };
 ModalDriver g_driver;
 
@@ -325,6 +328,8 @@ void CALLBACK DriveModal(HWND, UINT, UINT_PTR timer, DWORD) {
     ++g_driver.ticks;
     if (g_driver.ticks == 3 && g_driver.close) {
         dialog->PostMessage(WM_CLOSE);
+    } else if (g_driver.ticks == 3 && g_driver.act != nullptr) {
+        g_driver.act(dialog);
     } else if (g_driver.ticks == 3) {
         // Neither key ends a toolkit dialog; only the end message does.
         dialog->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
@@ -361,6 +366,167 @@ TEST_F(DialogWindow, CloseHidesWithTheHideActionAndOtherwiseCancels) {
     dialog->PostMessage(WM_CLOSE);
     ASSERT_TRUE(PumpUntil([&] { return !dialog->IsWindowVisible(); }, 2000));
     EXPECT_TRUE(dialog->IsWindow()) << "hidden, not ended";
+}
+
+TEST_F(DialogWindow, TheEndOperationsEndAModalDialogWithTheirResults) {
+    struct Case {
+        void (*act)(CDlgBase* dialog);
+        int result;
+    } cases[] = {
+        {[](CDlgBase* d) { d->DoOK(); }, IDOK},
+        {[](CDlgBase* d) { d->DoCancel(); }, IDCANCEL},
+        {[](CDlgBase* d) { d->DoYes(); }, IDYES},
+        {[](CDlgBase* d) { d->DoNo(); }, IDNO},
+    };
+    for (const Case& c : cases) {
+        g_driver = ModalDriver{0, 0, false, c.act};
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveModal);
+        EXPECT_EQ(DuiSystem::ShowDuiDialog(L"dlg_window", nullptr), c.result);
+        KillTimer(nullptr, timer);
+    }
+}
+
+// The close button is known by its id as well as by its name: a click on a frame control with id
+// 902 under another name closes the dialog as "button.close" does.
+const wchar_t kCloseById[] =
+    L"<?xml version=\"1.0\"?><dlg width=\"240\" height=\"160\" crbk=\"3366CC\"><base>"
+    L"<swatch name=\"frame.shut\" id=\"902\" pos=\"-20,2,-4,18\" colour=\"C03030\"%s/>"
+    L"</base><body/></dlg>";
+
+TEST_F(DialogWindow, AFrameControlWithTheCloseIdClosesOnItsClick) {
+    CString hiding;
+    hiding.Format(kCloseById, L" action=\"hide-window\"");
+    CDlgBase* dialog = Open(100, 720, hiding);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(AwaitClientPixel(dialog->GetSafeHwnd(), 228, 10, kClose), kClose);
+    ClickAt(dialog->GetSafeHwnd(), 228, 10);
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->IsWindowVisible(); }, kBound)) << "hidden by its action";
+    EXPECT_TRUE(dialog->IsWindow());
+
+    CString cancelling;
+    cancelling.Format(kCloseById, L"");
+    g_driver = ModalDriver{0, 0, false, [](CDlgBase* d) {
+                               d->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                               ClickAt(d->GetSafeHwnd(), 228, 10);
+                           }};
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveModal);
+    EXPECT_EQ(DuiSystem::ShowDuiDialog(cancelling, nullptr, L"dlg_window"), IDCANCEL) << "without it, cancelled";
+    KillTimer(nullptr, timer);
+}
+
+// A dialog derived from the toolkit's gets the calls the toolkit makes through its own
+// operations: each of them is virtual.
+class RecordingDialog : public CDlgBase {
+public:
+    RecordingDialog() : CDlgBase(102) {}
+    CDuiObject* GetParentObject() const override {
+        const_cast<RecordingDialog*>(this)->calls.push_back("parent");
+        return CDlgBase::GetParentObject();
+    }
+    CControlBase* SetControlRect(CControlBase* control, CRect rect) override {
+        calls.push_back("rect by control");
+        return CDlgBase::SetControlRect(control, rect);
+    }
+    CControlBase* SetControlRect(UINT id, CRect rect) override {
+        calls.push_back("rect by id");
+        return CDlgBase::SetControlRect(id, rect);
+    }
+    CControlBase* SetControlVisible(CControlBase* control, BOOL visible) override {
+        calls.push_back("visible by control");
+        return CDlgBase::SetControlVisible(control, visible);
+    }
+    CControlBase* SetControlVisible(UINT id, BOOL visible) override {
+        calls.push_back("visible by id");
+        return CDlgBase::SetControlVisible(id, visible);
+    }
+    CControlBase* SetControlDisable(CControlBase* control, BOOL disable) override {
+        calls.push_back("disable by control");
+        return CDlgBase::SetControlDisable(control, disable);
+    }
+    CControlBase* SetControlDisable(UINT id, BOOL disable) override {
+        calls.push_back("disable by id");
+        return CDlgBase::SetControlDisable(id, disable);
+    }
+    void InvalidateAll() override {
+        calls.push_back("invalidate");
+        CDlgBase::InvalidateAll();
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(DialogWindow, ADerivedDialogsOverridesTakeTheToolkitsCalls) {
+    RecordingDialog dialog;
+    dialog.SetXmlContent(L"<dlg width=\"120\" height=\"80\" crbk=\"101010\"><body>"
+                         L"<swatch name=\"field\" id=\"7\" pos=\"10,10,40,40\" colour=\"30C030\"/></body></dlg>");
+    ASSERT_TRUE(dialog.Create(102));
+    CDlgBase& base = dialog;
+    struct Case {
+        std::function<void()> call;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {[&] { base.SetControlRect(7, CRect(10, 10, 50, 50)); }, {"rect by id", "rect by control"}},
+        {[&] { base.SetControlVisible(7, FALSE); }, {"visible by id", "visible by control"}},
+        {[&] { base.SetControlDisable(7, TRUE); }, {"disable by id", "disable by control"}},
+        {[&] { base.SetBkColor(RGB(1, 2, 3)); }, {"invalidate"}},
+        {[&] { base.GetHostParent(); }, {"parent"}},
+    };
+    for (const Case& c : cases) {
+        dialog.calls.clear();
+        c.call();
+        EXPECT_EQ(dialog.calls, c.expected) << (c.expected.empty() ? "" : c.expected.front());
+    }
+    dialog.DestroyWindow();
+}
+
+// The background picture stands at the window's origin (its first row and column are left to the
+// fill colour), and a picture file chosen again by the same path after it changed shows as it is
+// now.
+TEST_F(DialogWindow, TheBackgroundPictureStandsAtTheOriginAndIsReadAgainOnceChanged) {
+    const uint32_t kLeft = 0xC02020, kTop = 0x20C020, kRest = 0x2020C0;
+    ScratchDir dir;
+    const std::wstring file = dir.Path(L"back.bmp");
+    // Columns before 50 are kLeft; the rest is kTop above row 40 and kRest below. The swapped
+    // version exchanges kLeft and kRest.
+    auto write = [&](bool swapped, int minute) {
+        Pixels pixels;
+        pixels.width = 240;
+        pixels.height = 160;
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                uint32_t colour = x < 50 ? kLeft : y < 40 ? kTop : kRest;
+                if (swapped && colour != kTop) {
+                    colour = colour == kLeft ? kRest : kLeft;
+                }
+                pixels.data.push_back(colour);
+            }
+        }
+        ASSERT_TRUE(SavePixelsAsBmp(pixels, file));
+        HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        ULONGLONG when = 130000000000000000ULL + ULONGLONG(minute) * 600000000ULL;
+        FILETIME time = {DWORD(when), DWORD(when >> 32)};
+        EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+        CloseHandle(handle);
+    };
+    write(false, 0);
+    CDlgBase* dialog = Open(400, 100, L"<?xml version=\"1.0\"?><dlg width=\"240\" height=\"160\" crbk=\"F0F0F0\"/>");
+    ASSERT_NE(dialog, nullptr);
+    HWND window = dialog->GetSafeHwnd();
+    ASSERT_TRUE(dialog->LoadBackgroundFromFile(file.c_str()));
+    EXPECT_EQ(dialog->GetBackgroundFade(), CSize(0, 0)) << "as large as the dialog";
+    struct Spot {
+        int x, y;
+        uint32_t colour;
+    } spots[] = {{49, 80, kLeft}, {50, 80, kRest}, {50, 39, kTop}, {50, 40, kRest}, {120, 39, kTop}};
+    for (const Spot& spot : spots) {
+        EXPECT_EQ(AwaitClientPixel(window, spot.x, spot.y, spot.colour), spot.colour) << spot.x << "," << spot.y;
+    }
+
+    write(true, 1);
+    ASSERT_TRUE(dialog->LoadBackgroundFromFile(file.c_str()));
+    EXPECT_EQ(AwaitClientPixel(window, 20, 80, kRest), kRest) << "the file as it is now";
+    EXPECT_EQ(AwaitClientPixel(window, 120, 80, kLeft), kLeft);
 }
 
 // A dialog without a colour of its own keeps the colour the user chose.

@@ -133,10 +133,14 @@ private:
     void ShowCurrentPage(bool takeFocus);
     void TipFor(int index);
     bool IsVertical() const { return type_ == TAB_VERTICAL; }
-    int StripSize() const { return IsVertical() ? tabWidth_ : tabHeight_; }
 
     // Drawing (DuiTabCtrlDraw.cpp).
     struct Painter;
+    // The strip along the top (bands stacked downwards) or down the side (bands side by side).
+    void DrawHorizontal(CDC& dc);
+    void DrawVertical(CDC& dc);
+    // What both do once the painter knows the strip's orientation and size.
+    void DrawStrip(CDC& dc, Painter& painter);
     void PaintBands(CDC& dc, Painter& painter);
     void PaintTab(Painter& painter, TabItem& item, int band, int x, int y);
     void PaintButtons(Painter& painter);

@@ -30,10 +30,32 @@ struct CDuiTabCtrl::Painter {
 };
 
 void CDuiTabCtrl::DrawControl(CDC& dc, const CRect&) {
+    if (IsVertical()) {
+        DrawVertical(dc);
+    } else {
+        DrawHorizontal(dc);
+    }
+}
+
+// The strip is "tab-height" high and as wide as the control; band j lies at y = j × S.
+void CDuiTabCtrl::DrawHorizontal(CDC& dc) {
     Painter painter;
-    painter.vertical = IsVertical();
-    painter.size = StripSize();
-    painter.length = painter.vertical ? rect_.Height() : rect_.Width();
+    painter.vertical = false;
+    painter.size = tabHeight_;
+    painter.length = rect_.Width();
+    DrawStrip(dc, painter);
+}
+
+// The strip is "tab-width" wide and as high as the control; band j lies at x = j × S.
+void CDuiTabCtrl::DrawVertical(CDC& dc) {
+    Painter painter;
+    painter.vertical = true;
+    painter.size = tabWidth_;
+    painter.length = rect_.Height();
+    DrawStrip(dc, painter);
+}
+
+void CDuiTabCtrl::DrawStrip(CDC& dc, Painter& painter) {
     if (painter.size <= 0 || painter.length <= 0) {
         return;
     }

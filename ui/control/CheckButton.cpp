@@ -224,7 +224,7 @@ BOOL CDuiRadioButton::SetCheck(BOOL check) {
         return checked_;
     }
     BOOL changed = BOOL(checked_) != (check != FALSE);
-    if (changed && check) {
+    if (changed) {
         UncheckGroup();
     }
     checked_ = check != FALSE;

@@ -82,7 +82,7 @@ public:
     // of the same parent.
     void UncheckGroup();
 
-    // CToggleButton:
+    // CToggleButton: any change, checking or unchecking, first unchecks the rest of the group.
     BOOL SetCheck(BOOL check) override;
 
     // CDuiObject:

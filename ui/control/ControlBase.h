@@ -216,6 +216,9 @@ public:
     void StartAnimationStep();
     CControlBase* GetNextTabControl(CControlBase* current);
     CControlBase* GetPrevTabControl(CControlBase* current);
+    // current itself when it is a visible, enabled tab stop of this control's children or, down
+    // the hot children, of theirs; else null.
+    CControlBase* GetCurrentTabControl(CControlBase* current);
     CControlBase* GetHotChild() const { return hotChild_; }
     // Where a menu opened by this control's "menu:" action is anchored, in screen coordinates.
     CPoint GetMenuAnchor();

@@ -303,6 +303,10 @@ CControlBase* CControlBase::GetPrevTabControl(CControlBase* current) {
     return FindTabControl(current, FALSE);
 }
 
+CControlBase* CControlBase::GetCurrentTabControl(CControlBase* current) {
+    return FindCurrentTabStop(controls_, current, GetHotChild());
+}
+
 CControlBase* CControlBase::FindTabControl(CControlBase* current, BOOL forward) {
     return FindTabStop(controls_, current, hotChild_, forward, hotChild_ == nullptr);
 }

@@ -71,3 +71,16 @@ CControlBase* FindTabStop(const std::vector<CControlBase*>& controls, CControlBa
     }
     return nullptr;
 }
+
+CControlBase* FindCurrentTabStop(const std::vector<CControlBase*>& controls, CControlBase* current,
+                                 CControlBase* hot) {
+    if (current == nullptr) {
+        return nullptr;
+    }
+    for (CControlBase* control : controls) {
+        if (control == current && IsTabCandidate(control)) {
+            return current;
+        }
+    }
+    return hot != nullptr ? hot->GetCurrentTabControl(current) : nullptr;
+}

@@ -26,3 +26,7 @@ void MoveControlFocus(CControlBase*& focused, CControlBase* control);
 // control looked at on the wrap becomes hot. Null when none.
 CControlBase* FindTabStop(const std::vector<CControlBase*>& controls, CControlBase* current,
                           CControlBase*& hot, BOOL forward, BOOL wrapFromFirst);
+// current when it is a visible, enabled tab stop in the list, or one that the hot control finds
+// below itself (GetCurrentTabControl); null otherwise. Only the hot path is searched.
+CControlBase* FindCurrentTabStop(const std::vector<CControlBase*>& controls, CControlBase* current,
+                                 CControlBase* hot);

@@ -92,7 +92,7 @@ BOOL CMenuItem::SetCheck(BOOL check) {
     checked_ = check != FALSE;
     state_ = RestingState();
     if (changed) {
-        if (checked_ && !group_.IsEmpty()) {
+        if (!group_.IsEmpty()) {
             UncheckGroup();
         }
         UpdateControl(FALSE);
@@ -108,7 +108,7 @@ void CMenuItem::UncheckGroup() {
     for (CControlBase* control : std::vector<CControlBase*>(*siblings)) {
         CMenuItem* item = dynamic_cast<CMenuItem*>(control);
         if (item != nullptr && item != this && item->GetVisible() && !item->GetDisable() &&
-            item->group_ == group_ && item->checked_) {
+            item->group_ == group_ && (item->checked_ || item->state_ != NORMAL)) {
             item->checked_ = FALSE;
             item->state_ = NORMAL;
             item->UpdateControl(FALSE);
@@ -321,7 +321,7 @@ std::shared_ptr<Gdiplus::Font> CMenuItem::TitleFont(const CString& face, int siz
 }
 
 void CMenuItem::DrawCellTitle(Gdiplus::Graphics& graphics, int cell, int cx, int cy) {
-    if (title_.IsEmpty() || separator_) {
+    if (title_.IsEmpty()) {
         return;
     }
     std::shared_ptr<Gdiplus::Font> font = TitleFont(fontFace_, fontSize_, fontStyle_);

@@ -22,8 +22,12 @@ public:
     CMenuItem(HWND owner, CDuiObject* parent, UINT id, CRect rect, const CString& title,
               int left, BOOL checkEntry, BOOL visible = TRUE);
 
+    // A check entry's flag (not while disabled); any change, checking or unchecking, unchecks the
+    // other entries of its group. A plain entry answers FALSE.
     BOOL SetCheck(BOOL check);
     BOOL GetCheck() const { return checked_; }
+    // Every other visible, enabled entry of the group in the same list goes back to unchecked and
+    // not hovered.
     void UncheckGroup();
     CMenuHost* GetParentMenu();
     void ShowSubMenu();

@@ -428,10 +428,22 @@ CString SkinFileKey(const CString& file) {
     return key;
 }
 
+// The file's size and last-write time; zeros when it cannot be asked.
+SkinCache::FileStamp StampOf(const CString& path) {
+    SkinCache::FileStamp stamp = {0, 0};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+        stamp.size = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.written = (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    }
+    return stamp;
+}
+
 }  // namespace
 
-// A file on disk is kept by the skin cache under its name; an archive member is kept by the same
-// cache under its member name (ZipMemberBytes), once.
+// A file on disk is kept by the skin cache under its name while it stays as it was read (a file
+// changed on disk since is read again); an archive member is kept by the same cache under its
+// member name (ZipMemberBytes), once.
 SkinCache::Bytes DuiSystem::SkinFileBytes(const CString& file) {
     if (file.IsEmpty()) {
         return nullptr;
@@ -442,7 +454,7 @@ SkinCache::Bytes DuiSystem::SkinFileBytes(const CString& file) {
     }
     return skinCache_.FileBytes(SkinFileKey(file), [&](std::vector<BYTE>& bytes) {
         return ReadWholeFile(path, bytes);
-    });
+    }, StampOf(path));
 }
 
 // The bytes of a file read for one use: a file on disk is read, an archive member comes through

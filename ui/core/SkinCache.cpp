@@ -5,12 +5,15 @@ SkinCache::~SkinCache() {
     Clear();
 }
 
-SkinCache::Bytes SkinCache::FileBytes(const CString& key, const ReadBytes& read) {
+SkinCache::Bytes SkinCache::FileBytes(const CString& key, const ReadBytes& read, const FileStamp& stamp) {
     DuiLockGuard guard(lock_);
     auto found = files_.find(key);
     if (found != files_.end()) {
-        uses_.splice(uses_.begin(), uses_, found->second.use);
-        return found->second.bytes;
+        if (found->second.stamp == stamp) {
+            uses_.splice(uses_.begin(), uses_, found->second.use);
+            return found->second.bytes;
+        }
+        DropFile(found);
     }
     auto bytes = std::make_shared<std::vector<BYTE>>();
     if (!read(*bytes)) {
@@ -19,11 +22,17 @@ SkinCache::Bytes SkinCache::FileBytes(const CString& key, const ReadBytes& read)
     ++counts_.filesRead;
     if (bytes->size() + heldElsewhere_ <= kMaxFileBytes) {
         uses_.push_front(key);
-        files_[key] = File{bytes, uses_.begin()};
+        files_[key] = File{bytes, stamp, uses_.begin()};
         filesBytes_ += bytes->size();
         TrimFiles();
     }
     return bytes;
+}
+
+void SkinCache::DropFile(std::unordered_map<CString, File>::iterator file) {
+    filesBytes_ -= file->second.bytes->size();
+    uses_.erase(file->second.use);
+    files_.erase(file);
 }
 
 void SkinCache::SetHeldElsewhere(size_t bytes) {
@@ -34,10 +43,7 @@ void SkinCache::SetHeldElsewhere(size_t bytes) {
 
 void SkinCache::TrimFiles() {
     while (!uses_.empty() && filesBytes_ + heldElsewhere_ > kMaxFileBytes) {
-        auto oldest = files_.find(uses_.back());
-        filesBytes_ -= oldest->second.bytes->size();
-        files_.erase(oldest);
-        uses_.pop_back();
+        DropFile(files_.find(uses_.back()));
     }
 }
 

@@ -38,10 +38,18 @@ public:
     SkinCache(const SkinCache&) = delete;
     SkinCache& operator=(const SkinCache&) = delete;
 
-    // The bytes kept under key; read the first time key is asked for, or again once dropped. The
+    // What tells one version of a file on disk from the next: its size and last-write time.
+    struct FileStamp {
+        ULONGLONG size;
+        ULONGLONG written;
+        bool operator==(const FileStamp& other) const { return size == other.size && written == other.written; }
+    };
+
+    // The bytes kept under key; read the first time key is asked for, or again once dropped or
+    // when the file's stamp is not the one they were read under (the file changed on disk). The
     // bytes stay valid for whoever holds them. Null when read fails (a failure is not kept: the
     // next call reads again).
-    Bytes FileBytes(const CString& key, const ReadBytes& read);
+    Bytes FileBytes(const CString& key, const ReadBytes& read, const FileStamp& stamp = FileStamp{0, 0});
     // Bytes held outside the cache that count against the same bound (the archive buffers handed
     // out to be kept until the skin is loaded again); the cache drops files to make room.
     void SetHeldElsewhere(size_t bytes);
@@ -95,11 +103,14 @@ public:
 private:
     struct File {
         Bytes bytes;
+        FileStamp stamp;                    // of the file when it was read
         std::list<CString>::iterator use;   // its place in uses_
     };
 
     // Drops the least recently used files until the bound holds; the lock is held.
     void TrimFiles();
+    // Drops one kept file; the lock is held.
+    void DropFile(std::unordered_map<CString, File>::iterator file);
 
     mutable DuiLock lock_;  // held while a file is read or a picture decoded: each is done once
     std::unordered_map<CString, File> files_;

@@ -756,7 +756,7 @@ void CDlgBase::OnTimer(UINT timerId) {
         if (autoCloseHide_) {
             ShowWindow(SW_HIDE);
         } else {
-            PostMessage(WM_DUI_ENDDIALOG, 2, 0);
+            DoCancel();
         }
     }
 }
@@ -814,14 +814,36 @@ void CDlgBase::OnClose() {
 
 void CDlgBase::OnButtonClose() {
     CControlBase* close = FindFrameControl(L"button.close");
-    if (close == nullptr) {
-        return;
+    if (close != nullptr) {
+        CloseBy(*close);
     }
-    if (close->GetAction() == L"hide-window") {
+}
+
+// The close button's action decides: "hide-window" hides the dialog, anything else cancels it.
+void CDlgBase::CloseBy(CControlBase& button) {
+    if (button.GetAction() == L"hide-window") {
         ShowWindow(SW_HIDE);
     } else {
-        PostMessage(WM_DUI_ENDDIALOG, 2, 0);
+        DoCancel();
     }
+}
+
+// ---- ending ----
+
+void CDlgBase::DoOK() {
+    PostMessage(WM_DUI_ENDDIALOG, IDOK, 0);
+}
+
+void CDlgBase::DoCancel() {
+    PostMessage(WM_DUI_ENDDIALOG, IDCANCEL, 0);
+}
+
+void CDlgBase::DoYes() {
+    PostMessage(WM_DUI_ENDDIALOG, IDYES, 0);
+}
+
+void CDlgBase::DoNo() {
+    PostMessage(WM_DUI_ENDDIALOG, IDNO, 0);
 }
 
 void CDlgBase::OnButtonMin() {

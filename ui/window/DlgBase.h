@@ -50,7 +50,7 @@ public:
     using CTimer::KillTimer;
 
     void SetParentObject(CDuiObject* parent) { parentObject_ = parent; }
-    CDuiObject* GetParentObject() const { return parentObject_; }
+    virtual CDuiObject* GetParentObject() const { return parentObject_; }
     void SetXmlFile(const CString& file) { xmlFile_ = file; }
     void SetXmlContent(const CString& content) { xmlContent_ = content; }
     const CString& GetXmlFile() const { return xmlFile_; }
@@ -95,13 +95,13 @@ public:
     BOOL MadeOnThisThread() const { return GetCurrentThreadId() == creatingThread_; }
     DWORD GetCreatingThread() const { return creatingThread_; }
     // Change a control through the dialog: the hot control follows the cursor afterwards.
-    CControlBase* SetControlRect(CControlBase* control, CRect rect);
-    CControlBase* SetControlRect(UINT id, CRect rect);
-    CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
-    CControlBase* SetControlVisible(UINT id, BOOL visible);
-    CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
-    CControlBase* SetControlDisable(UINT id, BOOL disable);
-    void InvalidateAll();
+    virtual CControlBase* SetControlRect(CControlBase* control, CRect rect);
+    virtual CControlBase* SetControlRect(UINT id, CRect rect);
+    virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
+    virtual CControlBase* SetControlVisible(UINT id, BOOL visible);
+    virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
+    virtual CControlBase* SetControlDisable(UINT id, BOOL disable);
+    virtual void InvalidateAll();
 
     // A control is being removed: nothing here may keep pointing into its subtree.
     void ForgetControl(CControlBase* removed) override;
@@ -168,6 +168,13 @@ public:
     }
     UINT GetTrayIconID() const { return trayIconId_; }
     const CString& GetTrayIconName() const { return trayIconName_; }
+
+    // The dialog ends once its queue reaches the request: with OK (1), cancel (2), yes (6) or no
+    // (7). A modal dialog's loop returns that value.
+    void DoOK();
+    void DoCancel();
+    void DoYes();
+    void DoNo();
 
     // The reserved buttons.
     virtual void OnButtonClose();
@@ -264,6 +271,7 @@ private:
     BOOL OnToolkitMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
     BOOL OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
     LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
+    void CloseBy(CControlBase& button);
     LRESULT OnFrameControlMessage(CControlBase* control, UINT id, UINT msg, WPARAM wParam,
                                   LPARAM lParam);
     LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam);

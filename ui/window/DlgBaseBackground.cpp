@@ -243,11 +243,13 @@ void CDlgBase::OnPaint() {
     HGDIOBJ old = memory.SelectObject(&canvas);
     memory.FillSolidRect(&update, bkColour_);
     if (bkReady_) {
-        CRect picture(1, 1, bkSize_.cx + 1, bkSize_.cy + 1);
+        // The picture stands at the window's origin; its first row and column are left to the
+        // fill colour, and nothing is read beyond its last ones.
+        CRect picture(1, 1, bkSize_.cx, bkSize_.cy);
         CRect copy;
         if (copy.IntersectRect(&picture, &update)) {
-            memory.BitBlt(copy.left, copy.top, copy.Width(), copy.Height(), &bkDC_,
-                          copy.left - 1, copy.top - 1, SRCCOPY);
+            memory.BitBlt(copy.left, copy.top, copy.Width(), copy.Height(), &bkDC_, copy.left, copy.top,
+                          SRCCOPY);
         }
     }
     DrawControls(memory, update);

@@ -130,17 +130,17 @@ LRESULT CDlgBase::OnFrameControlMessage(CControlBase* control, UINT id, UINT msg
     static const struct {
         UINT id;
         LPCWSTR name;
-        void (*run)(CDlgBase& dialog);
+        void (*run)(CDlgBase& dialog, CControlBase& button);
     } kButtons[] = {
-        {900, L"button.min", [](CDlgBase& d) { d.OnButtonMin(); }},
-        {901, L"button.max", [](CDlgBase& d) { d.OnButtonMax(); }},
-        {902, L"button.close", [](CDlgBase& d) { d.OnButtonClose(); }},
-        {904, L"button.skin", [](CDlgBase& d) { d.OnButtonSkin(); }},
+        {900, L"button.min", [](CDlgBase& d, CControlBase&) { d.OnButtonMin(); }},
+        {901, L"button.max", [](CDlgBase& d, CControlBase&) { d.OnButtonMax(); }},
+        {902, L"button.close", [](CDlgBase& d, CControlBase& b) { d.CloseBy(b); }},
+        {904, L"button.skin", [](CDlgBase& d, CControlBase&) { d.OnButtonSkin(); }},
     };
     for (const auto& button : kButtons) {
         if (control->IsThisObject(button.id, button.name)) {
             if (msg == MSG_BUTTON_UP) {
-                button.run(*this);
+                button.run(*this, *control);
             }
             return 0;
         }
