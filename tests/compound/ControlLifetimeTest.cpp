@@ -692,7 +692,7 @@ protected:
         ASSERT_TRUE(barrier_.Pass());
 
         EXPECT_TRUE(RemoveChildren(control, road));
-        if (road != ROAD_BY_CLASS) {
+        if (road == ROAD_ALL || road == ROAD_EACH) {
             for (CControlBase* child : control->GetControls()) {
                 // Only a panel's bars come back: a panel always has both.
                 EXPECT_TRUE(child->IsClass(L"scroll")) << "a child stayed: " << ToUtf8(std::wstring(child->GetName()));
