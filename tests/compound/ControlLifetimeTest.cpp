@@ -511,6 +511,88 @@ std::vector<Case> Cases() {
     };
 }
 
+// ---- controls that have children, and the roads of removing them ----
+
+struct Holder {
+    const wchar_t* what;
+    std::wstring xml;   // the control, named "ctl"
+};
+
+std::vector<Holder> Holders() {
+    const std::wstring kLong = L"一二三四五六七八九十 一二三四五六七八九十 一二三四五六七八九十 一二三四五六七八九十"
+                               L" 一二三四五六七八九十 一二三四五六七八九十 一二三四五六七八九十";
+    return {
+        {L"text with its bar", L"<text name=\"ctl\" pos=\"20,20,140,60\" title=\"" + kLong + L"\"/>"},
+        {L"panel", L"<div name=\"ctl\" pos=\"20,20,220,120\"><button name=\"a\" pos=\"0,0,80,30\" title=\"a\"/>"
+                   L"<text name=\"b\" pos=\"0,40,100,260\" title=\"b\"/></div>"},
+        {L"list", L"<listctrl name=\"ctl\" pos=\"20,20,220,80\" row-height=\"30\"><row id=\"a\" title=\"甲\"/>"
+                  L"<row id=\"b\" title=\"乙\"/><row id=\"c\" title=\"丙\"/></listctrl>"},
+        {L"grid", L"<gridctrl name=\"ctl\" pos=\"20,20,220,80\" row-height=\"30\"><column title=\"a\" width=\"80\"/>"
+                  L"<column title=\"b\"/><row><item title=\"甲\"/><item><rect name=\"cell\" pos=\"2,2,40,-2\""
+                  L" color=\"255,0,0\"/></item></row><row><item title=\"乙\"/></row><row><item title=\"丙\"/></row>"
+                  L"</gridctrl>"},
+        {L"tree", L"<treectrl name=\"ctl\" pos=\"20,20,220,80\" row-height=\"30\"><column title=\"a\" width=\"80\"/>"
+                  L"<column title=\"b\"/><node id=\"a\"><item title=\"甲\"/><item><rect name=\"cell\" pos=\"2,2,40,-2\""
+                  L" color=\"255,0,0\"/></item></node><node id=\"b\"><item title=\"乙\"/></node>"
+                  L"<node id=\"c\"><item title=\"丙\"/></node></treectrl>"},
+        {L"tab control", L"<tabctrl name=\"ctl\" pos=\"20,20,260,200\" tab-height=\"30\" item-width=\"80\">"
+                         L"<tab name=\"page.0\" title=\"一\" image=\"image\\tab3.png\" pos=\"0,30,-0,-0\">"
+                         L"<button name=\"a\" pos=\"10,10,90,40\" title=\"a\"/></tab>"
+                         L"<tab name=\"page.1\" title=\"二\" image=\"image\\tab3.png\" pos=\"0,30,-0,-0\"/></tabctrl>"},
+        {L"layout", L"<layout name=\"ctl\" pos=\"20,20,260,200\" split-width=\"6\">"
+                    L"<layout-div name=\"pane.0\" div-pos=\"50\"><button name=\"a\" pos=\"10,10,90,40\" title=\"a\"/>"
+                    L"</layout-div><layout-div name=\"pane.1\" div-pos=\"50\"/></layout>"},
+        {L"rich edit", L"<richedit name=\"ctl\" pos=\"20,20,220,80\" multiline=\"1\" vscroll=\"1\" title=\"" + kLong +
+                       L"\"/>"},
+        {L"scroll bar with its arrows", L"<scrollv name=\"ctl\" pos=\"20,20,36,200\" maxrange=\"100\"/>"},
+    };
+}
+
+enum Road { ROAD_ALL, ROAD_EACH, ROAD_BY_NAME, ROAD_BY_CLASS };
+const wchar_t* const kRoadNames[] = {L"RemoveAllControls", L"RemoveControl", L"RemoveControlByName",
+                                     L"RemoveControlsByClass"};
+
+// Removes the children of control through one road of the control base; FALSE when one that was
+// there could not be removed.
+bool RemoveChildren(CControlBase* control, Road road) {
+    std::vector<CControlBase*> children = control->GetControls();
+    switch (road) {
+    case ROAD_ALL:
+        control->RemoveAllControls();
+        break;
+    case ROAD_EACH:
+        for (CControlBase* child : children) {
+            if (!control->RemoveControl(child)) {
+                return false;
+            }
+        }
+        break;
+    case ROAD_BY_NAME: {
+        std::vector<std::pair<CString, UINT>> keys;
+        for (CControlBase* child : children) {
+            keys.emplace_back(child->GetName(), child->GetID());
+        }
+        for (const auto& key : keys) {
+            control->RemoveControlByName(key.first, key.second);
+        }
+        break;
+    }
+    case ROAD_BY_CLASS: {
+        std::vector<std::wstring> tags;
+        for (CControlBase* child : children) {
+            LPCWSTR tag = child->GetClassTag();
+            tags.push_back(tag != nullptr ? tag : L"");
+        }
+        control->RemoveControlsByClass(L"scroll");
+        for (const std::wstring& tag : tags) {
+            control->RemoveControlsByClass(tag.c_str());
+        }
+        break;
+    }
+    }
+    return true;
+}
+
 class Lifetime : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -593,6 +675,51 @@ protected:
         }
         ASSERT_TRUE(barrier_.Pass());
         handler_->armed = false;
+    }
+
+    // The control's children removed through one road; then what a user and its parent do to a
+    // control: paint, a new size (measuring again), the wheel, hovering and pressing.
+    void RunRemoval(const Holder& holder, Road road) {
+        CDlgBase* dialog = Open(holder.xml);
+        ASSERT_NE(dialog, nullptr);
+        HWND window = dialog->GetSafeHwnd();
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CControlBase* control = dialog->FindControl(L"ctl");
+        ASSERT_NE(control, nullptr) << "the skin made no control";
+        ASSERT_FALSE(control->GetControls().empty()) << "the control has children";
+        CPoint centre = control->GetRect().CenterPoint();
+        MoveMouse(window, centre.x, centre.y);
+        ASSERT_TRUE(barrier_.Pass());
+
+        EXPECT_TRUE(RemoveChildren(control, road));
+        if (road == ROAD_ALL || road == ROAD_EACH) {
+            for (CControlBase* child : control->GetControls()) {
+                // Only a panel's bars come back: a panel always has both.
+                EXPECT_TRUE(child->IsClass(L"scroll")) << "a child stayed: " << ToUtf8(std::wstring(child->GetName()));
+            }
+        }
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect rect = control->GetRect();
+        control->SetRect(CRect(rect.left, rect.top, rect.right - 10, rect.bottom - 10));
+        control->UpdatePosition();
+        if (CControlBaseFont* font = dynamic_cast<CControlBaseFont*>(control)) {
+            font->SetControlTitle(font->GetTitle() + L" 再");
+        }
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        centre = control->GetRect().CenterPoint();
+        CPoint screen = centre;
+        ClientToScreen(window, &screen);
+        for (int notch = 0; notch < 3; ++notch) {
+            PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, notch == 2 ? WHEEL_DELTA : -WHEEL_DELTA),
+                         MAKELPARAM(screen.x, screen.y));
+        }
+        Aftermath(window, centre);
+        Aftermath(window, CPoint(control->GetRect().right - 4, control->GetRect().top + 4));
+        ASSERT_TRUE(barrier_.Pass());
+        EXPECT_EQ(DamagedFreedBlocks(), 0u) << "a freed block was written to";
+        EXPECT_FALSE(DispatchScope::IsActive()) << "a dispatch never returned (a fault swallowed on its way)";
+        DuiSystem::Instance()->RemoveDuiDialog(dialog);
+        ASSERT_TRUE(barrier_.Pass());
     }
 
     CompoundSystem system_;
@@ -753,6 +880,18 @@ TEST_F(Lifetime, RemovalThroughTheControlBaseReachesCellsPagesAndPanes) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(DamagedFreedBlocks(), 0u);
     DuiSystem::Instance()->RemoveDuiDialog(dialog);
+
+    // Every control that has children, its children removed through each removal call of the
+    // control base; then it is painted, measured at another size, wheeled, hovered and pressed.
+    for (const Holder& holder : Holders()) {
+        for (Road road : {ROAD_ALL, ROAD_EACH, ROAD_BY_NAME, ROAD_BY_CLASS}) {
+            SCOPED_TRACE(ToUtf8(std::wstring(holder.what) + L", " + kRoadNames[road]));
+            RunRemoval(holder, road);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
 }
 
 }  // namespace

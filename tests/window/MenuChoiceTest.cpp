@@ -8,6 +8,8 @@
 #include "Canvas.h"
 #include "MenuTestKit.h"
 #include "window/PopupRef.h"
+#include "core/DuiObjectRef.h"
+#include "PoisonedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -292,9 +294,13 @@ TEST_F(MenuChoice, LosingTheActivationClosesTheMenuAndTheChainTheUserLeft) {
             ASSERT_TRUE(PumpUntil([&] { return more->GetState() == CMenuItem::NORMAL; }));
         }
         ASSERT_EQ(more->GetSubMenu() != nullptr, true) << "leaving the menu keeps the sub-menu open";
+        DuiObjectRef<CDlgPopup> subMenu(more->GetSubMenu());
 
         SetForegroundWindow(owner_.Window());
         ASSERT_TRUE(PumpUntil([&] { return !IsWindow(subWindow); })) << "the sub-menu lost the activation";
+        // When the chain closes, the menu above (and the entry the sub-menu came from) goes
+        // first: the sub-menu must not reach back to that entry on its way out.
+        EXPECT_TRUE(PumpUntil([&] { return subMenu.Get() == nullptr; })) << "the sub-menu object is deleted";
         if (c.parentStays) {
             PumpFor(300);   // a pause, not a wait: the parent is to stay, and a late close only goes unseen
         } else {
@@ -305,6 +311,7 @@ TEST_F(MenuChoice, LosingTheActivationClosesTheMenuAndTheChainTheUserLeft) {
             EXPECT_EQ(more->GetSubMenu(), nullptr);   // (a menu that closed took its entries along)
         }
         EXPECT_EQ(OwnerDialog::closedNotices, c.parentStays ? 1 : 2);
+        EXPECT_EQ(DamagedFreedBlocks(), 0u) << "a freed block was written to";
         if (IsWindow(window)) {
             menu->PostCloseMessage();
             ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }));

@@ -245,7 +245,7 @@ TabItem CDuiTabCtrl::NewItem(UINT id, const CString& name, const CString& text, 
     item.name = name;
     item.text = text;
     item.action = action;
-    item.page = page;
+    item.page.Set(*this, page);
     item.outlink = outlink;
     return item;
 }
@@ -312,15 +312,6 @@ BOOL CDuiTabCtrl::InsertItemRecord(int index, TabItem&& item) {
     }
     UpdateControl(TRUE, FALSE);
     return TRUE;
-}
-
-void CDuiTabCtrl::ForgetChild(CControlBase* child) {
-    for (TabItem& item : tabs_) {
-        if (item.page == child) {
-            item.page = nullptr;
-        }
-    }
-    CControlBaseFont::ForgetChild(child);
 }
 
 void CDuiTabCtrl::DeleteItem(int index) {

@@ -29,7 +29,7 @@ struct TabItem {
     CRect buttonRect;             // relative to the control's top-left corner
     int buttonState = 0;          // 0 normal, 1 hot, 2 pressed: the button's frame
     BOOL textCut = FALSE;
-    CControlBase* page = nullptr; // owned through the control list
+    ChildRef<CControlBase> page;  // owned through the control list; null once removed
 };
 
 class CDuiTabCtrl : public CControlBaseFont {
@@ -108,15 +108,13 @@ public:
     BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
     BOOL OnControlTimer() override;
-    // A page removed through the base leaves its tab without a page.
-    void ForgetChild(CControlBase* child) override;
 
 protected:
     static const AttributeTable& Attributes();
 
 private:
     void SetDefaults();
-    static TabItem NewItem(UINT id, const CString& name, const CString& text, const CString& action,
+    TabItem NewItem(UINT id, const CString& name, const CString& text, const CString& action,
                            CControlBase* page, BOOL outlink);
     static void TakePicture(TabItem& item, Gdiplus::Image* image, int frameCount);
     bool IsItem(int index) const { return index >= 0 && index < int(tabs_.size()); }

@@ -55,6 +55,10 @@ CControlBase::~CControlBase() {
     controls_.clear();
     backgroundControls_.clear();
     hotChild_ = nullptr;
+    while (childRefs_ != nullptr) {   // references whose holder outlives this keeper
+        childRefs_->target_ = nullptr;
+        childRefs_->Bind(nullptr, nullptr);
+    }
     FreeCache();
     ControlCount::Remove();
 }
@@ -507,13 +511,52 @@ void CControlBase::AddControl(CControlBase* control) {
 }
 
 // Before a child goes, nothing may keep pointing into its subtree: this control's own records of
-// it, its hot child and the hot control, focus control and tooltip owner of the windows above.
+// it, the ChildRefs of this control and of the controls above it, its hot child and the hot
+// control, focus control and tooltip owner of the windows above.
 void CControlBase::ForgetRemoved(CControlBase* removed) {
     ForgetChild(removed);
+    for (CControlBase* keeper = this; keeper != nullptr;
+         keeper = dynamic_cast<CControlBase*>(keeper->parent_)) {
+        keeper->LetGoOf(removed);
+    }
     if (hotChild_ == removed) {
         hotChild_ = nullptr;
     }
     TellHostsOfRemoval(removed);
+}
+
+void CControlBase::LetGoOf(const CControlBase* removed) {
+    for (ChildRefBase* ref = childRefs_; ref != nullptr; ref = ref->next_) {
+        for (const CControlBase* control = ref->target_; control != nullptr;
+             control = dynamic_cast<const CControlBase*>(control->parent_)) {
+            if (control == removed) {
+                ref->target_ = nullptr;
+                break;
+            }
+        }
+    }
+}
+
+void ChildRefBase::Bind(CControlBase* keeper, CControlBase* target) {
+    target_ = target;
+    if (keeper == keeper_) {
+        return;
+    }
+    if (keeper_ != nullptr) {
+        (previous_ != nullptr ? previous_->next_ : keeper_->childRefs_) = next_;
+        if (next_ != nullptr) {
+            next_->previous_ = previous_;
+        }
+        previous_ = next_ = nullptr;
+    }
+    keeper_ = keeper;
+    if (keeper_ != nullptr) {
+        next_ = keeper_->childRefs_;
+        if (next_ != nullptr) {
+            next_->previous_ = this;
+        }
+        keeper_->childRefs_ = this;
+    }
 }
 
 // The nearest window object keeps the hot and focus control; a popup's controls may also own the

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 
 #include "core/AttributeTable.h"
+#include "control/ChildRef.h"
 #include "platform/Dc.h"
 #include "core/DuiObject.h"
 #include "control/PositionText.h"
@@ -99,8 +100,9 @@ public:
     // what depends on its siblings (a radio group) can be settled; nothing here.
     virtual void OnPlacedInList();
     // A child is being removed through this control, by any of its roads (RemoveControl and its
-    // kin), just before it leaves the tree: whatever else the control keeps of it (a cell's
-    // controls, what the last paint showed, a page or a pane) lets it go here. Nothing here.
+    // kin), just before it leaves the tree and before the ChildRefs into it are cleared: a control
+    // that must do more than forget it (make a new bar, move the current page, drop it from its
+    // cells) does it here. Nothing here.
     virtual void ForgetChild(CControlBase* child);
 
     // Drawing: the control, its background children and its children.
@@ -301,6 +303,8 @@ protected:
     CRect repaintArea_;                  // asked of the host, not yet settled
 
 private:
+    friend class ChildRefBase;
+
     enum MouseButton { MOUSE_LEFT, MOUSE_RIGHT, MOUSE_BUTTON_COUNT };
     enum MousePhase { MOUSE_DOWN, MOUSE_UP, MOUSE_DBLCLK, MOUSE_PHASE_COUNT };
     // The one road of the six button entries (ControlInput.cpp).
@@ -313,6 +317,8 @@ private:
     };
 
     void ForgetRemoved(CControlBase* removed);
+    // Clears this control's ChildRefs that point into removed's subtree.
+    void LetGoOf(const CControlBase* removed);
     // The window objects (the nearest one, and the dialog a popup belongs to) are told that a
     // control of theirs goes.
     void TellHostsOfRemoval(CControlBase* removed);
@@ -332,4 +338,5 @@ private:
     MessageData messageData_ = {nullptr, 0};   // what the message being sent points at
     CacheHold cacheHold_ = CACHE_NONE;
     long long cacheBytes_ = 0;                 // counted against the budget while kept
+    ChildRefBase* childRefs_ = nullptr;        // the ChildRefs this control keeps, linked
 };

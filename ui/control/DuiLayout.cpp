@@ -93,28 +93,20 @@ void CDuiLayout::AddPane(DuiXmlNode element) {
     pane.minimum = StrToIntW(element.Attribute(L"min-pos").Value());
     pane.maximum = StrToIntW(element.Attribute(L"max-pos").Value());
     CControlBase* control = DuiSystem::CreateControl(L"div", owner_, this);
-    pane.panel = dynamic_cast<CDuiPanel*>(control);
-    if (pane.panel == nullptr) {
+    CDuiPanel* panel = dynamic_cast<CDuiPanel*>(control);
+    if (panel == nullptr) {
         delete control;
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiLayout::Load %s failed, no pane made", (LPCWSTR)name_);
         return;
     }
-    controls_.push_back(pane.panel);
-    pane.panel->Load(element, TRUE);
+    controls_.push_back(panel);
+    panel->Load(element, TRUE);
+    pane.panel.Set(*this, panel);
     panes_.push_back(pane);
 }
 
-void CDuiLayout::ForgetChild(CControlBase* child) {
-    for (Pane& pane : panes_) {
-        if (pane.panel == child) {
-            pane.panel = nullptr;
-        }
-    }
-    CControlBaseFont::ForgetChild(child);
-}
-
 CDuiPanel* CDuiLayout::GetPane(int index) const {
-    return index >= 0 && index < GetPaneCount() ? panes_[size_t(index)].panel : nullptr;
+    return index >= 0 && index < GetPaneCount() ? panes_[size_t(index)].panel.Get() : nullptr;
 }
 
 CRect CDuiLayout::GetSplitRect(int index) const {

@@ -42,8 +42,6 @@ public:
     void DrawControl(CDC& dc, const CRect& update) override;
     void SetControlRect(CRect rect) override;
     void SetControlVisible(BOOL visible) override;
-    // A pane's panel removed through the base leaves the pane empty: its room stays.
-    void ForgetChild(CControlBase* child) override;
     BOOL OnControlMouseMove(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
@@ -57,7 +55,7 @@ private:
         int minimum = 0;            // 0: none
         int maximum = 0;            // 0: none
         int size = -1;              // -1: from the position item
-        CDuiPanel* panel = nullptr; // owned through the control list
+        ChildRef<CDuiPanel> panel;  // owned through the control list; null once removed, its room stays
         CRect split;                // the bar after the pane
         CRect grip;                 // within the bar
     };

@@ -79,8 +79,8 @@ void HideContainerChildren(const std::vector<CControlBase*>& children, BOOL hide
 // ---- construction ----
 
 CDuiPanel::CDuiPanel(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
-    vScroll_ = NewVerticalBar(owner);
-    hScroll_ = NewHorizontalBar(owner);
+    vScroll_.Set(NewVerticalBar(owner));
+    hScroll_.Set(NewHorizontalBar(owner));
     AddControl(vScroll_);
     AddControl(hScroll_);
     dblClk_ = 1;
@@ -97,10 +97,10 @@ CDuiPanel::~CDuiPanel() {
 }
 
 void CDuiPanel::ForgetChild(CControlBase* child) {
-    if (child == vScroll_) {
-        vScroll_ = NewVerticalBar(GetOwnerHwnd());
-    } else if (child == hScroll_) {
-        hScroll_ = NewHorizontalBar(GetOwnerHwnd());
+    if (child == vScroll_.Target()) {
+        vScroll_.Set(NewVerticalBar(GetOwnerHwnd()));
+    } else if (child == hScroll_.Target()) {
+        hScroll_.Set(NewHorizontalBar(GetOwnerHwnd()));
     }
     CControlBaseFont::ForgetChild(child);
 }
@@ -116,7 +116,7 @@ void CDuiPanel::JoinScrollBars() {
 
 CRect CDuiPanel::ScrollBarRect(const CControlBase* bar) const {
     const CRect& r = rect_;
-    return bar == vScroll_ ? CRect(r.right - scrollWidth_, r.top, r.right, r.bottom)
+    return bar == vScroll_.Target() ? CRect(r.right - scrollWidth_, r.top, r.right, r.bottom)
                            : CRect(r.left, r.bottom - scrollWidth_, r.right, r.bottom);
 }
 
@@ -129,7 +129,7 @@ CDuiScrollHorizontal* CDuiPanel::NewHorizontalBar(HWND owner) {
 }
 
 std::array<CControlBase*, 2> CDuiPanel::ScrollBars() const {
-    return {vScroll_, hScroll_};
+    return {vScroll_.Get(), hScroll_.Get()};
 }
 
 BOOL CDuiPanel::HasChild(const CControlBase* control) const {
@@ -309,7 +309,7 @@ void CDuiPanel::SetControlRect(CRect rect) {
 }
 
 BOOL CDuiPanel::IsScrollBar(const CControlBase* control) const {
-    return control == vScroll_ || control == hScroll_;
+    return control == vScroll_.Target() || control == hScroll_.Target();
 }
 
 int CDuiPanel::GetVerticalOffset() const {

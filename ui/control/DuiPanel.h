@@ -180,8 +180,10 @@ private:
     CString xmlFile_;
     int contentHeight_ = 0;
     int contentWidth_ = 0;
-    CDuiScrollVertical* vScroll_ = nullptr;     // owned through the control list, or here until it joins
-    CDuiScrollHorizontal* hScroll_ = nullptr;   // owned through the control list, or here until it joins
+    // Owned through the control list, or here until they join it; a removed bar is replaced at
+    // once (ForgetChild), so a panel always has both.
+    ChildRef<CDuiScrollVertical> vScroll_{*this};
+    ChildRef<CDuiScrollHorizontal> hScroll_{*this};
     int scrollWidth_ = 8;
     int lastVerticalOffset_ = 0;
     int lastHorizontalOffset_ = 0;

@@ -26,8 +26,9 @@ const long long kMaxShownPages = 16;
 }  // namespace
 
 CDuiText::CDuiText(HWND owner, CDuiObject* parent) : CControlBaseFont(owner, parent) {
-    scroll_ = new CDuiScrollVertical(owner, this, kScrollBarId, CRect(-8, 0, 0, 0), TRUE);
-    AddControl(scroll_);
+    CDuiScrollVertical* bar = new CDuiScrollVertical(owner, this, kScrollBarId, CRect(-8, 0, 0, 0), TRUE);
+    AddControl(bar);
+    scroll_.Set(bar);
     SetImageCount(1);
 }
 
@@ -55,7 +56,7 @@ HRESULT CDuiText::SetAttribute(const CString& name, const CString& value, BOOL l
 }
 
 HRESULT CDuiText::SetScrollImage(const CString& value, BOOL loading) {
-    if (value.IsEmpty() || scroll_->SetAttribute(L"image", value, loading) == E_FAIL) {
+    if (value.IsEmpty() || scroll_ == nullptr || scroll_->SetAttribute(L"image", value, loading) == E_FAIL) {
         return E_FAIL;
     }
     hasScrollImage_ = 1;
@@ -124,10 +125,12 @@ int CDuiText::CalcContentHeight() {
     AlignedFormat(format);
     int measured = WrappedTextHeight(*font, &format, GetTextWidth(), ShownText());
     BOOL overflows = measured > rect_.Height();
-    if (scroll_->GetVisible() != overflows) {
-        scroll_->SetVisible(overflows);
+    if (CDuiScrollVertical* bar = scroll_) {
+        if (bar->GetVisible() != overflows) {
+            bar->SetVisible(overflows);
+        }
+        bar->SetScrollRange(measured);
     }
-    scroll_->SetScrollRange(measured);
     return std::max(measured, rect_.Height());
 }
 
@@ -137,10 +140,11 @@ void CDuiText::DrawControl(CDC& dc, const CRect&) {
     int cx = rect_.Width();
     int cy = rect_.Height();
     contentHeight_ = CalcContentHeight();
-    int range = scroll_->GetScrollRange();
+    CDuiScrollVertical* bar = scroll_;
+    int range = bar != nullptr ? bar->GetScrollRange() : 0;
     int offset = 0;
     if (cy < contentHeight_ && range > 0) {
-        long long shifted = (long long)(contentHeight_ - cy) * scroll_->GetScrollPosition() / range;
+        long long shifted = (long long)(contentHeight_ - cy) * bar->GetScrollPosition() / range;
         offset = int(std::min<long long>(std::max<long long>(shifted, 0), contentHeight_ - cy));
     }
     if (!cacheValid_ && PrepareCache(*this, dc, cx, contentHeight_)) {
@@ -244,10 +248,11 @@ BOOL CDuiText::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 BOOL CDuiText::OnControlScroll(BOOL, UINT down, CPoint) {
-    if (!scroll_->GetVisible()) {
+    CDuiScrollVertical* bar = scroll_;
+    if (bar == nullptr || !bar->GetVisible()) {
         return FALSE;
     }
-    if (scroll_->ScrollByRows(down ? 1 : -1)) {
+    if (bar->ScrollByRows(down ? 1 : -1)) {
         UpdateControl(TRUE);
     }
     return TRUE;

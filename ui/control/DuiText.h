@@ -4,6 +4,7 @@
 // message 5 of the text itself.
 #pragma once
 
+#include "control/ChildRef.h"
 #include "control/ControlBaseFont.h"
 
 class CDuiScrollVertical;
@@ -13,7 +14,8 @@ class CDuiText : public CControlBaseFont {
 public:
     CDuiText(HWND owner, CDuiObject* parent);
 
-    CDuiScrollVertical* GetScrollBar() const { return scroll_; }
+    // The bar, null once it was removed: the text then shows its top and leaves the wheel alone.
+    CDuiScrollVertical* GetScrollBar() const { return scroll_.Get(); }
     int GetContentHeight() const { return contentHeight_; }
     int GetMouseState() const { return mouseState_; }
     // The width the title is wrapped at, the same for measuring and drawing.
@@ -50,7 +52,7 @@ protected:
     BOOL DrawMarked(CacheCanvas& canvas, const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int x);
     BOOL ChangeMouseState(int state);
 
-    CDuiScrollVertical* scroll_;       // a child (id 1): owned through the control list
+    ChildRef<CDuiScrollVertical> scroll_{*this};   // a child (id 1): owned through the control list
     int hasScrollImage_ = 0;
     int scrollWidth_ = 8;
     int hoverSet_ = 0;

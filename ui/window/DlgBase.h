@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 
 #include "core/DuiObject.h"
+#include "core/DuiObjectRef.h"
 #include "core/Timer.h"
 #include "control/OverlapRepaints.h"
 #include "window/ControlHostWindow.h"
@@ -49,8 +50,9 @@ public:
     using CTimer::SetTimer;
     using CTimer::KillTimer;
 
-    void SetParentObject(CDuiObject* parent) { parentObject_ = parent; }
-    virtual CDuiObject* GetParentObject() const { return parentObject_; }
+    void SetParentObject(CDuiObject* parent) { parentObject_.Set(parent); }
+    // The object that opened this dialog while it lives, else null.
+    virtual CDuiObject* GetParentObject() const { return parentObject_.Get(); }
     void SetXmlFile(const CString& file) { xmlFile_ = file; }
     void SetXmlContent(const CString& content) { xmlContent_ = content; }
     const CString& GetXmlFile() const { return xmlFile_; }
@@ -302,8 +304,8 @@ private:
     void RelayToTooltip(MSG* msg);
     void CreateTooltip();
 
-    CDlgBase* parentDialog_;             // not owned
-    CDuiObject* parentObject_ = nullptr; // not owned; the object that opened this dialog
+    DuiObjectRef<CDlgBase> parentDialog_;     // null once that dialog is deleted
+    DuiObjectRef<CDuiObject> parentObject_;   // the object that opened this dialog; null once deleted
     CString xmlFile_;
     CString xmlContent_;
     DWORD creatingThread_;

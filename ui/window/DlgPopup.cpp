@@ -161,31 +161,43 @@ void CDlgPopup::ForgetOpeners() {
     for (CPopupRef* ref : refs) {
         ref->popup_ = nullptr;
     }
-    CControlBase* owner = dynamic_cast<CControlBase*>(ownerObject_);
+    CControlBase* owner = dynamic_cast<CControlBase*>(ownerObject_.Get());
     if (owner != nullptr) {
         owner->PopupDestroyed(this);
     }
-    if (opener_ != nullptr && opener_ != owner) {
-        opener_->PopupDestroyed(this);
+    CControlBase* opener = opener_.Get();
+    if (opener != nullptr && opener != owner) {
+        opener->PopupDestroyed(this);
     }
-    opener_ = nullptr;
+    opener_.Reset();
+}
+
+void CDlgPopup::SetOpener(CControlBase* opener) {
+    opener_.Set(opener);
 }
 
 void CDlgPopup::ForgetOpener(CControlBase* opener) {
     if (opener == nullptr) {
         return;
     }
-    if (opener_ == opener) {
-        opener_ = nullptr;
+    if (opener_.Address() == opener) {
+        opener_.Reset();
     }
-    if (ownerObject_ == opener) {
-        ownerObject_ = nullptr;
+    if (ownerObject_.Address() == opener) {
+        ownerObject_.Reset();
     }
+}
+
+void CDlgPopup::ForgetOwnerObject() {
+    if (CControlBase* owner = dynamic_cast<CControlBase*>(ownerObject_.Get())) {
+        owner->PopupDestroyed(this);
+    }
+    ownerObject_.Reset();
 }
 
 void CDlgPopup::PostNcDestroy() {
     ForgetOpeners();
-    ownerObject_ = nullptr;
+    ownerObject_.Reset();
     if (deleting_) {
         return;
     }
@@ -221,7 +233,7 @@ CDlgPopup* CDlgPopup::FromWindow(HWND window) {
 }
 
 CDuiObject* CDlgPopup::GetParentObject() {
-    return ownerObject_;
+    return ownerObject_.Get();
 }
 
 CDlgBase* CDlgPopup::FindOwningDialog(CDuiObject* object) {

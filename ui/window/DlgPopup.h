@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 
 #include "core/DuiObject.h"
+#include "core/DuiObjectRef.h"
 #include "window/PopupRef.h"
 #include "core/Timer.h"
 #include "control/OverlapRepaints.h"
@@ -44,11 +45,14 @@ public:
     void SetBkMode(int mode);
     int GetBkMode() const { return bkMode_; }
     void SetFrameSize(int size);
-    void SetParentObject(CDuiObject* object) { ownerObject_ = object; }
+    void SetParentObject(CDuiObject* object) { ownerObject_.Set(object); }
     // The control that opened this popup as its own (CControlBase::OpenPopup); it is told when
     // the popup goes. Forgetting it also stops reports to it as the parent object.
-    void SetOpener(CControlBase* opener) { opener_ = opener; }
+    void SetOpener(CControlBase* opener);
     void ForgetOpener(CControlBase* opener);
+    // The popup stops reporting to its owner object; an owner control that keeps it as its open
+    // popup lets go of it.
+    void ForgetOwnerObject();
     void SetAutoCloseFlag(BOOL autoClose) { autoClose_ = autoClose; }
     BOOL GetAutoCloseFlag() const { return autoClose_; }
     BOOL IsOpen() const { return open_; }
@@ -189,8 +193,8 @@ private:
     HRESULT SetBkModeText(const CString& text);
     HRESULT SetBkImageText(const CString& text);
 
-    CDuiObject* ownerObject_ = nullptr;        // not owned; the opener
-    CControlBase* opener_ = nullptr;           // not owned; forgotten when it closes the popup
+    DuiObjectRef<CDuiObject> ownerObject_;     // the opener; null once it is deleted
+    DuiObjectRef<CControlBase> opener_;        // forgotten when it closes the popup; null once deleted
     HWND ownerWindow_ = nullptr;
     UINT notifyMessage_ = 0;
     Gdiplus::Image* image_ = nullptr;          // owned background

@@ -390,7 +390,8 @@ void CDuiMenu::CloseChain() {
 }
 
 // The menu lost the activation with auto-close on. When the pointer did not go back to the menu
-// above, the user left the chain, and the menus above close as well.
+// above, the user left the chain, and the menus above close as well: their closes are queued
+// before this one, so this menu lets go of its entry up there now.
 BOOL CDuiMenu::CloseWindow() {
     CDuiMenu* parent = GetParentMenu();
     if (parent != nullptr && !parent->GetAutoCloseFlag() && parent->GetHoverItem() == nullptr) {
@@ -402,10 +403,10 @@ BOOL CDuiMenu::CloseWindow() {
     return TRUE;
 }
 
+// The opener (an entry, or the control whose action opened the menu) forgets this menu, and the
+// menu forgets its opener.
 void CDuiMenu::LeaveOpener() {
-    if (CMenuItem* opener = dynamic_cast<CMenuItem*>(GetParentObject())) {
-        opener->PopupDestroyed(this);
-    }
+    ForgetOwnerObject();
 }
 
 // Esc closes this menu alone; the menu above takes the activation back.

@@ -79,7 +79,7 @@ private:
     int InsertControl(CControlBase* control, int position);
     void ReadItemEntries(DuiXmlNode element);
     void CloseChain();
-    // The entry that opened this menu as its sub-menu forgets it.
+    // The menu and the object that opened it forget each other.
     void LeaveOpener();
     BOOL SetImageRef(const CString& value, Gdiplus::Image*& image);
     // The menu XML files of one load, found and parsed through the system object.
