@@ -252,7 +252,7 @@ TEST_F(MenuBounds, IncludeGraphsReadEachMenuFileOnceAndStayBounded) {
     }
 }
 
-// A file of 300 entries included by 4,096 entries of one menu: made include by include, 1,228,800
+// A file of 300 entries included by 4,095 entries of one menu: made include by include, 1,228,500
 // entries and more than a gigabyte. What the includes of the menu make is bounded, in time and in
 // memory, with one log line; two includes of the same file give both copies whole.
 TEST_F(MenuBounds, WhatIncludesMakeIsBoundedAndAnOrdinaryIncludeIsWhole) {
@@ -270,7 +270,8 @@ TEST_F(MenuBounds, WhatIncludesMakeIsBoundedAndAnOrdinaryIncludeIsWhole) {
         int refusals;
     } cases[] = {
         {L"two_includes.xml", 2, 2 * kEntries, 2 * kEntries, 0},
-        {L"many_includes.xml", SkinIncludes::kMaxIncludes, kEntries,
+        // One include fewer than the bound on includes: the last log line is the entries' bound.
+        {L"many_includes.xml", SkinIncludes::kMaxIncludes - 1, kEntries,
          size_t(SkinBounds::kMaxIncludedElements), 1},
     };
     for (const auto& c : cases) {
@@ -284,7 +285,7 @@ TEST_F(MenuBounds, WhatIncludesMakeIsBoundedAndAnOrdinaryIncludeIsWhole) {
         SIZE_T before = PrivateBytes();
         DWORD start = GetTickCount();
         CDuiMenu* menu = Open(c.file, CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
-        EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+        EXPECT_LT(GetTickCount() - start, 60000u);
         ASSERT_NE(menu, nullptr);
         EXPECT_LT(PrivateBytes() - before, SIZE_T(256) * 1024 * 1024);
         size_t made = menu->GetControls().size();

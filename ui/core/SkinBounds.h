@@ -16,7 +16,8 @@ constexpr int kMaxIncludes = 4096;
 // file each time it is included (about a third of a second of work).
 constexpr int kMaxResourceEntries = 1 << 20;
 // The files one menu or panel load includes make at most this many elements (entries, controls
-// and what they hold), counting a file each time it is included (some tens of megabytes).
-constexpr int kMaxIncludedElements = 1 << 16;
+// and what they hold), counting a file each time it is included (some tens of megabytes, and
+// seconds of work).
+constexpr int kMaxIncludedElements = 1 << 15;
 
 }  // namespace SkinBounds
