@@ -8,6 +8,7 @@
 #include "PointCounting.h"
 #include "Canvas.h"
 #include "window/PopupRef.h"
+#include "core/SkinBounds.h"
 
 #include <gtest/gtest.h>
 #include <psapi.h>
