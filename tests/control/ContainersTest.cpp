@@ -1,7 +1,8 @@
 // The containers in a toolkit dialog under Wine, driven by real window messages and read back
 // from the screen: a panel that scrolls by wheel and by its bar and hands input only to children
 // in its view, a splitter dragged by its bar, a hosted native window that follows its pane, a
-// plug-in panel from the fixture module, sub-files, and the host interface's roads.
+// plug-in panel from the fixture module, sub-files and what they may make, and the host
+// interface's roads.
 #include "ControlTestKit.h"
 #include "window/DlgBase.h"
 #include "control/DuiLayout.h"
@@ -10,7 +11,10 @@
 #include "control/DuiScroll.h"
 #include "TestKit.h"
 
+#include "core/SkinBounds.h"
+
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -561,6 +565,79 @@ TEST_F(Containers, SubFilesIncludedTooDeeplyOrTooOftenAreRefusedWithALogLine) {
     CDuiPanel* plain = Find<CDuiPanel>(L"div.plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->LoadXmlFile(L"sub_panel.xml")) << "the next load starts counting again";
+}
+
+// The test controls under a control, at any depth.
+int CountTestControls(CControlBase* control) {
+    int count = 0;
+    for (CControlBase* child : control->GetControls()) {
+        count += (dynamic_cast<TestControl*>(child) != nullptr ? 1 : 0) + CountTestControls(child);
+    }
+    return count;
+}
+
+SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+// A file of 300 controls loaded by 4,095 panels of one file: made include by include, 1,228,500
+// controls. What the files of one outermost file make is bounded, in time and in memory, with one
+// log line; the first inclusions are whole, and the next load starts counting again.
+TEST_F(Containers, WhatSubFilesMakeIsBoundedWithOneLogLine) {
+    const int kLeafControls = 300;
+    const int kIncludes = 4095;
+    std::string leaf = "<?xml version=\"1.0\" encoding=\"utf-8\"?><div name=\"div.leaf\">";
+    for (int i = 0; i < kLeafControls; ++i) {
+        leaf += "<testctl pos=\"0,0,5,5\"/>";
+    }
+    std::string top = "<?xml version=\"1.0\" encoding=\"utf-8\"?><div name=\"div.top\">";
+    for (int i = 0; i < kIncludes; ++i) {
+        top += "<div pos=\"0,0,10,10\" xml=\"bound_leaf.xml\"/>";
+    }
+    const struct {
+        const wchar_t* file;
+        const std::string* xml;
+    } kFiles[] = {{L"bound_leaf.xml", &leaf}, {L"bound_top.xml", &top}};
+    for (const auto& f : kFiles) {
+        std::wstring path = SkinDir() + L"xml\\" + f.file;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::string xml = *f.xml + "</div>";
+        DWORD written = 0;
+        WriteFile(h, xml.data(), DWORD(xml.size()), &written, nullptr);
+        CloseHandle(h);
+    }
+    ASSERT_NE(Open(L"<div name=\"div.bound\" pos=\"10,10,110,110\"/><div name=\"div.plain\" pos=\"120,10,220,110\"/>"),
+              nullptr);
+    CDuiPanel* host = Find<CDuiPanel>(L"div.bound");
+    ASSERT_NE(host, nullptr);
+    // The skin's log is kept across runs: only what this load writes counts.
+    const size_t logBefore = ReadFileBytes(SkinDir() + L"control.log").size();
+    SIZE_T before = PrivateBytes();
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(host->LoadXmlFile(L"bound_top.xml"));
+    EXPECT_LT(GetTickCount() - start, 60000u);
+    EXPECT_LT(PrivateBytes() - before, SIZE_T(256) * 1024 * 1024);
+    int made = CountTestControls(host);
+    EXPECT_GE(made, kLeafControls) << "the first inclusions are whole";
+    EXPECT_LE(made, SkinBounds::kMaxIncludedElements);
+    const char kRefusal[] = "failed, the files included make too many controls";
+    EXPECT_TRUE(WaitForLine(SkinDir() + L"control.log", kRefusal, 5000));
+    std::string log = ReadFileBytes(SkinDir() + L"control.log");
+    log = log.size() >= logBefore ? log.substr(logBefore) : log;
+    size_t first = log.find(kRefusal);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("make too many controls", first + sizeof(kRefusal)), std::string::npos)
+        << "one line for the load";
+
+    CDuiPanel* plain = Find<CDuiPanel>(L"div.plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->LoadXmlFile(L"bound_leaf.xml")) << "the next load starts counting again";
+    EXPECT_EQ(kLeafControls, CountTestControls(plain));
 }
 
 }  // namespace

@@ -126,6 +126,38 @@ TEST(SkinBounds, ADiamondOfIncludesReadsEachResourceFileOnce) {
     EXPECT_EQ(0, LinesContaining(lines, L"the file includes itself"));
 }
 
+// A file of 20,000 entries included 4,096 times: applied inclusion by inclusion, 82 million
+// entries. The load applies a bounded number, says so once, and what it applied is in the tables.
+TEST(SkinBounds, IncludesOfALargeResourceFileApplyABoundedNumberOfEntries) {
+    ScratchDir dir;
+    const int kEntries = 20000;
+    const int kIncludes = 4096;
+    std::string big = "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>";
+    for (int i = 0; i < kEntries; ++i) {
+        std::string n = std::to_string(i);
+        big += "<res type=\"str\" name=\"s" + n + "\" value=\"" + n + "\"/>";
+    }
+    dir.WriteFile(L"xml\\big.xml", big + "</root>");
+    std::string root = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig;
+    for (int i = 0; i < kIncludes; ++i) {
+        root += "<res type=\"res\" file=\"xml\\big.xml\"/>";
+    }
+    dir.WriteFile(L"xml\\resource.xml", root + "</root>");
+    {
+        SystemScope system(dir.Path(), L"xml\\resource.xml");
+        // Again, now that the log is on.
+        DWORD start = GetTickCount();
+        EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
+        EXPECT_LT(GetTickCount() - start, 10000u);
+        EXPECT_EQ(CString(L"0"), system->GetString(L"s0"));
+        EXPECT_EQ(CString(L"19999"), system->GetString(L"s19999")) << "the first inclusions are whole";
+        EXPECT_EQ(4, system->GetSkinCache().GetCounts().xmlRead) << "each file read once for each of the two loads";
+    }
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
+    EXPECT_EQ(1, LinesContaining(lines, L"Load resource file xml\\big.xml failed, too many entries"));
+    EXPECT_EQ(0, LinesContaining(lines, L"too many includes")) << "the entries' bound comes first";
+}
+
 // 300 members of 4 MiB each in an archive of about a megabyte: read whole, the skin's files stay
 // under one bound with the buffers the archive reader hands out, which stay valid.
 TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCachesUnderOneBound) {

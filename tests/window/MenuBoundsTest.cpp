@@ -1,15 +1,17 @@
 // Menus built to hang or crash the toolkit, opened from a toolkit dialog under Wine: a menu that
 // includes itself under other spellings of its file, menus of thousands of entries laid out and
 // hovered with work in proportion to them, and a menu nested deeper than the main thread's stack
-// would allow a recursive search.
+// would allow a recursive search, and a file of entries included thousands of times.
 #include "window/DuiMenu.h"
 #include "control/MenuItem.h"
 #include "MenuTestKit.h"
 #include "PointCounting.h"
 #include "Canvas.h"
 #include "window/PopupRef.h"
+#include "core/SkinBounds.h"
 
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <cwctype>
 #include <string>
@@ -47,6 +49,14 @@ LPCWSTR CountingTag() {
 
 CControlBase* CreateCountingItem(LPCWSTR tag, HWND owner, CControlBase* parent) {
     return lstrcmpW(tag, L"countitem") == 0 ? new CountingItem(owner, parent) : nullptr;
+}
+
+SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    return counters.PrivateUsage;
 }
 
 int Occurrences(const std::string& text, const std::string& part) {
@@ -239,6 +249,52 @@ TEST_F(MenuBounds, IncludeGraphsReadEachMenuFileOnceAndStayBounded) {
         EXPECT_GE(entries, c.fewestEntries);
         EXPECT_LE(entries, size_t(SkinIncludes::kMaxIncludes));
         EXPECT_EQ(1, Occurrences(Log(), c.refusal));
+        Close(menu);
+    }
+}
+
+// A file of 300 entries included by 4,095 entries of one menu: made include by include, 1,228,500
+// entries and more than a gigabyte. What the includes of the menu make is bounded, in time and in
+// memory, with one log line; two includes of the same file give both copies whole.
+TEST_F(MenuBounds, WhatIncludesMakeIsBoundedAndAnOrdinaryIncludeIsWhole) {
+    const int kEntries = 300;
+    std::wstring entries;
+    for (int i = 0; i < kEntries; ++i) {
+        entries += L"<menuitem name=\"e" + std::to_wstring(i) + L"\" title=\"Entry\"/>";
+    }
+    scratch_.WriteFile(L"entries.xml", ToUtf8(MenuOf(entries)));
+    const struct {
+        const wchar_t* file;
+        int includes;
+        size_t fewestEntries;
+        size_t mostEntries;
+        int refusals;
+    } cases[] = {
+        {L"two_includes.xml", 2, 2 * kEntries, 2 * kEntries, 0},
+        // One include fewer than the bound on includes: the last log line is the entries' bound.
+        {L"many_includes.xml", SkinIncludes::kMaxIncludes - 1, kEntries,
+         size_t(SkinBounds::kMaxIncludedElements), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.file));
+        std::wstring includes;
+        for (int i = 0; i < c.includes; ++i) {
+            includes += L"<menuitem menu=\"" + scratch_.Path(L"entries.xml") + L"\"/>";
+        }
+        scratch_.WriteFile(c.file, ToUtf8(MenuOf(includes)));
+        ClearLog();
+        SIZE_T before = PrivateBytes();
+        DWORD start = GetTickCount();
+        CDuiMenu* menu = Open(c.file, CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
+        EXPECT_LT(GetTickCount() - start, 60000u);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_LT(PrivateBytes() - before, SIZE_T(256) * 1024 * 1024);
+        size_t made = menu->GetControls().size();
+        EXPECT_GE(made, c.fewestEntries);
+        EXPECT_LE(made, c.mostEntries);
+        EXPECT_EQ(L"e299", std::wstring(menu->GetControls()[kEntries - 1]->GetName()));
+        EXPECT_EQ(c.refusals, Occurrences(Log(), "Include menu " + ToUtf8(scratch_.Path(L"entries.xml")) +
+                                                     " refused, the includes make too many entries"));
         Close(menu);
     }
 }

@@ -231,6 +231,10 @@ public:
     // queued copy of the message ("taskmsg") carries a copy of the data.
     LRESULT SendMessageWithData(UINT msg, WPARAM wParam, const void* data, size_t size);
     LRESULT CallHandler(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The control whose SendMessageToParent runs innermost on this thread (null outside one), so
+    // that the parent gives the message back to the control that sent it, not to every control
+    // that shares its id. Only compared, never used: it may be removed by then.
+    static const CControlBase* SendingControl();
 
     // Accessors.
     HWND GetOwnerHwnd() const { return owner_; }

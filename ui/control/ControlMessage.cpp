@@ -30,6 +30,8 @@ const EndButton kEndButtons[] = {
     {912, L"button.yes", IDYES}, {913, L"button.no", IDNO},
 };
 
+thread_local const CControlBase* t_sending = nullptr;   // innermost SendMessageToParent
+
 }  // namespace
 
 // The handler that gets the message may remove this control or anything above it: they are
@@ -40,7 +42,15 @@ LRESULT CControlBase::SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam
     if (parent == nullptr || IsRemoved()) {
         return 0;
     }
-    return parent->OnMessage(GetID(), msg, wParam, lParam);
+    const CControlBase* outer = t_sending;
+    t_sending = this;
+    LRESULT result = parent->OnMessage(GetID(), msg, wParam, lParam);
+    t_sending = outer;
+    return result;
+}
+
+const CControlBase* CControlBase::SendingControl() {
+    return t_sending;
 }
 
 LRESULT CControlBase::SendMessageWithData(UINT msg, WPARAM wParam, const void* data, size_t size) {

@@ -1,4 +1,5 @@
-// The objects above a window object, and the focus among its controls.
+// The objects above a window object, the control a toolkit message is for, and the focus among
+// a window object's controls.
 #include "control/ControlTree.h"
 
 #include "control/ControlBase.h"
@@ -15,6 +16,23 @@ CDuiObject* ObjectAbove(CDuiObject* object) {
     }
     CControlBase* control = dynamic_cast<CControlBase*>(object);
     return control != nullptr ? control->GetParent() : nullptr;
+}
+
+CControlBase* MessageTarget(const std::vector<CControlBase*>& controls, UINT id) {
+    const CControlBase* sending = CControlBase::SendingControl();
+    CControlBase* first = nullptr;
+    for (CControlBase* control : controls) {
+        if (control->GetID() != id) {
+            continue;
+        }
+        if (control == sending) {
+            return control;
+        }
+        if (first == nullptr) {
+            first = control;
+        }
+    }
+    return first;
 }
 
 void MoveControlFocus(CControlBase*& focused, CControlBase* control) {

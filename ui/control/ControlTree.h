@@ -1,6 +1,6 @@
 // Walking up from a window object (dialog or popup) to the object that opened it: the handler
-// chain and the search for a control's dialog go on there. And the focus a window object keeps
-// among its controls.
+// chain and the search for a control's dialog go on there. The control among its own that a
+// window object or panel gives a toolkit message back to, and the focus a window object keeps.
 #pragma once
 
 #include "platform/Platform.h"
@@ -14,6 +14,11 @@ CDuiObject* ParentOfWindowObject(CDuiObject* window);
 // One step up the tree of objects: a control's parent, a dialog's or popup's opener; null above
 // the top or for any other object.
 CDuiObject* ObjectAbove(CDuiObject* object);
+
+// The control of the list that a toolkit message with that id is for: the control sending it
+// (CControlBase::SendingControl) when it is one of them, else the first with that id; null when
+// none has it. A click thus acts once, for the control clicked, however many share its id.
+CControlBase* MessageTarget(const std::vector<CControlBase*>& controls, UINT id);
 
 // Moves the focus a window object keeps in `focused` to `control` (null: to none): the control
 // that had it is told it lost it, then the new one that it has it.

@@ -184,11 +184,28 @@ BOOL CDuiPanel::Load(DuiXmlNode element, BOOL) {
     return TRUE;
 }
 
+// The controls a sub-file makes, with those of the files it includes, are bounded: past the bound
+// the rest are left out, with one log line for the outermost file.
+BOOL CDuiPanel::MayMakeControl() {
+    LoadingFiles& loading = SubFilesLoading();
+    if (loading.Make() == LoadingFiles::ADMITTED) {
+        return TRUE;
+    }
+    if (loading.FirstRefusal(LoadingFiles::TOO_MUCH)) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, %s",
+                            (LPCWSTR)loading.Innermost(), LoadingFiles::Refusal(LoadingFiles::TOO_MUCH));
+    }
+    return FALSE;
+}
+
 BOOL CDuiPanel::LoadControls(CRect, DuiXmlNode node) {
     if (node.IsValid()) {
         contentHeight_ = 0;
         contentWidth_ = 0;
         for (DuiXmlNode element = node.FirstChild(); element.IsValid(); element = element.NextSibling()) {
+            if (!MayMakeControl()) {
+                break;
+            }
             CControlBase* control = CreateControlByName(element.Name());
             if (control == nullptr) {
                 continue;
@@ -222,8 +239,10 @@ BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
     CString key = SubFileKey(name);
     LoadingFiles::Answer admitted = loading.Admit(key);
     if (admitted != LoadingFiles::ADMITTED) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, %s", (LPCWSTR)name,
-                            LoadingFiles::Refusal(admitted));
+        if (admitted != LoadingFiles::TOO_MUCH || loading.FirstRefusal(admitted)) {
+            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, %s", (LPCWSTR)name,
+                                LoadingFiles::Refusal(admitted));
+        }
         return FALSE;
     }
     DuiSystem* system = DuiSystem::Instance();

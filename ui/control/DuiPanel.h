@@ -171,6 +171,9 @@ private:
     // A sub-file's top-level "div" loaded into this panel; quiet leaves failures unlogged, except
     // a file that includes itself, which is always refused with a log line.
     BOOL LoadSubFile(const CString& name, BOOL quiet);
+    // Whether one more child may be made: FALSE once the sub-files being loaded on this thread
+    // have made all they may.
+    static BOOL MayMakeControl();
     HRESULT SetScrollImage(CDuiScroll* bar, const CString& value, BOOL loading);
     void LoadPluginPanel(const CString& file);
     void FreePlugin();

@@ -2,6 +2,7 @@
 // its children, and the plug-in's share of every input operation. Window thread only.
 #include "control/DuiPanel.h"
 
+#include "control/ControlTree.h"
 #include "control/DuiScroll.h"
 
 BOOL CDuiPanel::AdjustPoint(CPoint& point) {
@@ -83,12 +84,11 @@ LRESULT CDuiPanel::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     return OnControlMessage(id, msg, wParam, lParam);
 }
 
-// To the child with that id, else to the plug-in, else the panel's own action and handlers.
+// To the child that sent it (else the first child with that id), else to the plug-in, else the
+// panel's own action and handlers.
 LRESULT CDuiPanel::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
-    for (CControlBase* child : controls_) {
-        if (child->GetID() == id) {
-            return child->OnControlMessage(id, msg, wParam, lParam);
-        }
+    if (CControlBase* child = MessageTarget(controls_, id)) {
+        return child->OnControlMessage(id, msg, wParam, lParam);
     }
     if (plugin_ != nullptr) {
         return plugin_->OnMessage(id, msg, wParam, lParam);

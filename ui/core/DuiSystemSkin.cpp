@@ -212,12 +212,15 @@ SkinIncludes DuiSystem::ResourceIncludes() {
             CString path = ResourceFilePath(file, onDisk);
             return FileKey(path, onDisk);
         },
-        [this](DuiXmlDocument& document, const CString& file) { return LoadResourceDocument(document, file); });
+        [this](DuiXmlDocument& document, const CString& file) { return LoadResourceDocument(document, file); },
+        SkinBounds::kMaxResourceEntries);
 }
 
 // A resource file that includes itself, directly or through others, is read once: a file already
 // being read is refused, and so is nesting past a fixed depth and a load past a fixed number of
-// includes. Each file is read and parsed once for the load however often it is included.
+// includes. Each file is read and parsed once for the load however often it is included, and the
+// load applies a fixed number of entries at most, however often its files are included: the rest
+// is left out.
 BOOL DuiSystem::ReadResourceXml(const CString& file) {
     const DuiXmlDocument* document = nullptr;
     SkinIncludes::Answer answer = resourceFiles_.Enter(file, document);
@@ -242,6 +245,12 @@ BOOL DuiSystem::ReadResourceXml(const CString& file) {
     }
     DuiXmlNode root = document->Child(L"root");
     for (DuiXmlNode entry = root.Child(L"res"); entry.IsValid(); entry = entry.NextSiblingByName(L"res")) {
+        if (!resourceFiles_.Make()) {
+            if (resourceFiles_.FirstRefusal(SkinIncludes::TOO_MUCH)) {
+                WriteLog(LOG_LEVEL_ERROR, L"Load resource file %s failed, too many entries", (LPCWSTR)file);
+            }
+            break;
+        }
         ApplyResourceEntry(entry);
     }
     resourceFiles_.Leave();

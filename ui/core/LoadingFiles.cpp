@@ -19,12 +19,47 @@ LoadingFiles::Answer LoadingFiles::Admit(const CString& key) {
     if (depth > kMaxDepth) {
         return TOO_DEEP;
     }
-    return CountOf(self).files >= kMaxIncludes ? TOO_MANY : ADMITTED;
+    const Count& count = CountOf(self);
+    if (count.files >= kMaxIncludes) {
+        return TOO_MANY;
+    }
+    return count.made >= kMaxMade ? TOO_MUCH : ADMITTED;
+}
+
+LoadingFiles::Answer LoadingFiles::Make() {
+    const DWORD self = GetCurrentThreadId();
+    DuiLockGuard guard(lock_);
+    bool loading = std::any_of(files_.begin(), files_.end(), [&](const Loading& f) { return f.thread == self; });
+    if (!loading) {
+        return ADMITTED;
+    }
+    Count& count = CountOf(self);
+    if (count.made >= kMaxMade) {
+        return TOO_MUCH;
+    }
+    ++count.made;
+    return ADMITTED;
+}
+
+BOOL LoadingFiles::FirstRefusal(Answer answer) {
+    DuiLockGuard guard(lock_);
+    unsigned bit = 1u << unsigned(answer);
+    Count& count = CountOf(GetCurrentThreadId());
+    BOOL first = (count.refused & bit) == 0;
+    count.refused |= bit;
+    return first;
+}
+
+CString LoadingFiles::Innermost() {
+    const DWORD self = GetCurrentThreadId();
+    DuiLockGuard guard(lock_);
+    auto innermost = std::find_if(files_.rbegin(), files_.rend(), [&](const Loading& f) { return f.thread == self; });
+    return innermost != files_.rend() ? innermost->key : CString();
 }
 
 LPCWSTR LoadingFiles::Refusal(Answer answer) {
     static const LPCWSTR kReasons[] = {L"", L"the file includes itself", L"includes nested too deeply",
-                                       L"too many includes"};
+                                       L"too many includes", L"the files included make too many controls"};
     return kReasons[answer];
 }
 

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-SkinIncludes::SkinIncludes(Resolve resolve, Parse parse) : resolve_(std::move(resolve)), parse_(std::move(parse)) {}
+SkinIncludes::SkinIncludes(Resolve resolve, Parse parse, int maxMade)
+    : resolve_(std::move(resolve)), parse_(std::move(parse)), maxMade_(maxMade) {}
 
 CString SkinIncludes::KeyOf(const CString& name) {
     auto found = keys_.find(name);
@@ -22,6 +23,9 @@ SkinIncludes::Answer SkinIncludes::Enter(const CString& name, const DuiXmlDocume
     }
     if (++includes_ > kMaxIncludes) {
         return TOO_MANY;
+    }
+    if (made_ >= maxMade_) {
+        return TOO_MUCH;
     }
     CString key = KeyOf(name);
     if (std::find(chain_.begin(), chain_.end(), key) != chain_.end()) {
@@ -49,6 +53,15 @@ void SkinIncludes::Leave() {
     }
 }
 
+BOOL SkinIncludes::Make(int count) {
+    if (count > maxMade_ - made_) {
+        made_ = maxMade_;   // nothing more for this load, however small
+        return FALSE;
+    }
+    made_ += count;
+    return TRUE;
+}
+
 BOOL SkinIncludes::FirstRefusal(Answer answer) {
     unsigned bit = 1u << unsigned(answer);
     BOOL first = (refusalsLogged_ & bit) == 0;
@@ -61,5 +74,6 @@ void SkinIncludes::EndLoad() {
     documents_.clear();
     chain_.clear();
     includes_ = 0;
+    made_ = 0;
     refusalsLogged_ = 0;
 }

@@ -4,6 +4,7 @@
 #include "window/DlgBase.h"
 
 #include "control/ControlBase.h"
+#include "control/ControlTree.h"
 #include "core/DuiSystem.h"
 
 namespace {
@@ -110,11 +111,12 @@ BOOL CDlgBase::HoldsControl(const CDuiObject* object) {
 
 // ---- toolkit messages and repaints ----
 
-// The reserved frame buttons act on a click; any other control gets its message back.
+// The reserved frame buttons act on a click; any other control gets its message back, the one
+// that sent it, not every control of the list that shares its id.
 LRESULT CDlgBase::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
-    CControlBase* frame = FindTopLevel(frameControls_, id);
+    CControlBase* frame = MessageTarget(frameControls_, id);
     if (frame == nullptr) {
-        frame = FindTopLevel(backgroundControls_, id);
+        frame = MessageTarget(backgroundControls_, id);
     }
     if (frame != nullptr) {
         return OnFrameControlMessage(frame, id, msg, wParam, lParam);
@@ -148,16 +150,10 @@ LRESULT CDlgBase::OnFrameControlMessage(CControlBase* control, UINT id, UINT msg
     return control->OnControlMessage(id, msg, wParam, lParam);
 }
 
+// The body control that sent the message (else the first with its id) gets it back, once.
 LRESULT CDlgBase::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    // A snapshot: the message may end in changes to the list.
-    std::vector<CControlBase*> controls = bodyControls_;
-    for (CControlBase* control : controls) {
-        if (control->GetID() == id) {
-            result = control->OnControlMessage(id, msg, wParam, lParam);
-        }
-    }
-    return result;
+    CControlBase* control = MessageTarget(bodyControls_, id);
+    return control != nullptr ? control->OnControlMessage(id, msg, wParam, lParam) : 0;
 }
 
 // The asking control is re-rendered; the visible controls drawn over it in the area join it

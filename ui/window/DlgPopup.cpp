@@ -3,6 +3,7 @@
 #include "window/DlgPopup.h"
 
 #include "control/ControlBase.h"
+#include "control/ControlTree.h"
 #include "window/DlgBase.h"
 #include "core/DispatchScope.h"
 #include "core/DuiDraw.h"
@@ -731,7 +732,10 @@ BOOL CDlgPopup::IsClass(LPCWSTR classTag) {
 }
 
 LRESULT CDlgPopup::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
-    CControlBase* control = FindControl(id);
+    CControlBase* control = MessageTarget(controls_, id);
+    if (control == nullptr) {
+        control = FindControl(id);
+    }
     if (control == nullptr) {
         return 0;
     }
@@ -742,11 +746,10 @@ LRESULT CDlgPopup::OnMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     return OnControlMessage(id, msg, wParam, lParam);
 }
 
+// The control that sent the message (else the first with its id) gets it back, once.
 LRESULT CDlgPopup::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
-    for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
-        if (control->GetID() == id) {
-            control->OnControlMessage(id, msg, wParam, lParam);
-        }
+    if (CControlBase* control = MessageTarget(controls_, id)) {
+        control->OnControlMessage(id, msg, wParam, lParam);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "window/DlgBase.h"
 #include "core/DuiSystem.h"
+#include "control/ControlTree.h"
 #include "control/MenuItem.h"
 #include "control/Area.h"
 #include "core/TextExtent.h"
@@ -18,6 +19,28 @@ const DuiArgb kSeparatorColour = 0xFEE3E5E6;
 const int kDefaultEdge = 2;
 const int kSeparatorRow = 4;
 const int kTitleMargin = 4;
+
+// The element with every node below it: what building it makes, at most. Walked without
+// recursion, like FindNamedElement.
+int ElementCount(DuiXmlNode element) {
+    int count = 1;
+    DuiXmlNode node = element.FirstChild();
+    while (node.IsValid()) {
+        ++count;
+        if (node.FirstChild().IsValid()) {
+            node = node.FirstChild();
+            continue;
+        }
+        while (node.IsValid() && !node.IsSame(element) && !node.NextSibling().IsValid()) {
+            node = node.Parent();
+        }
+        if (!node.IsValid() || node.IsSame(element)) {
+            break;
+        }
+        node = node.NextSibling();
+    }
+    return count;
+}
 
 // Depth-first, document order: the first element below root whose "name" is exactly name.
 // Walked without recursion, so that no nesting depth can exhaust the stack.
@@ -177,7 +200,8 @@ SkinIncludes CDuiMenu::MenuIncludes() {
         [](DuiXmlDocument& document, const CString& xmlName) {
             DuiSystem* system = DuiSystem::Instance();
             return system != nullptr && system->LoadXmlFile(document, xmlName);
-        });
+        },
+        SkinBounds::kMaxIncludedElements);
 }
 
 void CDuiMenu::LogRefusal(SkinIncludes::Answer answer, const CString& xmlName) {
@@ -188,6 +212,7 @@ void CDuiMenu::LogRefusal(SkinIncludes::Answer answer, const CString& xmlName) {
         {SkinIncludes::INCLUDES_ITSELF, L"Include menu %s refused, the menu includes itself"},
         {SkinIncludes::TOO_DEEP, L"Include menu %s refused, includes nested too deeply"},
         {SkinIncludes::TOO_MANY, L"Include menu %s refused, too many includes"},
+        {SkinIncludes::TOO_MUCH, L"Include menu %s refused, the includes make too many entries"},
     };
     for (const auto& refusal : kRefusals) {
         if (refusal.answer == answer && includes_.FirstRefusal(answer)) {
@@ -197,7 +222,9 @@ void CDuiMenu::LogRefusal(SkinIncludes::Answer answer, const CString& xmlName) {
 }
 
 // Files are compared as resolved, so that another spelling of a file being read is refused too;
-// each file is read and parsed once for the load however often the entries include it.
+// each file is read and parsed once for the load however often the entries include it. What the
+// includes of the load make is bounded, counted in elements (an entry and all it holds): past the
+// bound the rest of the included entries are left out.
 void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
     const DuiXmlDocument* document = nullptr;
     SkinIncludes::Answer answer = includes_.Enter(xmlName, document);
@@ -207,6 +234,10 @@ void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
     }
     DuiXmlNode root = document->Child(L"menu");
     for (DuiXmlNode child = root.FirstChild(); child.IsValid(); child = child.NextSibling()) {
+        if (!includes_.Make(ElementCount(child))) {
+            LogRefusal(SkinIncludes::TOO_MUCH, xmlName);
+            break;
+        }
         size_t before = controls_.size();
         if (AddControlFromXml(child) && controls_.size() > before) {
             if (CMenuItem* item = dynamic_cast<CMenuItem*>(controls_.back())) {
@@ -360,7 +391,10 @@ LRESULT CDuiMenu::OnControlMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lPar
     if (msg != MSG_BUTTON_UP && msg != MSG_CHECK) {
         return 0;
     }
-    CControlBase* control = FindControl(id);
+    CControlBase* control = MessageTarget(controls_, id);   // the entry chosen, of those sharing its id
+    if (control == nullptr) {
+        control = FindControl(id);
+    }
     if (control == nullptr) {
         return 0;
     }
