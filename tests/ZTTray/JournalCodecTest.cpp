@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -463,9 +464,49 @@ TEST(JournalCodec, JournalInPiecesOfAnyLengthMatchesTheReference)
 
 namespace {
 
-// The bound of the test below: far above what its work takes, far below what it took when every
-// journal read and write walked the segments from the start.
-const DWORD kManySegmentsBoundMs = 30000;
+// The reads SQLite's file layer makes from files: calls of ReadFile and the bytes they ask for,
+// counted while one of these lives through the system call table that layer lets a test replace.
+// The codec reaches the files under it only through that layer.
+class FileReadCounter {
+public:
+    FileReadCounter() : vfs_(sqlite3_vfs_find("win32"))
+    {
+        calls_ = bytes_ = 0;
+        hooked_ = vfs_ && vfs_->xSetSystemCall(vfs_, "ReadFile", reinterpret_cast<sqlite3_syscall_ptr>(&Read)) ==
+                              SQLITE_OK;
+    }
+    ~FileReadCounter()
+    {
+        if (hooked_)
+            vfs_->xSetSystemCall(vfs_, "ReadFile", nullptr);  // back to the system's own
+    }
+
+    bool Hooked() const { return hooked_; }
+    uint64_t Calls() const { return calls_; }
+    uint64_t Bytes() const { return bytes_; }
+    void Restart() { calls_ = bytes_ = 0; }
+
+private:
+    static BOOL WINAPI Read(HANDLE file, LPVOID data, DWORD size, LPDWORD read, LPOVERLAPPED overlapped)
+    {
+        ++calls_;
+        bytes_ += size;
+        return ReadFile(file, data, size, read, overlapped);
+    }
+
+    static std::atomic<uint64_t> calls_, bytes_;
+    sqlite3_vfs* vfs_;
+    bool hooked_ = false;
+};
+
+std::atomic<uint64_t> FileReadCounter::calls_, FileReadCounter::bytes_;
+
+// The bounds of the test below on the reads from the file, per segment of two records written,
+// and again per segment read back: about twice what finding each segment at once takes (writing
+// one reads its header and the page numbers in front of the images, 5 reads of 92 bytes; reading
+// it back makes the 6 reads the test asks for, 1040 bytes, and reads the 2 page numbers). Walking
+// the segments from the start for every read and write reads all headers before the segment.
+const uint64_t kReadCallsPerSegment = 16, kReadBytesPerSegment = 2400;
 
 const uint32_t kSmallSector = 512, kSmallPage = 512;
 
@@ -498,9 +539,10 @@ Bytes SmallSegment(uint32_t firstPage, uint32_t records, uint32_t seed)
 // codec as SQLite does it: a header, then each record in three writes (page number, image,
 // checksum), then the record count into the header; every record read back in the same three
 // pieces. The file is what the reference makes of the plain journal. Each read and write finds
-// its segment at once: walking the segments from the start took minutes here, so the test stops
-// at a bound instead of hanging.
-TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadInBoundedTime)
+// its segment at once: the reads from the file stay within a few per segment, where walking the
+// segments from the start read every header before (the test stops once the reads pass the
+// bound, so that it fails at once instead of taking minutes).
+TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadWithReadsThatDoNotGrowWithTheJournal)
 {
     const uint32_t kSegments = 3000, kRecords = 2;
     TempFolder temp;
@@ -511,8 +553,6 @@ TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadInBoundedTime)
     Key(db, kPassword);
     ASSERT_EQ(10, db.execScalar("select count(*) from rules"));
     Bytes plain;
-    const DWORD start = GetTickCount();
-    auto inTime = [&] { return GetTickCount() - start < kManySegmentsBoundMs; };
     {
         JournalFile journal(db.handle());
         ASSERT_TRUE(journal.Opened());
@@ -520,7 +560,13 @@ TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadInBoundedTime)
         auto write = [&](const uint8_t* bytes, size_t length, size_t at) {
             return file->pMethods->xWrite(file, bytes, int(length), sqlite3_int64(at));
         };
-        for (uint32_t s = 0; s < kSegments && inTime(); ++s) {
+        FileReadCounter reads;
+        ASSERT_TRUE(reads.Hooked());
+        auto withinBound = [&] {
+            return reads.Calls() <= kSegments * kReadCallsPerSegment && reads.Bytes() <= kSegments * kReadBytesPerSegment;
+        };
+        uint32_t s = 0;
+        for (; s < kSegments && withinBound(); ++s) {
             plain.resize((plain.size() + kSmallSector - 1) / kSmallSector * kSmallSector);  // the next sector
             size_t header = plain.size();
             Bytes segment = SmallSegment(2 + s * kRecords, kRecords, s % 3 ? 0x5eed5eed : s);
@@ -535,10 +581,13 @@ TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadInBoundedTime)
             PutBe32(plain, header + 8, kRecords);  // the sync writes the count
             ASSERT_EQ(SQLITE_OK, write(&plain[header + 8], 4, header + 8));
         }
-        ASSERT_TRUE(inTime()) << "writing stopped at the bound";
+        const uint64_t writingCalls = reads.Calls(), writingBytes = reads.Bytes();
+        ASSERT_TRUE(withinBound()) << "writing stopped at the bound after " << s << " segments: " << writingCalls
+                                   << " reads of " << writingBytes << " bytes";
         EXPECT_EQ(ref::CipherJournal(ref::DatabaseKey(kPassword), plain, true), ReadBytes(path + L"-journal"));
 
-        for (size_t header = 0; header < plain.size() && inTime();) {
+        reads.Restart();
+        for (size_t header = 0; header < plain.size() && withinBound();) {
             for (uint32_t r = 0; r < kRecords; ++r) {
                 size_t at = header + kSmallSector + r * (kSmallPage + 8);
                 for (auto piece : {std::make_pair(at, size_t(4)), std::make_pair(at + 4, size_t(kSmallPage)),
@@ -553,8 +602,14 @@ TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadInBoundedTime)
             header += kSmallSector + kRecords * (kSmallPage + 8);
             header = (header + kSmallSector - 1) / kSmallSector * kSmallSector;
         }
-        EXPECT_TRUE(inTime()) << "reading stopped at the bound";
-        printf("%u segments written and read in %u ms\n", unsigned(kSegments), unsigned(GetTickCount() - start));
+        const uint64_t readingCalls = reads.Calls(), readingBytes = reads.Bytes();
+        EXPECT_TRUE(withinBound()) << "reading stopped at the bound: " << readingCalls << " reads of "
+                                   << readingBytes << " bytes";
+        // Every piece read back reached the file: the count sees the codec's reads.
+        EXPECT_GE(readingCalls, kSegments * kRecords * 3);
+        printf("%u segments: writing read %llu times (%llu bytes), reading %llu times (%llu bytes)\n",
+               unsigned(kSegments), (unsigned long long)writingCalls, (unsigned long long)writingBytes,
+               (unsigned long long)readingCalls, (unsigned long long)readingBytes);
         file->pMethods->xTruncate(file, 0);
     }
     DeleteFileW((path + L"-journal").c_str());
