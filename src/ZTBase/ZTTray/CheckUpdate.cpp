@@ -14,10 +14,10 @@
 #include "FunLib.h"
 #include "SuiteProgram.h"
 #include "UiThreadTask.h"
-#include "window/DlgBase.h"
 #include "UpdateLibrary.h"
 #include "core/DuiSystem.h"
 #include "records/UpdateRecords.h"
+#include "window/DlgBase.h"
 
 namespace {
 
