@@ -310,16 +310,19 @@ protected:
     CMyImage* Circle() { return dynamic_cast<CMyImage*>(ball_->FindControl(CString(L"img.circle"))); }
 
     // The double click as the system reports it: a press, a release, the double click, a release.
-    // Answers whether a rocket was seen meanwhile: it flies on its own thread, each step handed to
-    // this one, so it cannot leave between two looks.
-    bool DoubleClick()
+    std::vector<MouseEvent> DoubleClickEvents()
     {
         CRect rect = WindowRect(window_);
         int x = rect.left + 30, y = rect.top + 30;
+        return {{WM_LBUTTONDOWN, x, y}, {WM_LBUTTONUP, x, y}, {WM_LBUTTONDBLCLK, x, y}, {WM_LBUTTONUP, x, y}};
+    }
+
+    // The double click. Answers whether a rocket was seen meanwhile: it flies on its own thread, each step handed to
+    // this one, so it cannot leave between two looks.
+    bool DoubleClick()
+    {
         bool rocket = false;
-        MouseDriver driver(window_,
-                           {{WM_LBUTTONDOWN, x, y}, {WM_LBUTTONUP, x, y}, {WM_LBUTTONDBLCLK, x, y}, {WM_LBUTTONUP, x, y}},
-                           !ball_->IsAnimating());
+        MouseDriver driver(window_, DoubleClickEvents(), !ball_->IsAnimating());
         PumpUntil([&] {
             rocket = rocket || ball_->GetRocket() != nullptr;
             return driver.Done();
@@ -379,6 +382,37 @@ public:
     }
     ~PaintCounter() { UnhookWindowsHookEx(hook_); }
     int Paints() const { return g_paints; }
+
+private:
+    HHOOK hook_;
+};
+
+// Every step of a rocket's flight, as this thread handles it: the rocket's window and where it
+// stands after the step. The flight's thread sends each step to the window and waits for it, so
+// the record misses none, however late the test looks.
+struct RocketStep {
+    HWND rocket;
+    CRect rect;
+};
+std::vector<RocketStep> g_rocketSteps;
+
+LRESULT CALLBACK RecordRocketSteps(int code, WPARAM sent, LPARAM lParam)
+{
+    const CWPRETSTRUCT* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_ROCKET_STEP) g_rocketSteps.push_back({call->hwnd, WindowRect(call->hwnd)});
+    return CallNextHookEx(nullptr, code, sent, lParam);
+}
+
+class RocketRecorder {
+public:
+    RocketRecorder()
+    {
+        g_rocketSteps.clear();
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, RecordRocketSteps, nullptr, GetCurrentThreadId());
+    }
+    ~RocketRecorder() { UnhookWindowsHookEx(hook_); }
+    bool Hooked() const { return hook_ != nullptr; }
+    const std::vector<RocketStep>& Steps() const { return g_rocketSteps; }
 
 private:
     HHOOK hook_;
@@ -506,22 +540,24 @@ TEST_F(MemoryBall, TheCleanUpRunsBesideTheWindowAndTheLastStepWaitsForIt)
     EXPECT_TRUE(ball_->GetTipsDialog()->IsWindowVisible());
 }
 
+// The flight is read from the record of its steps, not by looking at the screen now and then:
+// a flight can end before a slow test looks.
 TEST_F(MemoryBall, TheRocketFliesUpStepByStepAndCloses)
 {
     UseTestMemory();
     CRect ball = WindowRect(window_);
+    RocketRecorder recorder;
+    ASSERT_TRUE(recorder.Hooked());
     DoubleClick();
-    HWND rocket = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return !Rockets().empty() && (rocket = Rockets()[0]) != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.Steps().empty(); }, 20000)) << "no rocket took off";
+    HWND rocket = recorder.Steps()[0].rocket;
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(rocket); }, 60000)) << "the rocket did not close";
     std::vector<int> tops;
-    PumpUntil([&] {
-        if (!IsWindow(rocket)) return true;
-        CRect rect = WindowRect(rocket);
-        EXPECT_EQ(ball.left + 31, rect.left);
-        if (tops.empty() || tops.back() != rect.top) tops.push_back(rect.top);
-        return false;
-    }, 10000);
-    EXPECT_FALSE(IsWindow(rocket)) << "the rocket did not close";
+    for (const RocketStep& step : recorder.Steps()) {
+        EXPECT_EQ(rocket, step.rocket) << "a second rocket";
+        EXPECT_EQ(CRect(ball.left + 31, step.rect.top, ball.left + 31 + 32, step.rect.top + 100), step.rect);
+        tops.push_back(step.rect.top);
+    }
     ASSERT_GE(tops.size(), 5u) << "the rocket did not move step by step";
     EXPECT_LE(tops.front(), ball.top - 100);
     for (size_t i = 1; i < tops.size(); ++i) EXPECT_LT(tops[i], tops[i - 1]);
@@ -529,18 +565,25 @@ TEST_F(MemoryBall, TheRocketFliesUpStepByStepAndCloses)
     EXPECT_TRUE(PumpUntil([&] { return ball_->GetRocket() == nullptr; }));
 }
 
+// The ball is closed at the flight's first step, so the flight is surely on when it goes.
 TEST_F(MemoryBall, ClosingTheBallDuringTheFlightEndsTheRocketAndItsThread)
 {
     UseTestMemory();
     PumpFor(200);
     size_t threads = ThreadCount();
-    DoubleClick();
-    ASSERT_TRUE(PumpUntil([&] { return !Rockets().empty(); }, 5000));
-    HWND rocket = Rockets()[0];
-    ball_->PostCloseMessage();
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window_) && !IsWindow(rocket); }, 5000));
+    RocketRecorder recorder;
+    ASSERT_TRUE(recorder.Hooked());
+    HWND rocket = nullptr;
+    {
+        MouseDriver driver(window_, DoubleClickEvents());
+        ASSERT_TRUE(PumpUntil([&] { return !recorder.Steps().empty(); }, 20000)) << "no rocket took off";
+        rocket = recorder.Steps()[0].rocket;
+        ball_->PostCloseMessage();
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window_) && !IsWindow(rocket); }, 20000));
+    }
+    EXPECT_GT(recorder.Steps().back().rect.bottom, 0) << "the flight had ended before the ball closed";
     EXPECT_EQ(nullptr, handler_->GetBall()) << "the main handler still knows the ball";
-    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, 5000)) << ThreadCount() << " > " << threads;
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, 20000)) << ThreadCount() << " > " << threads;
 }
 
 TEST_F(MemoryBall, DragsWithTheMouseAndStaysOnTheWorkArea)

@@ -17,6 +17,7 @@
 #include "core/DuiSystem.h"
 #include "core/TextExtent.h"
 #include "Canvas.h"
+#include "TestClock.h"
 #include "TestKit.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,10 @@ TEST_F(BasicControls, AButtonShowsEachLookAndReportsPressClickAndSpace) {
     EXPECT_EQ(button->GetState(), int(CDuiButton::STATE_DISABLED));
 }
 
+// The fade moves on the test clock, one cell for each step of the window's 30 ms tick, and stays
+// where it is while the test reads it.
 TEST_F(BasicControls, AnImageButtonFadesOnTheAnimationStepAndDisablingStopsTheFade) {
+    TestClock clock;
     ASSERT_NE(Open(L"<imgbtn name=\"imgbtn.fade\" image=\"image\\button4.png\" pos=\"10,10,70,40\"/>"),
               nullptr);
     CImageButton* button = Find<CImageButton>(L"imgbtn.fade");
@@ -173,7 +177,16 @@ TEST_F(BasicControls, AnImageButtonFadesOnTheAnimationStepAndDisablingStopsTheFa
     uint32_t mixed = canvas_.At(40, 25);
     EXPECT_FALSE(Near(mixed, kRed) || Near(mixed, kGreen)) << "a fade cell mixes normal and hover";
 
-    ASSERT_TRUE(PumpAt(40, 25, [&] { return !button->IsFading() && button->GetState() == 1; }, 3000));
+    // Each step moves the fade one cell on towards the hover look, where it ends.
+    for (int steps = 0; button->IsFading() && steps <= button->GetFadeSteps(); ++steps) {
+        int position = button->GetFadePosition();
+        Post(WM_MOUSEMOVE, 0, 40, 25);   // makes good a move another program's window caused
+        ASSERT_TRUE(clock.Step(30));
+        ASSERT_EQ(button->GetFadePosition(), position + 1) << "one cell a step";
+    }
+    EXPECT_FALSE(button->IsFading()) << "the fade did not end";
+    EXPECT_EQ(button->GetState(), int(CDuiButton::STATE_HOVER));
+    EXPECT_EQ(button->GetFadePosition(), button->GetFadeSteps());
     EXPECT_EQ(button->GetShownCell(), 1);
     Draw(button);
     EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kGreen));
@@ -183,10 +196,15 @@ TEST_F(BasicControls, AnImageButtonFadesOnTheAnimationStepAndDisablingStopsTheFa
     MoveTo(300, 300);
     ASSERT_TRUE(PumpUntil([&] { return button->GetState() == CDuiButton::STATE_NORMAL; }));
     ASSERT_TRUE(button->IsFading());
+    ASSERT_TRUE(clock.Step(30));
+    ASSERT_EQ(button->GetFadePosition(), button->GetFadeSteps() - 1) << "fading out";
     button->SetDisable(TRUE);
     EXPECT_FALSE(button->IsFading());
     EXPECT_EQ(button->GetFadePosition(), 0);
     EXPECT_EQ(button->GetShownCell(), 3);
+    ASSERT_TRUE(clock.Step(30));
+    EXPECT_FALSE(button->IsFading()) << "a step after disabling fades on";
+    EXPECT_EQ(button->GetFadePosition(), 0);
     Settle();
     Draw(button);
     EXPECT_TRUE(ColourNear(canvas_.At(40, 25), kGrey));

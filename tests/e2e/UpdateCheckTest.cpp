@@ -196,6 +196,18 @@ protected:
         }, kBound);
     }
 
+    // Answers the message box with its button at that client point as a user does: the box shows
+    // it uncovered, the pointer rests on it (so that the pointer's own events come from there
+    // too), then the press and the release.
+    void Answer(HWND box, POINT button)
+    {
+        POINT screen = button;
+        ClientToScreen(box, &screen);
+        ASSERT_EQ(box, WindowFromPoint(screen)) << "another window covers the box's button";
+        ASSERT_TRUE(PointerAt(screen.x, screen.y));
+        ClickAt(box, button.x, button.y);
+    }
+
     // Opens the tray menu, presses its exit button and confirms in the exit dialog.
     void ExitThroughTheMenu()
     {
@@ -370,7 +382,7 @@ TEST_F(UpdateDialog, CloseDuringADownload_AsksFirst_AndUpToDateClosesAtOnce)
     ClickAt(dialog, kCloseCentre.x, kCloseCentre.y);
     HWND box = question();
     ASSERT_NE(nullptr, box) << "closing during the download did not ask";
-    ClickAt(box, kBoxCancel.x, kBoxCancel.y);
+    ASSERT_NO_FATAL_FAILURE(Answer(box, kBoxCancel));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); }, kBound));
     size_t ticks = CountStarting(UpdateCalls(install_), "GetTasksState");
     EXPECT_TRUE(WaitUntil([&] { return CountStarting(UpdateCalls(install_), "GetTasksState") >= ticks + 2; }, kBound))
@@ -381,7 +393,7 @@ TEST_F(UpdateDialog, CloseDuringADownload_AsksFirst_AndUpToDateClosesAtOnce)
     ClickAt(dialog, kCloseCentre.x, kCloseCentre.y);
     box = question();
     ASSERT_NE(nullptr, box);
-    ClickAt(box, kBoxOk.x, kBoxOk.y);
+    ASSERT_NO_FATAL_FAILURE(Answer(box, kBoxOk));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, kBound));
     EXPECT_EQ(1u, CountStarting(UpdateCalls(install_), "DozUpdateCancel"));
     EXPECT_EQ(0u, CountStarting(UpdateCalls(install_), "DozApplyUpdate"));

@@ -17,6 +17,7 @@
 #include "UpdateLibrary.h"
 #include "core/DuiSystem.h"
 #include "records/UpdateRecords.h"
+#include "window/DlgBase.h"
 
 namespace {
 
@@ -218,8 +219,10 @@ void CCheckUpdate::OnRetry() {
     StartCheck();
 }
 
+// The question is owned by the update dialog: the dialog stands topmost, and a box of no owner
+// would open beneath it, out of the user's sight and reach.
 BOOL CCheckUpdate::AskToCancel() {
-    return DuiSystem::DuiMessageBox(nullptr, L"您确定要取消更新吗？新版本会有更好的体验哦！", L"退出提示",
+    return DuiSystem::DuiMessageBox(dialog_.GetWindow(), L"您确定要取消更新吗？新版本会有更好的体验哦！", L"退出提示",
                                     kQuestion) == IDOK;
 }
 

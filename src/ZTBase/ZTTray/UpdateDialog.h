@@ -24,6 +24,8 @@ public:
     // version into it. FALSE when the skin has no such dialog.
     BOOL Create(CDlgBase* mainDialog, const CString& currentVersion);
     BOOL Exists() const { return dialog_ != nullptr; }
+    // The dialog's window object, or null before Create.
+    CDlgBase* GetWindow() const { return dialog_; }
     void Show();
     void Hide();
     int GetState() const { return state_; }
