@@ -20,7 +20,18 @@ using namespace zt::test;
 
 namespace {
 
+// A drawing that walks every tile or glyph of these controls takes minutes of this thread's time;
+// the bounded one a fraction of a second. The thread's own time, not the clock's, so that other
+// work on a loaded machine does not count against it.
 const DWORD kHangGuardMs = 10000;
+
+DWORD ThreadMs() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    ULARGE_INTEGER k{{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+    ULARGE_INTEGER u{{user.dwLowDateTime, user.dwHighDateTime}};
+    return DWORD((k.QuadPart + u.QuadPart) / 10000);
+}
 const COLORREF kBackground = RGB(10, 20, 30);
 
 COLORREF Digit(int i) {
@@ -134,11 +145,11 @@ TEST_F(DrawBounds, APictureTiledOverAHugeDialogPaintsItsPatternAtOnce) {
     ASSERT_TRUE(dot->SetImage(scratch_.Path(L"dot.bmp").c_str()));
     ASSERT_TRUE(checker->SetImage(scratch_.Path(L"checker.bmp").c_str()));
 
-    DWORD start = GetTickCount();
+    DWORD start = ThreadMs();
     PaintWindow();
     Canvas canvas(2000, 2000);
     canvas.Draw(dot);
-    EXPECT_LT(GetTickCount() - start, kHangGuardMs) << "four million tiles are one fill";
+    EXPECT_LT(ThreadMs() - start, kHangGuardMs) << "four million tiles are one fill";
     for (CPoint point : {CPoint(0, 0), CPoint(999, 1001), CPoint(1999, 1999)}) {
         EXPECT_TRUE(Near(canvas.At(point.x, point.y), kRed)) << point.x << "," << point.y;
     }
@@ -170,12 +181,12 @@ TEST_F(DrawBounds, AnImageStringOfAMillionGlyphsDrawsOnlyThoseInsideIt) {
     for (int i = 0; i < 1000000; ++i) {
         digits += wchar_t(L'0' + (i * 7 + 3) % 10);
     }
-    DWORD start = GetTickCount();
+    DWORD start = ThreadMs();
     text->SetControlTitle(digits.c_str());
     PaintWindow();
     Canvas canvas(200, 100);
     canvas.Draw(text);
-    EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+    EXPECT_LT(ThreadMs() - start, kHangGuardMs);
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(Near(canvas.At(10 + 6 * i + 3, 14), Digit((i * 7 + 3) % 10))) << "glyph " << i;
     }
@@ -198,12 +209,12 @@ TEST_F(DrawBounds, ATextOfARunawayLengthIsMeasuredAndDrawnOnlyAsFarAsItCanBeSeen
     while (words.size() < 65536 - 5) {
         words += L"word\n";
     }
-    DWORD start = GetTickCount();
+    DWORD start = ThreadMs();
     text->SetControlTitle(words.c_str());
     PaintWindow();
     Canvas canvas(300, 200);
     canvas.Draw(text);
-    EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+    EXPECT_LT(ThreadMs() - start, kHangGuardMs);
     // 13,107 lines of 12-pixel text; what a person could scroll through is a bounded number of
     // the control's own heights.
     EXPECT_LE(text->GetContentHeight(), 40 * 100);
