@@ -1,9 +1,10 @@
-// Skins that ask for more paint caches than the process can hold, built at test time: huge picture
+// Skins that ask for more paint caches than the process can hold, built at test time: picture
 // buttons stacked on one spot, a dialog of more controls than the caches' budget, and a dialog of
 // many controls in a process whose GDI objects are nearly all taken. Each dialog is shown,
 // painted and removed within bounds of memory and GDI objects, still shows its buttons' pictures,
 // and the refusal is written to the toolkit log.
-// Controls of the large dialog: ZT_PAINT_CONTROLS (scripts/robust runs 102,400).
+// Controls of the large dialog: ZT_PAINT_CONTROLS (scripts/robust runs 102,400); the huge buttons
+// stacked: ZT_PAINT_HUGE_BUTTONS (scripts/robust runs 8).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,6 +20,7 @@
 #include "MutationKit.h"
 #include "SystemScope.h"
 #include "TestKit.h"
+#include "control/ControlBase.h"
 #include "core/ControlCount.h"
 #include "core/PaintCacheBudget.h"
 #include "window/DlgBase.h"
@@ -66,10 +68,38 @@ std::string StripBmp() {
     return bytes;
 }
 
-std::string ButtonXml(int left, int top, int size) {
-    return "<button image=\"image\\strip.bmp\" pos=\"" + std::to_string(left) + "," + std::to_string(top) + "," +
-           std::to_string(left + size) + "," + std::to_string(top + size) + "\"/>";
+std::string ButtonXml(int left, int top, int size, const std::string& name = "") {
+    std::string named = name.empty() ? std::string() : " name=\"" + name + "\"";
+    return "<button" + named + " image=\"image\\strip.bmp\" pos=\"" + std::to_string(left) + "," +
+           std::to_string(top) + "," + std::to_string(left + size) + "," + std::to_string(top + size) + "\"/>";
 }
+
+// The stacked picture buttons: how many, their size, and the bytes the kept caches may hold. Small
+// ones under a small budget show it in a second; ZT_PAINT_HUGE_BUTTONS buttons of 2000 x 2000 under
+// the process's own budget (scripts/robust runs 8) take seconds a paint under Wine.
+struct Stack {
+    int buttons;
+    int size;
+    long long budget;
+};
+
+Stack StackedButtons() {
+    const char* text = std::getenv("ZT_PAINT_HUGE_BUTTONS");
+    const int huge = text && *text ? std::atoi(text) : 0;
+    if (huge > 0) return {huge, 2000, (long long)PaintCacheBudget::kMaxBytes};
+    // Four cells of 300 x 300 make a cache of 1.4 MB: the budget keeps two.
+    return {24, 300, 3ll << 20};
+}
+
+// The budget's byte limit while it lives.
+class ByteLimit {
+public:
+    explicit ByteLimit(long long bytes) : before_(PaintCacheBudget::Instance().SetByteLimit(bytes)) {}
+    ~ByteLimit() { PaintCacheBudget::Instance().SetByteLimit(before_); }
+
+private:
+    long long before_;
+};
 
 // The highest private byte count seen while it runs.
 class PeakMemory {
@@ -177,34 +207,52 @@ protected:
     std::unique_ptr<SystemScope> scope_;
 };
 
-TEST_F(PaintBudget, StackedHugePictureButtonsKeepTheirCachesWithinTheBudgetAndStillPaint) {
-    // Each button's cache is four cells of 2000 x 2000: 64 MB, 512 MB for all of them. Every paint
-    // draws those past the budget again, each taking seconds under Wine: few of them.
-    const int kButtons = 8, kSize = 2000;
+TEST_F(PaintBudget, StackedPictureButtonsKeepTheirCachesWithinTheBudgetAndThoseBeyondStillPaint) {
+    const Stack stack = StackedButtons();
+    const long long cacheBytes = 4ll * stack.size * stack.size * 4;  // four cells, 4 bytes a pixel
+    // The top button, drawn last and past the budget, is disabled: its grey face shows only when it
+    // is drawn itself, not the faces of those below.
     std::string body;
-    for (int i = 0; i < kButtons; ++i) body += ButtonXml(0, 0, kSize);
-    WriteDialog(kSize, kSize, body);
+    for (int i = 0; i < stack.buttons; ++i) body += ButtonXml(0, 0, stack.size, "b" + std::to_string(i));
+    body.insert(body.size() - 2, " disable=\"1\"");
+    WriteDialog(stack.size, stack.size, body);
     StartSystem();
+    ByteLimit limit(stack.budget);
     PaintCacheBudget& budget = PaintCacheBudget::Instance();
 
     PeakMemory peak;
     const long long before = zt::robust::PrivateBytes();
-    const DWORD start = GetTickCount();
     CDlgBase* dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    // Deep inside the stretched middle of the top button's normal frame.
-    // The dialog covers the screen, pointer and all: the top button may show its hover frame.
-    Paint(dialog);
-    uint32_t shown = AwaitClientPixel(
-        dialog->GetSafeHwnd(), 300, 300, [](uint32_t c) { return c == kFrames[0] || c == kFrames[1]; }, kBound);
-    EXPECT_TRUE(shown == kFrames[0] || shown == kFrames[1]) << std::hex << shown;
+    // A control past the budget is drawn again on every paint.
+    const int middle = stack.size / 2;
+    for (int paint = 0; paint < 2; ++paint) {
+        Paint(dialog);
+        uint32_t shown = AwaitClientPixel(dialog->GetSafeHwnd(), middle, middle, kFrames[3], kBound);
+        EXPECT_EQ(kFrames[3], shown) << "paint " << paint << ": " << std::hex << shown;
+    }
     const long long grown = peak.Stop() - before;
-    const DWORD took = GetTickCount() - start;
 
-    EXPECT_LE(budget.KeptBytes(), (long long)PaintCacheBudget::kMaxBytes);
-    EXPECT_LT(budget.KeptCaches(), kButtons);
-    EXPECT_LT(grown, 448ll << 20) << "grew by " << (grown >> 20) << " MB";
-    EXPECT_LT(took, kBound * 15) << "a paint of the buttons took " << took << " ms";
+    // What the buttons hold after the paints: those within the budget their caches, the others none.
+    int held = 0;
+    long long heldBytes = 0;
+    for (int i = 0; i < stack.buttons; ++i) {
+        CControlBase* button = dialog->FindControl(CString((L"b" + std::to_wstring(i)).c_str()));
+        ASSERT_NE(button, nullptr) << i;
+        if (button->GetCacheDC().GetSafeHdc() != nullptr) {
+            ++held;
+            heldBytes += 4ll * button->GetCacheSize().cx * button->GetCacheSize().cy;
+        }
+    }
+    EXPECT_GE(held, 1);
+    EXPECT_LT(held, stack.buttons);
+    EXPECT_LE(heldBytes, stack.budget);
+    EXPECT_EQ(held, budget.KeptCaches());
+    EXPECT_EQ(heldBytes, budget.KeptBytes());
+    EXPECT_EQ(0, budget.LentCaches());
+    // The caches held and one made for a paint, the picture's look, the window: far less than a
+    // cache for every button.
+    EXPECT_LT(grown, stack.budget + cacheBytes * stack.buttons / 2) << "grew by " << (grown >> 20) << " MB";
     EXPECT_TRUE(Logged("Paint caches hold"));
 
     DuiSystem::Instance()->RemoveDuiDialog(dialog);

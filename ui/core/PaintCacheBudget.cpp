@@ -22,7 +22,7 @@ BOOL PaintCacheBudget::Keep(long long bytes) {
     {
         DuiLockGuard guard(lock_);
         bool waiting = failures_ > 0 && GetTickCount() - lastFailure_ < DWORD(kRetryMs);
-        if (!waiting && keptCaches_ < maxCaches_ && keptBytes_ + bytes <= kMaxBytes) {
+        if (!waiting && keptCaches_ < maxCaches_ && keptBytes_ + bytes <= maxBytes_) {
             keptBytes_ += bytes;
             ++keptCaches_;
             return TRUE;
@@ -58,7 +58,7 @@ void PaintCacheBudget::Release(long long bytes) {
     keptBytes_ -= bytes;
     --keptCaches_;
     // Told again when the budget fills up once more after most of it was given back.
-    if (keptBytes_ <= kMaxBytes / 2 && keptCaches_ <= maxCaches_ / 2) {
+    if (keptBytes_ <= maxBytes_ / 2 && keptCaches_ <= maxCaches_ / 2) {
         refusing_ = false;
     }
 }
@@ -90,6 +90,13 @@ void PaintCacheBudget::Failed(long long bytesAsked) {
                         L"Create paint cache of %lld bytes failed with %d caches kept: no more are kept, and none "
                         L"is made for a second",
                         bytesAsked, heldCaches);
+}
+
+long long PaintCacheBudget::SetByteLimit(long long bytes) {
+    DuiLockGuard guard(lock_);
+    long long before = maxBytes_;
+    maxBytes_ = bytes;
+    return before;
 }
 
 long long PaintCacheBudget::KeptBytes() const {

@@ -49,6 +49,10 @@ public:
     long Refused() const;
     long Failures() const;
 
+    // For tests only: the bytes the kept caches may hold (kMaxBytes otherwise), so that a few
+    // small controls fill the budget. Answers the limit it replaces.
+    long long SetByteLimit(long long bytes);
+
 private:
     PaintCacheBudget() = default;
 
@@ -56,6 +60,7 @@ private:
     long long keptBytes_ = 0;
     int keptCaches_ = 0;
     int lent_ = 0;
+    long long maxBytes_ = kMaxBytes;
     int maxCaches_ = kMaxCaches;
     bool refusing_ = false;  // the refusal has been told
     long refused_ = 0;
