@@ -11,8 +11,11 @@
 #include "CppSQLite3Exception.h"
 #include "PageCodec.h"
 #include "SchemeReference.h"
+#include "CodecTestKit.h"
 #include "TempFolder.h"
 
+using codec_test::Contains;
+using codec_test::ThrownCode;
 using ref::Bytes;
 
 namespace {
@@ -62,11 +65,6 @@ std::string ReadNote(const std::wstring& path, const std::string& password, int 
     return Note(db, "main", id);
 }
 
-bool Contains(const Bytes& haystack, const std::string& needle)
-{
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
-}
-
 // The file decrypted page by page by the reference, as a plain database SQLite reads alone.
 std::string NoteOfReferenceDecryption(TempFolder& temp, const std::wstring& path, const std::string& password,
                                       int pageSize, int id)
@@ -76,17 +74,6 @@ std::string NoteOfReferenceDecryption(TempFolder& temp, const std::wstring& path
     std::wstring plainPath = temp.Path(L"decrypted.db");
     WriteBytes(plainPath, ref::DecryptWholeFile(ref::DatabaseKey(password), file, uint32_t(pageSize)));
     return ReadNote(plainPath, "", id);
-}
-
-template <typename Action>
-int ThrownCode(Action action)
-{
-    try {
-        action();
-    } catch (const CppSQLite3Exception& e) {
-        return e.errorCode() & 0xFF;
-    }
-    return 0;
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 #include "CppSQLite3Exception.h"
 #include "PageCodec.h"
 #include "SchemeReference.h"
+#include "CodecTestKit.h"
 #include "TempFolder.h"
 
+using codec_test::Contains;
+using codec_test::ThrownCode;
 using ref::Bytes;
 
 namespace {
@@ -48,24 +51,6 @@ std::string ReadNote(const std::wstring& path, const std::string& password, int 
         Key(db, password);
     CppSQLite3Query query = db.execQuery("select info from notes where id=" + std::to_string(id));
     return query.eof() ? std::string() : query.getStringField(0);
-}
-
-bool Contains(const Bytes& haystack, const std::string& needle)
-{
-    Bytes bytes(needle.begin(), needle.end());
-    return std::search(haystack.begin(), haystack.end(), bytes.begin(), bytes.end()) != haystack.end();
-}
-
-// Runs `action` and gives the code of the CppSQLite3Exception it throws (0 for none).
-template <typename Action>
-int ThrownCode(Action action)
-{
-    try {
-        action();
-    } catch (const CppSQLite3Exception& e) {
-        return e.errorCode() & 0xFF;
-    }
-    return 0;
 }
 
 } // namespace
