@@ -1,13 +1,15 @@
 // A writer of the encrypted rules database that dies anywhere in its transactions (page sizes 512,
-// 4096 and 65536; the rollback journal deleted, truncated or kept at each commit). The files it
-// leaves are opened first without the key and then with a wrong one: each must fail as not a
-// database and leave the database and its journal byte for byte as they were. Then the key must
-// find the database whole, holding what its last committed transaction left.
+// 4096 and 65536; the rollback journal deleted, truncated or kept at each commit), the last of
+// which changes the key. The files it leaves are opened first without a key, then with a wrong
+// one and with the key the last committed transaction did not leave: each must fail as not a
+// database and leave the database and its journal byte for byte as they were. Then the key of the
+// last committed transaction must find the database whole, holding what that transaction left.
 //
 // A crash is the two files as they are on disk right after the n-th write, truncation or deletion
 // that reaches them (n drawn at random), copied at that moment by a layer between SQLite and the
 // page codec. The first round of each kind dies while the journal is hot and the database already
-// half written, the case that matters most; the others anywhere.
+// half written, the case that matters most, the second the same way in the key change; the others
+// anywhere.
 //
 // Rounds of each kind: ZT_CRASH_ROUNDS (scripts/robust runs many), else 2. Seed: ZT_ROBUST_SEED
 // (28 when unset); a failure names the seed, the kind, the round and the event.
@@ -32,6 +34,7 @@ using Bytes = std::vector<uint8_t>;
 
 const std::string kPassword = "QW.TalSem518";
 const std::string kWrongPassword = "QW.TalSem519";
+const std::string kNewPassword = "QW.TalSem520";
 
 int EnvNumber(const char* name, int fallback)
 {
@@ -230,14 +233,19 @@ const char* LayerVfs()
 
 std::string RuleText(int id) { return u8"阻止修改注册表 " + std::to_string(id) + std::string(150, 'r'); }
 
-// Transactions of every shape: rows grown (pages split, the file grows), deleted, added, shrunk.
+// Transactions of every shape: rows grown (pages split, the file grows), deleted, added, shrunk,
+// and every page written again under a new key.
 const char* const kTransactions[] = {
     "update rules set info = 'grown ' || info || info",
     "delete from rules where id % 4 = 1",
     "insert into rules select id + 100000, 'added ' || info from rules where id % 4 = 2",
     "update rules set info = substr(info, 1, 40) where id % 2 = 0",
+    "pragma rekey='QW.TalSem520'",
 };
 const int kTransactionCount = int(sizeof(kTransactions) / sizeof(kTransactions[0]));
+
+// The key the database has once `transactions` of them have committed.
+const std::string& KeyAfter(int transactions) { return transactions < kTransactionCount ? kPassword : kNewPassword; }
 
 struct Kind {
     int pageSize;
@@ -371,16 +379,21 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
             RunWriter(path, kind, &states);
             const std::vector<EventRecord> events = g_watch.events;
             ASSERT_EQ(size_t(kTransactionCount + 1), states.size());
-            std::vector<int> halfWritten;
+            std::vector<int> halfWritten, halfRekeyed;
             for (size_t i = 0; i < events.size(); ++i) {
-                if (events[i].journalHot && events[i].databaseWritten)
+                if (events[i].journalHot && events[i].databaseWritten) {
                     halfWritten.push_back(int(i) + 1);
+                    if (events[i].transaction == kTransactionCount)
+                        halfRekeyed.push_back(int(i) + 1);
+                }
             }
-            ASSERT_FALSE(halfWritten.empty()) << Describe(kind) << ": the database is never written while the journal is hot";
+            ASSERT_FALSE(halfRekeyed.empty()) << Describe(kind) << ": the database is never written while the journal is hot";
 
             std::mt19937 rng(seed * 131u + unsigned(size.pageSize) + unsigned(mode.journalMode[0]));
             for (int round = 0; round < rounds; ++round) {
-                const int at = round == 0 ? halfWritten[rng() % halfWritten.size()] : int(rng() % events.size()) + 1;
+                const int at = round == 0   ? halfWritten[rng() % halfWritten.size()]
+                               : round == 1 ? halfRekeyed[rng() % halfRekeyed.size()]
+                                            : int(rng() % events.size()) + 1;
                 const EventRecord& event = events[size_t(at) - 1];
                 SCOPED_TRACE(Describe(kind) + ", round " + std::to_string(round) + ", event " + std::to_string(at) +
                              " of " + std::to_string(events.size()) + ", seed " + std::to_string(seed));
@@ -395,20 +408,27 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
                 ++tried;
                 hot += IsHot(crashJournal);
 
-                for (const std::string& password : {std::string(), kWrongPassword}) {
+                // The last committed state: the one before the transaction running at the crash
+                // until it has written the database and its journal is no longer hot.
+                const bool committed = event.databaseWritten && !event.journalHot;
+                const int last = committed ? event.transaction : event.transaction - 1;
+                const std::string& key = KeyAfter(last);
+                std::vector<std::string> refused{std::string(), kWrongPassword};
+                // A journal that is never synced cannot show that its page 1 record is whole: there
+                // the key the database's page 1 is already under is let through as well.
+                if (std::string(kind.synchronous) != "off")
+                    refused.push_back(key == kPassword ? kNewPassword : kPassword);
+                for (const std::string& password : refused) {
                     EXPECT_EQ(SQLITE_NOTADB, FailureOf(path, password)) << "key '" << password << "'";
                     EXPECT_TRUE(crashDatabase == ReadState(path)) << "the database was changed, key '" << password << "'";
                     EXPECT_TRUE(crashJournal == ReadState(path + L"-journal"))
                         << "the journal was changed, key '" << password << "'";
                 }
-                // The last committed state: the one before the transaction running at the crash
-                // until it has written the database and its journal is no longer hot.
-                const bool committed = event.databaseWritten && !event.journalHot;
-                const std::string& expected = states[size_t(committed ? event.transaction : event.transaction - 1)];
+                const std::string& expected = states[size_t(last)];
                 try {
                     CppSQLite3DB db;
                     db.open(Utf8(path));
-                    db.key(kPassword.data(), int(kPassword.size()));
+                    db.key(key.data(), int(key.size()));
                     EXPECT_EQ("ok", std::string(db.execQuery("pragma integrity_check").getStringField(0)));
                     EXPECT_TRUE(expected == Content(db.handle())) << "the content is not the last committed state";
                 } catch (const CppSQLite3Exception& e) {

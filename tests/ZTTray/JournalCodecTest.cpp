@@ -240,9 +240,10 @@ std::vector<uint32_t> JournalledPages(const Bytes& journal)
 // A crash while the key is being changed leaves pages written with the new key in the database,
 // page 1 among them, and their images under the old key in the journal. The old key reads page 1
 // in the journal though not in the database: it plays the journal back and finds the database as
-// it was. (Made here from a crash of an update that grows the rows, page 1 with them, by writing
+// it was. The new key reads page 1 in the database but not the journal's images: it is refused
+// and leaves both files as they are, where playing back would write its garbled images. (Made here from a crash of an update that grows the rows, page 1 with them, by writing
 // every journalled page of the database again under the new key.)
-TEST(JournalCodec, HotJournalOfAKeyChangeIsPlayedBackWithTheOldKey)
+TEST(JournalCodec, HotJournalOfAKeyChangeIsPlayedBackWithTheOldKeyAndRefusedToTheNew)
 {
     const Layout layout{4096, 900};
     const std::string newPassword = "new password";
@@ -266,9 +267,12 @@ TEST(JournalCodec, HotJournalOfAKeyChangeIsPlayedBackWithTheOldKey)
     WriteBytes(path, crash.database);
     WriteBytes(path + L"-journal", crash.journal);
 
-    EXPECT_EQ(SQLITE_NOTADB, FailureOf(path, "", SQLITE_OPEN_READWRITE));
-    EXPECT_TRUE(crash.database == ReadBytes(path)) << "the database was changed";
-    EXPECT_TRUE(crash.journal == ReadBytes(path + L"-journal")) << "the journal was changed";
+    for (const std::string& password : {std::string(), newPassword}) {
+        EXPECT_EQ(SQLITE_NOTADB, FailureOf(path, password, SQLITE_OPEN_READWRITE)) << "key '" << password << "'";
+        EXPECT_TRUE(crash.database == ReadBytes(path)) << "the database was changed, key '" << password << "'";
+        EXPECT_TRUE(crash.journal == ReadBytes(path + L"-journal"))
+            << "the journal was changed, key '" << password << "'";
+    }
     ExpectOriginalRows(path, kPassword, layout);
     EXPECT_TRUE(original == ReadBytes(path));
 }

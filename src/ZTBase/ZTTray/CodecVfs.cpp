@@ -745,8 +745,16 @@ int CodecPragma(CodecFile* f, char** args) {
     return ConnectionPragma(f, name, args[2], args);
 }
 
+// A file control of this layer's own: it answers with the layer's file, also below other layers
+// stacked over this one (which pass file controls they do not know down).
+const int kFileControlCodecFile = 0x5A540001;
+
 int CodecFileControl(sqlite3_file* file, int op, void* arg) {
     CodecFile* f = Codec(file);
+    if (op == kFileControlCodecFile) {
+        *static_cast<sqlite3_file**>(arg) = file;
+        return SQLITE_OK;
+    }
     if (op == SQLITE_FCNTL_PRAGMA) {
         int rc = CodecPragma(f, static_cast<char**>(arg));
         if (rc != SQLITE_NOTFOUND) return rc;
@@ -880,27 +888,33 @@ const sqlite3_io_methods kJournalMethods = {
 // page image with the connection's key and checks SQLite's checksum over it: with no key or a
 // wrong one every checksum fails, SQLite takes the first failure for the end of the journal,
 // deletes the journal and leaves the half-written transaction in the database. Such an open is
-// therefore allowed only to a connection that reads page 1 either in the journal (its image from
-// before the transaction: after a crash while the key was being changed, only the old key reads
-// it) or in the database; any other connection gets SQLITE_NOTADB before SQLite has locked,
-// played back or deleted anything, and both files stay as they are for a connection with the
-// key. Either is enough, so that the key is never refused: the record of page 1 found may be one
-// cut short by the crash, its image still that of an older transaction (a journal kept at commit
-// is overwritten in place), while page 1 in the database is then still the one from before.
+// therefore allowed only to a connection that reads page 1 as the playback will find it. SQLite
+// writes a segment's record count only after syncing its records, and writes the database only
+// after that: a record of page 1 under a count is whole and is what the playback writes back, so
+// only a key that reads it may play the journal back (after a crash while the key was being
+// changed, that is the old key, not the new one the database's page 1 may already be under). A
+// segment without a count (0) is played back as holding no records, the database is then as it
+// was, and its page 1 decides. A journal that is never synced (a count of all ones) has records
+// that a crash may have cut short, its page 1 record possibly still an older transaction's (a
+// journal kept at commit is overwritten in place): there either page 1 is enough, so that the key
+// is never refused. Any other connection gets SQLITE_NOTADB before SQLite has locked, played back
+// or deleted anything, and both files stay as they are for a connection with the key.
 
 const uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 const char kSqliteHeader[16] = "SQLite format 3";  // with its terminating zero
 const uint32_t kKeyCheckBytes = 32;                 // the bytes of page 1 that tell whether a key fits
 
 enum class Page1Image {
-    Found,          // its first bytes are given
+    Counted,        // its first bytes are given, from a record under a written count: it is whole
+    Found,          // its first bytes are given, from a journal that is never synced
     NoPagesBefore,  // the database had no pages when the transaction began: nothing to decrypt
-    NotThere,       // the transaction did not change page 1 (or the journal has no valid header)
+    NotThere,       // the playback does not write page 1 (or the journal has no valid header)
     Cold,           // the journal is empty or its first byte is 0: SQLite will not play it back
 };
 
 // Page 1 as a rollback journal holds it (as it was when the transaction began), following the
-// segments from the start as SQLite's playback does.
+// segments from the start and reading each one's records as SQLite's playback of a hot journal
+// does: as many as its count says, none when the count is 0, all up to the end when it is all ones.
 Page1Image FindPage1Image(sqlite3_file* journal, uint8_t head[kKeyCheckBytes]) {
     const sqlite3_io_methods* io = journal->pMethods;
     sqlite3_int64 size = 0;
@@ -913,13 +927,15 @@ Page1Image FindPage1Image(sqlite3_file* journal, uint8_t head[kKeyCheckBytes]) {
             memcmp(header, kJournalMagic, sizeof(kJournalMagic)) != 0)
             break;
         if (at == 0 && segment.maxPage == 0) return Page1Image::NoPagesBefore;
+        const uint32_t count = LoadBe32(header + 8);
+        if (count == 0) break;
         const sqlite3_int64 end = std::min(segment.end, size);
         for (sqlite3_int64 record = segment.first; record + segment.recordSize <= end; record += segment.recordSize) {
             uint8_t number[4];
             if (io->xRead(journal, number, 4, record) != SQLITE_OK) return Page1Image::NotThere;
             if (LoadBe32(number) != 1) continue;
-            bool read = io->xRead(journal, head, int(kKeyCheckBytes), record + 4) == SQLITE_OK;
-            return read ? Page1Image::Found : Page1Image::NotThere;
+            if (io->xRead(journal, head, int(kKeyCheckBytes), record + 4) != SQLITE_OK) return Page1Image::NotThere;
+            return count == 0xFFFFFFFFu ? Page1Image::Found : Page1Image::Counted;
         }
         if (segment.end == kOpenEnd) break;
         at = (segment.end + segment.sectorSize - 1) / segment.sectorSize * segment.sectorSize;
@@ -941,6 +957,8 @@ bool MayPlayBack(const CodecFile* database, sqlite3_file* journal) {
     case Page1Image::Cold:
     case Page1Image::NoPagesBefore:
         return true;
+    case Page1Image::Counted:
+        return ReadsAsHeader(database->keys, head);
     case Page1Image::Found:
         if (ReadsAsHeader(database->keys, head)) return true;
         break;
@@ -1170,8 +1188,13 @@ int CodecVfs::Register() {
 int CodecVfs::FindFile(sqlite3* db, const char* schema, sqlite3_file** file) {
     *file = nullptr;
     if (!db) return SQLITE_MISUSE;
-    if (sqlite3_file_control(db, schema ? schema : "main", SQLITE_FCNTL_FILE_POINTER, file) != SQLITE_OK)
-        return SQLITE_ERROR;
+    schema = schema ? schema : "main";
+    sqlite3_file* own = nullptr;
+    if (sqlite3_file_control(db, schema, kFileControlCodecFile, &own) == SQLITE_OK && IsCodecFile(own)) {
+        *file = own;
+        return SQLITE_OK;
+    }
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, file) != SQLITE_OK) return SQLITE_ERROR;
     return SQLITE_OK;
 }
 

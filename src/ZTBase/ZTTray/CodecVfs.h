@@ -17,8 +17,9 @@ public:
     // Registers the layer as the default VFS; later calls do nothing. Returns an SQLite code.
     static int Register();
 
-    // The database file of a connection's schema ("main" when null), when it goes through this
-    // layer. Fails with SQLITE_ERROR for a schema the connection does not have.
+    // The database file of a connection's schema ("main" when null): this layer's own file when it
+    // goes through this layer, also under another layer stacked over it. Fails with SQLITE_ERROR
+    // for a schema the connection does not have.
     static int FindFile(sqlite3* db, const char* schema, sqlite3_file** file);
     static bool IsCodecFile(sqlite3_file* file);
 
