@@ -2,8 +2,8 @@
 // (solid-colour strips, so one pixel tells the look): the dotted focus mark, each step of a
 // button's fade, the picture's fitting modes, the progress bar's value text and its busy run; a
 // text that fits leaves the wheel alone; radio groups settled at load; a check box pressed and
-// dragged away keeps its state; texts in a shown dialog look as GDI+ draws them. The input comes as
-// real window messages to a dialog under Wine.
+// dragged away keeps its state; a separator entry shows its title; texts in a shown dialog look as
+// GDI+ draws them. The input comes as real window messages to a dialog under Wine.
 #include "control/CheckButton.h"
 #include "ControlTestKit.h"
 #include "window/DlgBase.h"
@@ -544,6 +544,33 @@ TEST_F(BasicControlLooks, AnyCheckChangeResetsTheRestOfTheGroupHoveredMembersToo
     EXPECT_FALSE(radioB->GetCheck());
     EXPECT_FALSE(entryB->GetCheck());
     EXPECT_TRUE(entryC->GetCheck());
+}
+
+// A separator entry shows its title as any entry does; without one it leaves the background as it
+// was (it has no image for a line here). The entries name no font face and the dialog's skin none
+// either: titles fall back to an installed face as the other controls' texts do.
+TEST_F(BasicControlLooks, EntriesShowTheirTitlesSeparatorsToo) {
+    ASSERT_NE(Open(L"<menuitem name=\"sep.titled\" separator=\"1\" title=\"Tools\" pos=\"10,10,150,40\"/>"
+                   L"<menuitem name=\"sep.bare\" separator=\"1\" pos=\"10,50,150,80\"/>"
+                   L"<menuitem name=\"entry\" title=\"Tools\" pos=\"10,90,150,120\"/>"),
+              nullptr);
+    const struct {
+        const wchar_t* name;
+        bool titled;
+    } cases[] = {{L"sep.titled", true}, {L"sep.bare", false}, {L"entry", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        CMenuItem* entry = Find<CMenuItem>(c.name);
+        ASSERT_NE(entry, nullptr);
+        Draw(entry);
+        CRect rect = entry->GetRect();
+        int marked = rect.Width() * rect.Height() - CountNear(rect, kBackgroundRgb);
+        if (c.titled) {
+            EXPECT_GT(marked, 20) << "the title's pixels";
+        } else {
+            EXPECT_EQ(marked, 0);
+        }
+    }
 }
 
 }  // namespace

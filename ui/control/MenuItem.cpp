@@ -5,7 +5,7 @@
 #include "control/LookCells.h"
 #include "control/LookState.h"
 #include "control/MenuHost.h"
-#include "core/DuiSystem.h"
+#include "control/TextDrawing.h"
 
 namespace {
 
@@ -308,23 +308,11 @@ void CMenuItem::DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int
     }
 }
 
-std::shared_ptr<Gdiplus::Font> CMenuItem::TitleFont(const CString& face, int size, int style) {
-    auto make = [&] {
-        Gdiplus::FontFamily family(face);
-        return new Gdiplus::Font(&family, Gdiplus::REAL(size), style, Gdiplus::UnitPixel);
-    };
-    DuiSystem* system = DuiSystem::Instance();
-    if (system == nullptr) {
-        return std::shared_ptr<Gdiplus::Font>(make());
-    }
-    return system->GetSkinCache().Font(face, size, style | 0x100, make);   // apart from the controls' fonts
-}
-
 void CMenuItem::DrawCellTitle(Gdiplus::Graphics& graphics, int cell, int cx, int cy) {
     if (title_.IsEmpty()) {
         return;
     }
-    std::shared_ptr<Gdiplus::Font> font = TitleFont(fontFace_, fontSize_, fontStyle_);
+    std::shared_ptr<Gdiplus::Font> font = ControlLooks::MakeFont(*this);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
     static const Gdiplus::StringAlignment kAligns[] = {

@@ -64,9 +64,6 @@ public:
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
 
-    // The font of menu titles of that face, pixel size and style, shared while the skin lasts.
-    static std::shared_ptr<Gdiplus::Font> TitleFont(const CString& face, int size, int style);
-
 protected:
     static const AttributeTable& Attributes();
 

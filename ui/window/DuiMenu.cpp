@@ -7,6 +7,7 @@
 #include "control/ControlTree.h"
 #include "control/MenuItem.h"
 #include "control/Area.h"
+#include "control/TextDrawing.h"
 #include "core/TextExtent.h"
 
 #include <algorithm>
@@ -251,7 +252,7 @@ void CDuiMenu::IncludeMenuXml(const CString& xmlName) {
 // ---- entries made in code ----
 
 CMenuItem* CDuiMenu::NewItem(const CString& title, UINT id, BOOL checkEntry) {
-    std::shared_ptr<Gdiplus::Font> font = CMenuItem::TitleFont(fontFace_, fontSize_, fontStyle_);
+    std::shared_ptr<Gdiplus::Font> font = ControlLooks::MakeFont(fontFace_, fontSize_, fontStyle_);
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
