@@ -1,8 +1,8 @@
 // The rich edit in a dialog under Wine, driven by posted window messages as the system sends
 // them: keys typed through the keyboard layout and characters routed from the dialog read back
 // from the text services, Ctrl shortcuts that type nothing and a paste from the clipboard, Enter
-// by "wantreturn" and "wantctrlreturn", the text change reaching the dialog's window as
-// WM_NOTIFY, a skin file read with its length, the frame seen through the text area in the
+// by "wantreturn" and "wantctrlreturn", only notifications with a header reaching the dialog's
+// window as WM_NOTIFY, a skin file read with its length, the frame seen through the text area in the
 // window's own pixels, the looks and reports under the mouse and the focus (with the caret the
 // thread shows), the switches as the text services apply them (password, read-only, alignment,
 // the maximum length they are given, a requested resize), and the operations through the real
@@ -280,21 +280,31 @@ TEST_F(RichEdit, ASingleLineBoxTakesNoLineBreak) {
     EXPECT_EQ(box->GetLineCount(), 1);
 }
 
-TEST_F(RichEdit, ATextChangeReachesTheDialogWindowAsNotify) {
+// The box asks for no notifications of its own. A text change carries no header and is not
+// passed on even when asked for; a selection change, which carries one, reaches the dialog's
+// window from that window.
+TEST_F(RichEdit, OnlyNotificationsWithAHeaderReachTheDialogWindow) {
     CDuiRichEdit* box = OpenBox();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetEventMask(), 0u) << "nothing is asked for at creation";
     g_notified.clear();
     g_dialogProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordNotify)));
     Focus();
     Keys({'Q'});
     ASSERT_TRUE(HasText(box, L"q"));
+    EXPECT_TRUE(g_notified.empty()) << g_notified.size() << " notifications, the first "
+                                    << (g_notified.empty() ? 0u : g_notified[0].code);
+    box->SetEventMask(ENM_CHANGE | ENM_SELCHANGE);
+    Keys({'R'});
+    ASSERT_TRUE(HasText(box, L"qr"));
     SetWindowLongPtrW(Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialogProc));
-    bool changed = false;
+    bool selection = false;
     for (const Notified& n : g_notified) {
-        changed = changed || (n.code == EN_CHANGE && n.from == Window());
+        EXPECT_NE(n.code, UINT(EN_CHANGE));
+        selection = selection || (n.code == EN_SELCHANGE && n.from == Window());
     }
-    EXPECT_TRUE(changed) << g_notified.size() << " notifications";
+    EXPECT_TRUE(selection) << g_notified.size() << " notifications";
 }
 
 TEST_F(RichEdit, ASkinFileIsReadWithItsLength) {
@@ -878,13 +888,14 @@ TEST_F(RichEdit, ZoomLinksAndTheEventMask) {
     EXPECT_EQ(numerator, 0);
     EXPECT_EQ(inkWidth(), normal);
 
-    DWORD own = box->GetEventMask();
-    EXPECT_EQ(own, DWORD(ENM_CHANGE)) << "the box asks for its text changes";
-    EXPECT_FALSE(box->SetLinkAndDropEvents());
-    EXPECT_EQ(box->GetEventMask(), own | ENM_LINK | ENM_DROPFILES);
-    EXPECT_EQ(box->SetEventMask(0), own | ENM_LINK | ENM_DROPFILES);
+    // Link and dropped-file notifications replace whatever was asked for.
+    EXPECT_EQ(box->GetEventMask(), 0u);
     EXPECT_TRUE(box->SetLinkAndDropEvents());
-    EXPECT_EQ(box->SetEventMask(own), DWORD(ENM_LINK | ENM_DROPFILES));
+    EXPECT_EQ(box->GetEventMask(), DWORD(ENM_LINK | ENM_DROPFILES));
+    EXPECT_FALSE(box->SetLinkAndDropEvents());
+    EXPECT_EQ(box->SetEventMask(ENM_CHANGE | ENM_SELCHANGE), DWORD(ENM_LINK | ENM_DROPFILES));
+    EXPECT_FALSE(box->SetLinkAndDropEvents());
+    EXPECT_EQ(box->SetEventMask(0), DWORD(ENM_LINK | ENM_DROPFILES));
 
     EXPECT_FALSE(box->GetAutoURLDetect());
     EXPECT_TRUE(box->SetAutoURLDetect(TRUE));

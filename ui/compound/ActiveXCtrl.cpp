@@ -26,6 +26,9 @@ CActiveXCtrl::CActiveXCtrl() = default;
 CActiveXCtrl::~CActiveXCtrl() {
     ForgetControl();
     ReleaseAndClear(siteOfSite_);
+    if (accelerators_ != nullptr) {
+        DestroyAcceleratorTable(accelerators_);
+    }
 }
 
 void CActiveXCtrl::ForgetControl() {
@@ -48,6 +51,14 @@ HRESULT CActiveXCtrl::CheckVisibleOwner() const {
         return E_UNEXPECTED;
     }
     return owner_->IsControlVisible() ? S_OK : E_FAIL;
+}
+
+HACCEL CActiveXCtrl::Accelerators() {
+    if (accelerators_ == nullptr) {
+        ACCEL empty = {};
+        accelerators_ = CreateAcceleratorTableW(&empty, 1);
+    }
+    return accelerators_;
 }
 
 void CActiveXCtrl::SetViewObject(IViewObject* view) {
@@ -208,7 +219,8 @@ STDMETHODIMP CActiveXCtrl::OnUIActivate() {
     return S_OK;
 }
 
-// The frame is the dialog's window; the control has no document window and no accelerators.
+// The frame is the dialog's window with a table of one empty accelerator; the control has no
+// document window.
 STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
                                             LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO frameInfo) {
     if (frame == nullptr || document == nullptr || position == nullptr || clip == nullptr ||
@@ -229,8 +241,8 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlac
     frameInfo->cb = sizeof(OLEINPLACEFRAMEINFO);
     frameInfo->fMDIApp = FALSE;
     frameInfo->hwndFrame = DialogWindow();
-    frameInfo->haccel = nullptr;
-    frameInfo->cAccelEntries = 0;
+    frameInfo->haccel = Accelerators();
+    frameInfo->cAccelEntries = 1;
     return S_OK;
 }
 

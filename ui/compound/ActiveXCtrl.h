@@ -134,6 +134,8 @@ private:
     // No owner answers E_UNEXPECTED, a hidden owner E_FAIL; S_OK otherwise.
     HRESULT CheckVisibleOwner() const;
     void DestroyHostWindow();
+    // The accelerator table of one empty entry the frame information carries, made once.
+    HACCEL Accelerators();
 
     LONG refs_ = 1;
     CDuiActiveX* owner_ = nullptr;            // not owned
@@ -141,6 +143,7 @@ private:
     IUnknown* siteOfSite_ = nullptr;          // one reference
     IViewObject* viewObject_ = nullptr;       // one reference
     IOleInPlaceObject* inPlaceObject_ = nullptr;   // one reference (the windowless one when windowless)
+    HACCEL accelerators_ = nullptr;           // owned: the one empty entry handed out with the frame
     BYTE locked_ = 0;
     BYTE focused_ = 0;
     BYTE captured_ = 0;

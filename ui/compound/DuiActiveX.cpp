@@ -303,7 +303,7 @@ void CDuiActiveX::DrawControl(CDC& dc, const CRect& update) {
     }
     RECTL bounds = {rect_.left, rect_.top, rect_.right, rect_.bottom};
     site_->GetViewObject()->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc.GetSafeHdc(),
-                                 &bounds, nullptr, nullptr, 0);
+                                 &bounds, &bounds, nullptr, 0);
 }
 
 // ---- input of a windowless control ----

@@ -148,8 +148,6 @@ void CDuiRichEdit::ApplyHostSettings() {
     host_->SetColor(ToColorRef(textColour_));
     host_->SetMaxLength(maxLength_);
     SetTextFont(fontFace_, fontSize_, fontStyle_ & 1, fontStyle_ & 4, fontStyle_ & 2);
-    // Text changes are reported, so that the dialog learns of them.
-    SendToTextServices(EM_SETEVENTMASK, 0, ENM_CHANGE, nullptr);
 }
 
 // ---- settings the box keeps and passes on to its text host ----

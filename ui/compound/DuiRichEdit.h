@@ -46,7 +46,8 @@ public:
     virtual HRESULT SendToTextServices(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // Whether a change of the text services' view repaints the control.
     virtual BOOL WantViewChange() { return TRUE; }
-    // A notification of the text services, sent on to the owner window as WM_NOTIFY.
+    // A notification of the text services that carries a header, sent on to the owner window as
+    // WM_NOTIFY.
     virtual void ForwardTextNotify(DWORD code, void* data);
 
     // ---- operations: thin calls into the text services (DuiRichEditOps.cpp); without them
@@ -110,7 +111,8 @@ public:
     DWORD GetEventMask();
     // Answers the mask before.
     DWORD SetEventMask(DWORD mask);
-    // Adds link and dropped-file notifications; TRUE when no notification was asked for before.
+    // Asks for link and dropped-file notifications in place of any others; TRUE when none were
+    // asked for before.
     BOOL SetLinkAndDropEvents();
 
     // Formats. The default character format set is read back from the selection into the host,

@@ -223,25 +223,18 @@ HRESULT CDuiRichEdit::SendEnter(LRESULT* result) {
 
 // ---- notifications ----
 
-// The text services' notifications that carry a header go to the owner window as they are; a
-// text change, which carries none, goes with a header of its own.
+// The text services' notifications that carry a header go to the owner window, the header filled
+// in with that window and its control id; those without one, and the box's own resize and
+// input-method ones, stay with the box.
 void CDuiRichEdit::ForwardTextNotify(DWORD code, void* data) {
+    BOOL listed = code >= EN_MSGFILTER && code <= EN_DRAGDROPDONE && code != EN_REQUESTRESIZE &&
+                  code != EN_CORRECTTEXT && code != EN_IMECHANGE;
     HWND owner = GetOwnerHwnd();
-    if (owner == nullptr) {
+    if (!listed || data == nullptr || owner == nullptr) {
         return;
     }
     UINT_PTR id = UINT_PTR(GetWindowLongPtrW(owner, GWLP_ID));
-    BOOL listed = code >= EN_MSGFILTER && code <= EN_DRAGDROPDONE && code != EN_REQUESTRESIZE &&
-                  code != EN_CORRECTTEXT && code != EN_IMECHANGE;
-    NMHDR own = {owner, id, code};
-    NMHDR* header = nullptr;
-    if (listed && data != nullptr) {
-        header = static_cast<NMHDR*>(data);
-        *header = own;
-    } else if (code == EN_CHANGE) {
-        header = &own;
-    }
-    if (header != nullptr) {
-        ::SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(header));
-    }
+    NMHDR* header = static_cast<NMHDR*>(data);
+    *header = {owner, id, code};
+    ::SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(header));
 }

@@ -199,12 +199,12 @@ DWORD CDuiRichEdit::SetEventMask(DWORD mask) {
     return DWORD(Ask(EM_SETEVENTMASK, 0, LPARAM(mask)));
 }
 
-// The notifications the box asked for itself (text changes) stay.
+// Asks for link and dropped-file notifications only; TRUE when none were asked for before.
 BOOL CDuiRichEdit::SetLinkAndDropEvents() {
     if (host_ == nullptr) {
         return FALSE;
     }
-    return SetEventMask(GetEventMask() | ENM_LINK | ENM_DROPFILES) == 0;
+    return SetEventMask(ENM_LINK | ENM_DROPFILES) == 0;
 }
 
 // ---- formats ----

@@ -63,8 +63,7 @@ CString CDuiWebBrowserCtrl::ResolvePageUrl(const CString& url) {
         return url;
     }
     CString rest = url.Mid(lstrlenW(kFileScheme));
-    BOOL relative = rest.Find(L':') < 0 && !rest.IsEmpty() && rest[0] != L'/' && rest[0] != L'\\';
-    return relative ? DuiSystem::GetRootPath() + rest : url;
+    return rest.Find(L':') < 0 ? DuiSystem::GetRootPath() + rest : rest;
 }
 
 BOOL CDuiWebBrowserCtrl::LoadUrl(const CString& url) {

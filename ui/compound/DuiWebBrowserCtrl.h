@@ -21,7 +21,8 @@ public:
     HRESULT Stop();
     BOOL IsBusy(BOOL& busy);
     CString GetLocationURL();
-    // Where a "url" leads: a relative "file://" name into the skin folder, any other text as it is.
+    // Where a "url" leads: "file://" is dropped, and what follows is a name in the skin folder
+    // unless it holds a ":"; any other text as it is.
     static CString ResolvePageUrl(const CString& url);
 
     // CDuiObject:

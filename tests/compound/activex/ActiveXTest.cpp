@@ -49,6 +49,8 @@ struct Fixture {
         clear = reinterpret_cast<VoidFunc>(reinterpret_cast<void*>(GetProcAddress(module, "FixtureClearLog")));
         live = reinterpret_cast<CountFunc>(reinterpret_cast<void*>(GetProcAddress(module, "FixtureLiveObjects")));
         option = reinterpret_cast<OptionFunc>(reinterpret_cast<void*>(GetProcAddress(module, "FixtureSetOption")));
+        accelerators = reinterpret_cast<CountFunc>(
+            reinterpret_cast<void*>(GetProcAddress(module, "FixtureAcceleratorEntries")));
     }
     std::wstring Log() const {
         std::wstring text(size_t(log(nullptr, 0)) + 1, L'\0');
@@ -64,6 +66,7 @@ struct Fixture {
     VoidFunc clear;
     CountFunc live;
     OptionFunc option;
+    CountFunc accelerators;   // entries of the last accelerator table a site handed out
 };
 
 struct HostWindows {
@@ -87,6 +90,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(fixture_.module, nullptr);
         ASSERT_NE(fixture_.log, nullptr);
+        ASSERT_NE(fixture_.accelerators, nullptr);
         fixture_.clear();
         handler_ = new RecordingHandler;
         system_->AddHandler(handler_);   // the system object deletes it
@@ -184,9 +188,11 @@ TEST_F(ActiveX, WindowedControlLivesInItsHostWindowPaintsItAndTakesTheClick) {
     EXPECT_TRUE(fixture_.Logged(L"Windowed.SetHostNames UIActiveX"));
     EXPECT_TRUE(fixture_.Logged(L"Windowed.DoVerb -5"));
     EXPECT_TRUE(fixture_.Logged(L"Windowed.ActivatedWindowed 0x00000000"));
-    EXPECT_TRUE(fixture_.Logged(L"Windowed.WindowContext 0x00000000 frame=1 accel=0"));
+    EXPECT_TRUE(fixture_.Logged(L"Windowed.WindowContext 0x00000000 frame=1 accel=1 entries=1 table=1"))
+        << "the frame information carries a table of one empty accelerator";
 
     CloseDialog();
+    EXPECT_EQ(fixture_.accelerators(), 0) << "the site's accelerator table went with it";
     EXPECT_TRUE(fixture_.Logged(L"Windowed.Close 1"));
     EXPECT_TRUE(fixture_.Logged(L"Windowed.SetClientSite(null)"));
     EXPECT_EQ(fixture_.live(), 0) << "every reference to the control was released";
@@ -207,7 +213,8 @@ TEST_F(ActiveX, WindowlessControlIsDrawnIntoTheDialogAndGetsItsClickThroughTheEl
     RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_TRUE(ShowsColour(140, 100, RGB(200, 0, 0))) << "drawn by the dialog through the view object";
     EXPECT_FALSE(ColourNear(ClientPixel(Window(), 20, 20), RGB(200, 0, 0)));
-    EXPECT_TRUE(fixture_.Logged(L"Windowless.Draw 1")) << "no window bounds for a screen DC";
+    EXPECT_TRUE(fixture_.Logged(L"Windowless.Draw 1 windowbounds=40,50,240,150"))
+        << "the element's rectangle as bounds and as window bounds";
 
     ClickOver(60, 70);
     EXPECT_TRUE(PumpUntil([&] { return fixture_.Logged(L"Windowless.Click 60,70"); })) << fixture_.Log();
@@ -336,6 +343,8 @@ TEST_F(ActiveX, BrowserLikeControlNavigatesAndItsEventsReachTheHandlerByDispatch
             }
         }
         EXPECT_TRUE(ShowsColour(150, 100, RGB(0, 160, 0)));
+        Find<CDuiWebBrowserCtrl>(L"web")->SetUrl(L"file://C:/x.htm");
+        EXPECT_TRUE(fixture_.Logged(L"Browser.Navigate C:/x.htm")) << "a url with a drive loses only its scheme";
         CloseDialog();
         EXPECT_TRUE(fixture_.Logged(L"Browser.Unadvise 1"));
         EXPECT_EQ(fixture_.Where(L"SinkLeftAdvised"), std::wstring::npos);
@@ -343,7 +352,8 @@ TEST_F(ActiveX, BrowserLikeControlNavigatesAndItsEventsReachTheHandlerByDispatch
     }
 }
 
-TEST(WebBrowserUrl, FileUrlsRelativeToTheSkinFolderAreResolvedOthersKept) {
+// "file://" is always dropped; what follows goes into the skin folder unless it holds a ":".
+TEST(WebBrowserUrl, FileUrlsLoseTheirSchemeAndNamesWithoutADriveGoIntoTheSkinFolder) {
     CString root = DuiSystem::GetRootPath();
     const struct {
         const wchar_t* url;
@@ -351,13 +361,17 @@ TEST(WebBrowserUrl, FileUrlsRelativeToTheSkinFolderAreResolvedOthersKept) {
     } cases[] = {
         {L"file://page.html", root + L"page.html"},
         {L"file://sub\\page.html", root + L"sub\\page.html"},
-        {L"file:///C:/page.html", L"file:///C:/page.html"},
-        {L"file://C:\\page.html", L"file://C:\\page.html"},
-        {L"file://\\\\server\\page.html", L"file://\\\\server\\page.html"},
+        {L"file:///page.html", root + L"/page.html"},
+        {L"file://\\\\server\\page.html", root + L"\\\\server\\page.html"},
+        {L"file://C:/x.htm", L"C:/x.htm"},
+        {L"file://C:\\page.html", L"C:\\page.html"},
+        {L"file:///C:/page.html", L"/C:/page.html"},
         {L"http://example.com/", L"http://example.com/"},
+        {L"FILE://page.html", L"FILE://page.html"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CDuiWebBrowserCtrl::ResolvePageUrl(c.url), c.expected) << ToUtf8(c.url);
+        EXPECT_EQ(ToUtf8(CDuiWebBrowserCtrl::ResolvePageUrl(c.url).GetString()), ToUtf8(c.expected.GetString()))
+            << ToUtf8(c.url);
     }
 }
 

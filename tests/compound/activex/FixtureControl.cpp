@@ -139,8 +139,10 @@ HRESULT FixtureControl::ActivateInPlace(HWND) {
     OLEINPLACEFRAMEINFO info = {};
     info.cb = sizeof(info);
     HRESULT context = site->GetWindowContext(&frame, &document, &position, &clip, &info);
-    fixture::Log(fixture::Format(L"%s.WindowContext 0x%08lX frame=%d accel=%d", name_.c_str(), context,
-                                 frame != nullptr ? 1 : 0, info.haccel != nullptr ? 1 : 0));
+    fixture::KeepAccelerators(info.haccel);
+    fixture::Log(fixture::Format(L"%s.WindowContext 0x%08lX frame=%d accel=%d entries=%u table=%d", name_.c_str(),
+                                 context, frame != nullptr ? 1 : 0, info.haccel != nullptr ? 1 : 0,
+                                 info.cAccelEntries, FixtureAcceleratorEntries()));
     ReleaseAndClear(frame);
     ReleaseAndClear(document);
     return S_OK;
@@ -293,11 +295,15 @@ STDMETHODIMP FixtureControl::OnWindowMessage(UINT msg, WPARAM, LPARAM lParam, LR
     return S_FALSE;
 }
 
-// Windowless, the control fills the bounds it is given in the container's DC; any window
-// bounds are logged (a screen DC needs none).
+// Windowless, the control fills the bounds it is given in the container's DC; the window bounds
+// it is given are logged.
 STDMETHODIMP FixtureControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds,
                                   LPCRECTL windowBounds, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
-    Call(fixture::Format(L"Draw %lu%s", aspect, windowBounds != nullptr ? L" windowbounds" : L""), S_OK);
+    std::wstring window = windowBounds == nullptr
+                              ? L"null"
+                              : fixture::Format(L"%ld,%ld,%ld,%ld", windowBounds->left, windowBounds->top,
+                                                windowBounds->right, windowBounds->bottom);
+    Call(fixture::Format(L"Draw %lu windowbounds=%s", aspect, window.c_str()), S_OK);
     if (dc == nullptr || bounds == nullptr) {
         return E_INVALIDARG;
     }

@@ -1,4 +1,4 @@
-// The fixture's call log, its live-object count and options.
+// The fixture's call log, its live-object count, options and the last accelerator table seen.
 #include "FixtureLog.h"
 
 #include <cstdarg>
@@ -20,6 +20,7 @@ std::set<std::wstring>& Options() {
 }
 
 LONG liveObjects = 0;
+HACCEL lastAccelerators = nullptr;
 
 }  // namespace
 
@@ -56,6 +57,10 @@ HMODULE Module() {
     return module;
 }
 
+void KeepAccelerators(HACCEL table) {
+    lastAccelerators = table;
+}
+
 }  // namespace fixture
 
 // The log as lines ended by '\n'; answers the length the whole log needs.
@@ -82,4 +87,9 @@ int FixtureLiveObjects() {
 
 void FixtureSetOption(const wchar_t* name) {
     fixture::Options().insert(name);
+}
+
+int FixtureAcceleratorEntries() {
+    return fixture::lastAccelerators != nullptr ? CopyAcceleratorTableW(fixture::lastAccelerators, nullptr, 0)
+                                                : 0;
 }

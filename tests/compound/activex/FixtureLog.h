@@ -1,5 +1,5 @@
 // What the fixture controls share: the call log the tests read, the count of live objects, the
-// options a test sets, and the exports through which a test reaches them.
+// options a test sets, the last accelerator table a site handed out, and the exports through which a test reaches them.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +17,8 @@ void ObjectGone();
 // Whether a test turned the option on (FixtureSetOption).
 bool Option(const wchar_t* name);
 HMODULE Module();
+// The accelerator table the last site handed out with its frame information.
+void KeepAccelerators(HACCEL table);
 
 }  // namespace fixture
 
@@ -26,4 +28,6 @@ __declspec(dllexport) int FixtureLog(wchar_t* buffer, int size);
 __declspec(dllexport) void FixtureClearLog();
 __declspec(dllexport) int FixtureLiveObjects();
 __declspec(dllexport) void FixtureSetOption(const wchar_t* name);
+// The entries of the last accelerator table a site handed out; 0 once that table is gone.
+__declspec(dllexport) int FixtureAcceleratorEntries();
 }
