@@ -10,6 +10,8 @@
 #include <tlhelp32.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "PopupRocket.h"
 #include "TestClock.h"
 #include "TestKit.h"
+#include "WorkerThread.h"
 #include "ZTTray.h"
 
 using namespace zt::test;
@@ -43,6 +46,7 @@ class TestMemory : public IBallMemory {
 public:
     std::atomic<UINT> load{45};
     std::atomic<int> cleans{0};
+    std::atomic<DWORD> cleanThread{0};   // the thread of the last clean-up
     HANDLE gate = nullptr;
 
     void SetFreed(ULONGLONG bytes)
@@ -62,6 +66,7 @@ public:
         if (gate) WaitForSingleObject(gate, 20000);
         std::lock_guard<std::mutex> guard(lock_);
         available_ += freed_;
+        cleanThread = GetCurrentThreadId();
         ++cleans;
         return TRUE;
     }
@@ -297,6 +302,7 @@ protected:
         DuiSystem::Release();
         DuiSystem::SetRootPath(L"");
         SetBallMemory(nullptr);
+        SetWorkerThreadStarter(nullptr);
         if (memory_.gate) CloseHandle(memory_.gate);
         DeleteFileW(SettingsFile().c_str());
     }
@@ -652,6 +658,28 @@ TEST_F(MemoryBall, AHundredCleanUpsLeaveNoThreadOrHandleBehind)
     } else {
         std::cout << "[ INFO ] the system gives no handle count\n";
     }
+}
+
+uintptr_t RefuseThread(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*)
+{
+    errno = EAGAIN;
+    return 0;
+}
+
+// With no thread to run it on, the clean-up runs on the calling thread and the memory is read
+// again at once.
+TEST_F(MemoryBall, ACleanUpWithoutAThreadRunsOnTheCallingThread)
+{
+    UseTestMemory();
+    ULONGLONG before = ball_->GetReading().available;
+    SetWorkerThreadStarter(RefuseThread);
+    EXPECT_TRUE(ball_->StartCleanup());
+    EXPECT_EQ(1, memory_.cleans.load()) << "nothing was freed";
+    EXPECT_EQ(GetCurrentThreadId(), memory_.cleanThread.load());
+    EXPECT_FALSE(ball_->IsCleaning());
+    EXPECT_EQ(before + 300 * kMb, ball_->GetReading().available) << "the memory was not read again";
+    PumpFor(100);
+    EXPECT_EQ(1, memory_.cleans.load());
 }
 
 TEST_F(MemoryBall, TheRingTurnsClockwiseAboutItsCentreOnlyInTheNormalMode)

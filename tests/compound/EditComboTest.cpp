@@ -251,6 +251,39 @@ TEST_F(EditTest, AColourSetOnAPlainWindowMakesAColouredOneAtTheNextFocus) {
     Pixels pixels = CaptureScreenOf(coloured);
     EXPECT_TRUE(ColourNear(pixels.At(pixels.width - 3, pixels.height / 2), 0x00FF00))
         << "the window paints on the colour right of its text";
+
+    // A read-only or disabled edit window asks its parent for the colours of a static one.
+    struct Case {
+        const char* what;
+        void (*change)(HWND);
+    } cases[] = {
+        {"read-only", [](HWND window) { SendMessageW(window, EM_SETREADONLY, TRUE, 0); }},
+        {"disabled", [](HWND window) { EnableWindow(window, FALSE); }},
+    };
+    for (const Case& c : cases) {
+        c.change(coloured);
+        RedrawWindow(coloured, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Settle();
+        pixels = CaptureScreenOf(coloured);
+        EXPECT_TRUE(ColourNear(pixels.At(pixels.width - 3, pixels.height / 2), 0x00FF00)) << c.what;
+    }
+}
+
+// The "crback" attribute only takes the colour: the edit window being typed in stays.
+TEST_F(EditTest, TheBackgroundColourAttributeKeepsTheWindowBeingTypedIn) {
+    CDuiEdit* edit = OpenEdit(L"title=\"颜色\"");
+    ASSERT_NE(edit, nullptr);
+    Click(100, 25);
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetNativeEditHwnd() != nullptr; }));
+    HWND native = edit->GetNativeEditHwnd();
+    EXPECT_EQ(edit->SetAttribute(L"crback", L"0,255,0", FALSE), 1);
+    EXPECT_EQ(edit->GetNativeEditHwnd(), native);
+    EXPECT_TRUE(IsWindow(native));
+    EXPECT_TRUE(IsWindowVisible(native));
+    edit->SetControlFocus(FALSE);
+    Pixels pixels = Capture();
+    EXPECT_TRUE(ColourNear(pixels.At(kEditRect.left + 3, kEditRect.top + kEditRect.Height() / 2), 0x00FF00))
+        << "the box is drawn in the colour";
 }
 
 // The small image: a four-state strip is a button (pressed, then released, toggling the active

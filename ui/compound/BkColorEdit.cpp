@@ -14,8 +14,9 @@ void CBkColorEdit::SetBkColor(COLORREF colour) {
     }
 }
 
+// An editable window asks with WM_CTLCOLOREDIT, a read-only or disabled one with WM_CTLCOLORSTATIC.
 BOOL CBkColorEdit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
-    if (msg != WM_CTLCOLOREDIT) {
+    if (msg != WM_CTLCOLOREDIT && msg != WM_CTLCOLORSTATIC) {
         return FALSE;
     }
     ::SetBkColor(reinterpret_cast<HDC>(wParam), colour_);

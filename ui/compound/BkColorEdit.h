@@ -1,5 +1,6 @@
 // The native edit window of an edit box that has a background colour: the window paints its text
-// on that colour, through the brush it answers to its parent's WM_CTLCOLOREDIT.
+// on that colour, through the brush it answers to its parent's WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC
+// while it is read-only or disabled).
 #pragma once
 
 #include "platform/Platform.h"

@@ -69,7 +69,8 @@ const AttributeTable& CDuiEdit::Attributes() {
              return c.smallImage_.Load(v, c.useColourManagement_) != FALSE; }, RefuseEmpty},
         ColorEntry(L"crtext", &C::textColour_),
         ColorEntry(L"crtip", &C::tipColour_),
-        {L"crback",      Color, [](C& c, DuiArgb v) { c.SetBackColor(v); }, RefuseEmpty},
+        // Only taken: the edit window being typed in stays; SetBackColor also colours or renews it.
+        {L"crback",      Color, [](C& c, DuiArgb v) { c.backColour_ = v; c.backSet_ = 1; }, RefuseEmpty},
     });
     return table;
 }

@@ -106,7 +106,7 @@ void CDuiGridCtrl::PaintBand(CDC& dc, Painter& painter) {
             x += w;
         }
     }
-    HideCellControlsOutOfView(std::move(painter.shown));
+    HideCellControlsOutOfView(painter.shown);
     painter.graphics = nullptr;
 }
 

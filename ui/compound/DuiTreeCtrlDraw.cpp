@@ -89,7 +89,7 @@ void CDuiTreeCtrl::PaintBand(CDC& dc, Painter& painter) {
     }
     // Every painted row's controls, the last row's too, stay as their cells placed them: a last
     // row wholly in view (a tree shorter than its view, or the bar at its end) shows its own.
-    HideCellControlsOutOfView(std::move(painter.shown));
+    HideCellControlsOutOfView(painter.shown);
     painter.graphics = nullptr;
 }
 

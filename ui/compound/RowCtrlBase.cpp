@@ -142,7 +142,7 @@ BOOL CRowCtrlBase::OnControlScroll(BOOL, UINT down, CPoint) {
 }
 
 void CRowCtrlBase::ForgetChild(CControlBase* child) {
-    DropFromCell(shownCellControls_, child);
+    DropFromCell(cellControls_, child);
     DropFromCells(child);
     CDuiPanel::ForgetChild(child);
 }
@@ -198,6 +198,7 @@ void CRowCtrlBase::AttachCellControl(RowCell& cell, CControlBase* control) {
     control->SetVisible(FALSE);
     controls_.push_back(control);
     cell.controls.push_back(control);
+    cellControls_.push_back(control);
 }
 
 void CRowCtrlBase::LoadCellControls(RowCell& cell, DuiXmlNode item) {
@@ -210,6 +211,7 @@ void CRowCtrlBase::LoadCellControls(RowCell& cell, DuiXmlNode item) {
         control->SetControlVisible(FALSE);
         controls_.push_back(control);
         cell.controls.push_back(control);
+        cellControls_.push_back(control);
     }
 }
 
@@ -262,13 +264,14 @@ void CRowCtrlBase::PlaceCellControls(const std::vector<CControlBase*>& controls,
     }
 }
 
-void CRowCtrlBase::HideCellControlsOutOfView(std::vector<CControlBase*>&& shown) {
-    for (CControlBase* control : shownCellControls_) {
+void CRowCtrlBase::HideCellControlsOutOfView(const std::vector<CControlBase*>& shown) {
+    // By index: a control hidden here may take others out of the list.
+    for (size_t i = 0; i < cellControls_.size(); ++i) {
+        CControlBase* control = cellControls_[i];
         if (control->GetVisible() && std::find(shown.begin(), shown.end(), control) == shown.end()) {
             control->SetControlVisible(FALSE);
         }
     }
-    shownCellControls_ = std::move(shown);
 }
 
 void CRowCtrlBase::DropFromCell(std::vector<CControlBase*>& controls, CControlBase* control) {

@@ -97,8 +97,8 @@ public:
 
     // CControlBase:
     BOOL OnControlScroll(BOOL vertical, UINT down, CPoint point) override;
-    // A cell control removed through any of the base's removals leaves its cells and the paint's
-    // list of shown controls.
+    // A cell control removed through any of the base's removals leaves its cells and the list of
+    // cell controls.
     void ForgetChild(CControlBase* child) override;
 
 protected:
@@ -165,9 +165,9 @@ protected:
     // paint: the child drawing that follows the paint draws them where they now stand.
     void PlaceCellControls(const std::vector<CControlBase*>& controls, CRect reference, const CellArea& area,
                            std::vector<CControlBase*>& shown);
-    // Only controls the last paint showed can be showing: those this paint did not show again
-    // are hidden, so a paint costs nothing for rows out of view.
-    void HideCellControlsOutOfView(std::vector<CControlBase*>&& shown);
+    // Every cell control this paint did not show is hidden, also one of a row out of view that a
+    // handler showed meanwhile. The walk goes over the cell controls, never over the rows.
+    void HideCellControlsOutOfView(const std::vector<CControlBase*>& shown);
     // A control that goes leaves a cell's list (every time it stands there).
     static void DropFromCell(std::vector<CControlBase*>& controls, CControlBase* control);
 
@@ -185,9 +185,9 @@ protected:
     BOOL wrap_ = FALSE;
     SkinPicture separator_;
     SkinPicture checkBox_{6};
-    std::vector<CControlBase*> shownCellControls_;   // shown by the last paint; not owned
 
 private:
+    std::vector<CControlBase*> cellControls_;   // the controls of every cell; not owned
     BOOL repaintAsked_ = FALSE;  // a paint was asked for and has not come yet
 
     HRESULT SetTitleFont(const CString& name, BOOL loading);

@@ -17,6 +17,7 @@ const UINT kTipsShowMs = 3000;
 const int kWidthStep = 6;     // pixels the ball shrinks and grows by per step
 const int kSpinDegrees = 36;  // the ring's turn per step
 const int kCleanAngle = 1080;
+const int kRestWidth = 122;   // the ball's width when the clean-up has ended
 const UINT kFigureSteps = 9;  // the figure counts down and up in nine steps
 // The animation's frames: shrinking, counting down, counting up, the clean-up, growing, the end.
 const UINT kShrinkLast = 9;
@@ -77,7 +78,6 @@ void CPopupBall::OnInitWindow(CRect client) {
 void CPopupBall::PlaceAtBottomRight() {
     CRect window;
     GetWindowRect(&window);
-    restWidth_ = window.Width();
     int x = GetSystemMetrics(SM_CXSCREEN) - window.Width() - kScreenRightGap;
     int y = GetSystemMetrics(SM_CYSCREEN) - window.Height() - kScreenBottomGap;
     MoveWindow(CRect(x, y, x + window.Width(), y + window.Height()), TRUE);
@@ -260,14 +260,18 @@ void CPopupBall::CleanStep(UINT) {
 }
 
 // The working sets are emptied on a worker thread; its answer comes back as WM_BALL_CLEANED.
+// Without a thread they are emptied here, and the memory is read again at once.
 BOOL CPopupBall::StartCleanup() {
     if (cleaning_) return FALSE;
     HWND window = GetSafeHwnd();
     IBallMemory* memory = &CurrentBallMemory();
     cleaning_ =
         cleanup_.Start([window, memory] { ::PostMessageW(window, WM_BALL_CLEANED, memory->Clean(), 0); });
-    if (!cleaning_) RefreshMemory(FALSE);
-    return cleaning_;
+    if (!cleaning_) {
+        memory->Clean();
+        RefreshMemory(FALSE);
+    }
+    return TRUE;
 }
 
 void CPopupBall::OnCleaned() {
@@ -291,7 +295,7 @@ void CPopupBall::EndStep(UINT) {
     KillTimer(animationTimer_);
     animationTimer_ = 0;
     frame_ = 0;
-    SetBallWidth(restWidth_);
+    SetBallWidth(kRestWidth);
     if (reading_.available > availableBefore_) ShowFreedTips();
 }
 

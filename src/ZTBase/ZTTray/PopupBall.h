@@ -28,7 +28,8 @@ public:
     // while an animation runs.
     void StartRocket();
     // Empties the working sets on a worker thread; the new reading is taken when it has ended.
-    // FALSE while one runs or when the thread cannot start.
+    // When the thread cannot start they are emptied on this thread before the call returns.
+    // FALSE while one runs.
     BOOL StartCleanup();
     BOOL IsCleaning() const { return cleaning_; }
 
@@ -80,7 +81,6 @@ private:
     UINT refreshTimer_ = 0;    // the 500 ms refresh
     MemoryReading reading_;
     ULONGLONG availableBefore_ = 0;  // read just before the clean-up
-    int restWidth_ = 0;              // the ball's width when no animation runs
     CDlgBase* tips_ =
         nullptr;  // "dlg_ball_tips", listed with the system object; removed with the ball's window
     // Skin controls, owned by the popup; null when the skin lacks them.

@@ -3,9 +3,20 @@
 
 #include <process.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "core/DuiSystem.h"
+
+namespace {
+
+std::atomic<WorkerThreadStarter> g_starter{nullptr};
+
+}  // namespace
+
+void SetWorkerThreadStarter(WorkerThreadStarter starter) {
+    g_starter = starter;
+}
 
 CWorkerThread::~CWorkerThread() {
     Join();
@@ -16,7 +27,9 @@ BOOL CWorkerThread::Start(std::function<void()> job) {
     Join();
     job_ = std::move(job);
     unsigned id = 0;
-    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadMain, this, 0, &id));
+    WorkerThreadStarter starter = g_starter;
+    if (starter == nullptr) starter = _beginthreadex;
+    thread_ = reinterpret_cast<HANDLE>(starter(nullptr, 0, ThreadMain, this, 0, &id));
     if (thread_ == nullptr) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Start worker thread failed, error %d", errno);
         job_ = nullptr;

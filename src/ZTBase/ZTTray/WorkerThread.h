@@ -5,7 +5,15 @@
 
 #include "platform/Platform.h"
 
+#include <cstdint>
 #include <functional>
+
+// What starts a worker's thread: the run-time library's _beginthreadex unless a test puts in its
+// own (one that fails, say). SetWorkerThreadStarter(nullptr) goes back to the library's.
+typedef uintptr_t (*WorkerThreadStarter)(void* security, unsigned stackSize,
+                                         unsigned(__stdcall* routine)(void*), void* argument, unsigned flags,
+                                         unsigned* id);
+void SetWorkerThreadStarter(WorkerThreadStarter starter);
 
 class CWorkerThread {
 public:
