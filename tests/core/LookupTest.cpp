@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using zt::test::FixtureDir;
@@ -174,6 +176,77 @@ TEST_F(LookupTest, AHandlerRemovedDuringADispatchIsDeletedAfterIt) {
     EXPECT_TRUE(deleted);
     EXPECT_EQ(1, after->calls);
     EXPECT_EQ(1, system_->GetHandlerCount());
+}
+
+// Notes each call it gets in a shared record as "tag:name"; on its next call it registers one
+// handler and removes another, when it was given them.
+class ChainHandler : public CDuiHandler {
+public:
+    ChainHandler(std::vector<std::wstring>& record, const wchar_t* tag) : record_(record), tag_(tag) {}
+    LRESULT OnDuiMessage(UINT, CString name, UINT, WPARAM, LPARAM) override {
+        Note(name);
+        return 0;
+    }
+    void OnTimer(UINT, CString name) override { Note(name); }
+
+    CDuiHandler* toAdd = nullptr;
+    CDuiHandler* toRemove = nullptr;
+
+private:
+    void Note(const CString& name) {
+        record_.push_back(tag_ + L":" + name.GetString());
+        if (CDuiHandler* added = toAdd) {
+            toAdd = nullptr;
+            DuiSystem::Instance()->AddHandler(added);
+        }
+        if (CDuiHandler* removed = toRemove) {
+            toRemove = nullptr;
+            DuiSystem::Instance()->RemoveHandler(removed);
+        }
+    }
+
+    std::vector<std::wstring>& record_;
+    std::wstring tag_;
+};
+
+// Listed a, c, d: a registers b, which registers e when its turn comes; c removes d before d's
+// turn. Both kinds of dispatch reach the ones registered meanwhile, in that order, each once, and
+// not the one removed; the next dispatch goes down the list as it now is.
+TEST_F(LookupTest, HandlersRegisteredDuringADispatchHearItOnceAndRemovedOnesDoNot) {
+    const struct {
+        const char* kind;
+        std::function<void(const wchar_t*)> dispatch;
+    } kinds[] = {
+        {"message", [this](const wchar_t* name) { system_->DispatchToHandlers(7, name, 2, 0, 0); }},
+        {"named timer", [this](const wchar_t* name) { system_->DispatchTimerToHandlers(9, name); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        std::vector<std::wstring> record;
+        ChainHandler* a = new ChainHandler(record, L"a");
+        ChainHandler* b = new ChainHandler(record, L"b");
+        ChainHandler* c = new ChainHandler(record, L"c");
+        ChainHandler* d = new ChainHandler(record, L"d");
+        ChainHandler* e = new ChainHandler(record, L"e");
+        a->toAdd = b;
+        b->toAdd = e;
+        c->toRemove = d;
+        system_->AddHandler(a);
+        system_->AddHandler(c);
+        system_->AddHandler(d);
+
+        kind.dispatch(L"first");
+        EXPECT_EQ((std::vector<std::wstring>{L"a:first", L"c:first", L"b:first", L"e:first"}), record);
+        EXPECT_EQ(4, system_->GetHandlerCount());
+
+        record.clear();
+        kind.dispatch(L"second");
+        EXPECT_EQ((std::vector<std::wstring>{L"a:second", L"c:second", L"b:second", L"e:second"}), record);
+
+        while (system_->GetHandlerCount() > 0) {
+            system_->RemoveHandler(system_->GetHandlerAt(0));
+        }
+    }
 }
 
 // Keeps the saved window background as the toolkit asks for it through "skin.wnd".

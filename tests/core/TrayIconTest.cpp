@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -16,6 +17,7 @@ using zt::test::BuildStoredZip;
 using zt::test::FixtureDir;
 using zt::test::PumpUntil;
 using zt::test::ReadFileBytes;
+using zt::test::ReadUtf8Lines;
 using zt::test::ScratchDir;
 using zt::test::SystemScope;
 
@@ -177,6 +179,26 @@ TEST_F(TrayIconTest, IconFilesAndPicturesBecomeTheIconThroughTheSkinsIconLoader)
 
     ASSERT_TRUE((*system_)->SetTrayIcon(L"missing.png"));
     EXPECT_EQ(nullptr, Record().hIcon) << "a file found nowhere gives no icon";
+}
+
+// An icon file found nowhere gives no icon and leaves the log as it was.
+TEST_F(TrayIconTest, AMissingIconFileIsNotLogged) {
+    Start("<res type=\"img\" name=\"IDB_TRAY_ICON\" file=\"gone.ico\"/>"
+          "<res type=\"cfg\" name=\"logFileSize\" value=\"1024\"/>");
+    ASSERT_TRUE((*system_)->InitTrayIcon(1, L"", L"", L"tray"));
+    EXPECT_EQ(nullptr, Record().hIcon);
+    ASSERT_TRUE((*system_)->SetTrayIcon(L"missing.png"));
+    EXPECT_EQ(nullptr, Record().hIcon);
+    DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"tray test marker");
+    system_.reset();
+    std::vector<std::wstring> lines = ReadUtf8Lines(dir_.Path() + L"tray.log");
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::wstring& line) { return line.find(L"tray test marker") != std::wstring::npos; }))
+        << "the log is written";
+    for (const std::wstring& line : lines) {
+        EXPECT_EQ(std::wstring::npos, line.find(L"gone.ico")) << line;
+        EXPECT_EQ(std::wstring::npos, line.find(L"missing.png")) << line;
+    }
 }
 
 TEST_F(TrayIconTest, TipChangesAndIsCutAt127Characters) {

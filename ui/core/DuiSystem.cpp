@@ -461,6 +461,19 @@ std::vector<CDuiHandler*> DuiSystem::HandlerSnapshot() {
     return handlers_;
 }
 
+// The listed handlers not in seen, in list order; they join seen.
+std::vector<CDuiHandler*> DuiSystem::HandlersAddedSince(std::vector<CDuiHandler*>& seen) {
+    std::vector<CDuiHandler*> added;
+    DuiLockGuard guard(listLock_);
+    for (CDuiHandler* handler : handlers_) {
+        if (std::find(seen.begin(), seen.end(), handler) == seen.end()) {
+            added.push_back(handler);
+            seen.push_back(handler);
+        }
+    }
+    return added;
+}
+
 BOOL DuiSystem::IsHandlerListed(CDuiHandler* handler) {
     DuiLockGuard guard(listLock_);
     return std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end();
@@ -483,24 +496,29 @@ void DuiSystem::EndDispatch() {
     }
 }
 
-LRESULT DuiSystem::DispatchToHandlers(UINT id, const CString& name, UINT msg, WPARAM wParam,
-                                      LPARAM lParam) {
-    for (CDuiHandler* handler : HandlerSnapshot()) {
-        if (IsHandlerListed(handler)) {
-            handler->OnDuiMessage(id, name, msg, wParam, lParam);
+// The list may change from other threads and from the handlers themselves: the walk goes over a
+// copy, skips a handler that has left the list meanwhile, and then takes in the handlers added
+// while it ran, until no new one has come; a handler is called once per dispatch.
+void DuiSystem::CallEachHandler(const std::function<void(CDuiHandler*)>& call) {
+    std::vector<CDuiHandler*> seen = HandlerSnapshot();
+    for (std::vector<CDuiHandler*> batch = seen; !batch.empty(); batch = HandlersAddedSince(seen)) {
+        for (CDuiHandler* handler : batch) {
+            if (IsHandlerListed(handler)) {
+                call(handler);
+            }
         }
     }
     EndDispatch();
+}
+
+LRESULT DuiSystem::DispatchToHandlers(UINT id, const CString& name, UINT msg, WPARAM wParam,
+                                      LPARAM lParam) {
+    CallEachHandler([&](CDuiHandler* handler) { handler->OnDuiMessage(id, name, msg, wParam, lParam); });
     return 0;
 }
 
 void DuiSystem::DispatchTimerToHandlers(UINT timerId, const CString& timerName) {
-    for (CDuiHandler* handler : HandlerSnapshot()) {
-        if (IsHandlerListed(handler)) {
-            handler->OnTimer(timerId, timerName);
-        }
-    }
-    EndDispatch();
+    CallEachHandler([&](CDuiHandler* handler) { handler->OnTimer(timerId, timerName); });
 }
 
 BOOL DuiSystem::OtherThreadsDispatch() {

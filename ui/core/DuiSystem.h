@@ -10,6 +10,7 @@
 
 #include <shellapi.h>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -321,7 +322,10 @@ private:
     SkinCache::Bytes ReadSkinFile(const CString& file);
     CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
+    // One dispatch: every handler listed at its start or added while it runs, once each.
+    void CallEachHandler(const std::function<void(CDuiHandler*)>& call);
     std::vector<CDuiHandler*> HandlerSnapshot();
+    std::vector<CDuiHandler*> HandlersAddedSince(std::vector<CDuiHandler*>& seen);
     BOOL IsHandlerListed(CDuiHandler* handler);
     void EndDispatch();
     BOOL OtherThreadsDispatch();

@@ -19,11 +19,7 @@ HICON LoadTrayIconHandle(DuiSystem& system, const CString& name) {
         return LoadIconW(module, MAKEINTRESOURCEW(_wtoi(name)));
     }
     HICON icon = nullptr;
-    if (!system.LoadIconFile(name, icon)) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load tray icon %s failed", name.GetString());
-        return nullptr;
-    }
-    return icon;
+    return system.LoadIconFile(name, icon) ? icon : nullptr;   // a missing icon is not logged
 }
 
 void CopyTip(NOTIFYICONDATAW& record, const CString& tip) {
