@@ -88,29 +88,6 @@ TEST(SkinBounds, AResourceFileThatIncludesItselfIsReadOnceAndEachInclusionIsRefu
         << "another spelling of the same file is the same file";
 }
 
-// A damaged resource file, included by the root and read as a skin file, is refused by the
-// answer alone: the log names only what it was told to (a file not found).
-TEST(SkinBounds, AMalformedResourceFileIsRefusedWithoutALogLine) {
-    ScratchDir dir;
-    dir.WriteFile(L"xml\\resource.xml",
-                  std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + kLogConfig +
-                      "<res type=\"cfg\" name=\"top\" value=\"1\"/>"
-                      "<res type=\"res\" file=\"xml\\bad.xml\"/></root>");
-    dir.WriteFile(L"xml\\bad.xml", "<?xml version=\"1.0\"?><root><res type=\"cfg\" name=\"x\" value=\"1\"></root>");
-    {
-        SystemScope system(dir.Path(), L"xml\\resource.xml");
-        EXPECT_EQ(CString(L"1"), system->GetConfig(L"top"));
-        // Again, now that the log is on.
-        EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
-        DuiXmlDocument document;
-        EXPECT_FALSE(system->LoadXmlFile(document, L"bad.xml"));
-        EXPECT_FALSE(system->LoadXmlFile(document, L"absent.xml"));
-    }
-    std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");
-    EXPECT_EQ(1, LinesContaining(lines, L"DuiSystem::LoadXmlFile absent.xml failed, not found xml file"));
-    EXPECT_EQ(0, LinesContaining(lines, L"bad.xml"));
-}
-
 // Sixteen levels under the root, each file including the next twice: read include by include,
 // 2^17 - 1 readings. Each file is read once, the includes of the load are bounded, and what every
 // level sets before and after its includes is in the tables.

@@ -39,9 +39,13 @@ int NestingDepth(pugi::xml_node node) {
 }  // namespace
 
 pugi::xml_parse_result DuiXmlDocument::RefuseTooDeep(pugi::xml_parse_result result, LPCWSTR source) {
-    // A document the parser refuses is answered by the result alone; the caller decides what it
-    // means.
-    if (result && NestingDepth(document_) > kMaxDepth) {
+    if (!result) {
+        // A file that is found but cannot be read is a damaged skin: say so, not only fail.
+        std::wstring reason;
+        for (const char* c = result.description(); *c; ++c) reason.push_back(wchar_t(*c));
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load xml %s failed, %s at offset %d", source, reason.c_str(),
+                            int(result.offset));
+    } else if (NestingDepth(document_) > kMaxDepth) {
         document_.reset();
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load xml %s failed, elements nested deeper than %d",
                             source, kMaxDepth);
