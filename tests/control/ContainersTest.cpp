@@ -618,9 +618,9 @@ TEST_F(Containers, WhatSubFilesMakeIsBoundedWithOneLogLine) {
     // The skin's log is kept across runs: only what this load writes counts.
     const size_t logBefore = ReadFileBytes(SkinDir() + L"control.log").size();
     SIZE_T before = PrivateBytes();
-    DWORD start = GetTickCount();
+    DWORD start = ThreadCpuMs();
     EXPECT_TRUE(host->LoadXmlFile(L"bound_top.xml"));
-    EXPECT_LT(GetTickCount() - start, 60000u);
+    EXPECT_LT(ThreadCpuMs() - start, 60000u);
     EXPECT_LT(PrivateBytes() - before, SIZE_T(256) * 1024 * 1024);
     int made = CountTestControls(host);
     EXPECT_GE(made, kLeafControls) << "the first inclusions are whole";

@@ -25,13 +25,6 @@ namespace {
 // work on a loaded machine does not count against it.
 const DWORD kHangGuardMs = 10000;
 
-DWORD ThreadMs() {
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-    ULARGE_INTEGER k{{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-    ULARGE_INTEGER u{{user.dwLowDateTime, user.dwHighDateTime}};
-    return DWORD((k.QuadPart + u.QuadPart) / 10000);
-}
 const COLORREF kBackground = RGB(10, 20, 30);
 
 COLORREF Digit(int i) {
@@ -145,11 +138,11 @@ TEST_F(DrawBounds, APictureTiledOverAHugeDialogPaintsItsPatternAtOnce) {
     ASSERT_TRUE(dot->SetImage(scratch_.Path(L"dot.bmp").c_str()));
     ASSERT_TRUE(checker->SetImage(scratch_.Path(L"checker.bmp").c_str()));
 
-    DWORD start = ThreadMs();
+    DWORD start = ThreadCpuMs();
     PaintWindow();
     Canvas canvas(2000, 2000);
     canvas.Draw(dot);
-    EXPECT_LT(ThreadMs() - start, kHangGuardMs) << "four million tiles are one fill";
+    EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs) << "four million tiles are one fill";
     for (CPoint point : {CPoint(0, 0), CPoint(999, 1001), CPoint(1999, 1999)}) {
         EXPECT_TRUE(Near(canvas.At(point.x, point.y), kRed)) << point.x << "," << point.y;
     }
@@ -181,12 +174,12 @@ TEST_F(DrawBounds, AnImageStringOfAMillionGlyphsDrawsOnlyThoseInsideIt) {
     for (int i = 0; i < 1000000; ++i) {
         digits += wchar_t(L'0' + (i * 7 + 3) % 10);
     }
-    DWORD start = ThreadMs();
+    DWORD start = ThreadCpuMs();
     text->SetControlTitle(digits.c_str());
     PaintWindow();
     Canvas canvas(200, 100);
     canvas.Draw(text);
-    EXPECT_LT(ThreadMs() - start, kHangGuardMs);
+    EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs);
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(Near(canvas.At(10 + 6 * i + 3, 14), Digit((i * 7 + 3) % 10))) << "glyph " << i;
     }
@@ -209,12 +202,12 @@ TEST_F(DrawBounds, ATextOfARunawayLengthIsMeasuredAndDrawnOnlyAsFarAsItCanBeSeen
     while (words.size() < 65536 - 5) {
         words += L"word\n";
     }
-    DWORD start = ThreadMs();
+    DWORD start = ThreadCpuMs();
     text->SetControlTitle(words.c_str());
     PaintWindow();
     Canvas canvas(300, 200);
     canvas.Draw(text);
-    EXPECT_LT(ThreadMs() - start, kHangGuardMs);
+    EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs);
     // 13,107 lines of 12-pixel text; what a person could scroll through is a bounded number of
     // the control's own heights.
     EXPECT_LE(text->GetContentHeight(), 40 * 100);

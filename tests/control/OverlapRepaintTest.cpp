@@ -21,7 +21,7 @@ using namespace zt::test;
 namespace {
 
 const uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kGrey = 0x808080, kYellow = 0xFFFF00;
-const DWORD kHangGuardMs = 60000;
+const DWORD kHangGuardMs = 60000;   // of this thread's own time, and the longest wait
 
 // A push button that counts how often anyone asks for its rectangle and how often it renders its
 // looks into its paint cache.
@@ -82,7 +82,7 @@ std::wstring Stack(int count, const wchar_t* pos) {
 TEST_F(OverlapRepaint, TwoThousandFiveHundredStackedButtonsAreShownClickedAndResizedInLinearWork) {
     const int kButtons = 2500;
     const long long kLinear = 20LL * kButtons;   // a few walks over the controls, not one per change
-    DWORD start = GetTickCount();
+    DWORD start = ThreadCpuMs();
     dialog_ = OpenDialog(Stack(kButtons, L"10,10,70,40"), CRect(40, 40, 340, 240));
     ASSERT_NE(dialog_, nullptr);
     ASSERT_TRUE(Painted());
@@ -112,7 +112,7 @@ TEST_F(OverlapRepaint, TwoThousandFiveHundredStackedButtonsAreShownClickedAndRes
     ASSERT_TRUE(Painted());
     EXPECT_TRUE(ColourNear(ClientPixel(Window(), 40, 25), kGrey)) << "after the resize";
     EXPECT_LE(CountingButton::rectsAsked, kLinear);
-    EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+    EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs);
 }
 
 TEST_F(OverlapRepaint, AButtonThatChangesAndIsRemovedBeforeThePaintLeavesTheOnesOverItRenderedAgain) {

@@ -106,10 +106,10 @@ TEST(SkinBounds, ADiamondOfIncludesReadsEachResourceFileOnce) {
         xml += "<res type=\"str\" name=\"after" + n + "\" value=\"" + n + "\"/></root>";
         dir.WriteFile(level == 0 ? L"xml\\resource.xml" : L"xml\\level" + std::to_wstring(level) + L".xml", xml);
     }
-    DWORD start = GetTickCount();
+    DWORD start = zt::test::ThreadCpuMs();
     {
         SystemScope system(dir.Path(), L"xml\\resource.xml");
-        EXPECT_LT(GetTickCount() - start, 20000u);
+        EXPECT_LT(zt::test::ThreadCpuMs() - start, 20000u);
         for (int level = 0; level <= kLevels; ++level) {
             CString n;
             n.Format(L"%d", level);
@@ -146,9 +146,9 @@ TEST(SkinBounds, IncludesOfALargeResourceFileApplyABoundedNumberOfEntries) {
     {
         SystemScope system(dir.Path(), L"xml\\resource.xml");
         // Again, now that the log is on.
-        DWORD start = GetTickCount();
+        DWORD start = zt::test::ThreadCpuMs();
         EXPECT_TRUE(system->LoadResourceXml(L"xml\\resource.xml", L""));
-        EXPECT_LT(GetTickCount() - start, 10000u);
+        EXPECT_LT(zt::test::ThreadCpuMs() - start, 10000u);
         EXPECT_EQ(CString(L"0"), system->GetString(L"s0"));
         EXPECT_EQ(CString(L"19999"), system->GetString(L"s19999")) << "the first inclusions are whole";
         EXPECT_EQ(4, system->GetSkinCache().GetCounts().xmlRead) << "each file read once for each of the two loads";

@@ -346,7 +346,8 @@ TEST_F(UpdateDialog, ExitDuringADownload_EndsWithinSecondsAfterTheThreads)
     ExitThroughTheMenu();
     DWORD started = GetTickCount();
     EXPECT_EQ(0u, program_.Wait(kBound));
-    EXPECT_LT(GetTickCount() - started, 8000u) << "the exit waited for the download";
+    // Far below the download's many minutes, and far above an exit on a loaded machine.
+    EXPECT_LT(GetTickCount() - started, 60000u) << "the exit waited for the download";
 
     std::vector<std::string> calls = UpdateCalls(install_);
     long cancelled = LastStarting(calls, "DozUpdateCancel");

@@ -130,6 +130,10 @@ HWND WindowSized(DWORD pid, LPCWSTR className, int width, int height, bool visib
 // The installed program's hidden main dialog: the smallest of its dialogs.
 HWND MainWindow(DWORD pid);
 
+// The time this thread has run (user and kernel), in milliseconds. Hang guards measure work done
+// on the test's own thread with it, so that other work on a loaded machine does not count.
+DWORD ThreadCpuMs();
+
 // Polls `condition` until it holds or the time runs out; gives its last answer.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs = 50);
 

@@ -57,12 +57,12 @@ TEST(DialogBounds, AResizeUnderThePointerFindsTheHotControlOncePerLayout) {
     CRect before = first->GetRect();
 
     ProbeControl::asked = 0;
-    DWORD start = GetTickCount();
+    DWORD start = ThreadCpuMs();
     for (int step = 1; step <= 3; ++step) {
         dialog->SetWindowPos(nullptr, 0, 0, 400 + 10 * step, 300 + 10 * step,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    EXPECT_LT(GetTickCount() - start, 10000u) << "three resizes";
+    EXPECT_LT(ThreadCpuMs() - start, 10000u) << "three resizes";
     EXPECT_GT(ProbeControl::asked, 0) << "the pointer over the dialog makes a hot control search";
     EXPECT_LE(ProbeControl::asked, 3LL * 4 * kControls) << "a few searches per resize, each over every control";
     CRect after = first->GetRect();

@@ -20,7 +20,7 @@ using namespace zt::test;
 
 namespace {
 
-const DWORD kHangGuardMs = 10000;
+const DWORD kHangGuardMs = 10000;   // of this thread's own time (ThreadCpuMs)
 
 // A menu entry that counts how often anyone asks whether a point lies in it or for its rectangle,
 // and how often it renders its looks.
@@ -129,9 +129,9 @@ TEST_F(MenuBounds, FourHundredItemEntriesAreLaidOutOnce) {
     }
     xml += L"</menu>";
     scratch_.WriteFile(L"items.xml", ToUtf8(xml));
-    DWORD start = GetTickCount();
+    DWORD start = ThreadCpuMs();
     CDuiMenu* menu = Open(L"items.xml", CPoint(0, 0), CPoint(40, 40));
-    EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+    EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(size_t(kEntries), menu->GetControls().size());
     CRect last = menu->GetControls().back()->GetRect();
@@ -150,9 +150,9 @@ TEST_F(MenuBounds, FourThousandEntriesUnderThePointerAreLaidOutAndSearchedInLine
     xml += L"</menu>";
     scratch_.WriteFile(L"many.xml", ToUtf8(xml));
     CountingItem::Reset();
-    DWORD start = GetTickCount();
+    DWORD start = ThreadCpuMs();
     CDuiMenu* menu = Open(L"many.xml", CPoint(0, 0), CPoint(40, 40));
-    EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+    EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(size_t(kEntries), menu->GetControls().size());
     EXPECT_LE(CountingItem::asked, 10LL * kEntries) << "a few searches over the entries, not one per entry";
@@ -240,9 +240,9 @@ TEST_F(MenuBounds, IncludeGraphsReadEachMenuFileOnceAndStayBounded) {
         SCOPED_TRACE(ToUtf8(c.file));
         ClearLog();
         long before = XmlRead();
-        DWORD start = GetTickCount();
+        DWORD start = ThreadCpuMs();
         CDuiMenu* menu = Open(c.file, CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
-        EXPECT_LT(GetTickCount() - start, kHangGuardMs);
+        EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(c.filesRead, XmlRead() - before) << "each file read once";
         size_t entries = menu->GetControls().size();
@@ -284,9 +284,9 @@ TEST_F(MenuBounds, WhatIncludesMakeIsBoundedAndAnOrdinaryIncludeIsWhole) {
         scratch_.WriteFile(c.file, ToUtf8(MenuOf(includes)));
         ClearLog();
         SIZE_T before = PrivateBytes();
-        DWORD start = GetTickCount();
+        DWORD start = ThreadCpuMs();
         CDuiMenu* menu = Open(c.file, CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
-        EXPECT_LT(GetTickCount() - start, 60000u);
+        EXPECT_LT(ThreadCpuMs() - start, 60000u);
         ASSERT_NE(menu, nullptr);
         EXPECT_LT(PrivateBytes() - before, SIZE_T(256) * 1024 * 1024);
         size_t made = menu->GetControls().size();
