@@ -244,13 +244,13 @@ TEST_F(EditTest, AColourSetOnAPlainWindowMakesAColouredOneAtTheNextFocus) {
     edit->SetControlFocus(TRUE);
     ASSERT_NE(edit->GetNativeEditHwnd(), nullptr);
     HWND coloured = edit->GetNativeEditHwnd();
-    RedrawWindow(coloured, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    Settle();
-    CRect client;
-    GetClientRect(coloured, &client);
-    Pixels pixels = CaptureScreenOf(coloured);
-    EXPECT_TRUE(ColourNear(pixels.At(pixels.width - 3, pixels.height / 2), 0x00FF00))
-        << "the window paints on the colour right of its text";
+    auto paintsOnGreen = [&] {
+        RedrawWindow(coloured, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Settle();
+        Pixels pixels = CaptureScreenOf(coloured);
+        return ColourNear(pixels.At(pixels.width - 3, pixels.height / 2), 0x00FF00);
+    };
+    EXPECT_TRUE(paintsOnGreen()) << "the window paints on the colour right of its text";
 
     // A read-only or disabled edit window asks its parent for the colours of a static one.
     struct Case {
@@ -262,10 +262,7 @@ TEST_F(EditTest, AColourSetOnAPlainWindowMakesAColouredOneAtTheNextFocus) {
     };
     for (const Case& c : cases) {
         c.change(coloured);
-        RedrawWindow(coloured, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        Settle();
-        pixels = CaptureScreenOf(coloured);
-        EXPECT_TRUE(ColourNear(pixels.At(pixels.width - 3, pixels.height / 2), 0x00FF00)) << c.what;
+        EXPECT_TRUE(paintsOnGreen()) << c.what;
     }
 }
 

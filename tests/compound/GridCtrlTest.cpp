@@ -286,15 +286,24 @@ TEST_F(GridCtrl, ColumnsWiderThanTheGridScrollSidewaysUnderTheirHeader) {
     ASSERT_TRUE(PumpUntil([&] { return Got(1, 0, 2); }));
 }
 
+namespace {
+
+// A grid of rows of a title and a red rectangle in the second cell.
+std::wstring GridOfRectRows(int rows) {
+    std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
+                        L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
+    for (int i = 0; i < rows; ++i) {
+        body += L"<row><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></row>";
+    }
+    return body + L"</gridctrl>";
+}
+
+}  // namespace
+
 // A removed row takes its cell controls along and the rows below move up; removing every row
 // takes every cell control and hides the bar.
 TEST_F(GridCtrl, RemovedRowsTakeTheirCellControlsAlong) {
-    std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
-                        L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
-    for (int i = 0; i < 15; ++i) {
-        body += L"<row><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></row>";
-    }
-    ASSERT_NE(Open(body + L"</gridctrl>"), nullptr);
+    ASSERT_NE(Open(GridOfRectRows(15)), nullptr);
     CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
     ASSERT_NE(grid, nullptr);
     Capture();
@@ -348,12 +357,7 @@ TEST_F(GridCtrl, ACellControlTakenOutByAnyRoadLeavesItsCell) {
 // A cell control of a row far out of view that a handler showed is hidden by the next paint,
 // while those of the rows in view stay.
 TEST_F(GridCtrl, ACellControlShownOutOfViewIsHiddenByTheNextPaint) {
-    std::wstring body = L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
-                        L"<column title=\"名称\" width=\"200\"/><column title=\"操作\"/>";
-    for (int i = 0; i < 60; ++i) {
-        body += L"<row><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></row>";
-    }
-    ASSERT_NE(Open(body + L"</gridctrl>"), nullptr);
+    ASSERT_NE(Open(GridOfRectRows(60)), nullptr);
     CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
     ASSERT_NE(grid, nullptr);
     Capture();

@@ -576,14 +576,6 @@ int CountTestControls(CControlBase* control) {
     return count;
 }
 
-SIZE_T PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    return counters.PrivateUsage;
-}
-
 // A file of 300 controls loaded by 4,095 panels of one file: made include by include, 1,228,500
 // controls. What the files of one outermost file make is bounded, in time and in memory, with one
 // log line; the first inclusions are whole, and the next load starts counting again.
@@ -617,11 +609,11 @@ TEST_F(Containers, WhatSubFilesMakeIsBoundedWithOneLogLine) {
     ASSERT_NE(host, nullptr);
     // The skin's log is kept across runs: only what this load writes counts.
     const size_t logBefore = ReadFileBytes(SkinDir() + L"control.log").size();
-    SIZE_T before = PrivateBytes();
+    long long before = zt::test::PrivateBytes();
     DWORD start = ThreadCpuMs();
     EXPECT_TRUE(host->LoadXmlFile(L"bound_top.xml"));
     EXPECT_LT(ThreadCpuMs() - start, 60000u);
-    EXPECT_LT(PrivateBytes() - before, SIZE_T(256) * 1024 * 1024);
+    EXPECT_LT(zt::test::PrivateBytes() - before, 256LL * 1024 * 1024);
     int made = CountTestControls(host);
     EXPECT_GE(made, kLeafControls) << "the first inclusions are whole";
     EXPECT_LE(made, SkinBounds::kMaxIncludedElements);

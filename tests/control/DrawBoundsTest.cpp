@@ -37,33 +37,9 @@ bool Near(COLORREF a, COLORREF b) {
            std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= 12;
 }
 
-// A 24-bit BMP of the given pixels, rows from the top.
-std::string MakeBmp(int width, int height, const std::vector<COLORREF>& pixels) {
-    int stride = (width * 3 + 3) / 4 * 4;
-    std::string bytes(size_t(54 + stride * height), '\0');
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, uint32_t(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    put32(26, 1 | (24 << 16));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            COLORREF colour = pixels[size_t(y * width + x)];
-            size_t at = size_t(54 + (height - 1 - y) * stride + x * 3);
-            bytes[at] = char(GetBValue(colour));
-            bytes[at + 1] = char(GetGValue(colour));
-            bytes[at + 2] = char(GetRValue(colour));
-        }
-    }
-    return bytes;
+// The colour as a BMP's pixels give it (0x00RRGGBB).
+uint32_t Rgb(COLORREF colour) {
+    return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
 }
 
 // A 32-bit drawing surface filled with the background colour; controls draw into it as into
@@ -125,8 +101,8 @@ protected:
 TEST_F(DrawBounds, APictureTiledOverAHugeDialogPaintsItsPatternAtOnce) {
     const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
     const COLORREF kYellow = RGB(255, 255, 0);
-    scratch_.WriteFile(L"dot.bmp", MakeBmp(1, 1, {kRed}));
-    scratch_.WriteFile(L"checker.bmp", MakeBmp(2, 2, {kRed, kGreen, kBlue, kYellow}));
+    scratch_.WriteFile(L"dot.bmp", Bmp24Bytes(1, 1, {Rgb(kRed)}));
+    scratch_.WriteFile(L"checker.bmp", Bmp24Bytes(2, 2, {Rgb(kRed), Rgb(kGreen), Rgb(kBlue), Rgb(kYellow)}));
     ASSERT_NE(Open(L"<img name=\"img.dot\" mode=\"tile\" pos=\"0,0,2000,2000\"/>"
                    L"<img name=\"img.checker\" mode=\"tile\" pos=\"0,0,63,63\"/>",
                    2000, 2000),

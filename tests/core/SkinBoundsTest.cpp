@@ -55,14 +55,6 @@ std::string BuildDeflatedZip(const std::vector<DeflatedMember>& members) {
     return zip.Finish();
 }
 
-SIZE_T PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                            sizeof(counters));
-    return counters.PrivateUsage;
-}
-
 TEST(SkinBounds, AResourceFileThatIncludesItselfIsReadOnceAndEachInclusionIsRefused) {
     ScratchDir dir;
     // Included twice by itself and once more under another spelling: cut only by depth, this
@@ -177,7 +169,7 @@ TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCachesUnderOn
     {
         SystemScope system(dir.Path(), L"bounds.ui");
         ASSERT_TRUE(system->IsArchiveOpen());
-        SIZE_T before = PrivateBytes();
+        long long before = zt::test::PrivateBytes();
         size_t mostHeld = 0;
         int read = 0;
         for (int i = 0; i < kMembers; ++i) {
@@ -216,7 +208,7 @@ TEST(SkinBounds, ArchiveMembersThatUnpackFarBeyondTheArchiveKeepTheCachesUnderOn
             EXPECT_EQ(0, kept[size_t(i)][0]);
             EXPECT_EQ(0, kept[size_t(i)][zeros.size() - 1]);
         }
-        long long grown = (long long)PrivateBytes() - (long long)before;
+        long long grown = zt::test::PrivateBytes() - before;
         EXPECT_LT(grown, 128LL * 1024 * 1024) << "grew by " << grown / (1024 * 1024) << " MiB";
     }
     std::vector<std::wstring> lines = ReadUtf8Lines(dir.Path() + L"bounds.log");

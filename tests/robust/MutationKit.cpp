@@ -92,15 +92,6 @@ std::string LineKind(const std::string& line) {
 
 }  // namespace
 
-long long PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    // Wine leaves the private count at 0 in some versions; the page-file count is the same figure.
-    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
-}
-
 Rng::Rng(const std::string& kind, int index) {
     uint32_t hash = 2166136261u;
     for (char c : kind)

@@ -6,6 +6,8 @@
 // gives. Seed: ZT_ROBUST_SEED (28 when unset). ZT_ROBUST_ONLY=n tries input n alone.
 #pragma once
 
+#include "TestKit.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -120,7 +122,7 @@ private:
 };
 
 // The process's private bytes (what MutationRun's growth is measured in).
-long long PrivateBytes();
+using zt::test::PrivateBytes;
 
 // The number of inputs per kind for a test that tries ciCount in CI.
 int InputCount(int ciCount);

@@ -43,35 +43,37 @@ int LargeDialogControls() {
 // A 24-bit BMP of four square frames side by side, each one colour.
 std::string StripBmp() {
     const int width = 4 * kFrameSize, height = kFrameSize;
-    const int stride = (width * 3 + 3) / 4 * 4;
-    std::string bytes(size_t(54 + stride * height), '\0');
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, uint32_t(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    put32(26, 1 | (24 << 16));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint32_t colour = kFrames[x / kFrameSize];
-            size_t at = size_t(54 + y * stride + x * 3);
-            bytes[at] = char(colour & 0xFF);
-            bytes[at + 1] = char((colour >> 8) & 0xFF);
-            bytes[at + 2] = char((colour >> 16) & 0xFF);
-        }
+    std::vector<uint32_t> pixels(size_t(width * height));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = kFrames[int(i) % width / kFrameSize];
     }
-    return bytes;
+    return Bmp24Bytes(width, height, pixels);
 }
 
 std::string ButtonXml(int left, int top, int size, const std::string& name = "") {
     std::string named = name.empty() ? std::string() : " name=\"" + name + "\"";
     return "<button" + named + " image=\"image\\strip.bmp\" pos=\"" + std::to_string(left) + "," +
            std::to_string(top) + "," + std::to_string(left + size) + "," + std::to_string(top + size) + "\"/>";
+}
+
+// Small buttons on a grid of cells, the later ones over the earlier once the grid is full (every
+// one is painted).
+const int kCell = 20, kColumns = 40, kRows = 30;
+
+std::string ButtonGrid(int controls) {
+    std::string body;
+    body.reserve(size_t(controls) * 64);
+    for (int i = 0; i < controls; ++i) {
+        int cell = i % (kColumns * kRows);
+        body += ButtonXml(cell % kColumns * kCell, cell / kColumns * kCell, kCell);
+    }
+    return body;
+}
+
+// The centre of the cell the button of that index stands on.
+CPoint CellCentre(int index) {
+    int cell = index % (kColumns * kRows);
+    return CPoint(cell % kColumns * kCell + kCell / 2, cell / kColumns * kCell + kCell / 2);
 }
 
 // The stacked picture buttons: how many, their size, and the bytes the kept caches may hold. Small
@@ -261,15 +263,8 @@ TEST_F(PaintBudget, StackedPictureButtonsKeepTheirCachesWithinTheBudgetAndThoseB
 }
 
 TEST_F(PaintBudget, ADialogOfMoreControlsThanTheBudgetKeepsAtMostItsCachesAndIsRemovedWhole) {
-    // Small buttons on a grid, the later ones over the earlier (every one is painted).
-    const int controls = LargeDialogControls(), kCell = 20, kColumns = 40, kRows = 30;
-    std::string body;
-    body.reserve(size_t(controls) * 64);
-    for (int i = 0; i < controls; ++i) {
-        int cell = i % (kColumns * kRows);
-        body += ButtonXml(cell % kColumns * kCell, cell / kColumns * kCell, kCell);
-    }
-    WriteDialog(kColumns * kCell, kRows * kCell, body);
+    const int controls = LargeDialogControls();
+    WriteDialog(kColumns * kCell, kRows * kCell, ButtonGrid(controls));
     StartSystem();
     PaintCacheBudget& budget = PaintCacheBudget::Instance();
     const long failures = budget.Failures();
@@ -283,9 +278,8 @@ TEST_F(PaintBudget, ADialogOfMoreControlsThanTheBudgetKeepsAtMostItsCachesAndIsR
     if (controls > made) {
         EXPECT_TRUE(Logged("Create control button refused"));
     }
-    EXPECT_TRUE(Shows(dialog, kCell / 2, kCell / 2, kFrames[0]));
-    const int last = (made - 1) % (kColumns * kRows);
-    EXPECT_TRUE(Shows(dialog, last % kColumns * kCell + kCell / 2, last / kColumns * kCell + kCell / 2, kFrames[0]));
+    EXPECT_TRUE(Shows(dialog, CellCentre(0).x, CellCentre(0).y, kFrames[0]));
+    EXPECT_TRUE(Shows(dialog, CellCentre(made - 1).x, CellCentre(made - 1).y, kFrames[0]));
 
     EXPECT_LE(budget.KeptCaches(), int(PaintCacheBudget::kMaxCaches));
     if (made > PaintCacheBudget::kMaxCaches) {
@@ -299,13 +293,8 @@ TEST_F(PaintBudget, ADialogOfMoreControlsThanTheBudgetKeepsAtMostItsCachesAndIsR
 
 // Run in a process of its own: what the system refused here bounds the caches kept afterwards.
 TEST_F(PaintBudget, ADialogInAProcessOutOfGdiObjectsStopsAskingForCachesAndIsRemovedWithoutACrash) {
-    const int kControls = 3000, kCell = 20, kColumns = 40, kRows = 30;
-    std::string body;
-    for (int i = 0; i < kControls; ++i) {
-        int cell = i % (kColumns * kRows);
-        body += ButtonXml(cell % kColumns * kCell, cell / kColumns * kCell, kCell);
-    }
-    WriteDialog(kColumns * kCell, kRows * kCell, body);
+    const int kControls = 3000;
+    WriteDialog(kColumns * kCell, kRows * kCell, ButtonGrid(kControls));
     StartSystem();
     PaintCacheBudget& budget = PaintCacheBudget::Instance();
     CDlgBase* dialog = nullptr;
@@ -333,8 +322,7 @@ TEST_F(PaintBudget, ADialogInAProcessOutOfGdiObjectsStopsAskingForCachesAndIsRem
     // system carried without a kept cache).
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    const int last = (kControls - 1) % (kColumns * kRows);
-    EXPECT_TRUE(Shows(dialog, last % kColumns * kCell + kCell / 2, last / kColumns * kCell + kCell / 2, kFrames[0]));
+    EXPECT_TRUE(Shows(dialog, CellCentre(kControls - 1).x, CellCentre(kControls - 1).y, kFrames[0]));
     DuiSystem::Instance()->RemoveDuiDialog(dialog);
 }
 

@@ -4,6 +4,7 @@
 #include "FaultWatch.h"
 #include "platform/Wnd.h"
 
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <climits>
@@ -412,6 +413,16 @@ DWORD ThreadCpuMs()
     return DWORD((k.QuadPart + u.QuadPart) / 10000);
 }
 
+long long PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    // Wine leaves the private count at 0 in some versions; the page-file count is the same figure.
+    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs)
 {
     DWORD start = GetTickCount();
@@ -585,6 +596,35 @@ bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path)
     out.write(reinterpret_cast<const char*>(&header), sizeof(header));
     out.write(reinterpret_cast<const char*>(pixels.data.data()), size);
     return bool(out);
+}
+
+std::string Bmp24Bytes(int width, int height, const std::vector<uint32_t>& pixels)
+{
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::string bytes(size_t(54 + stride * height), '\0');
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    put32(26, 1 | (24 << 16));
+    put32(34, uint32_t(stride * height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t colour = pixels[size_t(y * width + x)];
+            size_t at = size_t(54 + (height - 1 - y) * stride + x * 3);
+            bytes[at] = char(colour & 0xFF);
+            bytes[at + 1] = char((colour >> 8) & 0xFF);
+            bytes[at + 2] = char((colour >> 16) & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 bool FileExists(const std::wstring& path)

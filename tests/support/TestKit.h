@@ -133,6 +133,8 @@ HWND MainWindow(DWORD pid);
 // The time this thread has run (user and kernel), in milliseconds. Hang guards measure work done
 // on the test's own thread with it, so that other work on a loaded machine does not count.
 DWORD ThreadCpuMs();
+// The process's private memory, in bytes.
+long long PrivateBytes();
 
 // Polls `condition` until it holds or the time runs out; gives its last answer.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs = 50);
@@ -177,6 +179,8 @@ uint32_t AwaitClientPixel(HWND window, int x, int y, const std::function<bool(ui
 // display no longer changes there: the same colour read over 300 ms (bounded).
 uint32_t SettledClientPixel(HWND window, int x, int y);
 bool SavePixelsAsBmp(const Pixels& pixels, const std::wstring& path);
+// The bytes of a 24-bit BMP file of width × height pixels (0x00RRGGBB, rows from the top).
+std::string Bmp24Bytes(int width, int height, const std::vector<uint32_t>& pixels);
 
 // Files.
 bool FileExists(const std::wstring& path);

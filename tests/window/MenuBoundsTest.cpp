@@ -51,14 +51,6 @@ CControlBase* CreateCountingItem(LPCWSTR tag, HWND owner, CControlBase* parent) 
     return lstrcmpW(tag, L"countitem") == 0 ? new CountingItem(owner, parent) : nullptr;
 }
 
-SIZE_T PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    return counters.PrivateUsage;
-}
-
 int Occurrences(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
@@ -283,12 +275,12 @@ TEST_F(MenuBounds, WhatIncludesMakeIsBoundedAndAnOrdinaryIncludeIsWhole) {
         }
         scratch_.WriteFile(c.file, ToUtf8(MenuOf(includes)));
         ClearLog();
-        SIZE_T before = PrivateBytes();
+        long long before = zt::test::PrivateBytes();
         DWORD start = ThreadCpuMs();
         CDuiMenu* menu = Open(c.file, CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
         EXPECT_LT(ThreadCpuMs() - start, 60000u);
         ASSERT_NE(menu, nullptr);
-        EXPECT_LT(PrivateBytes() - before, SIZE_T(256) * 1024 * 1024);
+        EXPECT_LT(zt::test::PrivateBytes() - before, 256LL * 1024 * 1024);
         size_t made = menu->GetControls().size();
         EXPECT_GE(made, c.fewestEntries);
         EXPECT_LE(made, c.mostEntries);

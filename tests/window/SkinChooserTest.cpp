@@ -65,37 +65,6 @@ public:
     int saves = 0;
 };
 
-// A width × height 24-bit picture of one colour (0x00RRGGBB).
-std::string SolidBmp(int width, int height, uint32_t rgb) {
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t imageSize = uint32_t(stride * height);
-    std::string bytes(54 + imageSize, '\0');
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, uint32_t(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    put32(34, imageSize);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
-            bytes[at] = char(rgb & 0xFF);
-            bytes[at + 1] = char((rgb >> 8) & 0xFF);
-            bytes[at + 2] = char((rgb >> 16) & 0xFF);
-        }
-    }
-    return bytes;
-}
-
 bool Orange(uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) > 0xD0 && (rgb & 0xFF) < 0xA0;
 }
@@ -209,7 +178,7 @@ TEST_F(SkinChooser, APictureChosenBecomesEveryBackgroundAndABrokenFileChangesNot
     // The road of a picture file the user picked.
     ScratchDir scratch;
     scratch.WriteFile(L"broken.png", "\x89PNG\r\n\x1a\nnot a picture");
-    scratch.WriteFile(L"plain.bmp", SolidBmp(300, 200, 0x6040C0));
+    scratch.WriteFile(L"plain.bmp", Bmp24Bytes(300, 200, std::vector<uint32_t>(300 * 200, 0x6040C0)));
     const int saves = keeper_->saves;
     EXPECT_FALSE(first_->TakeBackgroundFile(CString(scratch.Path(L"broken.png").c_str())));
     EXPECT_EQ(keeper_->saves, saves) << "nothing saved";

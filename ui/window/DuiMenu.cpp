@@ -21,47 +21,33 @@ const int kDefaultEdge = 2;
 const int kSeparatorRow = 4;
 const int kTitleMargin = 4;
 
-// The element with every node below it: what building it makes, at most. Walked without
-// recursion, like FindNamedElement.
+// The node after `node` in document order among those below `root`; an invalid node after the
+// last. Walks need no recursion, so no nesting depth can exhaust the stack.
+DuiXmlNode NextBelow(DuiXmlNode node, DuiXmlNode root) {
+    if (node.FirstChild().IsValid()) {
+        return node.FirstChild();
+    }
+    while (node.IsValid() && !node.IsSame(root) && !node.NextSibling().IsValid()) {
+        node = node.Parent();
+    }
+    return node.IsValid() && !node.IsSame(root) ? node.NextSibling() : DuiXmlNode();
+}
+
+// The element with every node below it: what building it makes, at most.
 int ElementCount(DuiXmlNode element) {
     int count = 1;
-    DuiXmlNode node = element.FirstChild();
-    while (node.IsValid()) {
+    for (DuiXmlNode node = element.FirstChild(); node.IsValid(); node = NextBelow(node, element)) {
         ++count;
-        if (node.FirstChild().IsValid()) {
-            node = node.FirstChild();
-            continue;
-        }
-        while (node.IsValid() && !node.IsSame(element) && !node.NextSibling().IsValid()) {
-            node = node.Parent();
-        }
-        if (!node.IsValid() || node.IsSame(element)) {
-            break;
-        }
-        node = node.NextSibling();
     }
     return count;
 }
 
 // Depth-first, document order: the first element below root whose "name" is exactly name.
-// Walked without recursion, so that no nesting depth can exhaust the stack.
 DuiXmlNode FindNamedElement(DuiXmlNode root, const CString& name) {
-    DuiXmlNode node = root.FirstChild();
-    while (node.IsValid()) {
+    for (DuiXmlNode node = root.FirstChild(); node.IsValid(); node = NextBelow(node, root)) {
         if (name == node.Attribute(L"name").Value()) {
             return node;
         }
-        if (node.FirstChild().IsValid()) {
-            node = node.FirstChild();
-            continue;
-        }
-        while (node.IsValid() && !node.IsSame(root) && !node.NextSibling().IsValid()) {
-            node = node.Parent();
-        }
-        if (!node.IsValid() || node.IsSame(root)) {
-            break;
-        }
-        node = node.NextSibling();
     }
     return DuiXmlNode();
 }
