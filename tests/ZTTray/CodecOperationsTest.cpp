@@ -15,6 +15,7 @@
 #include "TempFolder.h"
 
 using codec_test::Contains;
+using codec_test::Key;
 using codec_test::ThrownCode;
 using ref::Bytes;
 
@@ -22,12 +23,6 @@ namespace {
 
 const std::string kPassword = "QW.TalSem518";
 const std::string kSecretText = u8"禁止加载驱动-ATTACHED-MARKER";
-
-void Key(CppSQLite3DB& db, const std::string& password)
-{
-    if (!password.empty())
-        db.key(password.data(), int(password.size()));
-}
 
 void MakeDatabase(const std::wstring& path, const std::string& password, int pageSize = 1024)
 {

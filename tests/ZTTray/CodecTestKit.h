@@ -1,12 +1,16 @@
-// Small helpers the page codec's tests share: a search for a text in a file's bytes, and the
-// code of the database kit's exception that an action throws.
+// Small helpers the page codec's tests share: a search for a text in a file's bytes, the code of
+// the database kit's exception that an action throws, a database of rule rows, and the failure of
+// a first statement on a file.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "SchemeReference.h"
+#include "TempFolder.h"
 
 namespace codec_test {
 
@@ -28,6 +32,45 @@ int ThrownCode(Action action)
         return e.errorCode() & 0xFF;
     }
     return 0;
+}
+
+// Keys the connection with the password; an empty one leaves it plain.
+inline void Key(CppSQLite3DB& db, const std::string& password)
+{
+    if (!password.empty())
+        db.key(password.data(), int(password.size()));
+}
+
+// A table "rules" of `rows` rows (id, ruleText(id)) at that page size, encrypted with the password
+// (plain without one), written in one transaction.
+inline void MakeRulesDatabase(const std::wstring& path, const std::string& password, int pageSize, int rows,
+                              const std::function<std::string(int)>& ruleText)
+{
+    CppSQLite3DB db;
+    db.open(Utf8(path));
+    Key(db, password);
+    db.execDML("pragma page_size=" + std::to_string(pageSize));
+    db.execDML("create table rules(id integer primary key, info text)");
+    db.execDML("begin");
+    CppSQLite3Statement insert = db.compileStatement("insert into rules values(?, ?)");
+    for (int id = 0; id < rows; ++id) {
+        insert.bind(1, id);
+        insert.bind(2, ruleText(id));
+        insert.execDML();
+    }
+    db.execDML("commit");
+}
+
+// The code of the failure of a first statement on the rules of the file (0 when it succeeds).
+inline int FailureOf(const std::wstring& path, const std::string& password,
+                     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+{
+    return ThrownCode([&] {
+        CppSQLite3DB db;
+        db.open(Utf8(path), flags);
+        Key(db, password);
+        db.execScalar("select count(*) from rules");
+    });
 }
 
 } // namespace codec_test

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CodecTestKit.h"
 #include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "PageCodec.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace codec_test;
 
 const std::string kPassword = "QW.TalSem518";
 const std::string kWrongPassword = "QW.TalSem519";
@@ -280,21 +282,7 @@ std::string Content(sqlite3* db)
 
 Bytes MakeTemplate(const std::wstring& path, const Kind& kind)
 {
-    {
-        CppSQLite3DB db;
-        db.open(Utf8(path));
-        db.key(kPassword.data(), int(kPassword.size()));
-        db.execDML("pragma page_size=" + std::to_string(kind.pageSize));
-        db.execDML("create table rules(id integer primary key, info text)");
-        db.execDML("begin");
-        CppSQLite3Statement insert = db.compileStatement("insert into rules values(?, ?)");
-        for (int id = 0; id < kind.rows; ++id) {
-            insert.bind(1, id);
-            insert.bind(2, RuleText(id));
-            insert.execDML();
-        }
-        db.execDML("commit");
-    }
+    MakeRulesDatabase(path, kPassword, kind.pageSize, kind.rows, RuleText);
     return ReadBytes(path);
 }
 
@@ -327,20 +315,6 @@ void StartWatch(const std::wstring& path, int stopAt)
     g_watch.stopAt = stopAt;
 }
 
-// The code of the failure of a first statement (0 when it succeeds).
-int FailureOf(const std::wstring& path, const std::string& password)
-{
-    try {
-        CppSQLite3DB db;
-        db.open(Utf8(path));
-        if (!password.empty())
-            db.key(password.data(), int(password.size()));
-        db.execScalar("select count(*) from rules");
-    } catch (const CppSQLite3Exception& e) {
-        return e.errorCode() & 0xFF;
-    }
-    return SQLITE_OK;
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CodecTestKit.h"
 #include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "PageCodec.h"
@@ -19,6 +20,7 @@
 #include "TempFolder.h"
 
 using ref::Bytes;
+using namespace codec_test;
 
 namespace {
 
@@ -32,29 +34,11 @@ struct Layout {
 
 const Layout kLayouts[] = {{512, 150}, {4096, 900}, {65536, 12000}};
 
-void Key(CppSQLite3DB& db, const std::string& password)
-{
-    if (!password.empty())
-        db.key(password.data(), int(password.size()));
-}
-
 std::string RuleText(int id) { return kMarker + " " + std::to_string(id) + std::string(180, 'r'); }
 
 void MakeDatabase(const std::wstring& path, const std::string& password, const Layout& layout)
 {
-    CppSQLite3DB db;
-    db.open(Utf8(path));
-    Key(db, password);
-    db.execDML("pragma page_size=" + std::to_string(layout.pageSize));
-    db.execDML("create table rules(id integer primary key, info text)");
-    db.execDML("begin");
-    CppSQLite3Statement insert = db.compileStatement("insert into rules values(?, ?)");
-    for (int id = 0; id < layout.rows; ++id) {
-        insert.bind(1, id);
-        insert.bind(2, RuleText(id));
-        insert.execDML();
-    }
-    db.execDML("commit");
+    MakeRulesDatabase(path, password, layout.pageSize, layout.rows, RuleText);
 }
 
 // Every row still holds its first text.
@@ -90,12 +74,6 @@ Crash CrashInTheMiddleOfAnUpdate(const std::wstring& path, const std::string& pa
     db.execDML("rollback");
     EXPECT_NE(before, crash.database) << "the update never reached the database file";
     return crash;
-}
-
-bool Contains(const Bytes& haystack, const std::string& needle)
-{
-    Bytes bytes(needle.begin(), needle.end());
-    return std::search(haystack.begin(), haystack.end(), bytes.begin(), bytes.end()) != haystack.end();
 }
 
 std::string Describe(const Layout& layout) { return "page size " + std::to_string(layout.pageSize); }
@@ -161,24 +139,6 @@ TEST(JournalCodec, HotJournalFromTheCodecIsPlayedBackByTheCodec)
         EXPECT_EQ(original, ReadBytes(path)) << Describe(layout);
     }
 }
-
-namespace {
-
-// The code of the failure of a first statement on the database (0 when it succeeds).
-int FailureOf(const std::wstring& path, const std::string& password, int flags)
-{
-    try {
-        CppSQLite3DB db;
-        db.open(Utf8(path), flags);
-        Key(db, password);
-        db.execScalar("select count(*) from rules");
-    } catch (const CppSQLite3Exception& e) {
-        return e.errorCode() & 0xFF;
-    }
-    return SQLITE_OK;
-}
-
-} // namespace
 
 // A connection that cannot decrypt the database cannot check the hot journal's records either:
 // it is refused as not a database before it plays back, deletes or changes anything, so that the
