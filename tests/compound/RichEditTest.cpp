@@ -1,6 +1,7 @@
 // The rich edit in a dialog under Wine, driven by posted window messages as the system sends
 // them: keys typed through the keyboard layout and characters routed from the dialog read back
-// from the text services, Ctrl shortcuts that type nothing and a paste from the clipboard, Enter
+// from the text services, Ctrl shortcuts that type nothing and a paste from the clipboard, AltGr
+// characters and dead keys on a layout the test stands in for (the bed's own has neither), Enter
 // by "wantreturn" and "wantctrlreturn", only notifications with a header reaching the dialog's
 // window as WM_NOTIFY, a skin file read with its length, the frame seen through the text area in the
 // window's own pixels, the looks and reports under the mouse and the focus (with the caret the
@@ -62,7 +63,7 @@ LRESULT CALLBACK RecordNotify(HWND window, UINT msg, WPARAM wParam, LPARAM lPara
 // object goes.
 class HeldKeys {
 public:
-    HeldKeys(std::initializer_list<BYTE> keys, std::initializer_list<BYTE> locks = {}) {
+    explicit HeldKeys(const std::vector<BYTE>& keys, const std::vector<BYTE>& locks = {}) {
         BYTE state[256] = {};
         for (BYTE key : keys) {
             state[key] = 0x80;
@@ -77,6 +78,52 @@ public:
         SetKeyboardState(state);
     }
 };
+
+// Stands in for a keyboard layout the test bed does not have (its own has neither AltGr nor dead
+// keys): the box's next question gets the answer set last, as ToUnicodeEx would give it, and the
+// key and the key state it was asked with are kept.
+class StandInLayout {
+public:
+    StandInLayout() : before_(CDuiRichEdit::SetKeyTranslator(&Translate)) {}
+    ~StandInLayout() { CDuiRichEdit::SetKeyTranslator(before_); }
+    StandInLayout(const StandInLayout&) = delete;
+    StandInLayout& operator=(const StandInLayout&) = delete;
+
+    // The answer to the next key: the count (negative for a dead key) and the characters.
+    void Answer(int count, const wchar_t* characters) {
+        count_ = count;
+        characters_ = characters;
+    }
+
+    static int asked;           // questions so far
+    static UINT askedKey;
+    static bool askedCtrl;      // Ctrl was down in the key state asked with
+    static bool askedAlt;
+
+private:
+    static int Translate(UINT key, UINT, const BYTE* state, LPWSTR out, int size, HKL) {
+        ++asked;
+        askedKey = key;
+        askedCtrl = (state[VK_CONTROL] & 0x80) != 0;
+        askedAlt = (state[VK_MENU] & 0x80) != 0;
+        int written = 0;
+        for (const wchar_t* c = characters_; *c != 0 && written < size; ++c) {
+            out[written++] = *c;
+        }
+        return count_;
+    }
+
+    static int count_;
+    static const wchar_t* characters_;
+    CDuiRichEdit::KeyTranslator before_;
+};
+
+int StandInLayout::asked = 0;
+UINT StandInLayout::askedKey = 0;
+bool StandInLayout::askedCtrl = false;
+bool StandInLayout::askedAlt = false;
+int StandInLayout::count_ = 0;
+const wchar_t* StandInLayout::characters_ = L"";
 
 class RichEdit : public CompoundDialogTest {
 protected:
@@ -386,6 +433,100 @@ TEST_F(RichEdit, FunctionKeysTypeNothing) {
     EXPECT_TRUE(HasText(box, L"ab")) << ToUtf8(box->GetText().Str());
     PumpFor(200);
     EXPECT_EQ(ToUtf8(box->GetText().Str()), "ab");
+}
+
+// Keys held while a key is typed.
+enum Held { NONE, CTRL, ALT, ALTGR };
+
+std::vector<BYTE> KeysOf(Held held) {
+    switch (held) {
+    case CTRL: return {VK_CONTROL, VK_LCONTROL};
+    case ALT: return {VK_MENU, VK_LMENU};
+    case ALTGR: return {VK_CONTROL, VK_LCONTROL, VK_MENU, VK_RMENU};   // as AltGr reaches a program
+    default: return {};
+    }
+}
+
+// One key typed on the stand-in layout: what the layout answers, whether the box must ask it,
+// and the box's whole text afterwards.
+struct Stroke {
+    const char* what;
+    Held held;
+    UINT key;
+    int count;
+    const wchar_t* answer;
+    bool asked;
+    const wchar_t* text;
+};
+
+class RichEditTyping : public RichEdit {
+protected:
+    void Type(CDuiRichEdit* box, const Stroke* strokes, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const Stroke& s = strokes[i];
+            SCOPED_TRACE(s.what);
+            layout_.Answer(s.count, s.answer);
+            int before = StandInLayout::asked;
+            {
+                HeldKeys held(KeysOf(s.held));
+                Keys({s.key});
+            }
+            EXPECT_EQ(ToUtf8(box->GetText().Str()), ToUtf8(s.text));
+            int asked = StandInLayout::asked - before;
+            EXPECT_EQ(asked, s.asked ? 1 : 0) << "questions to the layout";
+            if (asked == 1) {
+                EXPECT_EQ(StandInLayout::askedKey, s.key);
+                EXPECT_EQ(StandInLayout::askedCtrl, s.held == CTRL || s.held == ALTGR) << "the key state held";
+                EXPECT_EQ(StandInLayout::askedAlt, s.held == ALTGR) << "the key state held";
+            }
+        }
+    }
+
+    StandInLayout layout_;
+};
+
+// AltGr (Ctrl and Alt together) types what the layout gives for it, as German, Polish and
+// Hungarian layouts do, and only types, also on keys that are Ctrl shortcuts of the text services;
+// a Ctrl shortcut, for which the layout gives a control code or nothing, types nothing, and Alt
+// alone is a shortcut whatever the layout would say. No key is translated a second time.
+TEST_F(RichEditTyping, AltGrTypesTheLayoutsCharacterAndShortcutsTypeNothing) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    Focus();
+    const Stroke strokes[] = {
+        {"AltGr+Q gives @ on a German layout", ALTGR, 'Q', 1, L"@", true, L"@"},
+        {"AltGr+E gives the euro sign", ALTGR, 'E', 1, L"\u20AC", true, L"@\u20AC"},
+        {"AltGr+7 gives a brace", ALTGR, '7', 1, L"{", true, L"@\u20AC{"},
+        // Keys the text services take as Ctrl shortcuts (select all, paste, undo) only type.
+        {"AltGr+A gives a Polish a", ALTGR, 'A', 1, L"\u0105", true, L"@\u20AC{\u0105"},
+        {"AltGr+V gives @ on a Hungarian layout", ALTGR, 'V', 1, L"@", true, L"@\u20AC{\u0105@"},
+        {"AltGr+Z gives a Polish z", ALTGR, 'Z', 1, L"\u017C", true, L"@\u20AC{\u0105@\u017C"},
+        {"Ctrl+K gives a control code", CTRL, 'K', 1, L"\x0B", true, L"@\u20AC{\u0105@\u017C"},
+        {"Ctrl+1 gives nothing", CTRL, '1', 0, L"", true, L"@\u20AC{\u0105@\u017C"},
+        {"Ctrl+Alt+K gives nothing", ALTGR, 'K', 0, L"", true, L"@\u20AC{\u0105@\u017C"},
+        {"Alt+K is a shortcut", ALT, 'K', 1, L"k", false, L"@\u20AC{\u0105@\u017C"},
+        {"K alone", NONE, 'K', 1, L"k", true, L"@\u20AC{\u0105@\u017Ck"},
+    };
+    Type(box, strokes, sizeof(strokes) / sizeof(strokes[0]));
+}
+
+// Every character the layout gives for a key is typed: a dead key's accent before a key it does
+// not combine with (a letter or a digit), and both halves of a character beyond the basic plane. The dead key itself types nothing and is not translated again.
+TEST_F(RichEditTyping, EveryCharacterTheLayoutGivesIsTyped) {
+    CDuiRichEdit* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    Focus();
+    const Stroke strokes[] = {
+        {"the dead key ^", NONE, VK_OEM_5, -1, L"^", true, L""},
+        {"X after it", NONE, 'X', 2, L"^x", true, L"^x"},
+        {"the dead key again", NONE, VK_OEM_5, -1, L"^", true, L"^x"},
+        {"E after it", NONE, 'E', 1, L"\u00EA", true, L"^x\u00EA"},
+        {"the dead key once more", NONE, VK_OEM_5, -1, L"^", true, L"^x\u00EA"},
+        {"1 after it", NONE, '1', 2, L"^1", true, L"^x\u00EA^1"},
+        {"a key beyond the basic plane", NONE, 'A', 2, L"\U000104B0", true, L"^x\u00EA^1\U000104B0"},
+    };
+    Type(box, strokes, sizeof(strokes) / sizeof(strokes[0]));
+    EXPECT_EQ(box->GetTextLength(), 7) << "both halves of the pair";
 }
 
 // The looks, the active flag and the reports follow the edit box step by step: a button image

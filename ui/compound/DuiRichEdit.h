@@ -50,6 +50,14 @@ public:
     // WM_NOTIFY.
     virtual void ForwardTextNotify(DWORD code, void* data);
 
+    // How a key becomes characters, as ToUnicodeEx answers: the characters the key types on the
+    // layout with that key state, and their count (negative for a dead key, which the layout then
+    // holds for the next key). The system's layout by default; a test stands in for a layout the
+    // machine does not have. Window's thread only.
+    using KeyTranslator = int (*)(UINT key, UINT scan, const BYTE* state, LPWSTR out, int size, HKL layout);
+    // Answers the translator before; null brings back the system's.
+    static KeyTranslator SetKeyTranslator(KeyTranslator translator);
+
     // ---- operations: thin calls into the text services (DuiRichEditOps.cpp); without them
     // they answer 0, FALSE or an empty text and change only the box's own settings ----
 
@@ -193,9 +201,12 @@ private:
     void ApplyHostSettings();
     // The text services take or lose the keyboard focus (activated in place first).
     void FocusTextServices(BOOL focus);
-    // What the key types on the thread's layout: ToUnicodeEx's count (negative for a dead key, which
-    // the layout then holds for the next key), and the character when it is exactly one.
-    static int KeyCharacter(UINT key, WCHAR& typed);
+    // What the key types on the thread's layout with the keys held now: the count of characters
+    // written to typed (at most size), negative for a dead key, which the layout then holds for
+    // the next key.
+    static int KeyCharacters(UINT key, WCHAR* typed, int size);
+    // Sends each printable character to the text services; control codes are left out.
+    void TypeCharacters(const WCHAR* typed, int count);
     BOOL IsImeKey(UINT key) const;
     HRESULT SendEnter(LRESULT* result);
     // The answer of a message to the text services, 0 without them.

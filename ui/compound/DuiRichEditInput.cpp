@@ -4,20 +4,54 @@
 #include "compound/DuiRichEdit.h"
 
 #include "compound/TxtWinHost.h"
+#include "core/DuiSystem.h"
 
 #include <imm.h>
 
 namespace {
 
 const WORD kChineseSimplified = 2052;
+// The most characters one key types (a layout's ligature, or a dead key's accent and the key's
+// own character); what a layout gives beyond it is dropped.
+const int kMostCharactersOfAKey = 8;
 
 BOOL IsFunctionKey(UINT key) {
     return key >= VK_F1 && key <= VK_F16;
 }
 
-BOOL ModifierDown() {
-    return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+BOOL KeyDown(int key) {
+    return GetKeyState(key) < 0;
 }
+
+// Alt without Ctrl makes a shortcut.
+BOOL AltShortcut() {
+    return KeyDown(VK_MENU) && !KeyDown(VK_CONTROL);
+}
+
+// Ctrl and Alt together: how AltGr reaches the program, and a Ctrl+Alt shortcut, for which the
+// layout gives no character.
+BOOL AltGrDown() {
+    return KeyDown(VK_MENU) && KeyDown(VK_CONTROL);
+}
+
+BOOL IsControlCode(WCHAR c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+BOOL HasPrintable(const WCHAR* typed, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!IsControlCode(typed[i])) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+int SystemKeyTranslator(UINT key, UINT scan, const BYTE* state, LPWSTR out, int size, HKL layout) {
+    return ToUnicodeEx(key, scan, state, out, size, 0, layout);
+}
+
+CDuiRichEdit::KeyTranslator g_translateKey = &SystemKeyTranslator;
 
 }  // namespace
 
@@ -138,49 +172,74 @@ BOOL CDuiRichEdit::IsImeKey(UINT key) const {
     return key >= 0x80 || IsFunctionKey(key);
 }
 
-// ToUnicodeEx translates the key as the message loop's TranslateMessage would, and like it keeps
-// a dead key on the layout for the next key: a key translated here must never be translated again.
-int CDuiRichEdit::KeyCharacter(UINT key, WCHAR& typed) {
-    typed = 0;
+CDuiRichEdit::KeyTranslator CDuiRichEdit::SetKeyTranslator(KeyTranslator translator) {
+    KeyTranslator before = g_translateKey;
+    g_translateKey = translator != nullptr ? translator : &SystemKeyTranslator;
+    return before;
+}
+
+// The layout translates the key as the message loop's TranslateMessage would, and like it keeps
+// a dead key for the next key: a key translated here must never be translated again.
+int CDuiRichEdit::KeyCharacters(UINT key, WCHAR* typed, int size) {
     BYTE state[256] = {};
     if (!GetKeyboardState(state)) {
         return 0;
     }
     HKL layout = GetKeyboardLayout(0);
     UINT scan = MapVirtualKeyExW(key, MAPVK_VK_TO_VSC, layout);
-    WCHAR out[4] = {};
-    int count = ToUnicodeEx(key, scan, state, out, 4, 0, layout);
-    if (count == 1) {
-        typed = out[0];
+    int count = g_translateKey(key, scan, state, typed, size, layout);
+    if (count > size) {
+        DuiSystem::WriteLog(LOG_LEVEL_INFO, L"Key 0x%02X types %d characters, %d kept", key, count, size);
+        count = size;
     }
     return count;
 }
 
-// The key goes to the text services; the character it types on the thread's keyboard layout
-// follows, except while Ctrl or Alt is down (shortcuts) and for the keys that edit or move
+// A handler the text services' notifications reach may remove the box meanwhile: it then types
+// no more.
+void CDuiRichEdit::TypeCharacters(const WCHAR* typed, int count) {
+    for (int i = 0; i < count && !IsRemoved(); ++i) {
+        if (!IsControlCode(typed[i])) {
+            LRESULT result = 0;
+            SendToTextServices(WM_CHAR, typed[i], 0, &result);
+        }
+    }
+}
+
+// The key goes to the text services; what it types on the thread's keyboard layout with the keys
+// held now follows, every character of it (a dead key's accent before a key it does not combine
+// with, both halves of a surrogate pair). AltGr only types its character: the text services never
+// see it as the Ctrl shortcut it looks like (AltGr+A is no "select all"). A Ctrl shortcut (no
+// character, or a control code) and Alt alone type nothing, nor do the keys that edit or move
 // (below "0", other than the space). Function keys type nothing: F5 in particular, whose key
-// code is the letter "t"'s, is never passed on as a character.
+// code is the letter "t"'s, is never passed on as a character. A key that typed, or that the
+// layout holds, is handled, so that the message loop does not translate it again.
 BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT repeat, UINT) {
     if (!IsFocusControl() || IsImeKey(key)) {
         return FALSE;
     }
     LRESULT result = 0;
-    SendToTextServices(WM_KEYDOWN, key, repeat, &result);
     if (IsFunctionKey(key)) {
+        SendToTextServices(WM_KEYDOWN, key, repeat, &result);
         return FALSE;
     }
-    if (ModifierDown() || (key < '0' && key != VK_SPACE)) {
+    if (AltShortcut() || (key < '0' && key != VK_SPACE)) {
+        SendToTextServices(WM_KEYDOWN, key, repeat, &result);
         return TRUE;
     }
-    WCHAR typed = 0;
-    int count = KeyCharacter(key, typed);
+    WCHAR typed[kMostCharactersOfAKey] = {};
+    int count = KeyCharacters(key, typed, kMostCharactersOfAKey);
+    BOOL altGrTypes = AltGrDown() && (count < 0 || HasPrintable(typed, count));
+    if (!altGrTypes) {
+        SendToTextServices(WM_KEYDOWN, key, repeat, &result);
+    }
     if (count < 0) {
-        return TRUE;   // a dead key, now held by the layout for the next key: handled
+        return TRUE;   // a dead key, now held by the layout for the next key
     }
-    if (typed == 0) {
-        return key < 0x80;   // the system may still make something of the others
+    if (count == 0) {
+        return KeyDown(VK_CONTROL) || key < 0x80;   // the system may still make something of the others
     }
-    SendToTextServices(WM_CHAR, typed, 0, &result);
+    TypeCharacters(typed, count);
     return TRUE;
 }
 

@@ -58,12 +58,27 @@ void CDuiWebBrowserCtrl::OnAfterCreate() {
     container->Release();
 }
 
+// What follows "file://" is read as the browser reads it: a leading slash or backslash (a third
+// slash, a UNC name) or a server before the first "/" makes an absolute url, which the browser
+// opens only as written; a path with a drive it opens without the scheme. A name without any of
+// these (bare, or with backslashes) is a page of the skin folder.
 CString CDuiWebBrowserCtrl::ResolvePageUrl(const CString& url) {
     if (url.Left(lstrlenW(kFileScheme)) != kFileScheme) {
         return url;
     }
     CString rest = url.Mid(lstrlenW(kFileScheme));
-    return rest.Find(L':') < 0 ? DuiSystem::GetRootPath() + rest : rest;
+    if (!rest.IsEmpty() && (rest[0] == L'/' || rest[0] == L'\\')) {
+        return url;
+    }
+    if (rest.Find(L':') >= 0) {
+        return rest;
+    }
+    int slash = rest.Find(L'/');
+    int backslash = rest.Find(L'\\');
+    if (slash >= 0 && (backslash < 0 || slash < backslash)) {
+        return url;   // file://server/share/...
+    }
+    return DuiSystem::GetRootPath() + rest;
 }
 
 BOOL CDuiWebBrowserCtrl::LoadUrl(const CString& url) {

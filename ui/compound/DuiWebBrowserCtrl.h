@@ -21,8 +21,9 @@ public:
     HRESULT Stop();
     BOOL IsBusy(BOOL& busy);
     CString GetLocationURL();
-    // Where a "url" leads: "file://" is dropped, and what follows is a name in the skin folder
-    // unless it holds a ":"; any other text as it is.
+    // Where a "url" leads: "file://" and a name (bare, or with backslashes) is that page of the
+    // skin folder; "file://" and a path with a drive is that path; any other "file://" url (three
+    // slashes, a UNC name, a server) and any other text stay as they are.
     static CString ResolvePageUrl(const CString& url);
 
     // CDuiObject:

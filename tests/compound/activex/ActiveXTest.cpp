@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zt::test;
@@ -308,6 +309,22 @@ struct BrowserCase {
     const wchar_t* download;        // what FileDownload's Cancel holds afterwards
 };
 
+// Absolute file urls and what the browser is asked to open for each: a path with a drive
+// without its scheme, every other absolute form (three slashes, a UNC name, a server) as written,
+// which is how the browser opens it.
+struct FileUrl {
+    const wchar_t* url;
+    const wchar_t* navigated;
+};
+
+const FileUrl kAbsoluteFileUrls[] = {
+    {L"file://C:/x.htm", L"C:/x.htm"},
+    {L"file://C:\\page.html", L"C:\\page.html"},
+    {L"file:///C:/x.htm", L"file:///C:/x.htm"},
+    {L"file://\\\\server\\x", L"file://\\\\server\\x"},
+    {L"file://server/share/x", L"file://server/share/x"},
+};
+
 const BrowserCase kBrowserCases[] = {
     {L"duimsg=\"invoke\" show-contextmenu=\"0\" show-scroll=\"0\"", true,
      L"Browser.HostInfo 0x00000000 flags=0xC", L"Browser.ShowContextMenu 0x00000000",
@@ -343,8 +360,11 @@ TEST_F(ActiveX, BrowserLikeControlNavigatesAndItsEventsReachTheHandlerByDispatch
             }
         }
         EXPECT_TRUE(ShowsColour(150, 100, RGB(0, 160, 0)));
-        Find<CDuiWebBrowserCtrl>(L"web")->SetUrl(L"file://C:/x.htm");
-        EXPECT_TRUE(fixture_.Logged(L"Browser.Navigate C:/x.htm")) << "a url with a drive loses only its scheme";
+        for (const FileUrl& absolute : kAbsoluteFileUrls) {
+            Find<CDuiWebBrowserCtrl>(L"web")->SetUrl(absolute.url);
+            EXPECT_TRUE(fixture_.Logged(L"Browser.Navigate " + std::wstring(absolute.navigated)))
+                << ToUtf8(absolute.url);
+        }
         CloseDialog();
         EXPECT_TRUE(fixture_.Logged(L"Browser.Unadvise 1"));
         EXPECT_EQ(fixture_.Where(L"SinkLeftAdvised"), std::wstring::npos);
@@ -352,26 +372,24 @@ TEST_F(ActiveX, BrowserLikeControlNavigatesAndItsEventsReachTheHandlerByDispatch
     }
 }
 
-// "file://" is always dropped; what follows goes into the skin folder unless it holds a ":".
-TEST(WebBrowserUrl, FileUrlsLoseTheirSchemeAndNamesWithoutADriveGoIntoTheSkinFolder) {
+// A name after "file://" (bare, or with backslashes) is a page of the skin folder; an absolute
+// file url is left a url the browser opens; other urls are kept as they are.
+TEST(WebBrowserUrl, FileNamesGoIntoTheSkinFolderAndAbsoluteFileUrlsStayWorkingUrls) {
     CString root = DuiSystem::GetRootPath();
-    const struct {
-        const wchar_t* url;
-        CString expected;
-    } cases[] = {
+    std::vector<std::pair<const wchar_t*, CString>> cases = {
         {L"file://page.html", root + L"page.html"},
         {L"file://sub\\page.html", root + L"sub\\page.html"},
-        {L"file:///page.html", root + L"/page.html"},
-        {L"file://\\\\server\\page.html", root + L"\\\\server\\page.html"},
-        {L"file://C:/x.htm", L"C:/x.htm"},
-        {L"file://C:\\page.html", L"C:\\page.html"},
-        {L"file:///C:/page.html", L"/C:/page.html"},
+        {L"file://", root},
+        {L"file:///page.html", L"file:///page.html"},
         {L"http://example.com/", L"http://example.com/"},
         {L"FILE://page.html", L"FILE://page.html"},
     };
+    for (const FileUrl& absolute : kAbsoluteFileUrls) {
+        cases.emplace_back(absolute.url, absolute.navigated);
+    }
     for (const auto& c : cases) {
-        EXPECT_EQ(ToUtf8(CDuiWebBrowserCtrl::ResolvePageUrl(c.url).GetString()), ToUtf8(c.expected.GetString()))
-            << ToUtf8(c.url);
+        EXPECT_EQ(ToUtf8(CDuiWebBrowserCtrl::ResolvePageUrl(c.first).GetString()), ToUtf8(c.second.GetString()))
+            << ToUtf8(c.first);
     }
 }
 
@@ -455,6 +473,17 @@ TEST_F(ActiveX, WinesWebBrowserIsActivatedInItsHostWindowAndTakesTheNavigation) 
     CString location = browser->GetLocationURL();
     EXPECT_EQ(location.Left(7), CString(L"file://")) << ToUtf8(location.Str());
     EXPECT_EQ(location.Right(9), CString(L"page.html")) << "the page in the skin folder";
+    // An absolute file url opens the file it names (the url, and the location the browser shows).
+    const FileUrl opened[] = {
+        {L"file:///C:/x.htm", L"file://C:\\x.htm"},
+        {L"file://\\\\server\\x", L"file://\\\\server\\x"},
+        {L"file://server/share/x", L"file://\\\\server\\share\\x"},
+    };
+    for (const FileUrl& url : opened) {
+        browser->SetUrl(url.url);
+        EXPECT_TRUE(PumpUntil([&] { return browser->GetLocationURL() == url.navigated; }, 3000))
+            << ToUtf8(url.url) << " opened " << ToUtf8(browser->GetLocationURL().Str());
+    }
     CloseDialog();
 }
 
