@@ -116,6 +116,14 @@ void CMenuItem::UncheckGroup() {
     }
 }
 
+// An entry checked by its element could not reach its group while it was loaded (it was in no
+// list yet): it does now, so of the entries checked by their elements the last one loaded wins.
+void CMenuItem::OnPlacedInList() {
+    if (checked_ && !disabled_ && !group_.IsEmpty()) {
+        UncheckGroup();
+    }
+}
+
 void CMenuItem::SetControlDisable(BOOL disable) {
     if (BOOL(disabled_) == disable) {
         return;

@@ -59,6 +59,7 @@ public:
     // CControlBase:
     void DrawControl(CDC& dc, const CRect& update) override;
     void SetControlDisable(BOOL disable) override;
+    void OnPlacedInList() override;
     BOOL OnControlMouseMove(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
