@@ -1,7 +1,8 @@
 // What the basic controls show in the finer cases, drawn into a canvas over a known background
 // (solid-colour strips, so one pixel tells the look): the dotted focus mark, each step of a
 // button's fade, the picture's fitting modes, the progress bar's value text and its busy run; a
-// text that fits leaves the wheel alone; radio groups settled at load; a check box pressed and
+// text that fits leaves the wheel alone; radio groups settled at load (radio entries too, in a
+// dialog's body, a panel and a menu); a check box pressed and
 // dragged away keeps its state; a separator entry shows its title; texts in a shown dialog look as
 // GDI+ draws them. The input comes as real window messages to a dialog under Wine.
 #include "control/CheckButton.h"
@@ -13,6 +14,7 @@
 #include "control/DuiScroll.h"
 #include "control/DuiText.h"
 #include "control/MenuItem.h"
+#include "window/DuiMenu.h"
 #include "control/TextDrawing.h"
 #include "core/DuiDraw.h"
 #include "Canvas.h"
@@ -479,6 +481,61 @@ TEST_F(BasicControlLooks, OfRadiosCheckedByTheirElementsTheLastLoadedWins) {
         EXPECT_TRUE(ColourNear(canvas_.At(rect.left + 8, rect.top + 10), e.checked ? kBlue : kRed))
             << ToUtf8(e.name) << " shows its state";
     }
+}
+
+// The same for radio entries, in a dialog's body, in a panel and in a menu: the windows show one
+// checked entry of the group in each list.
+TEST_F(BasicControlLooks, OfRadioEntriesCheckedByTheirElementsTheLastLoadedWins) {
+    // Three entries of group "g", the first and the last checked by their elements.
+    auto entries = [](const std::wstring& prefix, bool placed) {
+        std::wstring xml;
+        for (int i = 0; i < 3; ++i) {
+            xml += L"<menuitem name=\"" + prefix + wchar_t(L'a' + i) + L"\" select=\"1\" group=\"g\"" +
+                   (i != 1 ? L" check=\"true\"" : L"") + L" image=\"image\\check6.png\"";
+            std::wstring top = std::to_wstring(30 * i), bottom = std::to_wstring(30 * i + 30);
+            xml += placed ? L" pos=\"0," + top + L",140," + bottom + L"\"/>" : L"/>";
+        }
+        return xml;
+    };
+    ASSERT_NE(Open(entries(L"body.", true) +
+                   L"<div name=\"div.box\" pos=\"10,150,150,240\">" + entries(L"panel.", true) + L"</div>"),
+              nullptr);
+    ScratchDir scratch;
+    scratch.WriteFile(L"menu.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"160\">" +
+                                       ToUtf8(entries(L"menu.", false)) + "</menu>");
+    CDuiMenu* menu =
+        CDuiMenu::Open(dialog_, dialog_->GetSafeHwnd(), scratch.Path(L"menu.xml").c_str(), CPoint(560, 60));
+    ASSERT_NE(menu, nullptr);
+    HWND menuWindow = menu->GetSafeHwnd();
+
+    // The icon's middle: 8 into the 16-pixel frame, centred in the 30-pixel column at the entry's left.
+    const int kIcon = (30 - 16) / 2 + 8;
+    const struct {
+        const char* what;
+        HWND window;
+        CDuiObject* list;
+        const wchar_t* prefix;
+        CPoint origin;   // where the list's entries begin in the window
+    } lists[] = {
+        {"dialog body", dialog_->GetSafeHwnd(), dialog_, L"body.", CPoint(0, 0)},
+        {"panel", dialog_->GetSafeHwnd(), dialog_, L"panel.", CPoint(10, 150)},
+        {"menu", menuWindow, menu, L"menu.", CPoint(2, 2)},
+    };
+    for (const auto& list : lists) {
+        for (int i = 0; i < 3; ++i) {
+            std::wstring name = list.prefix + std::wstring(1, wchar_t(L'a' + i));
+            SCOPED_TRACE(list.what + std::string(" ") + ToUtf8(name));
+            auto* entry = dynamic_cast<CMenuItem*>(DuiSystem::GetControl(list.list, CString(name.c_str())));
+            ASSERT_NE(entry, nullptr);
+            bool last = i == 2;
+            EXPECT_EQ(entry->GetCheck() != FALSE, last);
+            CPoint icon(list.origin.x + kIcon, list.origin.y + 30 * i + 15);
+            EXPECT_TRUE(ColourNear(SettledClientPixel(list.window, icon.x, icon.y), last ? kBlue : kRed))
+                << (last ? "the checked look" : "the unchecked look");
+        }
+    }
+    menu->PostCloseMessage();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(menuWindow); }));
 }
 
 TEST_F(BasicControlLooks, ACheckBoxPressedThenLeftBeforeTheReleaseKeepsItsStateAndSaysNothing) {

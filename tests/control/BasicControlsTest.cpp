@@ -305,6 +305,41 @@ TEST_F(BasicControls, ARadioGroupKeepsExactlyOneMemberChecked) {
     EXPECT_TRUE(other->GetCheck()) << "another group is not touched";
 }
 
+// A click on a radio button that is already checked settles its group as any click does: a member
+// checked while the clicked one was disabled or hidden goes back to unchecked.
+TEST_F(BasicControls, AClickOnACheckedRadioUnchecksTheOthersCheckedMeanwhile) {
+    ASSERT_NE(Open(
+        L"<radiobtn name=\"radio.a\" group=\"g\" check=\"true\" image=\"image\\check6.png\""
+        L" pos=\"10,80,40,100\"/>"
+        L"<radiobtn name=\"radio.b\" group=\"g\" image=\"image\\check6.png\" pos=\"50,80,80,100\"/>"),
+              nullptr);
+    CDuiRadioButton* a = Find<CDuiRadioButton>(L"radio.a");
+    CDuiRadioButton* b = Find<CDuiRadioButton>(L"radio.b");
+    ASSERT_TRUE(a && b);
+    const struct {
+        const char* what;
+        void (*away)(CControlBase* control, BOOL away);
+    } ways[] = {
+        {"disabled", [](CControlBase* control, BOOL away) { control->SetDisable(away); }},
+        {"hidden", [](CControlBase* control, BOOL away) { control->SetVisible(!away); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        a->SetCheck(TRUE);
+        way.away(a, TRUE);
+        b->SetCheck(TRUE);   // out of reach, a keeps its check
+        way.away(a, FALSE);
+        ASSERT_TRUE(a->GetCheck() && b->GetCheck());
+        int clicks = Count(L"radio.a", 2);
+        Click(18, 90);
+        ASSERT_TRUE(PumpUntil([&] { return Count(L"radio.a", 2) == clicks + 1; }));
+        EXPECT_TRUE(a->GetCheck());
+        EXPECT_FALSE(b->GetCheck()) << "the other member was unchecked";
+        EXPECT_TRUE(ColourNear(Shown(58, 90), kRed)) << "the other member shows the unchecked look";
+        MoveTo(300, 300);
+    }
+}
+
 TEST_F(BasicControls, TextButtonsReportAndALinkAndARunActionStartTheProgram) {
     InstallCopy install;
     std::wstring run = L"run:" + install.Path(L"VARivazaz.exe") + L"|-start";

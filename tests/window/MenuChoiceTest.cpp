@@ -1,7 +1,8 @@
 // Menus written for the case at hand, opened from a toolkit dialog under Wine and driven by posted
 // mouse messages: how wide a menu grows, where hidden entries go, when a chosen entry's handlers
 // or action run against the menu's own close, what losing the activation closes, what disabled
-// entries show on the screen, and a press that ends on another entry.
+// entries show on the screen, a press that ends on another entry, and pictures the menu replaces
+// while it is open.
 #include "window/DuiMenu.h"
 #include "control/MenuItem.h"
 #include "core/TextExtent.h"
@@ -418,6 +419,48 @@ TEST_F(MenuChoice, APressOnOneEntryAndAReleaseOnAnotherChooseNothing) {
     ClickAt(window, 40, RowMiddle(1));
     ASSERT_TRUE(PumpUntil([&] { return scope_.handler->Got(L"e.two", 2); }));
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+}
+
+// The row-hover picture and the popup arrow a menu lends its entries can be replaced while the
+// menu is open: the entries show the new pictures at once and whenever they render again, and
+// never draw the ones the menu let go.
+TEST_F(MenuChoice, EntriesDrawThePicturesTheMenuHasNowNotTheOnesItReplaced) {
+    const uint32_t kOldHover = 0xFF0000, kNewHover = 0x00FF00;
+    const uint32_t kOldArrow = 0xFF00FF, kNewArrow = 0x0000FF;   // the arrows' normal frames
+    scratch_.WriteFile(L"hover1.bmp", StripBitmap({kOldHover}, 16));
+    scratch_.WriteFile(L"hover2.bmp", StripBitmap({kNewHover}, 16));
+    scratch_.WriteFile(L"arrow1.bmp", StripBitmap({kOldArrow, 0xFFFF00}, 8));
+    scratch_.WriteFile(L"arrow2.bmp", StripBitmap({kNewArrow, 0x00FFFF}, 8));
+    CDuiMenu* menu = Open("width=\"160\" img-rowhover=\"" + ToUtf8(scratch_.Path(L"hover1.bmp")) +
+                              "\" img-popuparrow=\"" + ToUtf8(scratch_.Path(L"arrow1.bmp")) + "\"",
+                          "<menuitem name=\"e.plain\" title=\"Plain\"/>"
+                          "<menuitem name=\"e.more\" title=\"More\">"
+                          "<menuitem name=\"e.sub\" title=\"Sub\"/></menuitem>");
+    ASSERT_NE(menu, nullptr);
+    HWND window = menu->GetSafeHwnd();
+    const int rowX = 100;                 // right of the title, inside the stretched picture
+    const int arrowX = 160 - 2 - 6 - 4;   // the middle of the 8-pixel arrow, 6 in from the entry's edge
+    const int below = kEdge + 2 * kRow;   // under the entries
+    auto shows = [&](int x, int y, uint32_t colour) {
+        return PumpUntil([&] { return bool(ColourNear(ClientPixel(window, x, y), colour, 8)); });
+    };
+    EXPECT_TRUE(shows(arrowX, RowMiddle(1), kOldArrow)) << "the arrow, at rest";
+    MoveMouse(window, rowX, RowMiddle(0));
+    ASSERT_TRUE(shows(rowX, RowMiddle(0), kOldHover)) << "the row-hover picture";
+    MoveMouse(window, rowX, below);
+    ASSERT_TRUE(PumpUntil([&] { return Item(menu, L"e.plain")->GetState() == CMenuItem::NORMAL; }));
+
+    EXPECT_NE(menu->SetAttribute(L"img-rowhover", scratch_.Path(L"hover2.bmp").c_str(), FALSE), E_FAIL);
+    EXPECT_NE(menu->SetAttribute(L"img-popuparrow", scratch_.Path(L"arrow2.bmp").c_str(), FALSE), E_FAIL);
+    EXPECT_TRUE(shows(arrowX, RowMiddle(1), kNewArrow)) << "the new arrow, at once";
+    MoveMouse(window, rowX, RowMiddle(0));
+    EXPECT_TRUE(shows(rowX, RowMiddle(0), kNewHover)) << "the new row-hover picture";
+
+    // Everything rendered again, as a whole repaint does.
+    menu->InvalidateAll();
+    PumpFor(100);
+    EXPECT_TRUE(ColourNear(SettledClientPixel(window, rowX, RowMiddle(0)), kNewHover, 8)) << "hover, again";
+    EXPECT_TRUE(ColourNear(SettledClientPixel(window, arrowX, RowMiddle(1)), kNewArrow, 8)) << "arrow, again";
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Menus opened from a toolkit dialog under Wine, driven by real mouse and key messages: where they
 // open, hot entries and sub-menus, choosing an entry, check and radio entries, Esc, menus that
-// include themselves, and the owner's close notices.
+// include themselves, the owner's close notices, and the one menu a control's "menu:" action opens
+// for each click or key, whatever kind of control it is.
 #include "window/DuiMenu.h"
 #include "control/MenuItem.h"
 #include "MenuTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace zt::test;
@@ -260,4 +262,57 @@ TEST_F(Menus, AMenuActionOpensBelowItsButtonAndTheChosenEntryReachesTheHandlers)
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(menuWindow); }));
     EXPECT_EQ(button->GetOpenPopup(), nullptr) << "the closed menu cleared its opener's pointer";
     DuiSystem::Instance()->RemoveDuiDialog(dialog);
+}
+
+// A "menu:" action opens its menu once for each thing the user does, whatever the control reports
+// of it: a button reports a press and then a click, a check box and a radio button the click
+// alone. Every menu window that closes tells the owner once, so the notices count the menus made.
+TEST(MenuActions, OpenOneMenuPerClickOrKeyOnEveryKindOfControl) {
+    WindowScope scope;
+    auto click = [](CDlgBase* dialog, CControlBase*) { ClickAt(dialog->GetSafeHwnd(), 70, 35); };
+    auto space = [](CDlgBase* dialog, CControlBase* control) {
+        dialog->SetFocusControl(control);
+        dialog->PostMessage(WM_KEYDOWN, VK_SPACE, 0);
+    };
+    const struct {
+        const char* what;
+        const wchar_t* kind;
+        std::function<void(CDlgBase*, CControlBase*)> act;
+    } cases[] = {
+        {"button click", L"button", click},
+        {"text button click", L"textbtn", click},
+        {"check box click", L"chkbtn", click},
+        {"radio button click", L"radiobtn", click},
+        {"button Space", L"button", space},
+        {"check box Space", L"chkbtn", space},
+        {"radio button Space", L"radiobtn", space},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        CDlgBase* dialog = nullptr;
+        {
+            OwnerDialog owner(std::wstring(L"<") + c.kind + L" name=\"ctl\" title=\"Menu\" group=\"g\""
+                              L" pos=\"20,20,120,50\" action=\"menu:menu_test\"/>");
+            dialog = owner.dialog;
+            ASSERT_NE(dialog, nullptr);
+            CControlBase* control = dialog->FindControl(CString(L"ctl"));
+            ASSERT_NE(control, nullptr);
+            c.act(dialog, control);
+            if (!PumpUntil([&] { return control->GetOpenPopup() != nullptr; })) {
+                ADD_FAILURE() << "no menu opened";
+            } else {
+                CDlgPopup* menu = control->GetOpenPopup();
+                HWND menuWindow = menu->GetSafeHwnd();
+                PumpFor(200);   // what else the action would open comes meanwhile
+                EXPECT_EQ(control->GetOpenPopup(), menu) << "no second menu replaced the first";
+                EXPECT_TRUE(IsWindowVisible(menuWindow));
+                menu->PostCloseMessage();
+                ASSERT_TRUE(PumpUntil([&] { return !IsWindow(menuWindow); }));
+                PumpFor(100);
+                EXPECT_EQ(OwnerDialog::closedNotices, 1) << "one menu was made";
+            }
+        }
+        DuiSystem::Instance()->RemoveDuiDialog(dialog);
+    }
 }

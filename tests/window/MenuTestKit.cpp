@@ -29,10 +29,11 @@ int OwnerDialog::closedNotices = 0;
 int OwnerDialog::otherNotices = 0;
 WNDPROC OwnerDialog::previous_ = nullptr;
 
-OwnerDialog::OwnerDialog() {
+OwnerDialog::OwnerDialog(const std::wstring& body) {
     closedNotices = 0;
     otherNotices = 0;
-    dialog = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg><body/></dlg>", nullptr, L"", FALSE);
+    std::wstring xml = L"<?xml version=\"1.0\"?><dlg><body>" + body + L"</body></dlg>";
+    dialog = DuiSystem::CreateDuiDialog(xml.c_str(), nullptr, L"", FALSE);
     if (dialog != nullptr) {
         dialog->SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
         dialog->ShowWindow(SW_SHOW);

@@ -23,10 +23,11 @@ public:
     RecordingHandler* handler = nullptr;   // the system object owns it
 };
 
-// A toolkit dialog whose window counts the WM_USER+20 it receives (wParam 1, lParam 0).
+// A toolkit dialog whose window counts the WM_USER+20 it receives (wParam 1, lParam 0); `body`
+// holds its controls.
 class OwnerDialog {
 public:
-    OwnerDialog();
+    explicit OwnerDialog(const std::wstring& body = L"");
     ~OwnerDialog();
     CDlgBase* dialog = nullptr;
     HWND Window() const { return dialog != nullptr ? dialog->GetSafeHwnd() : nullptr; }

@@ -1,12 +1,14 @@
 // The two action tables, side by side. They differ on purpose: a control's "close-window:" ends
 // the program (the named dialog's thread gets WM_QUIT) while a task's ends only that dialog, as
 // its cancel button would; "show-window:" exists for tasks only, "popup:" and "menu:" for controls
-// only; a control acts on its press (menu) or release, a task on a release with an argument.
+// only; a control acts on its release, or once per user action (menu), a task on a release with
+// an argument.
 #include "control/ActionTables.h"
 
 #include "control/ControlBase.h"
 #include "control/ControlHost.h"
 #include "core/ActionCommand.h"
+#include "core/DuiObjectRef.h"
 #include "core/DuiSystem.h"
 #include "core/DuiWindowLayer.h"
 
@@ -43,24 +45,45 @@ const Entry* FindAction(const Entry (&table)[N], const CString& action, CString&
 
 // ---- a control's actions ----
 
+// An action that acts on the press, or on a click that no press of the same control came before.
+const UINT kOncePerAction = 0;
+
 struct ControlAction {
     LPCWSTR prefix;
     UINT msg;                                                 // the message it acts on
     void (*run)(CControlBase& control, const CString& argument);   // null: taken, does nothing
 };
 
+// A press and the click that ends it (a button's, a shortcut's) are one user action: the press
+// acts and its click does not. A control that reports the click alone (a check box, a radio
+// button) acts on the click. Other messages never act. One user's input per thread: the control
+// whose press acted and whose click is still to come is remembered for the thread.
+BOOL ActsOncePerAction(CControlBase& control, UINT msg) {
+    thread_local DuiObjectRef<CControlBase> pressed;
+    if (msg == MSG_BUTTON_DOWN) {
+        pressed.Set(&control);
+        return TRUE;
+    }
+    if (msg != MSG_BUTTON_UP) {
+        return FALSE;
+    }
+    BOOL pressActed = pressed.Get() == &control;
+    pressed.Reset();
+    return !pressActed;
+}
+
 CDuiObject* OwningDialogObject(CControlBase& control) {
     CControlHost* host = control.GetParentDialog(TRUE);
     return host != nullptr ? host->GetHostObject() : nullptr;
 }
 
-// Menus open on the press alone: a press and release that follow each other (a click, a
-// shortcut) must not build a second menu over the first.
+// A menu opens once per user action: a press and the release that follow each other must not
+// build a second menu over the first, and a control without a press still opens one.
 const ControlAction kControlActions[] = {
     {L"dlg:", MSG_BUTTON_UP,
      [](CControlBase& c, const CString& a) { ShowDialog(a, OwningDialogObject(c)); }},
     {L"popup:", MSG_BUTTON_UP, nullptr},
-    {L"menu:", MSG_BUTTON_DOWN,
+    {L"menu:", kOncePerAction,
      [](CControlBase& c, const CString& a) {
          if (IDuiWindowLayer* windows = Windows()) {
              windows->OpenMenu(c, a);
@@ -116,7 +139,8 @@ BOOL RunControlAction(CControlBase& control, const CString& action, UINT msg) {
     if (entry == nullptr) {
         return FALSE;
     }
-    if (entry->run != nullptr && msg == entry->msg) {
+    BOOL acts = entry->msg == kOncePerAction ? ActsOncePerAction(control, msg) : msg == entry->msg;
+    if (entry->run != nullptr && acts) {
         entry->run(control, argument);
     }
     return TRUE;

@@ -235,11 +235,11 @@ BOOL CDuiRadioButton::SetCheck(BOOL check) {
     return checked_;
 }
 
+// A click on a checked radio button settles its group too: a member checked while this one was
+// disabled or hidden goes back to unchecked.
 void CDuiRadioButton::Clicked() {
-    if (!checked_) {
-        checked_ = 1;
-        UncheckGroup();
-    }
+    checked_ = 1;
+    UncheckGroup();
 }
 
 BOOL CDuiRadioButton::ToggledByKey() {

@@ -116,6 +116,14 @@ void CMenuItem::UncheckGroup() {
     }
 }
 
+// An entry checked by its element could not reach its group while it was loaded (it was in no
+// list yet): it does now, so of the entries checked by their elements the last one loaded wins.
+void CMenuItem::OnPlacedInList() {
+    if (checked_ && !disabled_ && !group_.IsEmpty()) {
+        UncheckGroup();
+    }
+}
+
 void CMenuItem::SetControlDisable(BOOL disable) {
     if (BOOL(disabled_) == disable) {
         return;
@@ -225,16 +233,8 @@ BOOL CMenuItem::OnControlLButtonUp(UINT, CPoint point) {
 
 // ---- drawing ----
 
-void CMenuItem::SetRowHoverImage(Gdiplus::Image* image, int width, int height) {
-    rowHoverImage_ = image;
-    rowHoverWidth_ = width;
-    rowHoverHeight_ = height;
-}
-
-void CMenuItem::SetPopupArrowImage(Gdiplus::Image* image, int frameWidth, int frameHeight) {
-    arrowImage_ = image;
-    arrowWidth_ = frameWidth;
-    arrowHeight_ = frameHeight;
+CMenuHost* CMenuItem::LayoutMenu() {
+    return dynamic_cast<CMenuHost*>(GetParent());
 }
 
 int CMenuItem::CellCount() const {
@@ -258,28 +258,33 @@ void CMenuItem::DrawControl(CDC& dc, const CRect&) {
     ControlLooks::ShowCell(*this, dc, rect_, (separator_ || state_ >= cells) ? 0 : state_);
 }
 
+// The menu's pictures are asked for once per rendering and used only during it. A separator takes
+// none.
 void CMenuItem::RenderCells(int cx, int cy) {
+    CMenuHost* menu = separator_ ? nullptr : LayoutMenu();
+    Gdiplus::Image* rowHover = menu != nullptr ? menu->GetRowHoverImage() : nullptr;
+    Gdiplus::Image* arrow = menu != nullptr ? menu->GetPopupArrowImage() : nullptr;
     int cells = CellCount();
     Gdiplus::Graphics graphics(cacheDC_.GetSafeHdc());
     for (int i = 0; i < cells; ++i) {
         BOOL highlight = !separator_ && (i == 1 || i == 4 || (i == 2 && !checkEntry_));
         if (highlight) {
             Gdiplus::Rect area(i * cx + frameWidth_, 0, cx - 2 * frameWidth_, cy);
-            if (rowHoverImage_ != nullptr) {
-                graphics.DrawImage(rowHoverImage_, area, 0, 0, rowHoverWidth_, rowHoverHeight_,
-                                   Gdiplus::UnitPixel);
+            if (rowHover != nullptr) {
+                graphics.DrawImage(rowHover, area, 0, 0, int(rowHover->GetWidth()),
+                                   int(rowHover->GetHeight()), Gdiplus::UnitPixel);
             } else {
                 Gdiplus::SolidBrush brush{Gdiplus::Color(hoverColour_)};
                 graphics.FillRectangle(&brush, area);
             }
         }
-        DrawCellImage(graphics, i, cx, cy);
+        DrawCellImage(graphics, i, cx, cy, arrow);
         DrawCellTitle(graphics, i, cx, cy);
     }
 }
 
 // The strip is cut by the kind of entry, whatever order the attributes came in.
-void CMenuItem::DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int cy) {
+void CMenuItem::DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int cy, Gdiplus::Image* arrow) {
     if (image_ != nullptr) {
         int width = int(image_->GetWidth());
         int height = int(image_->GetHeight());
@@ -287,7 +292,7 @@ void CMenuItem::DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int
             Gdiplus::TextureBrush texture(image_);
             texture.TranslateTransform(0, Gdiplus::REAL((cy - height) / 2));
             graphics.FillRectangle(&texture, cell * cx, (cy - height) / 2, cx - 2 * frameWidth_, height);
-        } else if (hasSubMenu_ && arrowImage_ == nullptr) {
+        } else if (hasSubMenu_ && arrow == nullptr) {
             int frameWidth = width / 2;
             graphics.DrawImage(image_, Gdiplus::Rect((cell + 1) * cx - frameWidth - kArrowMargin,
                                                      (cy - height) / 2, frameWidth, height),
@@ -301,10 +306,12 @@ void CMenuItem::DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int
                                frame * frameWidth, 0, frameWidth, height, Gdiplus::UnitPixel);
         }
     }
-    if (hasSubMenu_ && arrowImage_ != nullptr) {
-        graphics.DrawImage(arrowImage_, Gdiplus::Rect((cell + 1) * cx - arrowWidth_ - kArrowMargin,
-                                                      (cy - arrowHeight_) / 2, arrowWidth_, arrowHeight_),
-                           (cell % 2) * arrowWidth_, 0, arrowWidth_, arrowHeight_, Gdiplus::UnitPixel);
+    if (hasSubMenu_ && arrow != nullptr) {
+        int arrowWidth = int(arrow->GetWidth()) / 2;
+        int arrowHeight = int(arrow->GetHeight());
+        graphics.DrawImage(arrow, Gdiplus::Rect((cell + 1) * cx - arrowWidth - kArrowMargin,
+                                                (cy - arrowHeight) / 2, arrowWidth, arrowHeight),
+                           (cell % 2) * arrowWidth, 0, arrowWidth, arrowHeight, Gdiplus::UnitPixel);
     }
 }
 

@@ -43,12 +43,11 @@ public:
     const CString& GetGroup() const { return group_; }
     DuiArgb GetHoverColour() const { return hoverColour_; }
 
-    // What the menu's layout gives every entry; the images belong to the menu.
+    // What the menu's layout gives every entry. Its pictures the entry asks for when it renders
+    // (CMenuHost): the menu may replace them at any time.
     void SetLeft(int left) { left_ = left; }
     void SetFrameWidth(int width) { frameWidth_ = width; }
     void SetHoverColour(DuiArgb colour) { hoverColour_ = colour; }
-    void SetRowHoverImage(Gdiplus::Image* image, int width, int height);
-    void SetPopupArrowImage(Gdiplus::Image* image, int frameWidth, int frameHeight);
 
     // CDuiObject:
     BOOL IsClass(LPCWSTR classTag) override;
@@ -60,6 +59,7 @@ public:
     // CControlBase:
     void DrawControl(CDC& dc, const CRect& update) override;
     void SetControlDisable(BOOL disable) override;
+    void OnPlacedInList() override;
     BOOL OnControlMouseMove(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
@@ -72,8 +72,10 @@ private:
     int RestingState() const { return checked_ ? CHECKED : NORMAL; }
     int HoverState() const { return checked_ ? HOVER_CHECKED : HOVER; }
     BOOL ShowState(int state);
+    // The menu that lays this entry out and lends it its pictures: the parent, when a menu.
+    CMenuHost* LayoutMenu();
     void RenderCells(int cx, int cy);
-    void DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int cy);
+    void DrawCellImage(Gdiplus::Graphics& graphics, int cell, int cx, int cy, Gdiplus::Image* arrow);
     void DrawCellTitle(Gdiplus::Graphics& graphics, int cell, int cx, int cy);
     void GiveMenuAutoCloseBack();
     BOOL SetCheckText(const CString& text);
@@ -90,10 +92,4 @@ private:
     CString group_;
     CString value_;
     DuiArgb hoverColour_ = 0xFE479CEB;
-    Gdiplus::Image* rowHoverImage_ = nullptr;   // not owned; the menu's
-    int rowHoverWidth_ = 0;
-    int rowHoverHeight_ = 0;
-    Gdiplus::Image* arrowImage_ = nullptr;      // not owned; the menu's
-    int arrowWidth_ = 0;
-    int arrowHeight_ = 0;
 };

@@ -63,7 +63,6 @@ CDuiMenu::CDuiMenu(const CString& fontFace, int fontSize, int fontStyle)
 
 CDuiMenu::~CDuiMenu() {
     DestroyBeforeDelete();
-    // The entries go first: they point at the images.
     DeleteControls();
     delete rowHoverImage_;
     delete arrowImage_;
@@ -108,6 +107,9 @@ BOOL CDuiMenu::SetImageRef(const CString& value, Gdiplus::Image*& image) {
     }
     delete image;
     image = loaded;
+    if (m_hWnd != nullptr) {
+        InvalidateAll();
+    }
     return TRUE;
 }
 
@@ -290,8 +292,6 @@ int CDuiMenu::InsertControl(CControlBase* control, int position) {
 // Every entry is placed first; the entry under the pointer is found once afterwards.
 void CDuiMenu::Relayout() {
     int y = EdgeOrDefault(topHeight_);
-    int arrowWidth = arrowImage_ != nullptr ? int(arrowImage_->GetWidth()) / 2 : 0;
-    int arrowHeight = arrowImage_ != nullptr ? int(arrowImage_->GetHeight()) : 0;
     for (CControlBase* control : std::vector<CControlBase*>(controls_)) {
         if (CMenuItem* item = dynamic_cast<CMenuItem*>(control)) {
             item->SetFrameWidth(frameWidth_);
@@ -304,15 +304,8 @@ void CDuiMenu::Relayout() {
                 item->SetRect(CRect(2, y, menuWidth_ - 2, y + itemHeight_));
                 y += itemHeight_;
                 item->SetLeft(left_);
-                if (rowHoverImage_ != nullptr) {
-                    item->SetRowHoverImage(rowHoverImage_, int(rowHoverImage_->GetWidth()),
-                                           int(rowHoverImage_->GetHeight()));
-                } else {
-                    item->SetRowHoverImage(nullptr, 0, 0);
+                if (rowHoverImage_ == nullptr) {
                     item->SetHoverColour(rowHoverColour_);
-                }
-                if (arrowImage_ != nullptr) {
-                    item->SetPopupArrowImage(arrowImage_, arrowWidth, arrowHeight);
                 }
             }
         } else if (control->GetID() == kSeparatorId) {

@@ -58,6 +58,8 @@ public:
     CMenuItem* GetItemAt(CPoint point) override;
     void TakeBackActivation() override;
     void OpenSubMenu(CMenuItem& entry) override;
+    Gdiplus::Image* GetRowHoverImage() override { return rowHoverImage_; }
+    Gdiplus::Image* GetPopupArrowImage() override { return arrowImage_; }
 
     // CDuiObject:
     BOOL IsClass(LPCWSTR classTag) override;
@@ -81,6 +83,7 @@ private:
     void CloseChain();
     // The menu and the object that opened it forget each other.
     void LeaveOpener();
+    // Replaces one of the pictures lent to the entries; an open menu renders them again.
     BOOL SetImageRef(const CString& value, Gdiplus::Image*& image);
     // The menu XML files of one load, found and parsed through the system object.
     static SkinIncludes MenuIncludes();
@@ -103,8 +106,8 @@ private:
     HWND menuOwner_ = nullptr;
     UINT menuNotify_ = 0;
     DuiArgb rowHoverColour_ = 0xFE479CEB;
-    Gdiplus::Image* rowHoverImage_ = nullptr;   // owned
-    Gdiplus::Image* arrowImage_ = nullptr;      // owned
+    Gdiplus::Image* rowHoverImage_ = nullptr;   // owned; entries ask for it when they render
+    Gdiplus::Image* arrowImage_ = nullptr;      // owned; entries ask for it when they render
     SkinIncludes includes_ = MenuIncludes();    // the menu XML files of the load, against loops
     BOOL readingEntries_ = FALSE;               // "item" entries being read; laid out after
 };
