@@ -2,12 +2,13 @@
 // display order, buttons and collapse cells that expand and collapse nodes by click (read back
 // from the rows of the view and from the window's pixels), presses, double clicks and check boxes
 // reported to a recording handler with node handles, link cells whose actions run through the
-// task queue, cells a caller puts together, pictures given as a file and a strip index, a
-// collapse cell set without a file of its own, controls placed in cells (the last row's too) and
-// taken out by any road, cells keeping the sides they were set with, a link's hover colour, a
-// press on the selected row's button, EnsureVisible at the page's edge, hover and selected rows
-// kept as positions, parent links that can never form a cycle, and the node index answering as a
-// scan of the sequence would, fast enough for a hundred thousand nodes.
+// task queue, cells a caller puts together (also from another cell of the node, a collapse cell's
+// file name too), pictures given as a file and a strip index, a collapse cell set without a file
+// of its own, controls placed in cells (the last row's too) and taken out by any road, cells
+// keeping the sides they were set with, a link's hover colour, a press on the selected row's
+// button, EnsureVisible at the page's edge, hover and selected rows kept as positions, parent
+// links that can never form a cycle, and the node index answering as a scan of the sequence
+// would, fast enough for a hundred thousand nodes.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -304,6 +305,26 @@ TEST_F(TreeCtrl, ACellSetFromAnotherCellOfItsNodeAfterNewColumnsKeepsWhatItWasGi
     ASSERT_TRUE(tree->SetSubItemLink(node, 4, tree->GetSubItemInfo(node, 3)->title, tree->GetSubItemInfo(node, 0)->content));
     EXPECT_EQ(tree->GetSubItemInfo(node, 4)->link, title);
     EXPECT_EQ(tree->GetSubItemInfo(node, 4)->linkAction, content);
+    EXPECT_EQ(DamagedFreedBlocks(), 0u);
+}
+
+// A collapse cell given its picture file from another cell of the same node, after a column was
+// inserted, loads that file: the file name is read before the node's cells move.
+TEST_F(TreeCtrl, ACollapseCellGivenAnotherCellsTitleAsItsFileAfterANewColumnLoadsIt) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\"><column width=\"100\"/>"
+        L"<node id=\"n\"><item title=\"image\\check6.png\"/></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int node = 1;
+    ASSERT_TRUE(tree->InsertColumn(-1, L"", 40, 0));
+    ASSERT_TRUE(tree->SetSubItemCollapse(node, 1, tree->GetSubItemInfo(node, 0)->title, 0));
+    const TreeSubItem* collapse = tree->GetSubItemInfo(node, 1);
+    ASSERT_NE(collapse, nullptr);
+    EXPECT_TRUE(collapse->collapse);
+    EXPECT_NE(collapse->picture.image, nullptr) << "the file named by cell 0's title";
+    EXPECT_EQ(collapse->frameCount, 6);
+    EXPECT_EQ(collapse->picture.width, 96 / 6);
+    EXPECT_EQ(tree->GetSubItemInfo(node, 0)->title, L"image\\check6.png");
     EXPECT_EQ(DamagedFreedBlocks(), 0u);
 }
 
