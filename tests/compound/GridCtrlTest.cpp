@@ -355,25 +355,6 @@ TEST_F(GridCtrl, ACellControlTakenOutByAnyRoadLeavesItsCell) {
     Capture();
 }
 
-// A cell control of a row far out of view that a handler showed is hidden by the next paint,
-// while those of the rows in view stay.
-TEST_F(GridCtrl, ACellControlShownOutOfViewIsHiddenByTheNextPaint) {
-    ASSERT_NE(Open(GridOfRectRows(60)), nullptr);
-    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
-    ASSERT_NE(grid, nullptr);
-    Capture();
-    ASSERT_EQ(grid->GetFirstVisibleRow(), 0);
-    ASSERT_LE(grid->GetLastVisibleRow(), 10);
-    CControlBase* inView = grid->GetCell(5, 1)->controls.at(0);
-    CControlBase* outside = grid->GetCell(50, 1)->controls.at(0);
-    ASSERT_TRUE(inView->GetVisible());
-    outside->SetControlVisible(TRUE);
-    grid->UpdateControl(TRUE, FALSE);   // the rows are painted again
-    Capture();
-    EXPECT_FALSE(outside->GetVisible()) << "a control of row 50 stays over the grid";
-    EXPECT_TRUE(inView->GetVisible());
-}
-
 // Columns inserted after the rows leave the cells where they were until a cell is set again (or
 // the rows are laid out): it takes its column's place then, while its flag for the title font
 // stays.

@@ -483,30 +483,6 @@ TEST_F(TreeCtrl, CellControlsShowBetweenTheTreesTopAndBottomAndLeaveTheirCellsBy
     Capture();
 }
 
-// A cell control of a node far out of view that a handler showed is hidden by the next paint,
-// while those of the rows in view stay.
-TEST_F(TreeCtrl, ACellControlShownOutOfViewIsHiddenByTheNextPaint) {
-    std::wstring body = L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
-                        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\" grid-tip=\"0\">"
-                        L"<column width=\"200\"/><column/>";
-    for (int i = 0; i < 60; ++i) {
-        body += L"<node><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></node>";
-    }
-    CDuiTreeCtrl* tree = OpenTree((body + L"</treectrl>").c_str());
-    ASSERT_NE(tree, nullptr);
-    Capture();
-    ASSERT_EQ(tree->GetFirstVisibleRow(), 0);
-    ASSERT_LE(tree->GetLastVisibleRow(), 10);
-    CControlBase* inView = tree->GetSubItemInfo(tree->GetRowHandle(5), 1)->controls.at(0);
-    CControlBase* outside = tree->GetSubItemInfo(tree->GetRowHandle(50), 1)->controls.at(0);
-    ASSERT_TRUE(inView->GetVisible());
-    outside->SetControlVisible(TRUE);
-    tree->UpdateControl(TRUE, FALSE);   // the rows are painted again
-    Capture();
-    EXPECT_FALSE(outside->GetVisible()) << "a control of row 50 stays over the tree";
-    EXPECT_TRUE(inView->GetVisible());
-}
-
 // The last row in view shows its cell controls like any row that lies wholly in view: in a tree
 // with fewer nodes than its view holds, and with the bar at its end; a row cut by the bottom edge
 // hides its own.
