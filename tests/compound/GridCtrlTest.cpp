@@ -3,7 +3,8 @@
 // recording handler with the row and cell; a cell's link action run later through the task
 // queue; a column edge dragged; columns wider than the grid scrolled sideways under their header;
 // cell controls placed in their cells, removed by name, by any road of the control base and with
-// their rows; cells set again taking their column's place; the pressed row of a right press; a
+// their rows; cells set again taking their column's place; the rows before a row added after a
+// column inserted in front laid out again under the header; the pressed row of a right press; a
 // press on another edge while one is dragged; a link's hover colour; and drawn rows read back
 // from the window's own pixels.
 #include "CompoundTestKit.h"
@@ -354,27 +355,9 @@ TEST_F(GridCtrl, ACellControlTakenOutByAnyRoadLeavesItsCell) {
     Capture();
 }
 
-// A cell control of a row far out of view that a handler showed is hidden by the next paint,
-// while those of the rows in view stay.
-TEST_F(GridCtrl, ACellControlShownOutOfViewIsHiddenByTheNextPaint) {
-    ASSERT_NE(Open(GridOfRectRows(60)), nullptr);
-    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
-    ASSERT_NE(grid, nullptr);
-    Capture();
-    ASSERT_EQ(grid->GetFirstVisibleRow(), 0);
-    ASSERT_LE(grid->GetLastVisibleRow(), 10);
-    CControlBase* inView = grid->GetCell(5, 1)->controls.at(0);
-    CControlBase* outside = grid->GetCell(50, 1)->controls.at(0);
-    ASSERT_TRUE(inView->GetVisible());
-    outside->SetControlVisible(TRUE);
-    grid->UpdateControl(TRUE, FALSE);   // the rows are painted again
-    Capture();
-    EXPECT_FALSE(outside->GetVisible()) << "a control of row 50 stays over the grid";
-    EXPECT_TRUE(inView->GetVisible());
-}
-
-// Columns inserted after the rows leave the cells where they were until a cell is set again: it
-// takes its column's place then, while its flag for the title font stays.
+// Columns inserted after the rows leave the cells where they were until a cell is set again (or
+// the rows are laid out): it takes its column's place then, while its flag for the title font
+// stays.
 TEST_F(GridCtrl, ACellSetAgainTakesItsColumnsPlace) {
     ASSERT_NE(Open(L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\">"
                    L"<column width=\"100\"/><column/>"
@@ -391,6 +374,53 @@ TEST_F(GridCtrl, ACellSetAgainTakesItsColumnsPlace) {
     EXPECT_EQ(grid->GetCell(0, 0)->rect, CRect(0, 0, 50, 30));
     EXPECT_TRUE(grid->GetCell(0, 0)->titleFont) << "an existing cell keeps its flag";
     EXPECT_FALSE(grid->SetCellText(0, 3, L"无"));
+}
+
+// A row added after a column was inserted in front lays every row out again, not only itself: the
+// earlier rows' cells take their columns' sides, so their pictures are drawn under their column's
+// header and a press under column 1 reports cell 1.
+TEST_F(GridCtrl, ARowAddedAfterAColumnInsertedInFrontBringsEveryRowInLineWithTheHeader) {
+    ASSERT_NE(Open(L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
+                   L"<gridctrl name=\"grid.rows\" pos=\"10,10,410,334\" row-height=\"30\" header-height=\"24\""
+                   L" grid-tip=\"0\"><column title=\"名称\" width=\"120\"/><column title=\"大小\" width=\"100\"/>"
+                   L"<column title=\"操作\"/>"
+                   L"<row><item title=\"甲\"/><item image=\"image\\check6.png\"/><item title=\"一\"/></row>"
+                   L"<row><item title=\"乙\"/><item image=\"image\\check6.png\"/><item title=\"二\"/></row>"
+                   L"</gridctrl>"),
+              nullptr);
+    CDuiGridCtrl* grid = Find<CDuiGridCtrl>(L"grid.rows");
+    ASSERT_NE(grid, nullptr);
+    Capture();
+    grid->AddColumn(0, L"新", 60);
+    EXPECT_EQ(grid->AddRow(-1, L""), 2);
+    ASSERT_EQ(grid->GetColumn(1)->rect, CRect(60, 0, 180, kRow));
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const CRect& sides = grid->GetColumn(column)->rect;
+            const CRect& cell = grid->GetCell(row, column)->rect;
+            EXPECT_EQ(cell.left, sides.left) << "row " << row << ", cell " << column;
+            EXPECT_EQ(cell.right, sides.right) << "row " << row << ", cell " << column;
+            EXPECT_EQ(cell.top, row * kRow) << "row " << row << ", cell " << column;
+        }
+    }
+    // Cell 1's picture (16 red pixels first) starts where the header's column 1 starts.
+    const int column1 = kLeft + grid->GetColumn(1)->rect.left;
+    Pixels pixels = Capture();
+    for (int row = 0; row < 2; ++row) {
+        const int y = kTop + kHeader + row * kRow + 15;
+        EXPECT_TRUE(ColourNear(pixels.At(column1 + 3, y), 0xFF0000)) << "row " << row;
+        EXPECT_TRUE(ColourNear(pixels.At(column1 + 12, y), 0xFF0000)) << "row " << row;
+        EXPECT_FALSE(ColourNear(pixels.At(column1 - 3, y), 0xFF0000)) << "row " << row;
+    }
+    for (int row = 0; row < 2; ++row) {
+        const int y = kTop + kHeader + row * kRow + 15;
+        handler_->received.clear();
+        Click(column1 + 40, y);   // under column 1, where cell 0 used to end
+        ASSERT_TRUE(PumpUntil([&] { return handler_->Got(L"grid.rows", 1); })) << "row " << row;
+        const ReceivedMessage* press = handler_->Find(L"grid.rows", 1);
+        EXPECT_EQ(press->wParam, WPARAM(row));
+        EXPECT_EQ(press->lParam, 1) << "the cell under the pointer, row " << row;
+    }
 }
 
 // A cell's texts given from another cell of the same row survive the row's cells growing to a

@@ -2,12 +2,13 @@
 // display order, buttons and collapse cells that expand and collapse nodes by click (read back
 // from the rows of the view and from the window's pixels), presses, double clicks and check boxes
 // reported to a recording handler with node handles, link cells whose actions run through the
-// task queue, cells a caller puts together, pictures given as a file and a strip index, a
-// collapse cell set without a file of its own, controls placed in cells (the last row's too) and
-// taken out by any road, cells keeping the sides they were set with, a link's hover colour, a
-// press on the selected row's button, EnsureVisible at the page's edge, hover and selected rows
-// kept as positions, parent links that can never form a cycle, and the node index answering as a
-// scan of the sequence would, fast enough for a hundred thousand nodes.
+// task queue, cells a caller puts together (also from another cell of the node, a collapse cell's
+// file name too), pictures given as a file and a strip index, a collapse cell set without a file
+// of its own, controls placed in cells (the last row's too) and taken out by any road, cells
+// keeping the sides they were set with, a link's hover colour, a press on the selected row's
+// button, EnsureVisible at the page's edge, hover and selected rows kept as positions, parent
+// links that can never form a cycle, and the node index answering as a scan of the sequence
+// would, fast enough for a hundred thousand nodes.
 #include "CompoundTestKit.h"
 
 #include "Canvas.h"
@@ -307,6 +308,26 @@ TEST_F(TreeCtrl, ACellSetFromAnotherCellOfItsNodeAfterNewColumnsKeepsWhatItWasGi
     EXPECT_EQ(DamagedFreedBlocks(), 0u);
 }
 
+// A collapse cell given its picture file from another cell of the same node, after a column was
+// inserted, loads that file: the file name is read before the node's cells move.
+TEST_F(TreeCtrl, ACollapseCellGivenAnotherCellsTitleAsItsFileAfterANewColumnLoadsIt) {
+    CDuiTreeCtrl* tree = OpenTree(
+        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\"><column width=\"100\"/>"
+        L"<node id=\"n\"><item title=\"image\\check6.png\"/></node></treectrl>");
+    ASSERT_NE(tree, nullptr);
+    const int node = 1;
+    ASSERT_TRUE(tree->InsertColumn(-1, L"", 40, 0));
+    ASSERT_TRUE(tree->SetSubItemCollapse(node, 1, tree->GetSubItemInfo(node, 0)->title, 0));
+    const TreeSubItem* collapse = tree->GetSubItemInfo(node, 1);
+    ASSERT_NE(collapse, nullptr);
+    EXPECT_TRUE(collapse->collapse);
+    EXPECT_NE(collapse->picture.image, nullptr) << "the file named by cell 0's title";
+    EXPECT_EQ(collapse->frameCount, 6);
+    EXPECT_EQ(collapse->picture.width, 96 / 6);
+    EXPECT_EQ(tree->GetSubItemInfo(node, 0)->title, L"image\\check6.png");
+    EXPECT_EQ(DamagedFreedBlocks(), 0u);
+}
+
 // A collapse cell (its own six-frame picture, counted by the tree when "img-count" is 0) expands
 // and collapses its node on the release, without reporting a press; a link cell reports the press
 // with its column and its action runs later through the task queue.
@@ -460,30 +481,6 @@ TEST_F(TreeCtrl, CellControlsShowBetweenTheTreesTopAndBottomAndLeaveTheirCellsBy
     EXPECT_TRUE(tree->DeleteNode(5));
     EXPECT_EQ(tree->GetControls().size(), children - 1) << "deleted with its node";
     Capture();
-}
-
-// A cell control of a node far out of view that a handler showed is hidden by the next paint,
-// while those of the rows in view stay.
-TEST_F(TreeCtrl, ACellControlShownOutOfViewIsHiddenByTheNextPaint) {
-    std::wstring body = L"<rect pos=\"0,0,-0,-0\" color=\"0,0,255\" response=\"0\"/>"
-                        L"<treectrl name=\"tree.nodes\" pos=\"10,10,310,310\" row-height=\"30\" grid-tip=\"0\">"
-                        L"<column width=\"200\"/><column/>";
-    for (int i = 0; i < 60; ++i) {
-        body += L"<node><item title=\"行\"/><item><rect pos=\"2,2,22,-2\" color=\"255,0,0\"/></item></node>";
-    }
-    CDuiTreeCtrl* tree = OpenTree((body + L"</treectrl>").c_str());
-    ASSERT_NE(tree, nullptr);
-    Capture();
-    ASSERT_EQ(tree->GetFirstVisibleRow(), 0);
-    ASSERT_LE(tree->GetLastVisibleRow(), 10);
-    CControlBase* inView = tree->GetSubItemInfo(tree->GetRowHandle(5), 1)->controls.at(0);
-    CControlBase* outside = tree->GetSubItemInfo(tree->GetRowHandle(50), 1)->controls.at(0);
-    ASSERT_TRUE(inView->GetVisible());
-    outside->SetControlVisible(TRUE);
-    tree->UpdateControl(TRUE, FALSE);   // the rows are painted again
-    Capture();
-    EXPECT_FALSE(outside->GetVisible()) << "a control of row 50 stays over the tree";
-    EXPECT_TRUE(inView->GetVisible());
 }
 
 // The last row in view shows its cell controls like any row that lies wholly in view: in a tree

@@ -152,12 +152,22 @@ private:
 };
 
 // Removing one type while another thread adds tasks: every task of that type is dropped and
-// released once, the others stay queued.
+// released once, the others stay queued. A race that loses a task is rare, so the walk over the
+// tasks is also asked, at every task it looks at, whether it holds the queue's lock.
 TEST(TaskQueue, RemovingATypeWhileAnotherThreadAddsLosesAndRepeatsNothing) {
     const int kEach = 5000;
     std::atomic<int> dropped{0}, released{0};
     std::atomic<bool> adding{true};
     TaskQueue queue;
+    ASSERT_FALSE(queue.HoldsLock());
+    queue.Lock();
+    ASSERT_TRUE(queue.HoldsLock());
+    queue.Unlock();
+    int looked = 0, unguarded = 0;
+    queue.SetRemoveWalkProbe([&] {
+        ++looked;
+        unguarded += queue.HoldsLock() ? 0 : 1;
+    });
     std::thread adder([&] {
         for (int i = 0; i < kEach; ++i) {
             queue.AddTaskLocked(new CountedTask(1, dropped, released));
@@ -170,6 +180,8 @@ TEST(TaskQueue, RemovingATypeWhileAnotherThreadAddsLosesAndRepeatsNothing) {
     }
     adder.join();
     queue.RemoveTasksByType(1);
+    EXPECT_GE(looked, kEach) << "the last walk looks at every task left";
+    EXPECT_EQ(unguarded, 0) << "tasks looked at without the queue's lock";
     EXPECT_EQ(dropped.load(), kEach);
     EXPECT_EQ(released.load(), kEach);
     EXPECT_EQ(queue.GetTaskCount(), kEach);

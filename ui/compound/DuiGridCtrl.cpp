@@ -183,6 +183,7 @@ void CDuiGridCtrl::LayoutColumns() {
         column.rect = CRect(x, 0, x + DrawnWidth(column, x), engine_.GetRowHeight());
         x += column.width;
     }
+    columnsMoved_ = true;
 }
 
 // Summed in 64 bits and limited to the int range.
@@ -381,6 +382,10 @@ void CDuiGridCtrl::LayoutRows() {
 }
 
 void CDuiGridCtrl::LayoutRowsFrom(size_t index) {
+    if (columnsMoved_) {
+        index = 0;
+        columnsMoved_ = false;
+    }
     int width = rect_.Width() - GetScrollWidth();
     for (size_t i = index; i < rows_.size(); ++i) {
         GridRowRecord& row = rows_[i];

@@ -111,6 +111,8 @@ private:
     // A column's width as drawn: its own, or the rest of the grid from x for -1 (100 when none).
     int DrawnWidth(const GridColumnRecord& column, int x) const;
     void LayoutColumns();
+    // Lays out the rows from index on; every row when the columns changed since the last row
+    // layout, so that the earlier rows' cells take their columns' sides too.
     void LayoutRowsFrom(size_t index);
     // The column whose edge zone holds a window point, -1 none.
     int ColumnEdgeAt(CPoint point);
@@ -127,6 +129,7 @@ private:
     void PaintCell(Painter& painter, int index, int column, int& x);
 
     std::vector<GridColumnRecord> columns_;
+    bool columnsMoved_ = false;       // columns laid out since the rows were
     std::deque<GridRowRecord> rows_;  // rows added at the end move no other row
     UINT headerHAlign_ = HALIGN_CENTER;
     UINT headerVAlign_ = VALIGN_MIDDLE;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 // What one paint shares between the header and the rows. Rectangles handed to GDI+ calls are
 // (x, y, width, height); CRect values are (left, top, right, bottom).
@@ -62,6 +63,7 @@ void CDuiGridCtrl::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_) {
         PaintBand(dc, painter);
     }
+    HideCellControlsOutOfView();
     if (!cacheValid_) {
         return;
     }
@@ -106,7 +108,7 @@ void CDuiGridCtrl::PaintBand(CDC& dc, Painter& painter) {
             x += w;
         }
     }
-    HideCellControlsOutOfView(painter.shown);
+    KeepShownCellControls(std::move(painter.shown));
     painter.graphics = nullptr;
 }
 

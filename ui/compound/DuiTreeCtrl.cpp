@@ -313,7 +313,7 @@ BOOL CDuiTreeCtrl::SetSubItemLink(int handle, int column, CString link, CString 
     return TRUE;
 }
 
-BOOL CDuiTreeCtrl::SetSubItemCollapse(int handle, int column, const CString& imageFile, int frameCount) {
+BOOL CDuiTreeCtrl::SetSubItemCollapse(int handle, int column, CString imageFile, int frameCount) {
     TreeSubItem* item = MakeSubItem(handle, column, FALSE);
     if (item == nullptr) {
         return FALSE;

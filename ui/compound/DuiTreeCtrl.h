@@ -54,15 +54,16 @@ public:
                    int imageIndex = -1, DuiArgb textColour = 0, const CString& imageFile = L"",
                    int rightImageIndex = -1, const CString& rightImageFile = L"", int check = -1,
                    DuiArgb backColour = 0);
-    // The texts are taken by value (and SetSubItemInfo copies its record first): a caller may
-    // pass a text of a cell of the same node, which making the node's missing cells moves.
+    // The texts and file names are taken by value (and SetSubItemInfo copies its record first): a
+    // caller may pass a text of a cell of the same node, which making the node's missing cells
+    // moves.
     BOOL SetSubItem(int handle, int column, CString title, CString content = L"", BOOL titleFont = FALSE,
                     int imageIndex = -1, DuiArgb colour = 0, CString imageFile = L"");
     BOOL SetSubItemLink(int handle, int column, CString link, CString linkAction, int imageIndex = -1,
                         DuiArgb colour = 0, CString imageFile = L"");
     // A cell that expands and collapses its node; a picture file given becomes its own picture,
     // cut into frames (6 for a count below 1); without one the cell keeps the picture it has.
-    BOOL SetSubItemCollapse(int handle, int column, const CString& imageFile, int frameCount);
+    BOOL SetSubItemCollapse(int handle, int column, CString imageFile, int frameCount);
     // A cell as a caller put it together: its texts, link, colour, picture (the cell takes a copy
     // of the picture) and flags; not its frame count or controls.
     void SetSubItemInfo(int handle, int column, const TreeSubItem& info);

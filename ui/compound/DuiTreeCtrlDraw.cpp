@@ -10,6 +10,7 @@
 #include "core/TextExtent.h"
 
 #include <memory>
+#include <utility>
 
 // What one paint shares between the rows. Rectangles handed to GDI+ calls are (x, y, width,
 // height); CRect values are (left, top, right, bottom).
@@ -58,6 +59,7 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, const CRect&) {
     if (!cacheValid_) {
         PaintBand(dc, painter);
     }
+    HideCellControlsOutOfView();
     if (cacheValid_) {
         dc.BitBlt(rect_.left, rect_.top, painter.width, painter.view, &GetCacheDC(), 0, bandOffset_, SRCCOPY);
     }
@@ -89,7 +91,7 @@ void CDuiTreeCtrl::PaintBand(CDC& dc, Painter& painter) {
     }
     // Every painted row's controls, the last row's too, stay as their cells placed them: a last
     // row wholly in view (a tree shorter than its view, or the bar at its end) shows its own.
-    HideCellControlsOutOfView(painter.shown);
+    KeepShownCellControls(std::move(painter.shown));
     painter.graphics = nullptr;
 }
 

@@ -143,6 +143,7 @@ BOOL CRowCtrlBase::OnControlScroll(BOOL, UINT down, CPoint) {
 
 void CRowCtrlBase::ForgetChild(CControlBase* child) {
     DropFromCell(cellControls_, child);
+    DropFromCell(shownCells_, child);
     DropFromCells(child);
     CDuiPanel::ForgetChild(child);
 }
@@ -264,11 +265,16 @@ void CRowCtrlBase::PlaceCellControls(const std::vector<CControlBase*>& controls,
     }
 }
 
-void CRowCtrlBase::HideCellControlsOutOfView(const std::vector<CControlBase*>& shown) {
+void CRowCtrlBase::KeepShownCellControls(std::vector<CControlBase*>&& shown) {
+    shownCells_ = std::move(shown);
+}
+
+void CRowCtrlBase::HideCellControlsOutOfView() {
     // By index: a control hidden here may take others out of the list.
     for (size_t i = 0; i < cellControls_.size(); ++i) {
         CControlBase* control = cellControls_[i];
-        if (control->GetVisible() && std::find(shown.begin(), shown.end(), control) == shown.end()) {
+        if (control->GetVisible() &&
+            std::find(shownCells_.begin(), shownCells_.end(), control) == shownCells_.end()) {
             control->SetControlVisible(FALSE);
         }
     }

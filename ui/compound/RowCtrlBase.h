@@ -165,9 +165,13 @@ protected:
     // paint: the child drawing that follows the paint draws them where they now stand.
     void PlaceCellControls(const std::vector<CControlBase*>& controls, CRect reference, const CellArea& area,
                            std::vector<CControlBase*>& shown);
-    // Every cell control this paint did not show is hidden, also one of a row out of view that a
-    // handler showed meanwhile. The walk goes over the cell controls, never over the rows.
-    void HideCellControlsOutOfView(const std::vector<CControlBase*>& shown);
+    // The rows were painted again: the cell controls they showed are the only ones that may show
+    // until the rows are painted again.
+    void KeepShownCellControls(std::vector<CControlBase*>&& shown);
+    // Every paint, whether it paints the rows again or copies them, ends with it before the
+    // children are drawn: a cell control the rows did not show is hidden, also one of a row out of
+    // view that a handler showed since. The walk goes over the cell controls, never over the rows.
+    void HideCellControlsOutOfView();
     // A control that goes leaves a cell's list (every time it stands there).
     static void DropFromCell(std::vector<CControlBase*>& controls, CControlBase* control);
 
@@ -188,6 +192,7 @@ protected:
 
 private:
     std::vector<CControlBase*> cellControls_;   // the controls of every cell; not owned
+    std::vector<CControlBase*> shownCells_;     // those the rows last painted showed; not owned
     BOOL repaintAsked_ = FALSE;  // a paint was asked for and has not come yet
 
     HRESULT SetTitleFont(const CString& name, BOOL loading);

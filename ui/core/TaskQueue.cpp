@@ -110,6 +110,9 @@ void TaskQueue::RemoveTasksByType(LONG type) {
     std::list<IBaseTask*> removed;
     Lock();
     for (auto it = tasks_.begin(); it != tasks_.end();) {
+        if (removeWalkProbe_) {
+            removeWalkProbe_();
+        }
         if ((*it)->GetType() == type) {
             removed.push_back(*it);
             it = tasks_.erase(it);

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <iterator>
 #include <list>
+#include <utility>
 
 class TaskQueue;
 
@@ -79,6 +81,12 @@ public:
 
     void Lock() { EnterCriticalSection(&lock_); }
     void Unlock() { LeaveCriticalSection(&lock_); }
+    // Whether the calling thread holds the lock (the owner the critical section records).
+    BOOL HoldsLock() const {
+        return lock_.OwningThread == reinterpret_cast<HANDLE>(ULONG_PTR(GetCurrentThreadId()));
+    }
+    // For tests: called for every task RemoveTasksByType looks at, on the thread that removes.
+    void SetRemoveWalkProbe(std::function<void()> probe) { removeWalkProbe_ = std::move(probe); }
 
 private:
     static unsigned __stdcall WorkerMain(void* queue);
@@ -98,4 +106,5 @@ private:
     DWORD inFlightThread_ = 0;                   // the thread that runs it
     HANDLE inFlightDone_;                        // manual reset: set while no task is in flight
     CRITICAL_SECTION lock_;
+    std::function<void()> removeWalkProbe_;
 };
