@@ -199,6 +199,7 @@ TEST(CodecRekeyPragma, RekeyAndHexrekeyRewriteTheDatabase)
         db.execDML("pragma hexrekey='51572E54616C53656D353138'");  // the bytes of kPassword
         EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='5G'"); }));
         EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='515'"); }));
+        EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='" + std::string(64, '5') + "zz'"); }));
         // Without a value nothing changes.
         db.execDML("pragma rekey");
         EXPECT_EQ(kSecretText, Note(db, "main", 7));

@@ -626,18 +626,18 @@ int HexValue(char c) {
     return -1;
 }
 
-// The key bytes of a hexkey or hexrekey value (at most 32 count); false when it is not
-// hexadecimal text of whole bytes.
+// The key bytes of a hexkey or hexrekey value (only the first 32 count, as of any key); false
+// when the value is not hexadecimal text of whole bytes, all of it.
 bool DecodeHexKey(const char* value, uint8_t bytes[32], int* count) {
     size_t length = strlen(value);
     if (length % 2 != 0) return false;
-    size_t take = length / 2 < 32 ? length / 2 : 32;
-    for (size_t i = 0; i < take; ++i) {
+    size_t i = 0;
+    for (; i < length / 2; ++i) {
         int high = HexValue(value[2 * i]), low = HexValue(value[2 * i + 1]);
         if (high < 0 || low < 0) return false;
-        bytes[i] = uint8_t(high * 16 + low);
+        if (i < 32) bytes[i] = uint8_t(high * 16 + low);
     }
-    *count = int(take);
+    *count = int(std::min<size_t>(i, 32));
     return true;
 }
 
