@@ -583,7 +583,9 @@ int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 o
     uint8_t* buffer = PageBuffer(f, uint32_t(amount));
     if (!buffer) return SQLITE_NOMEM;
     uint32_t page = uint32_t(offset / amount) + 1;
-    if (page == 1) f->pageSize = uint32_t(amount);
+    // The pager writes whole pages of its page size. A new file's first transaction writes pages
+    // out of its cache before page 1, which comes last, and may read them back before that.
+    if (page == 1 || !f->pageSize) f->pageSize = uint32_t(amount);
     memcpy(buffer, data, size_t(amount));
     PageCipher::EncryptPage(buffer, size_t(amount), page, f->keys.writeKey);
     return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
