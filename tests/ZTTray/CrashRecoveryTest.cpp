@@ -13,11 +13,14 @@
 //
 // Rounds of each kind: ZT_CRASH_ROUNDS (scripts/robust runs many), else 2. Seed: ZT_ROBUST_SEED
 // (28 when unset); a failure names the seed, the kind, the round and the event.
-
+//
+// A second writer's files are recovered with the key after each of its writes in turn (see
+// EveryCrashPointRecoversTheLastCommittedTransactionAlone).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -65,6 +68,13 @@ void WriteState(const std::wstring& path, const FileState& state)
         WriteBytes(path, state.bytes);
 }
 
+// Makes `to` what `from` is now: absent, or a copy.
+void CopyState(const std::wstring& from, const std::wstring& to)
+{
+    DeleteFileW(to.c_str());
+    CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
 // SQLite plays a journal back when its first byte is not 0.
 bool IsHot(const FileState& journal) { return journal.exists && !journal.bytes.empty() && journal.bytes[0] != 0; }
 
@@ -86,6 +96,8 @@ struct Watch {
     uint8_t journalFirstByte = 0;  // as the writes reaching the journal left it
     std::vector<EventRecord> events;
     FileState crashDatabase, crashJournal;
+    // Called after each event with its number (1 up), when set.
+    std::function<void(int)> onEvent;
 };
 
 Watch g_watch;
@@ -101,6 +113,8 @@ void Event(bool onDatabase)
         g_watch.crashJournal = ReadState(g_watch.journal);
         g_watch.crashed = true;
     }
+    if (g_watch.onEvent)
+        g_watch.onEvent(int(g_watch.events.size()));
 }
 
 // The main database and its rollback journal are watched.
@@ -166,17 +180,38 @@ Workload KeyChangeWorkload()
         5};
 }
 
+// Rows of one leaf page each, changed in place, so that each transaction journals the pages it
+// names and syncs its journal where the page cache says: all rows through a large cache (one
+// segment of records), all rows through a small one (a short segment, then more behind it), then
+// one row, two rows and so on through a large cache (one segment each, of growing length). In a
+// journal kept at commit one of the last ones ends where the small-cache transaction's second
+// segment lies, over records of the first one.
+Workload KeptSegmentsWorkload(int pageSize)
+{
+    Workload workload{[pageSize](int id) { return u8"阻止 " + std::to_string(id) + std::string(size_t(pageSize) * 3 / 5, 'p'); },
+                      {
+                          "pragma cache_size=100; update rules set info = 'a' || substr(info, 2)",
+                          "pragma cache_size=5; update rules set info = 'b' || substr(info, 2)",
+                      },
+                      0};
+    for (int rows = 1; rows <= 4; ++rows)
+        workload.transactions.push_back("pragma cache_size=100; update rules set info = '" + std::to_string(rows) + "' || substr(info, 2) where id < " +
+                                        std::to_string(rows));
+    return workload;
+}
+
 struct Kind {
     int pageSize;
-    int rows;  // enough that the first transaction outgrows a ten-page cache
+    int rows;  // enough that the first transaction outgrows the page cache
     const char* journalMode;
     const char* synchronous;  // "full" syncs the journal before it counts its records, "off" never
+    int cachePages = 10;
 };
 
 std::string Describe(const Kind& kind)
 {
     return "page size " + std::to_string(kind.pageSize) + ", journal_mode " + kind.journalMode + ", synchronous " +
-           kind.synchronous;
+           kind.synchronous + ", cache " + std::to_string(kind.cachePages) + " pages";
 }
 
 Bytes MakeTemplate(const std::wstring& path, const Kind& kind, const Workload& workload)
@@ -193,7 +228,8 @@ void RunWriter(const std::wstring& path, const Kind& kind, const Workload& workl
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(Utf8(path).c_str(), &db, SQLITE_OPEN_READWRITE, StackedVfsName()));
     const std::string setup = "pragma key='" + kPassword + "'; pragma journal_mode=" + kind.journalMode +
-                              "; pragma cache_size=10; pragma synchronous=" + kind.synchronous;
+                              "; pragma cache_size=" + std::to_string(kind.cachePages) +
+                              "; pragma synchronous=" + kind.synchronous;
     EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
     for (int k = 0; k < workload.Count() && !g_watch.crashed && !::testing::Test::HasFailure(); ++k) {
         g_watch.transaction = k + 1;
@@ -318,4 +354,119 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
     }
     printf("[robust] crash recovery: %d crashes (%d with a hot journal) in %u ms\n", tried, hot,
            unsigned(GetTickCount() - start));
+}
+
+namespace {
+
+// The files of a crash, recovered from copies with the key of the last committed transaction.
+class CrashPointCheck {
+public:
+    CrashPointCheck(const std::wstring& folder, const Workload& workload, const std::vector<EventRecord>& events,
+                    const std::vector<std::string>& states)
+        : path_(folder + L"\\crashed.bin"), workload_(workload), events_(events), states_(states)
+    {
+    }
+
+    // Checks the files as they are after event `at` (1 up) of the writer's second run.
+    void At(int at)
+    {
+        ++checked_;
+        SCOPED_TRACE("event " + std::to_string(at) + " of " + std::to_string(events_.size()));
+        const EventRecord& event = events_[size_t(at) - 1];
+        const EventRecord& now = g_watch.events.back();
+        ASSERT_TRUE(now.transaction == event.transaction && now.journalHot == event.journalHot &&
+                    now.databaseWritten == event.databaseWritten)
+            << "the writer did not repeat itself";
+        CopyState(g_watch.journal, path_ + L"-journal");
+        CopyState(g_watch.database, path_);
+        const bool committed = event.databaseWritten && !event.journalHot;
+        const int last = committed ? event.transaction : event.transaction - 1;
+        const std::string& key = workload_.KeyAfter(last);
+        try {
+            CppSQLite3DB db;
+            db.open(Utf8(path_));
+            db.key(key.data(), int(key.size()));
+            EXPECT_EQ("ok", std::string(db.execQuery("pragma integrity_check").getStringField(0)));
+            EXPECT_TRUE(states_[size_t(last)] == RulesContent(db.handle()))
+                << "the content is not that of transaction " << last << " alone";
+        } catch (const CppSQLite3Exception& e) {
+            ADD_FAILURE() << "with the key: " << e.errorMessage();
+        }
+    }
+
+    int Checked() const { return checked_; }
+
+private:
+    std::wstring path_;
+    const Workload& workload_;
+    const std::vector<EventRecord>& events_;
+    const std::vector<std::string>& states_;
+    int checked_ = 0;
+};
+
+} // namespace
+
+// A crash after any write, truncation or deletion of the writer's transactions (each is a crash
+// point) is recovered by the key of the last committed transaction into exactly what that
+// transaction left, never into pages of two transactions. A journal kept at commit holds the
+// segments of earlier transactions behind the running one's, where a playback must not walk on
+// (see KeptSegmentsWorkload). A kept journal at the largest page size, synced in full, is tried at
+// every point, the other kinds at every ZT_CRASH_STRIDE-th (24; scripts/robust: every one) from an
+// offset the seed picks.
+TEST(CrashRecovery, EveryCrashPointRecoversTheLastCommittedTransactionAlone)
+{
+    ASSERT_NE(nullptr, StackedVfsName());
+    const int stride = std::max(1, EnvNumber("ZT_CRASH_STRIDE", 24));
+    const unsigned seed = unsigned(EnvNumber("ZT_ROBUST_SEED", 28));
+    const int kRows = 8;
+    const char* const kModes[] = {"persist", "delete", "truncate"};
+    const DWORD start = GetTickCount();
+    int points = 0;
+    for (int pageSize : {65536, 4096, 512}) {
+        const Workload workload = KeptSegmentsWorkload(pageSize);
+        TempFolder folder, checks;
+        const std::wstring path = folder.Path(L"notifyc.bin");
+        const Bytes original = MakeTemplate(path, Kind{pageSize, kRows, "delete", "full"}, workload);
+        std::string first;
+        {
+            CppSQLite3DB db;
+            db.open(Utf8(path));
+            db.key(kPassword.data(), int(kPassword.size()));
+            first = RulesContent(db.handle());
+        }
+        for (const char* mode : kModes) {
+            for (const char* synchronous : {"full", "normal"}) {
+                const Kind kind{pageSize, kRows, mode, synchronous, 100};
+                SCOPED_TRACE(Describe(kind) + ", seed " + std::to_string(seed));
+                const bool everyPoint =
+                    pageSize == 65536 && std::string(mode) == "persist" && std::string(synchronous) == "full";
+                const int step = everyPoint ? 1 : stride;
+                const int offset = int((seed + unsigned(pageSize) + unsigned(mode[0] + synchronous[0])) % unsigned(step));
+
+                WriteState(path + L"-journal", FileState{});
+                WriteBytes(path, original);
+                std::vector<std::string> states{first};
+                StartWatch(path, 0);
+                RunWriter(path, kind, workload, &states);
+                ASSERT_EQ(size_t(workload.Count() + 1), states.size());
+                const std::vector<EventRecord> events = g_watch.events;
+
+                WriteState(path + L"-journal", FileState{});
+                WriteBytes(path, original);
+                StartWatch(path, 0);
+                CrashPointCheck check(checks.Dir(), workload, events, states);
+                g_watch.onEvent = [&](int at) {
+                    if (at % step == offset && !::testing::Test::HasFailure())
+                        check.At(at);
+                };
+                RunWriter(path, kind, workload, nullptr);
+                g_watch.onEvent = nullptr;
+                if (::testing::Test::HasFailure())
+                    return;
+                EXPECT_EQ(events.size(), g_watch.events.size()) << "the writer did not repeat itself";
+                points += check.Checked();
+            }
+        }
+    }
+    printf("[robust] crash points: %d checked in %u ms\n", points, unsigned(GetTickCount() - start));
 }

@@ -243,6 +243,7 @@ void NoteWriteLock(CodecFile* f, bool held) {
 
 // Magic, record count, checksum seed, the database's page count, sector size, page size.
 const uint32_t kJournalHeaderBytes = 28;
+const uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 const sqlite3_int64 kOpenEnd = INT64_MAX;
 
 uint32_t LoadBe32(const uint8_t* p) {
@@ -305,34 +306,67 @@ sqlite3_int64 FirstImageAfter(sqlite3_int64 first, uint32_t recordSize, uint32_t
     return start + imageSize <= from ? start + recordSize : start;
 }
 
+// Whether the 28 bytes at `p`, lying at `offset` in a journal, are a segment header as SQLite
+// writes one: the magic (or zeros until the journal is synced), a sector size the offset is a
+// multiple of, and a page size.
+bool IsSegmentHeader(const uint8_t* p, sqlite3_int64 offset) {
+    const uint32_t sector = LoadBe32(p + 20);
+    const bool magic = memcmp(p, kJournalMagic, sizeof(kJournalMagic)) == 0;
+    return (magic || std::all_of(p, p + 8, [](uint8_t b) { return b == 0; })) &&
+           IsPowerOfTwoIn(sector, 32, 65536) && offset % sector == 0 &&
+           IsPowerOfTwoIn(LoadBe32(p + 24), 512, 65536);
+}
+
 // The segments of a rollback journal along their chain from offset 0 (each header tells where
 // the next one lies), as ReadSegment finds them in the file. Read as far as they are asked for,
 // once, and kept as the journal is written and cut, so that finding the segment of an offset is
 // a search among them, not a walk over every header from the start.
+//
+// The last segment has no count while SQLite writes it (or never has one), and its records run
+// to the end of the file. A journal kept at commit holds earlier transactions' segments beyond
+// them, which SQLite tests for a stale header where the next one would start (and plays back a
+// hot journal up to such a header's records): the running segment's records therefore end where
+// the writes of this file, since it wrote that segment's header, end. Only a file that has not
+// written a header (one opened to be played back) takes the records to the end.
 class JournalIndex {
 public:
     // The first segment whose records hold an image that ends after `from`, when its header lies
     // before `to`.
     bool Find(sqlite3_file* real, sqlite3_int64 from, sqlite3_int64 to, JournalSegment* out) {
-        auto it = std::partition_point(segments_.begin(), segments_.end(),
-                                       [from](const JournalSegment& s) { return !HoldsImageAfter(s, from); });
+        // Segments whose images all end by `from` come first (a running one may hold none yet).
+        auto endsBefore = [this, from](const JournalSegment& s) { return End(s) - 4 <= from; };
+        auto it = std::partition_point(segments_.begin(), segments_.end(), endsBefore);
         while (it == segments_.end()) {
             if (next_ < 0 || next_ >= to || !ReadNext(real)) return false;
-            it = HoldsImageAfter(segments_.back(), from) ? segments_.end() - 1 : segments_.end();
+            it = endsBefore(segments_.back()) ? segments_.end() : segments_.end() - 1;
         }
+        if (!HoldsImageAfter(*it, from)) return false;
         *out = *it;
+        out->end = End(*it);
         return it->header < to;
     }
 
-    // The bytes [offset, offset + amount) of the file were written: a header among them is read
-    // again, and the chain after it.
-    void Written(sqlite3_int64 offset, sqlite3_int64 amount) {
+    // The bytes [offset, offset + amount) are about to be written: a write that goes on from what
+    // this file has written since its last header is counted with it, so that the images it
+    // brings are found (their page numbers come first).
+    void Writing(sqlite3_int64 offset, sqlite3_int64 amount) {
+        if (origin_ >= 0 && offset <= written_) written_ = std::max(written_, offset + amount);
+    }
+
+    // The bytes `data` were written at `offset`: a header among them is read again, and the chain
+    // after it; a header SQLite wrote (it writes one at its start) starts what this file has written.
+    void Written(sqlite3_int64 offset, const uint8_t* data, sqlite3_int64 amount) {
         auto it = FirstHeaderEndingAfter(offset);
         if (it != segments_.end() && it->header < offset + amount) {
             Forget(it, false);
         } else if (next_ >= 0 && next_ < offset + amount && next_ + kJournalHeaderBytes > offset) {
             unreadable_ = false;
         }
+        if (amount >= kJournalHeaderBytes && IsSegmentHeader(data, offset)) {
+            origin_ = offset;
+            written_ = offset + amount;
+        }
+        Writing(offset, amount);
     }
 
     // The file was cut to `size`: a header beyond it can no longer be read whole.
@@ -343,11 +377,18 @@ public:
         } else if (next_ >= 0 && next_ + kJournalHeaderBytes > size) {
             unreadable_ = true;
         }
+        written_ = std::min(written_, size);
+        if (origin_ + sqlite3_int64(kJournalHeaderBytes) > size) origin_ = -1;
     }
 
 private:
-    static bool HoldsImageAfter(const JournalSegment& s, sqlite3_int64 from) {
-        return FirstImageAfter(s.first, s.recordSize, s.pageSize, from) - 4 < s.end;
+    // Where a segment's records end: a running one's where this file's writes end.
+    sqlite3_int64 End(const JournalSegment& s) const {
+        return s.end == kOpenEnd && origin_ >= 0 && s.header >= origin_ ? written_ : s.end;
+    }
+
+    bool HoldsImageAfter(const JournalSegment& s, sqlite3_int64 from) const {
+        return FirstImageAfter(s.first, s.recordSize, s.pageSize, from) - 4 < End(s);
     }
 
     std::vector<JournalSegment>::iterator FirstHeaderEndingAfter(sqlite3_int64 offset) {
@@ -380,6 +421,8 @@ private:
     std::vector<JournalSegment> segments_;  // by their headers' offsets
     sqlite3_int64 next_ = 0;                // the header after the last one read; -1: none follows
     bool unreadable_ = false;               // next_ was read and holds no header
+    sqlite3_int64 origin_ = -1;             // the last header this file wrote; -1: none
+    sqlite3_int64 written_ = 0;             // where its writes since then end
 };
 
 // The first image slot that ends after `from` and starts before `to`.
@@ -399,7 +442,7 @@ bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slo
 // Writes to a journal's file, keeping its segment index.
 int WriteFile(CodecFile* f, const void* data, int amount, sqlite3_int64 offset) {
     int rc = f->real->pMethods->xWrite(f->real, data, amount, offset);
-    if (f->segments) f->segments->Written(offset, amount);
+    if (f->segments) f->segments->Written(offset, static_cast<const uint8_t*>(data), amount);
     return rc;
 }
 
@@ -479,6 +522,7 @@ int WritePartOfImage(CodecFile* f, const ImageSlot& slot, uint32_t page, const u
 
 // Writes `data` to a journal: page images encrypted, everything between them as it is.
 int WriteJournal(CodecFile* f, const uint8_t* data, int amount, sqlite3_int64 offset) {
+    if (f->segments) f->segments->Writing(offset, amount);
     sqlite3_int64 at = offset, end = offset + amount;
     ImageSlot slot;
     while (at < end && FindSlot(f, at, end, &slot)) {
@@ -902,7 +946,6 @@ const sqlite3_io_methods kJournalMethods = {
 // is never refused. Any other connection gets SQLITE_NOTADB before SQLite has locked, played back
 // or deleted anything, and both files stay as they are for a connection with the key.
 
-const uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 const char kSqliteHeader[16] = "SQLite format 3";  // with its terminating zero
 const uint32_t kKeyCheckBytes = 32;                 // the bytes of page 1 that tell whether a key fits
 
