@@ -242,7 +242,8 @@ TEST(CodecRekeyPragma, RekeyReachesAnAttachedDatabaseByItsName)
     EXPECT_EQ(kSecretText, ReadNote(mainPath, kPassword, 7));
 }
 
-// A rekey that cannot run (here inside an open transaction) fails and leaves the old key.
+// A rekey rebuilds the database, which SQLite does not do inside an open transaction or while
+// a statement of the connection is still running: there it fails and leaves the old key.
 TEST(CodecRekeyPragma, FailedRekeyKeepsTheOldKey)
 {
     TempFolder temp;
@@ -257,6 +258,12 @@ TEST(CodecRekeyPragma, FailedRekeyKeepsTheOldKey)
         EXPECT_NE(0, ThrownCode([&] { db.execDML("pragma rekey='new password'"); }));
         db.execDML("commit");
         EXPECT_EQ("in the transaction", Note(db, "main", 900));
+
+        CppSQLite3Query pending = db.execQuery("select info from notes");
+        ASSERT_FALSE(pending.eof());
+        EXPECT_EQ(SQLITE_ERROR, sqlite3_rekey(db.handle(), "new password", 12));
+        pending.finalize();
+        EXPECT_EQ(kSecretText, Note(db, "main", 7));
     }
     EXPECT_EQ("in the transaction", NoteOfReferenceDecryption(temp, path, kPassword, 1024, 900));
 }

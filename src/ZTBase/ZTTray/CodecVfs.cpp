@@ -37,6 +37,13 @@ struct PendingImage {
     uint8_t* plain;      // kMaxPageSize bytes from SQLite's allocator; null while none is pending
 };
 
+// A database's page as its rollback journal last gave it back whole, while the key is changed.
+struct RestoredImage {
+    uint32_t page;  // 0: none
+    uint32_t size;
+    uint8_t* plain;  // kMaxPageSize bytes from SQLite's allocator, kept while the key is changed
+};
+
 enum class FileKind : uint8_t { Database, Journal, StatementJournal, TemporaryDatabase };
 
 class JournalIndex;
@@ -57,6 +64,8 @@ struct CodecFile {
     PendingImage pending;         // a statement journal written in pieces
     JournalIndex* segments;       // a rollback journal: where its segments lie; owned
     sqlite3** connection;         // a database: where SQLite keeps the connection using it, if told
+    bool rekeying;                // a database: its key is being changed (see RestoredImage)
+    RestoredImage restored;       // a database, while rekeying
 };
 
 sqlite3_vfs g_vfs;
@@ -581,9 +590,10 @@ int CodecClose(sqlite3_file* file) {
     int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     sqlite3_free(f->buffer);
     sqlite3_free(f->pending.plain);
+    sqlite3_free(f->restored.plain);
     delete f->segments;
     f->segments = nullptr;
-    f->buffer = f->pending.plain = nullptr;
+    f->buffer = f->pending.plain = f->restored.plain = nullptr;
     f->bufferSize = 0;
     f->keys = CodecKeys{};
     return rc != SQLITE_OK ? rc : flushed;
@@ -618,10 +628,53 @@ int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) 
     return result;
 }
 
+// --- Changing the key -------------------------------------------------------------------------
+// While the key changes, pages go out with the new key and their journal images keep the old one.
+// When the change fails, SQLite rolls it back: it reads each image from the journal (decrypted
+// with the old key, checked against its checksum) and writes it straight back to the database,
+// which must then be under the old key again, not the new one. So the last whole image a journal
+// read gives back is kept, and a database write of that page with those very bytes goes out with
+// the old key (plain when the database was plain). Only a playback reads page images from a
+// rollback journal, and any write to the journal ends it; a key change is one VACUUM, which sets
+// no savepoint of its own on the database, so a playback there rolls back the whole change.
+
+void NoteRestoredImage(CodecFile* journal, const uint8_t* data, int amount, sqlite3_int64 offset) {
+    CodecFile* database = journal->database;
+    if (!database || !database->rekeying) return;
+    ImageSlot slot;
+    if (!FindSlot(journal, offset, offset + amount, &slot) || slot.start != offset ||
+        slot.size != uint32_t(amount))
+        return;
+    RestoredImage& restored = database->restored;
+    restored.page = SlotPage(journal, slot, data, offset, amount);
+    if (!restored.page || !Allocate(restored.plain)) {
+        restored.page = 0;
+        return;
+    }
+    memcpy(restored.plain, data, size_t(amount));
+    restored.size = uint32_t(amount);
+}
+
+bool IsRestoredImage(CodecFile* f, const void* data, int amount, sqlite3_int64 offset) {
+    const RestoredImage& restored = f->restored;
+    return restored.page && restored.size == uint32_t(amount) &&
+           offset == sqlite3_int64(restored.page - 1) * amount && memcmp(restored.plain, data, size_t(amount)) == 0;
+}
+
+// The key a database write goes out with; null: as it is.
+const uint8_t* WriteKeyFor(CodecFile* f, const void* data, int amount, sqlite3_int64 offset) {
+    if (!Active(f)) return nullptr;
+    if (f->rekeying && IsRestoredImage(f, data, amount, offset)) {
+        f->restored.page = 0;
+        return f->keys.hasReadKey ? f->keys.readKey : nullptr;
+    }
+    return f->keys.hasWriteKey ? f->keys.writeKey : nullptr;
+}
+
 int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!Active(f)) return f->real->pMethods->xWrite(f->real, data, amount, offset);
-    if (!f->keys.hasWriteKey) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    const uint8_t* key = WriteKeyFor(f, data, amount, offset);
+    if (!key) return f->real->pMethods->xWrite(f->real, data, amount, offset);
     // The pager writes whole pages only; anything else cannot be encrypted.
     if (!IsPageSize(amount) || offset % amount != 0) return SQLITE_IOERR_WRITE;
     uint8_t* buffer = PageBuffer(f, uint32_t(amount));
@@ -631,7 +684,7 @@ int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 o
     // out of its cache before page 1, which comes last, and may read them back before that.
     if (page == 1 || !f->pageSize) f->pageSize = uint32_t(amount);
     memcpy(buffer, data, size_t(amount));
-    PageCipher::EncryptPage(buffer, size_t(amount), page, f->keys.writeKey);
+    PageCipher::EncryptPage(buffer, size_t(amount), page, key);
     return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
 }
 
@@ -861,13 +914,17 @@ const sqlite3_io_methods kCodecMethods = {
 
 int JournalRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!JournalKey(f)) return f->real->pMethods->xRead(f->real, data, amount, offset);
-    return ReadJournal(f, static_cast<uint8_t*>(data), amount, offset);
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    int rc = JournalKey(f) ? ReadJournal(f, bytes, amount, offset)
+                           : f->real->pMethods->xRead(f->real, data, amount, offset);
+    if (rc == SQLITE_OK) NoteRestoredImage(f, bytes, amount, offset);
+    return rc;
 }
 
 int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (f->database) f->database->restored.page = 0;
     // The first header tells a statement journal opened later the page size, should the
     // database's first page not be on disk yet.
     if (f->database && offset == 0 && amount >= int(kJournalHeaderBytes) &&
@@ -1279,6 +1336,7 @@ bool CodecVfs::IsEncrypted(sqlite3_file* file) {
 
 void CodecVfs::BeginRekey(sqlite3_file* file, const void* password, int length) {
     if (!IsCodecFile(file)) return;
+    Codec(file)->rekeying = true;
     CodecKeys& keys = Codec(file)->keys;
     keys.encrypted = 1;
     keys.hasWriteKey = password && length >= 1;
@@ -1287,7 +1345,11 @@ void CodecVfs::BeginRekey(sqlite3_file* file, const void* password, int length) 
 
 void CodecVfs::EndRekey(sqlite3_file* file, bool succeeded) {
     if (!IsCodecFile(file)) return;
-    CodecKeys& keys = Codec(file)->keys;
+    CodecFile* f = Codec(file);
+    f->rekeying = false;
+    sqlite3_free(f->restored.plain);
+    f->restored = RestoredImage{};
+    CodecKeys& keys = f->keys;
     if (!succeeded && keys.hasReadKey) {
         memcpy(keys.writeKey, keys.readKey, sizeof(keys.writeKey));
         keys.hasWriteKey = 1;
