@@ -1,6 +1,7 @@
 // What SQLite puts on disk besides the database, for the page codec's tests: its temporary files
 // in a folder of the test's own, read while they are open (also by a progress handler while a
-// statement runs).
+// statement runs), and every write SQLite's file layer makes, seen through the system call table
+// that layer lets a test replace (the codec reaches the disk only through it).
 #pragma once
 
 #include <windows.h>
@@ -83,6 +84,47 @@ struct TemporaryFilesSeen {
         }
         return 0;
     }
+};
+
+// Every write of SQLite's file layer while one of these lives, to any file: how many there were,
+// their bytes, and how many held the marker.
+class WrittenBytesScan {
+public:
+    explicit WrittenBytesScan(const std::string& marker) : vfs_(sqlite3_vfs_find("win32"))
+    {
+        marker_ = marker;
+        writes_ = bytes_ = clearText_ = 0;
+        hooked_ = vfs_ && vfs_->xSetSystemCall(vfs_, "WriteFile", reinterpret_cast<sqlite3_syscall_ptr>(&Write)) ==
+                              SQLITE_OK;
+    }
+    ~WrittenBytesScan()
+    {
+        if (hooked_)
+            vfs_->xSetSystemCall(vfs_, "WriteFile", nullptr);  // back to the system's own
+    }
+    WrittenBytesScan(const WrittenBytesScan&) = delete;
+    WrittenBytesScan& operator=(const WrittenBytesScan&) = delete;
+
+    bool Hooked() const { return hooked_; }
+    size_t Writes() const { return writes_; }
+    unsigned long long Bytes() const { return bytes_; }
+    size_t ClearText() const { return clearText_; }
+
+private:
+    static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+    {
+        ++writes_;
+        bytes_ += size;
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        clearText_ += Contains(ref::Bytes(bytes, bytes + size), marker_);
+        return WriteFile(file, data, size, written, overlapped);
+    }
+
+    static inline std::string marker_;
+    static inline size_t writes_ = 0, clearText_ = 0;
+    static inline unsigned long long bytes_ = 0;
+    sqlite3_vfs* vfs_;
+    bool hooked_ = false;
 };
 
 } // namespace codec_test

@@ -1,19 +1,20 @@
 // The page codec's VFS layer (see CodecVfs.h). Every main database file opened through it gets
 // a CodecFile wrapped around the real file; until it is keyed it passes everything through. The
-// rollback journal and the statement journal of a keyed database get one too: their page images
-// are kept encrypted (see the journal part below); a hot journal is opened only by a connection
-// whose key reads the database. Temporary databases are written encrypted with a key of their own.
+// rollback journal of a keyed database gets one too: its page images are kept encrypted (see the
+// journal part below); a hot journal is opened only by a connection whose key reads the database.
+// The files SQLite makes for itself and deletes again are written encrypted with a key of their
+// own (see TransientCipher).
 #include "CodecVfs.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "PageCipher.h"
 #include "PageCodec.h"
+#include "TransientCipher.h"
 
 namespace {
 
@@ -44,28 +45,29 @@ struct RestoredImage {
     uint8_t* plain;  // kMaxPageSize bytes from SQLite's allocator, kept while the key is changed
 };
 
-enum class FileKind : uint8_t { Database, Journal, StatementJournal, TemporaryDatabase };
+// What the layer wraps: main and attached databases, their rollback journals, and the files SQLite
+// makes for itself and deletes when it closes them (statement journals, sort files, the tables
+// behind DISTINCT and the like, temporary databases and their journals).
+enum class FileKind : uint8_t { Database, Journal, Transient };
 
 class JournalIndex;
 
 struct CodecFile {
-    sqlite3_file base;   // must come first: SQLite sees this
-    sqlite3_file* real;  // the wrapped file, stored right after this struct
+    sqlite3_file base;           // must come first: SQLite sees this
+    sqlite3_file* real;          // the wrapped file, stored right after this struct
     FileKind kind;
-    CodecKeys keys;               // a statement journal keeps the read key its database had when it opened
-    uint32_t pageSize;            // 0 while not known (empty file, or header not readable with the key)
-    uint8_t* buffer;              // one page, from SQLite's allocator; made on first use
-    uint32_t bufferSize;          // a database: the bytes of buffer (a journal's holds the largest page)
-    const char* name;             // a database: the name SQLite opened it by (journal names lead to it)
-    CodecFile* database;          // a rollback journal: its database, which SQLite closes after it
-    uint32_t journalPageSize;     // a database: the page size its rollback journal's header gives
-    std::thread::id writer;       // a database: the thread holding its write lock, if any
-    unsigned long long writeSeq;  // a database: when that lock was taken (larger is later)
-    PendingImage pending;         // a statement journal written in pieces
-    JournalIndex* segments;       // a rollback journal: where its segments lie; owned
-    sqlite3** connection;         // a database: where SQLite keeps the connection using it, if told
-    bool rekeying;                // a database: its key is being changed (see RestoredImage)
-    RestoredImage restored;       // a database, while rekeying
+    CodecKeys keys;              // a database's
+    uint32_t pageSize;           // 0 while not known (empty file, or header not readable with the key)
+    uint8_t* buffer;             // one page (a transient file: one chunk), from SQLite's allocator
+    uint32_t bufferSize;         // a database or transient file: the bytes of buffer
+    const char* name;            // a database: the name SQLite opened it by (journal names lead to it)
+    CodecFile* database;         // a rollback journal: its database, which SQLite closes after it
+    PendingImage pending;        // a rollback journal's image written in pieces
+    JournalIndex* segments;      // a rollback journal: where its segments lie; owned
+    sqlite3** connection;        // a database: where SQLite keeps the connection using it, if told
+    bool rekeying;               // a database: its key is being changed (see RestoredImage)
+    RestoredImage restored;      // a database, while rekeying
+    TransientCipher* transient;  // a transient file: its cipher; owned
 };
 
 sqlite3_vfs g_vfs;
@@ -196,7 +198,6 @@ bool ReadFirst(CodecFile* f, uint8_t* out, int amount, sqlite3_int64 offset, int
 // The open databases, so that their journals can find them.
 std::mutex g_databasesLock;
 std::vector<CodecFile*> g_databases;  // guarded by g_databasesLock
-unsigned long long g_writeSeq = 0;    // guarded by g_databasesLock
 
 void AddDatabase(CodecFile* f) {
     std::lock_guard<std::mutex> lock(g_databasesLock);
@@ -221,34 +222,12 @@ CodecFile* DatabaseOfJournal(const char* journalName) {
     return nullptr;
 }
 
-// A statement journal has no name: it belongs to the database whose write transaction this
-// thread opened last (a statement journal only exists inside one).
-CodecFile* DatabaseWrittenByThisThread() {
-    std::lock_guard<std::mutex> lock(g_databasesLock);
-    CodecFile* latest = nullptr;
-    for (CodecFile* f : g_databases) {
-        if (f->writer == std::this_thread::get_id() && (!latest || f->writeSeq > latest->writeSeq))
-            latest = f;
-    }
-    return latest;
-}
-
-void NoteWriteLock(CodecFile* f, bool held) {
-    std::lock_guard<std::mutex> lock(g_databasesLock);
-    if (held && f->writer != std::this_thread::get_id()) {
-        f->writer = std::this_thread::get_id();
-        f->writeSeq = ++g_writeSeq;
-    } else if (!held) {
-        f->writer = std::thread::id();
-    }
-}
-
 // --- Journals ---------------------------------------------------------------------------------
 // A rollback journal is one or more segments, each a header padded to the journal's sector
-// size and then records of (page number, page image, checksum); a statement journal is records
-// of (page number, page image) from offset 0. The page numbers and checksums (SQLite's, over the
-// plain page) stay as SQLite writes them; each page image is encrypted with the database's read
-// key as that page would be in the database file. Everything else passes through.
+// size and then records of (page number, page image, checksum). The page numbers and checksums
+// (SQLite's, over the plain page) stay as SQLite writes them; each page image is encrypted with
+// the database's read key as that page would be in the database file. Everything else passes
+// through.
 
 // Magic, record count, checksum seed, the database's page count, sector size, page size.
 const uint32_t kJournalHeaderBytes = 28;
@@ -436,11 +415,6 @@ private:
 
 // The first image slot that ends after `from` and starts before `to`.
 bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slot) {
-    if (f->kind == FileKind::StatementJournal) {
-        if (!f->pageSize) return false;
-        *slot = ImageSlot{FirstImageAfter(0, f->pageSize + 4, f->pageSize, from), f->pageSize, 0};
-        return slot->start < to;
-    }
     JournalSegment segment;
     if (!f->segments || !f->segments->Find(f->real, from, to, &segment)) return false;
     sqlite3_int64 start = FirstImageAfter(segment.first, segment.recordSize, segment.pageSize, from);
@@ -592,7 +566,9 @@ int CodecClose(sqlite3_file* file) {
     sqlite3_free(f->pending.plain);
     sqlite3_free(f->restored.plain);
     delete f->segments;
+    delete f->transient;
     f->segments = nullptr;
+    f->transient = nullptr;
     f->buffer = f->pending.plain = f->restored.plain = nullptr;
     f->bufferSize = 0;
     f->keys = CodecKeys{};
@@ -702,18 +678,12 @@ int CodecFileSize(sqlite3_file* file, sqlite3_int64* size) {
     return Real(file)->pMethods->xFileSize(Real(file), size);
 }
 
-int CodecLock(sqlite3_file* file, int level) {
-    CodecFile* f = Codec(file);
-    int rc = f->real->pMethods->xLock(f->real, level);
-    if (rc == SQLITE_OK && level >= SQLITE_LOCK_RESERVED) NoteWriteLock(f, true);
-    return rc;
+int PassLock(sqlite3_file* file, int level) {
+    return Real(file)->pMethods->xLock(Real(file), level);
 }
-
-int CodecUnlock(sqlite3_file* file, int level) {
-    if (level < SQLITE_LOCK_RESERVED) NoteWriteLock(Codec(file), false);
+int PassUnlock(sqlite3_file* file, int level) {
     return Real(file)->pMethods->xUnlock(Real(file), level);
 }
-
 int CodecCheckReservedLock(sqlite3_file* file, int* out) {
     return Real(file)->pMethods->xCheckReservedLock(Real(file), out);
 }
@@ -896,8 +866,8 @@ const sqlite3_io_methods kCodecMethods = {
     CodecTruncate,
     CodecSync,
     CodecFileSize,
-    CodecLock,
-    CodecUnlock,
+    PassLock,
+    PassUnlock,
     CodecCheckReservedLock,
     CodecFileControl,
     CodecSectorSize,
@@ -925,11 +895,6 @@ int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     CodecFile* f = Codec(file);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (f->database) f->database->restored.page = 0;
-    // The first header tells a statement journal opened later the page size, should the
-    // database's first page not be on disk yet.
-    if (f->database && offset == 0 && amount >= int(kJournalHeaderBytes) &&
-        IsPowerOfTwoIn(LoadBe32(bytes + 24), PageCipher::kMinPageSize, PageCipher::kMaxPageSize))
-        f->database->journalPageSize = LoadBe32(bytes + 24);
     if (!JournalKey(f)) return WriteFile(f, data, amount, offset);
     return WriteJournal(f, bytes, amount, offset);
 }
@@ -953,12 +918,6 @@ int JournalFileSize(sqlite3_file* file, sqlite3_int64* size) {
     return rc != SQLITE_OK ? rc : Real(file)->pMethods->xFileSize(Real(file), size);
 }
 
-int PassLock(sqlite3_file* file, int level) {
-    return Real(file)->pMethods->xLock(Real(file), level);
-}
-int PassUnlock(sqlite3_file* file, int level) {
-    return Real(file)->pMethods->xUnlock(Real(file), level);
-}
 int PassFileControl(sqlite3_file* file, int op, void* arg) {
     return Real(file)->pMethods->xFileControl(Real(file), op, arg);
 }
@@ -1072,55 +1031,55 @@ bool MayPlayBack(const CodecFile* database, sqlite3_file* journal) {
            ReadsAsHeader(database->keys, head);
 }
 
-// --- Temporary databases ----------------------------------------------------------------------
-// A temporary database (the connection's "temp" schema, and the copy of a database that VACUUM
-// builds, also when a key is changed) goes to a file once it outgrows the page cache. Its pages
-// are written there encrypted with a random key of the file's own, made when it opens and
-// forgotten when it closes: no one else ever reads the file. SQLite reads and writes such a file
-// in whole pages only. (Its own rollback journal passes through plain; the copy VACUUM builds is
-// a new database, whose pages are never journalled.)
+// --- Transient files --------------------------------------------------------------------------
+// A file SQLite makes for itself and deletes when it closes it: the statement journal of a
+// database, a sort that outgrows its memory, the table behind DISTINCT, GROUP BY and the like, a
+// temporary database (the "temp" schema, and the copy VACUUM builds, also when a key is changed)
+// and its journal. Such files hold the rows they work on, so each is written encrypted with a key
+// of its own, for every connection, keyed or not; which database a file belongs to need not be
+// known (a statement journal has no name). SQLite writes them in pieces of any length.
 
-void TakeRandomKey(CodecFile* f) {
-    sqlite3_randomness(int(sizeof(f->keys.readKey)), f->keys.readKey);
-    memcpy(f->keys.writeKey, f->keys.readKey, sizeof(f->keys.writeKey));
-    f->keys.encrypted = f->keys.hasReadKey = f->keys.hasWriteKey = 1;
-}
+const uint32_t kTransientChunk = PageCipher::kMaxPageSize;  // encrypted at a time on the way out
 
-bool IsWholePage(int amount, sqlite3_int64 offset) {
-    return IsPageSize(amount) && offset % amount == 0;
-}
-
-bool AllZero(const uint8_t* bytes, size_t length) {
-    return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
-}
-
-int TemporaryRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+int TransientRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!IsWholePage(amount, offset)) return SQLITE_IOERR_READ;
     int rc = f->real->pMethods->xRead(f->real, data, amount, offset);
-    uint8_t* page = static_cast<uint8_t*>(data);
-    // A short read is a page never written (zeros), as is a page of zeros inside the file.
-    if (rc != SQLITE_OK || AllZero(page, size_t(amount))) return rc;
-    PageCipher::CipherPageRange(page, size_t(amount), uint32_t(offset / amount) + 1, f->keys.readKey, false);
+    if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
+        f->transient->Decrypt(static_cast<uint8_t*>(data), size_t(amount), offset);
+    return rc;
+}
+
+int TransientWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    CodecFile* f = Codec(file);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    uint8_t* buffer = PageBuffer(f, std::min(uint32_t(amount), kTransientChunk));
+    if (!buffer) return SQLITE_NOMEM;
+    for (int done = 0; done < amount;) {
+        const int piece = std::min(amount - done, int(kTransientChunk));
+        if (!f->transient->Encrypt(bytes + done, buffer, size_t(piece), offset + done)) return SQLITE_NOMEM;
+        int rc = f->real->pMethods->xWrite(f->real, buffer, piece, offset + done);
+        if (rc != SQLITE_OK) {
+            f->transient->Forget(offset + done, piece);
+            return rc;
+        }
+        done += piece;
+    }
     return SQLITE_OK;
 }
 
-int TemporaryWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+int TransientTruncate(sqlite3_file* file, sqlite3_int64 size) {
     CodecFile* f = Codec(file);
-    if (!IsWholePage(amount, offset)) return SQLITE_IOERR_WRITE;
-    uint8_t* buffer = PageBuffer(f, uint32_t(amount));
-    if (!buffer) return SQLITE_NOMEM;
-    memcpy(buffer, data, size_t(amount));
-    PageCipher::CipherPageRange(buffer, size_t(amount), uint32_t(offset / amount) + 1, f->keys.writeKey, true);
-    return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
+    int rc = f->real->pMethods->xTruncate(f->real, size);
+    if (rc == SQLITE_OK) f->transient->Forget(size);
+    return rc;
 }
 
-const sqlite3_io_methods kTemporaryMethods = {
+const sqlite3_io_methods kTransientMethods = {
     1,
     CodecClose,
-    TemporaryRead,
-    TemporaryWrite,
-    CodecTruncate,
+    TransientRead,
+    TransientWrite,
+    TransientTruncate,
     CodecSync,
     CodecFileSize,
     PassLock,
@@ -1137,12 +1096,12 @@ const sqlite3_io_methods kTemporaryMethods = {
     nullptr,
 };
 
-// A new statement journal takes the read key and page size of its database, if encrypted.
-void TakeStatementJournalKey(CodecFile* f) {
-    CodecFile* database = DatabaseWrittenByThisThread();
-    if (!database || !database->keys.encrypted || !database->keys.hasReadKey) return;
-    f->pageSize = database->pageSize ? database->pageSize : database->journalPageSize;
-    if (f->pageSize) f->keys = database->keys;
+TransientCipher* NewTransientCipher() {
+    uint8_t key[TransientCipher::kKeySize];
+    sqlite3_randomness(int(sizeof(key)), key);
+    TransientCipher* cipher = new (std::nothrow) TransientCipher(key);
+    memset(key, 0, sizeof(key));
+    return cipher;
 }
 
 // sqlite3_vfs:
@@ -1155,8 +1114,10 @@ bool WrappedKind(int flags, FileKind* kind) {
     } kKinds[] = {
         {SQLITE_OPEN_MAIN_DB, FileKind::Database},
         {SQLITE_OPEN_MAIN_JOURNAL, FileKind::Journal},
-        {SQLITE_OPEN_SUBJOURNAL, FileKind::StatementJournal},
-        {SQLITE_OPEN_TEMP_DB, FileKind::TemporaryDatabase},
+        {SQLITE_OPEN_SUBJOURNAL, FileKind::Transient},
+        {SQLITE_OPEN_TEMP_DB, FileKind::Transient},
+        {SQLITE_OPEN_TEMP_JOURNAL, FileKind::Transient},
+        {SQLITE_OPEN_TRANSIENT_DB, FileKind::Transient},
     };
     for (const auto& entry : kKinds) {
         if (flags & entry.flag) {
@@ -1171,10 +1132,9 @@ const sqlite3_io_methods* MethodsOf(FileKind kind) {
     switch (kind) {
     case FileKind::Database:
         return &kCodecMethods;
-    case FileKind::TemporaryDatabase:
-        return &kTemporaryMethods;
+    case FileKind::Transient:
+        return &kTransientMethods;
     case FileKind::Journal:
-    case FileKind::StatementJournal:
         break;
     }
     return &kJournalMethods;
@@ -1192,23 +1152,24 @@ int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
         f->base.pMethods = nullptr;
         return rc;
     }
+    bool refused = false, missing = false;
     if (kind == FileKind::Database) {
         f->name = name;
         if (name) AddDatabase(f);
     } else if (kind == FileKind::Journal) {
         f->database = DatabaseOfJournal(name);
         // Opened without being created: to see whether it is hot, or to play it back.
-        bool refused = !(flags & SQLITE_OPEN_CREATE) && f->database && !MayPlayBack(f->database, f->real);
+        refused = !(flags & SQLITE_OPEN_CREATE) && f->database && !MayPlayBack(f->database, f->real);
         f->segments = refused ? nullptr : new (std::nothrow) JournalIndex();
-        if (!f->segments) {
-            f->real->pMethods->xClose(f->real);
-            f->base.pMethods = nullptr;
-            return refused ? SQLITE_NOTADB : SQLITE_NOMEM;
-        }
-    } else if (kind == FileKind::TemporaryDatabase) {
-        TakeRandomKey(f);
+        missing = !f->segments;
     } else {
-        TakeStatementJournalKey(f);
+        f->transient = NewTransientCipher();
+        missing = !f->transient;
+    }
+    if (missing) {
+        f->real->pMethods->xClose(f->real);
+        f->base.pMethods = nullptr;
+        return refused ? SQLITE_NOTADB : SQLITE_NOMEM;
     }
     f->base.pMethods = MethodsOf(kind);
     return rc;
