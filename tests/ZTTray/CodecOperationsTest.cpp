@@ -199,6 +199,7 @@ TEST(CodecRekeyPragma, RekeyAndHexrekeyRewriteTheDatabase)
         db.execDML("pragma hexrekey='51572E54616C53656D353138'");  // the bytes of kPassword
         EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='5G'"); }));
         EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='515'"); }));
+        EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { db.execDML("pragma hexrekey='" + std::string(64, '5') + "zz'"); }));
         // Without a value nothing changes.
         db.execDML("pragma rekey");
         EXPECT_EQ(kSecretText, Note(db, "main", 7));
@@ -241,7 +242,8 @@ TEST(CodecRekeyPragma, RekeyReachesAnAttachedDatabaseByItsName)
     EXPECT_EQ(kSecretText, ReadNote(mainPath, kPassword, 7));
 }
 
-// A rekey that cannot run (here inside an open transaction) fails and leaves the old key.
+// A rekey rebuilds the database, which SQLite does not do inside an open transaction or while
+// a statement of the connection is still running: there it fails and leaves the old key.
 TEST(CodecRekeyPragma, FailedRekeyKeepsTheOldKey)
 {
     TempFolder temp;
@@ -256,6 +258,12 @@ TEST(CodecRekeyPragma, FailedRekeyKeepsTheOldKey)
         EXPECT_NE(0, ThrownCode([&] { db.execDML("pragma rekey='new password'"); }));
         db.execDML("commit");
         EXPECT_EQ("in the transaction", Note(db, "main", 900));
+
+        CppSQLite3Query pending = db.execQuery("select info from notes");
+        ASSERT_FALSE(pending.eof());
+        EXPECT_EQ(SQLITE_ERROR, sqlite3_rekey(db.handle(), "new password", 12));
+        pending.finalize();
+        EXPECT_EQ(kSecretText, Note(db, "main", 7));
     }
     EXPECT_EQ("in the transaction", NoteOfReferenceDecryption(temp, path, kPassword, 1024, 900));
 }
@@ -294,4 +302,142 @@ TEST(CodecOlderLayout, WritingRewritesPage1InTheCurrentLayout)
         db.rekey("other", 5);
     }
     EXPECT_EQ(kSecretText, NoteOfReferenceDecryption(temp, path, "other", 1024, 7));
+}
+
+namespace {
+
+const char* const kRuleTables[] = {"rule_desc", "rule_api", "rule_fun"};
+const int kSmallCache = 10;  // pages
+
+std::string LargeRuleText(int table, int id)
+{
+    std::string text = kSecretText + " " + std::to_string(table) + "/" + std::to_string(id) + " ";
+    return text + std::string(300 - text.size(), 'f');
+}
+
+// Rules enough for three times the small page cache, at least 60 per table.
+int RowsFor(int pageSize) { return std::max(60, 3 * kSmallCache * pageSize / 300); }
+
+// Writes `tables` rule tables of `rows` rows each into the schema of the connection, the way the
+// rules database is made: in one transaction, or (`tablesFirst`) the tables in one and their rows
+// in a second.
+void WriteRuleTables(CppSQLite3DB& db, const std::string& schema, int tables, int rows, bool tablesFirst = false)
+{
+    db.execDML("begin");
+    for (int t = 0; t < tables; ++t)
+        db.execDML("create table " + schema + "." + kRuleTables[t] + "(id integer, info text)");
+    if (tablesFirst) {
+        db.execDML("commit");
+        db.execDML("begin");
+    }
+    for (int t = 0; t < tables; ++t) {
+        CppSQLite3Statement insert = db.compileStatement("insert into " + schema + "." + kRuleTables[t] + " values(?, ?)");
+        for (int id = 0; id < rows; ++id) {
+            insert.bind(1, id);
+            insert.bind(2, LargeRuleText(t, id));
+            insert.execDML();
+            insert.reset();
+        }
+    }
+    db.execDML("commit");
+}
+
+// What a new connection with the key finds in the file: "ok" and every table's row count and
+// one text, or the failure.
+std::string ReadBackRuleTables(const std::wstring& path, int tables)
+{
+    try {
+        CppSQLite3DB db;
+        db.open(Utf8(path), SQLITE_OPEN_READONLY);
+        Key(db, kPassword);
+        std::string found = db.execQuery("pragma integrity_check").getStringField(0);
+        for (int t = 0; t < tables; ++t) {
+            const std::string table = kRuleTables[t];
+            found += " " + std::to_string(db.execScalar("select count(*) from " + table));
+            found += " " + std::string(db.execQuery("select info from " + table + " where id=7").getStringField(0));
+        }
+        return found;
+    } catch (const CppSQLite3Exception& e) {
+        return std::string("failed: ") + e.errorMessage();
+    }
+}
+
+// Whether a file holds the rule tables whole; says what it found otherwise.
+::testing::AssertionResult HoldsRuleTables(const std::wstring& path, int tables, int rows)
+{
+    std::string expected = "ok";
+    for (int t = 0; t < tables; ++t)
+        expected += " " + std::to_string(rows) + " " + LargeRuleText(t, 7);
+    const std::string found = ReadBackRuleTables(path, tables);
+    if (found == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "found " << found.substr(0, 100);
+}
+
+// Runs a step that writes a file; a failure of the database kit is the test's failure.
+template <typename Step>
+void Writing(const char* what, Step step)
+{
+    try {
+        step();
+    } catch (const CppSQLite3Exception& e) {
+        ADD_FAILURE() << "writing " << what << ": " << e.errorMessage();
+    }
+}
+
+} // namespace
+
+// A new keyed file whose first transaction is several times the page cache: SQLite writes pages
+// out of the cache before page 1, which it writes last, and reads some of them back before that.
+// The file, made as the main database, as a new attached one, or as the copy VACUUM INTO makes of
+// a keyed database, reads back whole at every page size and shows no rule text.
+TEST(CodecLargeFirstTransaction, NewKeyedFilesOutgrowingTheCacheReadBackWhole)
+{
+    for (int pageSize = 512; pageSize <= 65536; pageSize *= 2) {
+        SCOPED_TRACE("page size " + std::to_string(pageSize));
+        const int rows = RowsFor(pageSize);
+        const std::string pageSizePragma = "pragma page_size=" + std::to_string(pageSize);
+        const std::string cachePragma = "cache_size=" + std::to_string(kSmallCache);
+        TempFolder temp;
+        const std::wstring mainPath = temp.Path(L"rules.bin"), smallPath = temp.Path(L"small.bin"),
+                           attachedPath = temp.Path(L"attached.bin"), sourcePath = temp.Path(L"source.bin"),
+                           copyPath = temp.Path(L"copy.bin");
+        Writing("the main database", [&] {
+            CppSQLite3DB db;
+            db.open(Utf8(mainPath));
+            Key(db, kPassword);
+            db.execDML(pageSizePragma);
+            db.execDML("pragma " + cachePragma);
+            WriteRuleTables(db, "main", 3, rows);
+        });
+        EXPECT_TRUE(HoldsRuleTables(mainPath, 3, rows)) << "the main database";
+
+        MakeDatabase(smallPath, kPassword);
+        Writing("the attached database", [&] {
+            CppSQLite3DB db;
+            db.open(Utf8(smallPath));
+            Key(db, kPassword);
+            db.execDML("attach " + Quoted(attachedPath) + " as fresh");
+            db.execDML("pragma fresh." + pageSizePragma.substr(7));
+            db.execDML("pragma fresh." + cachePragma);
+            WriteRuleTables(db, "fresh", 2, rows);
+        });
+        EXPECT_TRUE(HoldsRuleTables(attachedPath, 2, rows)) << "the attached database";
+
+        // The copy's source gets its first page before its rows; the copy is written in one
+        // transaction, through the source's cache size.
+        Writing("the copy", [&] {
+            CppSQLite3DB db;
+            db.open(Utf8(sourcePath));
+            Key(db, kPassword);
+            db.execDML(pageSizePragma);
+            WriteRuleTables(db, "main", 3, rows, true);
+            db.execDML("pragma " + cachePragma);
+            db.execDML("vacuum into " + Quoted(copyPath));
+        });
+        EXPECT_TRUE(HoldsRuleTables(sourcePath, 3, rows)) << "the copy's source";
+        EXPECT_TRUE(HoldsRuleTables(copyPath, 3, rows)) << "the copy";
+        for (const std::wstring& path : {mainPath, attachedPath, copyPath})
+            EXPECT_FALSE(Contains(ReadBytes(path), kSecretText));
+    }
 }

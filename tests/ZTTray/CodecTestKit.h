@@ -1,9 +1,10 @@
 // Small helpers the page codec's tests share: a search for a text in a file's bytes, the code of
-// the database kit's exception that an action throws, a database of rule rows, and the failure of
-// a first statement on a file.
+// the database kit's exception that an action throws, a database of rule rows and its content, the
+// failure of a first statement on a file, and counts from the environment.
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -59,6 +60,34 @@ inline void MakeRulesDatabase(const std::wstring& path, const std::string& passw
         insert.execDML();
     }
     db.execDML("commit");
+}
+
+// Every row of the table "rules" (id, info), in order of id, as one text; what failed instead.
+inline std::string RulesContent(sqlite3* db)
+{
+    std::string all;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "select id, info from rules order by id", -1, &query, nullptr) != SQLITE_OK)
+        return "(no query: " + std::string(sqlite3_errmsg(db)) + ")";
+    int rc;
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+        all += reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+        all += "=";
+        const unsigned char* info = sqlite3_column_text(query, 1);
+        all += info ? reinterpret_cast<const char*>(info) : "";
+        all += "\n";
+    }
+    if (rc != SQLITE_DONE)
+        all += "(stopped: " + std::string(sqlite3_errmsg(db)) + ")";
+    sqlite3_finalize(query);
+    return all;
+}
+
+// A count from the environment (scripts/robust sets the full ones), else `fallback`.
+inline int EnvNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
 }
 
 // The code of the failure of a first statement on the rules of the file (0 when it succeeds).

@@ -13,12 +13,17 @@
 //
 // Rounds of each kind: ZT_CRASH_ROUNDS (scripts/robust runs many), else 2. Seed: ZT_ROBUST_SEED
 // (28 when unset); a failure names the seed, the kind, the round and the event.
+//
+// A second writer's files are recovered with the key after each of its writes in turn (see
+// EveryCrashPointRecoversTheLastCommittedTransactionAlone).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +32,7 @@
 #include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "PageCodec.h"
+#include "StackedVfs.h"
 #include "TempFolder.h"
 
 namespace {
@@ -37,12 +43,6 @@ using namespace codec_test;
 const std::string kPassword = "QW.TalSem518";
 const std::string kWrongPassword = "QW.TalSem519";
 const std::string kNewPassword = "QW.TalSem520";
-
-int EnvNumber(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::atoi(text) : fallback;
-}
 
 // A file as a crash leaves it: absent, or its bytes.
 struct FileState {
@@ -68,6 +68,13 @@ void WriteState(const std::wstring& path, const FileState& state)
         WriteBytes(path, state.bytes);
 }
 
+// Makes `to` what `from` is now: absent, or a copy.
+void CopyState(const std::wstring& from, const std::wstring& to)
+{
+    DeleteFileW(to.c_str());
+    CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
 // SQLite plays a journal back when its first byte is not 0.
 bool IsHot(const FileState& journal) { return journal.exists && !journal.bytes.empty() && journal.bytes[0] != 0; }
 
@@ -89,6 +96,8 @@ struct Watch {
     uint8_t journalFirstByte = 0;  // as the writes reaching the journal left it
     std::vector<EventRecord> events;
     FileState crashDatabase, crashJournal;
+    // Called after each event with its number (1 up), when set.
+    std::function<void(int)> onEvent;
 };
 
 Watch g_watch;
@@ -104,204 +113,133 @@ void Event(bool onDatabase)
         g_watch.crashJournal = ReadState(g_watch.journal);
         g_watch.crashed = true;
     }
+    if (g_watch.onEvent)
+        g_watch.onEvent(int(g_watch.events.size()));
 }
 
-struct LayerFile {
-    sqlite3_file base;
-    sqlite3_file* inner;  // the page codec's file, stored after this struct
-    bool watched;         // the main database or its rollback journal
-    bool database;
-};
+// The main database and its rollback journal are watched.
+bool Watched(const FileEvent& event) { return event.OnDatabase() || event.OnJournal(); }
 
-sqlite3_vfs g_layer;
-sqlite3_vfs* g_below = nullptr;
-
-size_t InnerOffset() { return (sizeof(LayerFile) + 7) & ~size_t(7); }
-LayerFile* Layer(sqlite3_file* file) { return reinterpret_cast<LayerFile*>(file); }
-sqlite3_file* Inner(sqlite3_file* file) { return Layer(file)->inner; }
 // After the crash the writer goes on in a world where nothing it changes reaches the files.
-bool Crashed(sqlite3_file* file) { return g_watch.crashed && Layer(file)->watched; }
-
-int LayerClose(sqlite3_file* file) { return Inner(file)->pMethods->xClose(Inner(file)); }
-int LayerRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
+int RefuseAfterCrash(const FileEvent& event)
 {
-    return Inner(file)->pMethods->xRead(Inner(file), data, amount, offset);
-}
-int LayerWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
-{
-    if (Crashed(file))
-        return SQLITE_IOERR_WRITE;
-    int rc = Inner(file)->pMethods->xWrite(Inner(file), data, amount, offset);
-    if (rc == SQLITE_OK && Layer(file)->watched && !Layer(file)->database && offset == 0 && amount > 0)
-        g_watch.journalFirstByte = static_cast<const uint8_t*>(data)[0];
-    if (rc == SQLITE_OK && Layer(file)->watched)
-        Event(Layer(file)->database);
-    return rc;
-}
-int LayerTruncate(sqlite3_file* file, sqlite3_int64 size)
-{
-    if (Crashed(file))
-        return SQLITE_IOERR_TRUNCATE;
-    int rc = Inner(file)->pMethods->xTruncate(Inner(file), size);
-    if (rc == SQLITE_OK && Layer(file)->watched && !Layer(file)->database && size == 0)
-        g_watch.journalFirstByte = 0;
-    if (rc == SQLITE_OK && Layer(file)->watched)
-        Event(Layer(file)->database);
-    return rc;
-}
-int LayerSync(sqlite3_file* file, int flags) { return Inner(file)->pMethods->xSync(Inner(file), flags); }
-int LayerFileSize(sqlite3_file* file, sqlite3_int64* size) { return Inner(file)->pMethods->xFileSize(Inner(file), size); }
-int LayerLock(sqlite3_file* file, int level) { return Inner(file)->pMethods->xLock(Inner(file), level); }
-int LayerUnlock(sqlite3_file* file, int level) { return Inner(file)->pMethods->xUnlock(Inner(file), level); }
-int LayerCheckReservedLock(sqlite3_file* file, int* out)
-{
-    return Inner(file)->pMethods->xCheckReservedLock(Inner(file), out);
-}
-int LayerFileControl(sqlite3_file* file, int op, void* arg)
-{
-    return Inner(file)->pMethods->xFileControl(Inner(file), op, arg);
-}
-int LayerSectorSize(sqlite3_file* file) { return Inner(file)->pMethods->xSectorSize(Inner(file)); }
-int LayerDeviceCharacteristics(sqlite3_file* file)
-{
-    return Inner(file)->pMethods->xDeviceCharacteristics(Inner(file));
-}
-
-const sqlite3_io_methods kLayerMethods = {
-    1, LayerClose, LayerRead, LayerWrite, LayerTruncate, LayerSync, LayerFileSize, LayerLock, LayerUnlock,
-    LayerCheckReservedLock, LayerFileControl, LayerSectorSize, LayerDeviceCharacteristics,
-};
-
-int LayerOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-{
-    LayerFile* f = Layer(file);
-    f->inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + InnerOffset());
-    f->watched = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)) != 0;
-    f->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
-    int rc = g_below->xOpen(g_below, name, f->inner, flags, outFlags);
-    f->base.pMethods = rc == SQLITE_OK ? &kLayerMethods : nullptr;
-    return rc;
-}
-
-int LayerDelete(sqlite3_vfs*, const char* name, int syncDir)
-{
-    if (g_watch.crashed)
-        return SQLITE_IOERR_DELETE;
-    int rc = g_below->xDelete(g_below, name, syncDir);
-    std::string text = name ? name : "";
-    const std::string suffix = "-journal";
-    bool journal = text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-    if (rc == SQLITE_OK && journal) {
-        g_watch.journalFirstByte = 0;
-        Event(false);
+    if (!g_watch.crashed)
+        return SQLITE_OK;
+    switch (event.op) {
+    case FileOp::Write:
+        return Watched(event) ? SQLITE_IOERR_WRITE : SQLITE_OK;
+    case FileOp::Truncate:
+        return Watched(event) ? SQLITE_IOERR_TRUNCATE : SQLITE_OK;
+    case FileOp::Delete:
+        break;
     }
-    return rc;
+    return SQLITE_IOERR_DELETE;
 }
 
-int LayerAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return g_below->xAccess(g_below, name, flags, out); }
-int LayerFullPathname(sqlite3_vfs*, const char* name, int size, char* out)
+void Observe(const FileEvent& event)
 {
-    return g_below->xFullPathname(g_below, name, size, out);
-}
-int LayerRandomness(sqlite3_vfs*, int size, char* out) { return g_below->xRandomness(g_below, size, out); }
-int LayerSleep(sqlite3_vfs*, int micro) { return g_below->xSleep(g_below, micro); }
-int LayerCurrentTime(sqlite3_vfs*, double* out) { return g_below->xCurrentTime(g_below, out); }
-int LayerGetLastError(sqlite3_vfs*, int size, char* out) { return g_below->xGetLastError(g_below, size, out); }
-
-// The layer's name, registered (not as the default) over the page codec on first use.
-const char* LayerVfs()
-{
-    static const char* name = [] {
-        g_below = sqlite3_vfs_find(nullptr);
-        g_layer = sqlite3_vfs{};
-        g_layer.iVersion = 1;
-        g_layer.szOsFile = int(InnerOffset()) + g_below->szOsFile;
-        g_layer.mxPathname = g_below->mxPathname;
-        g_layer.zName = "zt-crash-copy";
-        g_layer.xOpen = LayerOpen;
-        g_layer.xDelete = LayerDelete;
-        g_layer.xAccess = LayerAccess;
-        g_layer.xFullPathname = LayerFullPathname;
-        g_layer.xRandomness = LayerRandomness;
-        g_layer.xSleep = LayerSleep;
-        g_layer.xCurrentTime = LayerCurrentTime;
-        g_layer.xGetLastError = LayerGetLastError;
-        return sqlite3_vfs_register(&g_layer, 0) == SQLITE_OK ? g_layer.zName : nullptr;
-    }();
-    return name;
+    if (!Watched(event))
+        return;
+    const bool journal = !event.OnDatabase();
+    if (journal && event.op == FileOp::Write && event.offset == 0 && event.amount > 0)
+        g_watch.journalFirstByte = static_cast<const uint8_t*>(event.data)[0];
+    if (journal && (event.op == FileOp::Delete || (event.op == FileOp::Truncate && event.offset == 0)))
+        g_watch.journalFirstByte = 0;
+    Event(event.OnDatabase());
 }
 
 // --- The writer ---------------------------------------------------------------------------------
 
-std::string RuleText(int id) { return u8"阻止修改注册表 " + std::to_string(id) + std::string(150, 'r'); }
+// A writer's transactions over a rules table it starts from, and the key the database has once the
+// first of them have committed.
+struct Workload {
+    std::function<std::string(int)> ruleText;  // the text of each row at the start
+    std::vector<std::string> transactions;
+    int keyChange;  // the transaction (1 up) that changes the key to kNewPassword; 0: none
+
+    int Count() const { return int(transactions.size()); }
+    const std::string& KeyAfter(int committed) const
+    {
+        return keyChange && committed >= keyChange ? kNewPassword : kPassword;
+    }
+};
 
 // Transactions of every shape: rows grown (pages split, the file grows), deleted, added, shrunk,
 // and every page written again under a new key.
-const char* const kTransactions[] = {
-    "update rules set info = 'grown ' || info || info",
-    "delete from rules where id % 4 = 1",
-    "insert into rules select id + 100000, 'added ' || info from rules where id % 4 = 2",
-    "update rules set info = substr(info, 1, 40) where id % 2 = 0",
-    "pragma rekey='QW.TalSem520'",
-};
-const int kTransactionCount = int(sizeof(kTransactions) / sizeof(kTransactions[0]));
+Workload KeyChangeWorkload()
+{
+    return Workload{
+        [](int id) { return u8"阻止修改注册表 " + std::to_string(id) + std::string(150, 'r'); },
+        {
+            "update rules set info = 'grown ' || info || info",
+            "delete from rules where id % 4 = 1",
+            "insert into rules select id + 100000, 'added ' || info from rules where id % 4 = 2",
+            "update rules set info = substr(info, 1, 40) where id % 2 = 0",
+            "pragma rekey='QW.TalSem520'",
+        },
+        5};
+}
 
-// The key the database has once `transactions` of them have committed.
-const std::string& KeyAfter(int transactions) { return transactions < kTransactionCount ? kPassword : kNewPassword; }
+// Rows of one leaf page each, changed in place, so that each transaction journals the pages it
+// names and syncs its journal where the page cache says: all rows through a large cache (one
+// segment of records), all rows through a small one (a short segment, then more behind it), then
+// one row, two rows and so on through a large cache (one segment each, of growing length). In a
+// journal kept at commit one of the last ones ends where the small-cache transaction's second
+// segment lies, over records of the first one.
+Workload KeptSegmentsWorkload(int pageSize)
+{
+    Workload workload{[pageSize](int id) { return u8"阻止 " + std::to_string(id) + std::string(size_t(pageSize) * 3 / 5, 'p'); },
+                      {
+                          "pragma cache_size=100; update rules set info = 'a' || substr(info, 2)",
+                          "pragma cache_size=5; update rules set info = 'b' || substr(info, 2)",
+                      },
+                      0};
+    for (int rows = 1; rows <= 4; ++rows)
+        workload.transactions.push_back("pragma cache_size=100; update rules set info = '" + std::to_string(rows) + "' || substr(info, 2) where id < " +
+                                        std::to_string(rows));
+    return workload;
+}
 
 struct Kind {
     int pageSize;
-    int rows;  // enough that the first transaction outgrows a ten-page cache
+    int rows;  // enough that the first transaction outgrows the page cache
     const char* journalMode;
     const char* synchronous;  // "full" syncs the journal before it counts its records, "off" never
+    int cachePages = 10;
 };
 
 std::string Describe(const Kind& kind)
 {
     return "page size " + std::to_string(kind.pageSize) + ", journal_mode " + kind.journalMode + ", synchronous " +
-           kind.synchronous;
+           kind.synchronous + ", cache " + std::to_string(kind.cachePages) + " pages";
 }
 
-// Every row, in order.
-std::string Content(sqlite3* db)
+Bytes MakeTemplate(const std::wstring& path, const Kind& kind, const Workload& workload)
 {
-    std::string all;
-    sqlite3_stmt* query = nullptr;
-    if (sqlite3_prepare_v2(db, "select id, info from rules order by id", -1, &query, nullptr) != SQLITE_OK)
-        return "(no query: " + std::string(sqlite3_errmsg(db)) + ")";
-    while (sqlite3_step(query) == SQLITE_ROW) {
-        all += reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-        all += "=";
-        const unsigned char* info = sqlite3_column_text(query, 1);
-        all += info ? reinterpret_cast<const char*>(info) : "";
-        all += "\n";
-    }
-    sqlite3_finalize(query);
-    return all;
-}
-
-Bytes MakeTemplate(const std::wstring& path, const Kind& kind)
-{
-    MakeRulesDatabase(path, kPassword, kind.pageSize, kind.rows, RuleText);
+    MakeRulesDatabase(path, kPassword, kind.pageSize, kind.rows, workload.ruleText);
     return ReadBytes(path);
 }
 
 // Runs the transactions on the database at `path` through the layer, counting events from the
 // first one on; gives the content after each (states[k] after transaction k).
-void RunWriter(const std::wstring& path, const Kind& kind, std::vector<std::string>* states)
+void RunWriter(const std::wstring& path, const Kind& kind, const Workload& workload, std::vector<std::string>* states)
 {
+    LayerHooksScope hooks(LayerHooks{RefuseAfterCrash, Observe});
     sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(Utf8(path).c_str(), &db, SQLITE_OPEN_READWRITE, LayerVfs()));
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(Utf8(path).c_str(), &db, SQLITE_OPEN_READWRITE, StackedVfsName()));
     const std::string setup = "pragma key='" + kPassword + "'; pragma journal_mode=" + kind.journalMode +
-                              "; pragma cache_size=10; pragma synchronous=" + kind.synchronous;
+                              "; pragma cache_size=" + std::to_string(kind.cachePages) +
+                              "; pragma synchronous=" + kind.synchronous;
     EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
-    for (int k = 0; k < kTransactionCount && !g_watch.crashed && !::testing::Test::HasFailure(); ++k) {
+    for (int k = 0; k < workload.Count() && !g_watch.crashed && !::testing::Test::HasFailure(); ++k) {
         g_watch.transaction = k + 1;
         g_watch.databaseWritten = false;
-        int rc = sqlite3_exec(db, kTransactions[k], nullptr, nullptr, nullptr);
+        int rc = sqlite3_exec(db, workload.transactions[size_t(k)].c_str(), nullptr, nullptr, nullptr);
         EXPECT_TRUE(rc == SQLITE_OK || g_watch.crashed) << sqlite3_errmsg(db);
+        // Read in every run, so that each run leaves the page cache as the others do.
+        std::string content = RulesContent(db);
         if (states)
-            states->push_back(Content(db));
+            states->push_back(content);
     }
     g_watch.transaction = 0;
     sqlite3_close(db);
@@ -320,7 +258,7 @@ void StartWatch(const std::wstring& path, int stopAt)
 
 TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
 {
-    ASSERT_NE(nullptr, LayerVfs());
+    ASSERT_NE(nullptr, StackedVfsName());
     const int rounds = EnvNumber("ZT_CRASH_ROUNDS", 2);
     const unsigned seed = unsigned(EnvNumber("ZT_ROBUST_SEED", 28));
     const struct {
@@ -329,18 +267,19 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
     const struct {
         const char *journalMode, *synchronous;
     } kModes[] = {{"delete", "full"}, {"truncate", "normal"}, {"persist", "off"}};
+    const Workload workload = KeyChangeWorkload();
     const DWORD start = GetTickCount();
     int tried = 0, hot = 0;
     for (const auto& size : kSizes) {
         TempFolder folder;
         const std::wstring templatePath = folder.Path(L"template.bin");
-        const Bytes original = MakeTemplate(templatePath, Kind{size.pageSize, size.rows, "delete", "full"});
+        const Bytes original = MakeTemplate(templatePath, Kind{size.pageSize, size.rows, "delete", "full"}, workload);
         std::string first;
         {
             CppSQLite3DB db;
             db.open(Utf8(templatePath));
             db.key(kPassword.data(), int(kPassword.size()));
-            first = Content(db.handle());
+            first = RulesContent(db.handle());
         }
         for (const auto& mode : kModes) {
             const Kind kind{size.pageSize, size.rows, mode.journalMode, mode.synchronous};
@@ -350,14 +289,14 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
             WriteBytes(path, original);
             std::vector<std::string> states{first};
             StartWatch(path, 0);
-            RunWriter(path, kind, &states);
+            RunWriter(path, kind, workload, &states);
             const std::vector<EventRecord> events = g_watch.events;
-            ASSERT_EQ(size_t(kTransactionCount + 1), states.size());
+            ASSERT_EQ(size_t(workload.Count() + 1), states.size());
             std::vector<int> halfWritten, halfRekeyed;
             for (size_t i = 0; i < events.size(); ++i) {
                 if (events[i].journalHot && events[i].databaseWritten) {
                     halfWritten.push_back(int(i) + 1);
-                    if (events[i].transaction == kTransactionCount)
+                    if (events[i].transaction == workload.keyChange)
                         halfRekeyed.push_back(int(i) + 1);
                 }
             }
@@ -374,7 +313,7 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
                 WriteState(path + L"-journal", FileState{});
                 WriteBytes(path, original);
                 StartWatch(path, at);
-                RunWriter(path, kind, nullptr);
+                RunWriter(path, kind, workload, nullptr);
                 const FileState crashDatabase = g_watch.crashDatabase, crashJournal = g_watch.crashJournal;
                 ASSERT_EQ(event.journalHot, IsHot(crashJournal)) << "the writer did not repeat itself";
                 ASSERT_TRUE(crashDatabase == ReadState(path) && crashJournal == ReadState(path + L"-journal"))
@@ -386,7 +325,7 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
                 // until it has written the database and its journal is no longer hot.
                 const bool committed = event.databaseWritten && !event.journalHot;
                 const int last = committed ? event.transaction : event.transaction - 1;
-                const std::string& key = KeyAfter(last);
+                const std::string& key = workload.KeyAfter(last);
                 std::vector<std::string> refused{std::string(), kWrongPassword};
                 // A journal that is never synced cannot show that its page 1 record is whole: there
                 // the key the database's page 1 is already under is let through as well.
@@ -404,7 +343,7 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
                     db.open(Utf8(path));
                     db.key(key.data(), int(key.size()));
                     EXPECT_EQ("ok", std::string(db.execQuery("pragma integrity_check").getStringField(0)));
-                    EXPECT_TRUE(expected == Content(db.handle())) << "the content is not the last committed state";
+                    EXPECT_TRUE(expected == RulesContent(db.handle())) << "the content is not the last committed state";
                 } catch (const CppSQLite3Exception& e) {
                     ADD_FAILURE() << "with the key: " << e.errorMessage();
                 }
@@ -415,4 +354,119 @@ TEST(CrashRecovery, AWriterDiedAnywhereIsRecoveredWithTheKeyAndLeftAloneWithout)
     }
     printf("[robust] crash recovery: %d crashes (%d with a hot journal) in %u ms\n", tried, hot,
            unsigned(GetTickCount() - start));
+}
+
+namespace {
+
+// The files of a crash, recovered from copies with the key of the last committed transaction.
+class CrashPointCheck {
+public:
+    CrashPointCheck(const std::wstring& folder, const Workload& workload, const std::vector<EventRecord>& events,
+                    const std::vector<std::string>& states)
+        : path_(folder + L"\\crashed.bin"), workload_(workload), events_(events), states_(states)
+    {
+    }
+
+    // Checks the files as they are after event `at` (1 up) of the writer's second run.
+    void At(int at)
+    {
+        ++checked_;
+        SCOPED_TRACE("event " + std::to_string(at) + " of " + std::to_string(events_.size()));
+        const EventRecord& event = events_[size_t(at) - 1];
+        const EventRecord& now = g_watch.events.back();
+        ASSERT_TRUE(now.transaction == event.transaction && now.journalHot == event.journalHot &&
+                    now.databaseWritten == event.databaseWritten)
+            << "the writer did not repeat itself";
+        CopyState(g_watch.journal, path_ + L"-journal");
+        CopyState(g_watch.database, path_);
+        const bool committed = event.databaseWritten && !event.journalHot;
+        const int last = committed ? event.transaction : event.transaction - 1;
+        const std::string& key = workload_.KeyAfter(last);
+        try {
+            CppSQLite3DB db;
+            db.open(Utf8(path_));
+            db.key(key.data(), int(key.size()));
+            EXPECT_EQ("ok", std::string(db.execQuery("pragma integrity_check").getStringField(0)));
+            EXPECT_TRUE(states_[size_t(last)] == RulesContent(db.handle()))
+                << "the content is not that of transaction " << last << " alone";
+        } catch (const CppSQLite3Exception& e) {
+            ADD_FAILURE() << "with the key: " << e.errorMessage();
+        }
+    }
+
+    int Checked() const { return checked_; }
+
+private:
+    std::wstring path_;
+    const Workload& workload_;
+    const std::vector<EventRecord>& events_;
+    const std::vector<std::string>& states_;
+    int checked_ = 0;
+};
+
+} // namespace
+
+// A crash after any write, truncation or deletion of the writer's transactions (each is a crash
+// point) is recovered by the key of the last committed transaction into exactly what that
+// transaction left, never into pages of two transactions. A journal kept at commit holds the
+// segments of earlier transactions behind the running one's, where a playback must not walk on
+// (see KeptSegmentsWorkload). A kept journal at the largest page size, synced in full, is tried at
+// every point, the other kinds at every ZT_CRASH_STRIDE-th (24; scripts/robust: every one) from an
+// offset the seed picks.
+TEST(CrashRecovery, EveryCrashPointRecoversTheLastCommittedTransactionAlone)
+{
+    ASSERT_NE(nullptr, StackedVfsName());
+    const int stride = std::max(1, EnvNumber("ZT_CRASH_STRIDE", 24));
+    const unsigned seed = unsigned(EnvNumber("ZT_ROBUST_SEED", 28));
+    const int kRows = 8;
+    const char* const kModes[] = {"persist", "delete", "truncate"};
+    const DWORD start = GetTickCount();
+    int points = 0;
+    for (int pageSize : {65536, 4096, 512}) {
+        const Workload workload = KeptSegmentsWorkload(pageSize);
+        TempFolder folder, checks;
+        const std::wstring path = folder.Path(L"notifyc.bin");
+        const Bytes original = MakeTemplate(path, Kind{pageSize, kRows, "delete", "full"}, workload);
+        std::string first;
+        {
+            CppSQLite3DB db;
+            db.open(Utf8(path));
+            db.key(kPassword.data(), int(kPassword.size()));
+            first = RulesContent(db.handle());
+        }
+        for (const char* mode : kModes) {
+            for (const char* synchronous : {"full", "normal"}) {
+                const Kind kind{pageSize, kRows, mode, synchronous, 100};
+                SCOPED_TRACE(Describe(kind) + ", seed " + std::to_string(seed));
+                const bool everyPoint =
+                    pageSize == 65536 && std::string(mode) == "persist" && std::string(synchronous) == "full";
+                const int step = everyPoint ? 1 : stride;
+                const int offset = int((seed + unsigned(pageSize) + unsigned(mode[0] + synchronous[0])) % unsigned(step));
+
+                WriteState(path + L"-journal", FileState{});
+                WriteBytes(path, original);
+                std::vector<std::string> states{first};
+                StartWatch(path, 0);
+                RunWriter(path, kind, workload, &states);
+                ASSERT_EQ(size_t(workload.Count() + 1), states.size());
+                const std::vector<EventRecord> events = g_watch.events;
+
+                WriteState(path + L"-journal", FileState{});
+                WriteBytes(path, original);
+                StartWatch(path, 0);
+                CrashPointCheck check(checks.Dir(), workload, events, states);
+                g_watch.onEvent = [&](int at) {
+                    if (at % step == offset && !::testing::Test::HasFailure())
+                        check.At(at);
+                };
+                RunWriter(path, kind, workload, nullptr);
+                g_watch.onEvent = nullptr;
+                if (::testing::Test::HasFailure())
+                    return;
+                EXPECT_EQ(events.size(), g_watch.events.size()) << "the writer did not repeat itself";
+                points += check.Checked();
+            }
+        }
+    }
+    printf("[robust] crash points: %d checked in %u ms\n", points, unsigned(GetTickCount() - start));
 }

@@ -216,6 +216,36 @@ TEST_P(AesCipherEngine, CbcRunsOfEveryLengthAgreeWithTheOtherImplementation)
     }
 }
 
+// ECB runs of every length from 1 to 20 blocks (eight are encrypted at once, with a tail) equal
+// the blocks encrypted one by one (FIPS-197's block function, checked above), in place and
+// between buffers, and decrypt back.
+TEST_P(AesCipherEngine, EcbRunsOfEveryLengthEqualTheBlocksOneByOne)
+{
+    const Bytes key = FromHex("000102030405060708090a0b0c0d0e0f");
+    Bytes plain(20 * 16);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t(i * 71 + 3);
+    AesCipher aes;
+    aes.Init(AesCipher::kEcb, AesCipher::kEncrypt, key.data(), nullptr);
+    for (size_t blocks = 1; blocks <= 20; ++blocks) {
+        const Bytes input(plain.begin(), plain.begin() + long(16 * blocks));
+        Bytes expected(input.size());
+        for (size_t b = 0; b < blocks; ++b)
+            aes.EncryptBlock(&input[16 * b], &expected[16 * b]);
+        Bytes out(input.size());
+        EXPECT_EQ(input.size(), aes.Process(input.data(), out.data(), input.size()));
+        EXPECT_EQ(ToHex(expected), ToHex(out)) << blocks << " blocks";
+        Bytes data = input;
+        aes.Process(data.data(), data.data(), data.size());
+        EXPECT_EQ(ToHex(expected), ToHex(data)) << blocks << " blocks, in place";
+
+        AesCipher decrypt;
+        decrypt.Init(AesCipher::kEcb, AesCipher::kDecrypt, key.data(), nullptr);
+        decrypt.Process(data.data(), data.data(), data.size());
+        EXPECT_EQ(input, data) << blocks << " blocks";
+    }
+}
+
 // One-bit cipher feedback, bit by bit over the other implementation's block function: each bit
 // of the text is XORed with the first bit of the encrypted register, which then shifts left by
 // one and takes in the cipher text's bit.

@@ -18,6 +18,7 @@
 #include "PageCodec.h"
 #include "SchemeReference.h"
 #include "TempFolder.h"
+#include "TemporaryFilesWatch.h"
 
 using ref::Bytes;
 using namespace codec_test;
@@ -236,45 +237,6 @@ TEST(JournalCodec, HotJournalOfAKeyChangeIsPlayedBackWithTheOldKeyAndRefusedToTh
     ExpectOriginalRows(path, kPassword, layout);
     EXPECT_TRUE(original == ReadBytes(path));
 }
-
-namespace {
-
-// The files SQLite made for itself in `folder` (its temporary files, open and marked to be
-// deleted on close), read while they are open.
-std::vector<Bytes> TemporaryFiles(const std::wstring& folder)
-{
-    std::vector<Bytes> files;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\etilqs_*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
-        HANDLE file = CreateFileW((folder + L"\\" + found.cFileName).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            continue;
-        Bytes bytes(GetFileSize(file, nullptr));
-        DWORD read = 0;
-        ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-        bytes.resize(read);
-        CloseHandle(file);
-        files.push_back(bytes);
-    }
-    if (search != INVALID_HANDLE_VALUE)
-        FindClose(search);
-    return files;
-}
-
-// SQLite's temporary files go to a folder of the test's own while it lives.
-class TemporaryFolderForSqlite {
-public:
-    explicit TemporaryFolderForSqlite(const std::wstring& folder)
-    {
-        sqlite3_win32_set_directory8(SQLITE_WIN32_TEMP_DIRECTORY_TYPE, Utf8(folder).c_str());
-    }
-    ~TemporaryFolderForSqlite() { sqlite3_win32_set_directory8(SQLITE_WIN32_TEMP_DIRECTORY_TYPE, nullptr); }
-};
-
-} // namespace
 
 // Rolling back to a savepoint reads the statement journal, which SQLite moves from memory into
 // a temporary file in pieces once it outgrows 64 KiB; rolling back the transaction reads the
@@ -579,42 +541,6 @@ TEST(JournalCodec, AJournalOfThousandsOfSegmentsIsWrittenAndReadWithReadsThatDoN
     DeleteFileW((path + L"-journal").c_str());
 }
 
-namespace {
-
-// Every file in `folder`, read whole.
-std::vector<Bytes> FilesIn(const std::wstring& folder)
-{
-    std::vector<Bytes> files;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files.push_back(ReadBytes(folder + L"\\" + found.cFileName));
-    }
-    if (search != INVALID_HANDLE_VALUE)
-        FindClose(search);
-    return files;
-}
-
-// What the temporary files of SQLite showed while a statement ran.
-struct TemporaryFilesSeen {
-    std::wstring folder;
-    size_t looks = 0;     // times files were found
-    size_t clearText = 0; // of them, files showing a rule text
-
-    static int Look(void* self)
-    {
-        TemporaryFilesSeen* seen = static_cast<TemporaryFilesSeen*>(self);
-        for (const Bytes& file : TemporaryFiles(seen->folder)) {
-            ++seen->looks;
-            seen->clearText += Contains(file, kMarker);
-        }
-        return 0;
-    }
-};
-
-} // namespace
-
 // Changing the key rebuilds the database in a temporary database, which goes to a file in SQLite's
 // temporary folder once it outgrows the page cache. That file, looked at again and again while
 // the change runs, shows no rule text, and neither does any file left afterwards.
@@ -625,7 +551,7 @@ TEST(JournalCodec, ChangingTheKeyWritesNoRuleTextToAnyFile)
     std::wstring path = temp.Path(L"notifyc.bin");
     MakeDatabase(path, kPassword, layout);
     TemporaryFolderForSqlite temporaries(temp.Dir());
-    TemporaryFilesSeen seen{temp.Dir()};
+    TemporaryFilesSeen seen{temp.Dir(), kMarker};
     {
         CppSQLite3DB db;
         db.open(Utf8(path));

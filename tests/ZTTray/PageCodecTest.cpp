@@ -275,6 +275,16 @@ TEST(PageCodec, KeyPragmasKeyTheDatabase)
     hex.execDML("pragma hexkey='51572E54616C53656D353138'");
     EXPECT_EQ(kSecretText, hex.execQuery("select info from notes where id=7").getStringField(0));
     EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { hex.execDML("pragma hexkey='5G'"); }));
+    // Only the first 32 bytes of a key count, but a value must be hexadecimal as a whole.
+    const std::string keyBytes(64, 'a');
+    for (const std::string& tail : {std::string("zz"), std::string("0g"), std::string(" 00")}) {
+        CppSQLite3DB refused;
+        refused.open(Utf8(path), SQLITE_OPEN_READONLY);
+        refused.execDML("pragma key='QW.TalSem518'");
+        EXPECT_EQ(SQLITE_ERROR, ThrownCode([&] { refused.execDML("pragma hexkey='" + keyBytes + tail + "'"); }))
+            << tail;
+        EXPECT_EQ(kSecretText, refused.execQuery("select info from notes where id=7").getStringField(0)) << tail;
+    }
 }
 
 // This layer opens no write-ahead log. In exclusive locking mode SQLite would switch to one all

@@ -63,10 +63,11 @@ size_t AesCipher::Process(const uint8_t* in, uint8_t* out, size_t length) {
     size_t blocks = length / kBlockSize;
     if (mode_ == kCfb1) {
         ProcessCfb1(in, out, blocks * kBlockSize);
+    } else if (mode_ == kEcb && direction_ == kEncrypt) {
+        (instructions_ ? AesInstructions::EcbEncrypt : AesTables::EcbEncrypt)(encryptKeys_, in, out, blocks);
     } else if (mode_ == kEcb) {
         for (size_t b = 0; b < blocks; ++b)
-            direction_ == kEncrypt ? EncryptBlock(in + 16 * b, out + 16 * b)
-                                   : DecryptBlock(in + 16 * b, out + 16 * b);
+            DecryptBlock(in + 16 * b, out + 16 * b);
     } else if (direction_ == kEncrypt) {
         (instructions_ ? AesInstructions::CbcEncrypt : AesTables::CbcEncrypt)(encryptKeys_, iv_, in, out,
                                                                               blocks);

@@ -51,6 +51,22 @@ ZT_AES_TARGET void DecryptBlock(const uint8_t inverse[176], const uint8_t in[16]
     Store(out, Decrypt(LoadKeys(inverse), Load(in)));
 }
 
+ZT_AES_TARGET void EcbEncrypt(const uint8_t schedule[176], const uint8_t* in, uint8_t* out, size_t blocks) {
+    const Keys keys = LoadKeys(schedule);
+    for (size_t group = 0; group < blocks / 8; ++group, in += 128, out += 128) {
+        __m128i b[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            b[i] = Load(in + 16 * i);
+        Encrypt8(keys, b);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            Store(out + 16 * i, b[i]);
+    }
+    for (size_t b = 0; b < blocks % 8; ++b, in += 16, out += 16)
+        Store(out, Encrypt(keys, Load(in)));
+}
+
 ZT_AES_TARGET void CbcEncrypt(const uint8_t schedule[176], uint8_t chain[16], const uint8_t* in, uint8_t* out,
                               size_t blocks) {
     const Keys keys = LoadKeys(schedule);

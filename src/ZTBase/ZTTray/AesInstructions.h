@@ -19,6 +19,9 @@ void ExpandKeys(const uint8_t key[16], uint8_t schedule[176], uint8_t* inverse);
 void EncryptBlock(const uint8_t schedule[176], const uint8_t in[16], uint8_t out[16]);
 void DecryptBlock(const uint8_t inverse[176], const uint8_t in[16], uint8_t out[16]);
 
+// ECB encryption of `blocks` whole blocks (`in` and `out` may be the same), eight at a time.
+void EcbEncrypt(const uint8_t schedule[176], const uint8_t* in, uint8_t* out, size_t blocks);
+
 // CBC over `blocks` whole blocks as in AesTables; decryption works on eight blocks at a time.
 void CbcEncrypt(const uint8_t schedule[176], uint8_t chain[16], const uint8_t* in, uint8_t* out,
                 size_t blocks);

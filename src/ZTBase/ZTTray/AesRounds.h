@@ -67,6 +67,23 @@ ZT_AES_INLINE __m128i Decrypt(const Keys& keys, __m128i b) {
     return _mm_aesdeclast_si128(b, keys.k[10]);
 }
 
+// Eight independent blocks through the encryption rounds together, so the instructions overlap.
+// The loops are unrolled so that the blocks stay in registers.
+ZT_AES_INLINE void Encrypt8(const Keys& keys, __m128i b[8]) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        b[i] = _mm_xor_si128(b[i], keys.k[0]);
+#pragma GCC unroll 9
+    for (int round = 1; round < 10; ++round) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            b[i] = _mm_aesenc_si128(b[i], keys.k[round]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        b[i] = _mm_aesenclast_si128(b[i], keys.k[10]);
+}
+
 // Eight independent blocks through the decryption rounds together, so the instructions overlap.
 // The loops are unrolled so that the blocks stay in registers.
 ZT_AES_INLINE void Decrypt8(const Keys& keys, __m128i b[8]) {

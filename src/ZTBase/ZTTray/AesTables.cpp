@@ -202,6 +202,17 @@ void DecryptBlock(const uint8_t inverse[kScheduleSize], const uint8_t in[16], ui
     Decrypt(T(), k, in, out);
 }
 
+void EcbEncrypt(const uint8_t schedule[kScheduleSize], const uint8_t* in, uint8_t* out, size_t blocks) {
+    const Tables& t = T();
+    Schedule k;
+    LoadSchedule(schedule, k);
+    for (size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
+        uint8_t block[16];
+        memcpy(block, in, 16);
+        Encrypt(t, k, block, out);
+    }
+}
+
 void CbcEncrypt(const uint8_t schedule[kScheduleSize], uint8_t chain[16], const uint8_t* in, uint8_t* out,
                 size_t blocks) {
     const Tables& t = T();

@@ -18,6 +18,9 @@ void InvertSchedule(const uint8_t encrypt[kScheduleSize], uint8_t decrypt[kSched
 void EncryptBlock(const uint8_t schedule[kScheduleSize], const uint8_t in[16], uint8_t out[16]);
 void DecryptBlock(const uint8_t inverse[kScheduleSize], const uint8_t in[16], uint8_t out[16]);
 
+// ECB encryption of `blocks` whole blocks; `in` and `out` may be the same buffer.
+void EcbEncrypt(const uint8_t schedule[kScheduleSize], const uint8_t* in, uint8_t* out, size_t blocks);
+
 // CBC over `blocks` whole blocks; `chain` holds the initial vector and is left holding the next.
 // `in` and `out` may be the same buffer.
 void CbcEncrypt(const uint8_t schedule[kScheduleSize], uint8_t chain[16], const uint8_t* in, uint8_t* out,

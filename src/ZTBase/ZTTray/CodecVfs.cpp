@@ -1,19 +1,20 @@
 // The page codec's VFS layer (see CodecVfs.h). Every main database file opened through it gets
 // a CodecFile wrapped around the real file; until it is keyed it passes everything through. The
-// rollback journal and the statement journal of a keyed database get one too: their page images
-// are kept encrypted (see the journal part below); a hot journal is opened only by a connection
-// whose key reads the database. Temporary databases are written encrypted with a key of their own.
+// rollback journal of a keyed database gets one too: its page images are kept encrypted (see the
+// journal part below); a hot journal is opened only by a connection whose key reads the database.
+// The files SQLite makes for itself and deletes again are written encrypted with a key of their
+// own (see TransientCipher).
 #include "CodecVfs.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "PageCipher.h"
 #include "PageCodec.h"
+#include "TransientCipher.h"
 
 namespace {
 
@@ -37,26 +38,36 @@ struct PendingImage {
     uint8_t* plain;      // kMaxPageSize bytes from SQLite's allocator; null while none is pending
 };
 
-enum class FileKind : uint8_t { Database, Journal, StatementJournal, TemporaryDatabase };
+// A database's page as its rollback journal last gave it back whole, while the key is changed.
+struct RestoredImage {
+    uint32_t page;  // 0: none
+    uint32_t size;
+    uint8_t* plain;  // kMaxPageSize bytes from SQLite's allocator, kept while the key is changed
+};
+
+// What the layer wraps: main and attached databases, their rollback journals, and the files SQLite
+// makes for itself and deletes when it closes them (statement journals, sort files, the tables
+// behind DISTINCT and the like, temporary databases and their journals).
+enum class FileKind : uint8_t { Database, Journal, Transient };
 
 class JournalIndex;
 
 struct CodecFile {
-    sqlite3_file base;   // must come first: SQLite sees this
-    sqlite3_file* real;  // the wrapped file, stored right after this struct
+    sqlite3_file base;           // must come first: SQLite sees this
+    sqlite3_file* real;          // the wrapped file, stored right after this struct
     FileKind kind;
-    CodecKeys keys;               // a statement journal keeps the read key its database had when it opened
-    uint32_t pageSize;            // 0 while not known (empty file, or header not readable with the key)
-    uint8_t* buffer;              // one page, from SQLite's allocator; made on first use
-    uint32_t bufferSize;          // a database: the bytes of buffer (a journal's holds the largest page)
-    const char* name;             // a database: the name SQLite opened it by (journal names lead to it)
-    CodecFile* database;          // a rollback journal: its database, which SQLite closes after it
-    uint32_t journalPageSize;     // a database: the page size its rollback journal's header gives
-    std::thread::id writer;       // a database: the thread holding its write lock, if any
-    unsigned long long writeSeq;  // a database: when that lock was taken (larger is later)
-    PendingImage pending;         // a statement journal written in pieces
-    JournalIndex* segments;       // a rollback journal: where its segments lie; owned
-    sqlite3** connection;         // a database: where SQLite keeps the connection using it, if told
+    CodecKeys keys;              // a database's
+    uint32_t pageSize;           // 0 while not known (empty file, or header not readable with the key)
+    uint8_t* buffer;             // one page (a transient file: one chunk), from SQLite's allocator
+    uint32_t bufferSize;         // a database or transient file: the bytes of buffer
+    const char* name;            // a database: the name SQLite opened it by (journal names lead to it)
+    CodecFile* database;         // a rollback journal: its database, which SQLite closes after it
+    PendingImage pending;        // a rollback journal's image written in pieces
+    JournalIndex* segments;      // a rollback journal: where its segments lie; owned
+    sqlite3** connection;        // a database: where SQLite keeps the connection using it, if told
+    bool rekeying;               // a database: its key is being changed (see RestoredImage)
+    RestoredImage restored;      // a database, while rekeying
+    TransientCipher* transient;  // a transient file: its cipher; owned
 };
 
 sqlite3_vfs g_vfs;
@@ -187,7 +198,6 @@ bool ReadFirst(CodecFile* f, uint8_t* out, int amount, sqlite3_int64 offset, int
 // The open databases, so that their journals can find them.
 std::mutex g_databasesLock;
 std::vector<CodecFile*> g_databases;  // guarded by g_databasesLock
-unsigned long long g_writeSeq = 0;    // guarded by g_databasesLock
 
 void AddDatabase(CodecFile* f) {
     std::lock_guard<std::mutex> lock(g_databasesLock);
@@ -212,37 +222,16 @@ CodecFile* DatabaseOfJournal(const char* journalName) {
     return nullptr;
 }
 
-// A statement journal has no name: it belongs to the database whose write transaction this
-// thread opened last (a statement journal only exists inside one).
-CodecFile* DatabaseWrittenByThisThread() {
-    std::lock_guard<std::mutex> lock(g_databasesLock);
-    CodecFile* latest = nullptr;
-    for (CodecFile* f : g_databases) {
-        if (f->writer == std::this_thread::get_id() && (!latest || f->writeSeq > latest->writeSeq))
-            latest = f;
-    }
-    return latest;
-}
-
-void NoteWriteLock(CodecFile* f, bool held) {
-    std::lock_guard<std::mutex> lock(g_databasesLock);
-    if (held && f->writer != std::this_thread::get_id()) {
-        f->writer = std::this_thread::get_id();
-        f->writeSeq = ++g_writeSeq;
-    } else if (!held) {
-        f->writer = std::thread::id();
-    }
-}
-
 // --- Journals ---------------------------------------------------------------------------------
 // A rollback journal is one or more segments, each a header padded to the journal's sector
-// size and then records of (page number, page image, checksum); a statement journal is records
-// of (page number, page image) from offset 0. The page numbers and checksums (SQLite's, over the
-// plain page) stay as SQLite writes them; each page image is encrypted with the database's read
-// key as that page would be in the database file. Everything else passes through.
+// size and then records of (page number, page image, checksum). The page numbers and checksums
+// (SQLite's, over the plain page) stay as SQLite writes them; each page image is encrypted with
+// the database's read key as that page would be in the database file. Everything else passes
+// through.
 
 // Magic, record count, checksum seed, the database's page count, sector size, page size.
 const uint32_t kJournalHeaderBytes = 28;
+const uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 const sqlite3_int64 kOpenEnd = INT64_MAX;
 
 uint32_t LoadBe32(const uint8_t* p) {
@@ -305,34 +294,67 @@ sqlite3_int64 FirstImageAfter(sqlite3_int64 first, uint32_t recordSize, uint32_t
     return start + imageSize <= from ? start + recordSize : start;
 }
 
+// Whether the 28 bytes at `p`, lying at `offset` in a journal, are a segment header as SQLite
+// writes one: the magic (or zeros until the journal is synced), a sector size the offset is a
+// multiple of, and a page size.
+bool IsSegmentHeader(const uint8_t* p, sqlite3_int64 offset) {
+    const uint32_t sector = LoadBe32(p + 20);
+    const bool magic = memcmp(p, kJournalMagic, sizeof(kJournalMagic)) == 0;
+    return (magic || std::all_of(p, p + 8, [](uint8_t b) { return b == 0; })) &&
+           IsPowerOfTwoIn(sector, 32, 65536) && offset % sector == 0 &&
+           IsPowerOfTwoIn(LoadBe32(p + 24), 512, 65536);
+}
+
 // The segments of a rollback journal along their chain from offset 0 (each header tells where
 // the next one lies), as ReadSegment finds them in the file. Read as far as they are asked for,
 // once, and kept as the journal is written and cut, so that finding the segment of an offset is
 // a search among them, not a walk over every header from the start.
+//
+// The last segment has no count while SQLite writes it (or never has one), and its records run
+// to the end of the file. A journal kept at commit holds earlier transactions' segments beyond
+// them, which SQLite tests for a stale header where the next one would start (and plays back a
+// hot journal up to such a header's records): the running segment's records therefore end where
+// the writes of this file, since it wrote that segment's header, end. Only a file that has not
+// written a header (one opened to be played back) takes the records to the end.
 class JournalIndex {
 public:
     // The first segment whose records hold an image that ends after `from`, when its header lies
     // before `to`.
     bool Find(sqlite3_file* real, sqlite3_int64 from, sqlite3_int64 to, JournalSegment* out) {
-        auto it = std::partition_point(segments_.begin(), segments_.end(),
-                                       [from](const JournalSegment& s) { return !HoldsImageAfter(s, from); });
+        // Segments whose images all end by `from` come first (a running one may hold none yet).
+        auto endsBefore = [this, from](const JournalSegment& s) { return End(s) - 4 <= from; };
+        auto it = std::partition_point(segments_.begin(), segments_.end(), endsBefore);
         while (it == segments_.end()) {
             if (next_ < 0 || next_ >= to || !ReadNext(real)) return false;
-            it = HoldsImageAfter(segments_.back(), from) ? segments_.end() - 1 : segments_.end();
+            it = endsBefore(segments_.back()) ? segments_.end() : segments_.end() - 1;
         }
+        if (!HoldsImageAfter(*it, from)) return false;
         *out = *it;
+        out->end = End(*it);
         return it->header < to;
     }
 
-    // The bytes [offset, offset + amount) of the file were written: a header among them is read
-    // again, and the chain after it.
-    void Written(sqlite3_int64 offset, sqlite3_int64 amount) {
+    // The bytes [offset, offset + amount) are about to be written: a write that goes on from what
+    // this file has written since its last header is counted with it, so that the images it
+    // brings are found (their page numbers come first).
+    void Writing(sqlite3_int64 offset, sqlite3_int64 amount) {
+        if (origin_ >= 0 && offset <= written_) written_ = std::max(written_, offset + amount);
+    }
+
+    // The bytes `data` were written at `offset`: a header among them is read again, and the chain
+    // after it; a header SQLite wrote (it writes one at its start) starts what this file has written.
+    void Written(sqlite3_int64 offset, const uint8_t* data, sqlite3_int64 amount) {
         auto it = FirstHeaderEndingAfter(offset);
         if (it != segments_.end() && it->header < offset + amount) {
             Forget(it, false);
         } else if (next_ >= 0 && next_ < offset + amount && next_ + kJournalHeaderBytes > offset) {
             unreadable_ = false;
         }
+        if (amount >= kJournalHeaderBytes && IsSegmentHeader(data, offset)) {
+            origin_ = offset;
+            written_ = offset + amount;
+        }
+        Writing(offset, amount);
     }
 
     // The file was cut to `size`: a header beyond it can no longer be read whole.
@@ -343,11 +365,18 @@ public:
         } else if (next_ >= 0 && next_ + kJournalHeaderBytes > size) {
             unreadable_ = true;
         }
+        written_ = std::min(written_, size);
+        if (origin_ + sqlite3_int64(kJournalHeaderBytes) > size) origin_ = -1;
     }
 
 private:
-    static bool HoldsImageAfter(const JournalSegment& s, sqlite3_int64 from) {
-        return FirstImageAfter(s.first, s.recordSize, s.pageSize, from) - 4 < s.end;
+    // Where a segment's records end: a running one's where this file's writes end.
+    sqlite3_int64 End(const JournalSegment& s) const {
+        return s.end == kOpenEnd && origin_ >= 0 && s.header >= origin_ ? written_ : s.end;
+    }
+
+    bool HoldsImageAfter(const JournalSegment& s, sqlite3_int64 from) const {
+        return FirstImageAfter(s.first, s.recordSize, s.pageSize, from) - 4 < End(s);
     }
 
     std::vector<JournalSegment>::iterator FirstHeaderEndingAfter(sqlite3_int64 offset) {
@@ -380,15 +409,12 @@ private:
     std::vector<JournalSegment> segments_;  // by their headers' offsets
     sqlite3_int64 next_ = 0;                // the header after the last one read; -1: none follows
     bool unreadable_ = false;               // next_ was read and holds no header
+    sqlite3_int64 origin_ = -1;             // the last header this file wrote; -1: none
+    sqlite3_int64 written_ = 0;             // where its writes since then end
 };
 
 // The first image slot that ends after `from` and starts before `to`.
 bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slot) {
-    if (f->kind == FileKind::StatementJournal) {
-        if (!f->pageSize) return false;
-        *slot = ImageSlot{FirstImageAfter(0, f->pageSize + 4, f->pageSize, from), f->pageSize, 0};
-        return slot->start < to;
-    }
     JournalSegment segment;
     if (!f->segments || !f->segments->Find(f->real, from, to, &segment)) return false;
     sqlite3_int64 start = FirstImageAfter(segment.first, segment.recordSize, segment.pageSize, from);
@@ -399,7 +425,7 @@ bool FindSlot(CodecFile* f, sqlite3_int64 from, sqlite3_int64 to, ImageSlot* slo
 // Writes to a journal's file, keeping its segment index.
 int WriteFile(CodecFile* f, const void* data, int amount, sqlite3_int64 offset) {
     int rc = f->real->pMethods->xWrite(f->real, data, amount, offset);
-    if (f->segments) f->segments->Written(offset, amount);
+    if (f->segments) f->segments->Written(offset, static_cast<const uint8_t*>(data), amount);
     return rc;
 }
 
@@ -479,6 +505,7 @@ int WritePartOfImage(CodecFile* f, const ImageSlot& slot, uint32_t page, const u
 
 // Writes `data` to a journal: page images encrypted, everything between them as it is.
 int WriteJournal(CodecFile* f, const uint8_t* data, int amount, sqlite3_int64 offset) {
+    if (f->segments) f->segments->Writing(offset, amount);
     sqlite3_int64 at = offset, end = offset + amount;
     ImageSlot slot;
     while (at < end && FindSlot(f, at, end, &slot)) {
@@ -537,9 +564,12 @@ int CodecClose(sqlite3_file* file) {
     int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     sqlite3_free(f->buffer);
     sqlite3_free(f->pending.plain);
+    sqlite3_free(f->restored.plain);
     delete f->segments;
+    delete f->transient;
     f->segments = nullptr;
-    f->buffer = f->pending.plain = nullptr;
+    f->transient = nullptr;
+    f->buffer = f->pending.plain = f->restored.plain = nullptr;
     f->bufferSize = 0;
     f->keys = CodecKeys{};
     return rc != SQLITE_OK ? rc : flushed;
@@ -574,18 +604,63 @@ int CodecRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) 
     return result;
 }
 
+// --- Changing the key -------------------------------------------------------------------------
+// While the key changes, pages go out with the new key and their journal images keep the old one.
+// When the change fails, SQLite rolls it back: it reads each image from the journal (decrypted
+// with the old key, checked against its checksum) and writes it straight back to the database,
+// which must then be under the old key again, not the new one. So the last whole image a journal
+// read gives back is kept, and a database write of that page with those very bytes goes out with
+// the old key (plain when the database was plain). Only a playback reads page images from a
+// rollback journal, and any write to the journal ends it; a key change is one VACUUM, which sets
+// no savepoint of its own on the database, so a playback there rolls back the whole change.
+
+void NoteRestoredImage(CodecFile* journal, const uint8_t* data, int amount, sqlite3_int64 offset) {
+    CodecFile* database = journal->database;
+    if (!database || !database->rekeying) return;
+    ImageSlot slot;
+    if (!FindSlot(journal, offset, offset + amount, &slot) || slot.start != offset ||
+        slot.size != uint32_t(amount))
+        return;
+    RestoredImage& restored = database->restored;
+    restored.page = SlotPage(journal, slot, data, offset, amount);
+    if (!restored.page || !Allocate(restored.plain)) {
+        restored.page = 0;
+        return;
+    }
+    memcpy(restored.plain, data, size_t(amount));
+    restored.size = uint32_t(amount);
+}
+
+bool IsRestoredImage(CodecFile* f, const void* data, int amount, sqlite3_int64 offset) {
+    const RestoredImage& restored = f->restored;
+    return restored.page && restored.size == uint32_t(amount) &&
+           offset == sqlite3_int64(restored.page - 1) * amount && memcmp(restored.plain, data, size_t(amount)) == 0;
+}
+
+// The key a database write goes out with; null: as it is.
+const uint8_t* WriteKeyFor(CodecFile* f, const void* data, int amount, sqlite3_int64 offset) {
+    if (!Active(f)) return nullptr;
+    if (f->rekeying && IsRestoredImage(f, data, amount, offset)) {
+        f->restored.page = 0;
+        return f->keys.hasReadKey ? f->keys.readKey : nullptr;
+    }
+    return f->keys.hasWriteKey ? f->keys.writeKey : nullptr;
+}
+
 int CodecWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!Active(f)) return f->real->pMethods->xWrite(f->real, data, amount, offset);
-    if (!f->keys.hasWriteKey) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    const uint8_t* key = WriteKeyFor(f, data, amount, offset);
+    if (!key) return f->real->pMethods->xWrite(f->real, data, amount, offset);
     // The pager writes whole pages only; anything else cannot be encrypted.
     if (!IsPageSize(amount) || offset % amount != 0) return SQLITE_IOERR_WRITE;
     uint8_t* buffer = PageBuffer(f, uint32_t(amount));
     if (!buffer) return SQLITE_NOMEM;
     uint32_t page = uint32_t(offset / amount) + 1;
-    if (page == 1) f->pageSize = uint32_t(amount);
+    // The pager writes whole pages of its page size. A new file's first transaction writes pages
+    // out of its cache before page 1, which comes last, and may read them back before that.
+    if (page == 1 || !f->pageSize) f->pageSize = uint32_t(amount);
     memcpy(buffer, data, size_t(amount));
-    PageCipher::EncryptPage(buffer, size_t(amount), page, f->keys.writeKey);
+    PageCipher::EncryptPage(buffer, size_t(amount), page, key);
     return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
 }
 
@@ -603,18 +678,12 @@ int CodecFileSize(sqlite3_file* file, sqlite3_int64* size) {
     return Real(file)->pMethods->xFileSize(Real(file), size);
 }
 
-int CodecLock(sqlite3_file* file, int level) {
-    CodecFile* f = Codec(file);
-    int rc = f->real->pMethods->xLock(f->real, level);
-    if (rc == SQLITE_OK && level >= SQLITE_LOCK_RESERVED) NoteWriteLock(f, true);
-    return rc;
+int PassLock(sqlite3_file* file, int level) {
+    return Real(file)->pMethods->xLock(Real(file), level);
 }
-
-int CodecUnlock(sqlite3_file* file, int level) {
-    if (level < SQLITE_LOCK_RESERVED) NoteWriteLock(Codec(file), false);
+int PassUnlock(sqlite3_file* file, int level) {
     return Real(file)->pMethods->xUnlock(Real(file), level);
 }
-
 int CodecCheckReservedLock(sqlite3_file* file, int* out) {
     return Real(file)->pMethods->xCheckReservedLock(Real(file), out);
 }
@@ -626,18 +695,18 @@ int HexValue(char c) {
     return -1;
 }
 
-// The key bytes of a hexkey or hexrekey value (at most 32 count); false when it is not
-// hexadecimal text of whole bytes.
+// The key bytes of a hexkey or hexrekey value (only the first 32 count, as of any key); false
+// when the value is not hexadecimal text of whole bytes, all of it.
 bool DecodeHexKey(const char* value, uint8_t bytes[32], int* count) {
     size_t length = strlen(value);
     if (length % 2 != 0) return false;
-    size_t take = length / 2 < 32 ? length / 2 : 32;
-    for (size_t i = 0; i < take; ++i) {
+    size_t i = 0;
+    for (; i < length / 2; ++i) {
         int high = HexValue(value[2 * i]), low = HexValue(value[2 * i + 1]);
         if (high < 0 || low < 0) return false;
-        bytes[i] = uint8_t(high * 16 + low);
+        if (i < 32) bytes[i] = uint8_t(high * 16 + low);
     }
-    *count = int(take);
+    *count = int(std::min<size_t>(i, 32));
     return true;
 }
 
@@ -797,8 +866,8 @@ const sqlite3_io_methods kCodecMethods = {
     CodecTruncate,
     CodecSync,
     CodecFileSize,
-    CodecLock,
-    CodecUnlock,
+    PassLock,
+    PassUnlock,
     CodecCheckReservedLock,
     CodecFileControl,
     CodecSectorSize,
@@ -815,18 +884,17 @@ const sqlite3_io_methods kCodecMethods = {
 
 int JournalRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!JournalKey(f)) return f->real->pMethods->xRead(f->real, data, amount, offset);
-    return ReadJournal(f, static_cast<uint8_t*>(data), amount, offset);
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    int rc = JournalKey(f) ? ReadJournal(f, bytes, amount, offset)
+                           : f->real->pMethods->xRead(f->real, data, amount, offset);
+    if (rc == SQLITE_OK) NoteRestoredImage(f, bytes, amount, offset);
+    return rc;
 }
 
 int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    // The first header tells a statement journal opened later the page size, should the
-    // database's first page not be on disk yet.
-    if (f->database && offset == 0 && amount >= int(kJournalHeaderBytes) &&
-        IsPowerOfTwoIn(LoadBe32(bytes + 24), PageCipher::kMinPageSize, PageCipher::kMaxPageSize))
-        f->database->journalPageSize = LoadBe32(bytes + 24);
+    if (f->database) f->database->restored.page = 0;
     if (!JournalKey(f)) return WriteFile(f, data, amount, offset);
     return WriteJournal(f, bytes, amount, offset);
 }
@@ -850,12 +918,6 @@ int JournalFileSize(sqlite3_file* file, sqlite3_int64* size) {
     return rc != SQLITE_OK ? rc : Real(file)->pMethods->xFileSize(Real(file), size);
 }
 
-int PassLock(sqlite3_file* file, int level) {
-    return Real(file)->pMethods->xLock(Real(file), level);
-}
-int PassUnlock(sqlite3_file* file, int level) {
-    return Real(file)->pMethods->xUnlock(Real(file), level);
-}
 int PassFileControl(sqlite3_file* file, int op, void* arg) {
     return Real(file)->pMethods->xFileControl(Real(file), op, arg);
 }
@@ -900,7 +962,6 @@ const sqlite3_io_methods kJournalMethods = {
 // is never refused. Any other connection gets SQLITE_NOTADB before SQLite has locked, played back
 // or deleted anything, and both files stay as they are for a connection with the key.
 
-const uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 const char kSqliteHeader[16] = "SQLite format 3";  // with its terminating zero
 const uint32_t kKeyCheckBytes = 32;                 // the bytes of page 1 that tell whether a key fits
 
@@ -970,55 +1031,55 @@ bool MayPlayBack(const CodecFile* database, sqlite3_file* journal) {
            ReadsAsHeader(database->keys, head);
 }
 
-// --- Temporary databases ----------------------------------------------------------------------
-// A temporary database (the connection's "temp" schema, and the copy of a database that VACUUM
-// builds, also when a key is changed) goes to a file once it outgrows the page cache. Its pages
-// are written there encrypted with a random key of the file's own, made when it opens and
-// forgotten when it closes: no one else ever reads the file. SQLite reads and writes such a file
-// in whole pages only. (Its own rollback journal passes through plain; the copy VACUUM builds is
-// a new database, whose pages are never journalled.)
+// --- Transient files --------------------------------------------------------------------------
+// A file SQLite makes for itself and deletes when it closes it: the statement journal of a
+// database, a sort that outgrows its memory, the table behind DISTINCT, GROUP BY and the like, a
+// temporary database (the "temp" schema, and the copy VACUUM builds, also when a key is changed)
+// and its journal. Such files hold the rows they work on, so each is written encrypted with a key
+// of its own, for every connection, keyed or not; which database a file belongs to need not be
+// known (a statement journal has no name). SQLite writes them in pieces of any length.
 
-void TakeRandomKey(CodecFile* f) {
-    sqlite3_randomness(int(sizeof(f->keys.readKey)), f->keys.readKey);
-    memcpy(f->keys.writeKey, f->keys.readKey, sizeof(f->keys.writeKey));
-    f->keys.encrypted = f->keys.hasReadKey = f->keys.hasWriteKey = 1;
-}
+const uint32_t kTransientChunk = PageCipher::kMaxPageSize;  // encrypted at a time on the way out
 
-bool IsWholePage(int amount, sqlite3_int64 offset) {
-    return IsPageSize(amount) && offset % amount == 0;
-}
-
-bool AllZero(const uint8_t* bytes, size_t length) {
-    return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
-}
-
-int TemporaryRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+int TransientRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     CodecFile* f = Codec(file);
-    if (!IsWholePage(amount, offset)) return SQLITE_IOERR_READ;
     int rc = f->real->pMethods->xRead(f->real, data, amount, offset);
-    uint8_t* page = static_cast<uint8_t*>(data);
-    // A short read is a page never written (zeros), as is a page of zeros inside the file.
-    if (rc != SQLITE_OK || AllZero(page, size_t(amount))) return rc;
-    PageCipher::CipherPageRange(page, size_t(amount), uint32_t(offset / amount) + 1, f->keys.readKey, false);
+    if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
+        f->transient->Decrypt(static_cast<uint8_t*>(data), size_t(amount), offset);
+    return rc;
+}
+
+int TransientWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    CodecFile* f = Codec(file);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    uint8_t* buffer = PageBuffer(f, std::min(uint32_t(amount), kTransientChunk));
+    if (!buffer) return SQLITE_NOMEM;
+    for (int done = 0; done < amount;) {
+        const int piece = std::min(amount - done, int(kTransientChunk));
+        if (!f->transient->Encrypt(bytes + done, buffer, size_t(piece), offset + done)) return SQLITE_NOMEM;
+        int rc = f->real->pMethods->xWrite(f->real, buffer, piece, offset + done);
+        if (rc != SQLITE_OK) {
+            f->transient->Forget(offset + done, piece);
+            return rc;
+        }
+        done += piece;
+    }
     return SQLITE_OK;
 }
 
-int TemporaryWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+int TransientTruncate(sqlite3_file* file, sqlite3_int64 size) {
     CodecFile* f = Codec(file);
-    if (!IsWholePage(amount, offset)) return SQLITE_IOERR_WRITE;
-    uint8_t* buffer = PageBuffer(f, uint32_t(amount));
-    if (!buffer) return SQLITE_NOMEM;
-    memcpy(buffer, data, size_t(amount));
-    PageCipher::CipherPageRange(buffer, size_t(amount), uint32_t(offset / amount) + 1, f->keys.writeKey, true);
-    return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
+    int rc = f->real->pMethods->xTruncate(f->real, size);
+    if (rc == SQLITE_OK) f->transient->Forget(size);
+    return rc;
 }
 
-const sqlite3_io_methods kTemporaryMethods = {
+const sqlite3_io_methods kTransientMethods = {
     1,
     CodecClose,
-    TemporaryRead,
-    TemporaryWrite,
-    CodecTruncate,
+    TransientRead,
+    TransientWrite,
+    TransientTruncate,
     CodecSync,
     CodecFileSize,
     PassLock,
@@ -1035,12 +1096,12 @@ const sqlite3_io_methods kTemporaryMethods = {
     nullptr,
 };
 
-// A new statement journal takes the read key and page size of its database, if encrypted.
-void TakeStatementJournalKey(CodecFile* f) {
-    CodecFile* database = DatabaseWrittenByThisThread();
-    if (!database || !database->keys.encrypted || !database->keys.hasReadKey) return;
-    f->pageSize = database->pageSize ? database->pageSize : database->journalPageSize;
-    if (f->pageSize) f->keys = database->keys;
+TransientCipher* NewTransientCipher() {
+    uint8_t key[TransientCipher::kKeySize];
+    sqlite3_randomness(int(sizeof(key)), key);
+    TransientCipher* cipher = new (std::nothrow) TransientCipher(key);
+    memset(key, 0, sizeof(key));
+    return cipher;
 }
 
 // sqlite3_vfs:
@@ -1053,8 +1114,10 @@ bool WrappedKind(int flags, FileKind* kind) {
     } kKinds[] = {
         {SQLITE_OPEN_MAIN_DB, FileKind::Database},
         {SQLITE_OPEN_MAIN_JOURNAL, FileKind::Journal},
-        {SQLITE_OPEN_SUBJOURNAL, FileKind::StatementJournal},
-        {SQLITE_OPEN_TEMP_DB, FileKind::TemporaryDatabase},
+        {SQLITE_OPEN_SUBJOURNAL, FileKind::Transient},
+        {SQLITE_OPEN_TEMP_DB, FileKind::Transient},
+        {SQLITE_OPEN_TEMP_JOURNAL, FileKind::Transient},
+        {SQLITE_OPEN_TRANSIENT_DB, FileKind::Transient},
     };
     for (const auto& entry : kKinds) {
         if (flags & entry.flag) {
@@ -1069,10 +1132,9 @@ const sqlite3_io_methods* MethodsOf(FileKind kind) {
     switch (kind) {
     case FileKind::Database:
         return &kCodecMethods;
-    case FileKind::TemporaryDatabase:
-        return &kTemporaryMethods;
+    case FileKind::Transient:
+        return &kTransientMethods;
     case FileKind::Journal:
-    case FileKind::StatementJournal:
         break;
     }
     return &kJournalMethods;
@@ -1090,23 +1152,24 @@ int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
         f->base.pMethods = nullptr;
         return rc;
     }
+    bool refused = false, missing = false;
     if (kind == FileKind::Database) {
         f->name = name;
         if (name) AddDatabase(f);
     } else if (kind == FileKind::Journal) {
         f->database = DatabaseOfJournal(name);
         // Opened without being created: to see whether it is hot, or to play it back.
-        bool refused = !(flags & SQLITE_OPEN_CREATE) && f->database && !MayPlayBack(f->database, f->real);
+        refused = !(flags & SQLITE_OPEN_CREATE) && f->database && !MayPlayBack(f->database, f->real);
         f->segments = refused ? nullptr : new (std::nothrow) JournalIndex();
-        if (!f->segments) {
-            f->real->pMethods->xClose(f->real);
-            f->base.pMethods = nullptr;
-            return refused ? SQLITE_NOTADB : SQLITE_NOMEM;
-        }
-    } else if (kind == FileKind::TemporaryDatabase) {
-        TakeRandomKey(f);
+        missing = !f->segments;
     } else {
-        TakeStatementJournalKey(f);
+        f->transient = NewTransientCipher();
+        missing = !f->transient;
+    }
+    if (missing) {
+        f->real->pMethods->xClose(f->real);
+        f->base.pMethods = nullptr;
+        return refused ? SQLITE_NOTADB : SQLITE_NOMEM;
     }
     f->base.pMethods = MethodsOf(kind);
     return rc;
@@ -1234,6 +1297,7 @@ bool CodecVfs::IsEncrypted(sqlite3_file* file) {
 
 void CodecVfs::BeginRekey(sqlite3_file* file, const void* password, int length) {
     if (!IsCodecFile(file)) return;
+    Codec(file)->rekeying = true;
     CodecKeys& keys = Codec(file)->keys;
     keys.encrypted = 1;
     keys.hasWriteKey = password && length >= 1;
@@ -1242,7 +1306,11 @@ void CodecVfs::BeginRekey(sqlite3_file* file, const void* password, int length) 
 
 void CodecVfs::EndRekey(sqlite3_file* file, bool succeeded) {
     if (!IsCodecFile(file)) return;
-    CodecKeys& keys = Codec(file)->keys;
+    CodecFile* f = Codec(file);
+    f->rekeying = false;
+    sqlite3_free(f->restored.plain);
+    f->restored = RestoredImage{};
+    CodecKeys& keys = f->keys;
     if (!succeeded && keys.hasReadKey) {
         memcpy(keys.writeKey, keys.readKey, sizeof(keys.writeKey));
         keys.hasWriteKey = 1;

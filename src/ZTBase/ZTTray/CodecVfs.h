@@ -1,10 +1,11 @@
 // The page codec as a layer under SQLite: a VFS over the system's default one that encrypts and
-// decrypts the pages of keyed main database files (see PageCipher), those of temporary databases
-// with a random key, and passes every other file through. It is the process's default VFS, so
-// every connection can be keyed with sqlite3_key.
+// decrypts the pages of keyed database files (see PageCipher) and the page images in their
+// rollback journals, and writes every file SQLite makes for itself and deletes again (statement
+// journals, sort files, temporary databases and their journals) encrypted with a random key of
+// its own (see TransientCipher). It is the process's default VFS, so every connection can be
+// keyed with sqlite3_key.
 // Memory mapping and write-ahead logs are off for these files (a switch to a write-ahead log is
-// refused); the page images in their rollback and statement journals are encrypted like the
-// pages themselves. A database attached to a connection is keyed as its ATTACH keys it (see
+// refused). A database attached to a connection is keyed as its ATTACH keys it (see
 // QueryCodecKey): SQLite tells each file the connection that opens it.
 #pragma once
 
