@@ -174,16 +174,10 @@ TEST(SkinSource, DataFilesChangedOnDiskAreReadAgain) {
     EXPECT_EQ(once + 2, filesRead());
 }
 
-}  // namespace
-
-namespace {
-
 // A 4 x 4 picture of one colour.
 std::string SmallBmp() {
     return zt::test::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x336699));
 }
-
-}  // namespace
 
 // A picture is decoded once for the file it is, however the skin spells its name: on disk every
 // spelling of its path, in an archive every spelling that finds its member (the name below
@@ -222,3 +216,5 @@ TEST(SkinSource, APictureIsDecodedOnceForEverySpellingOfItsName) {
         EXPECT_EQ(1, system->GetSkinCache().GetCounts().picturesDecoded);
     }
 }
+
+}  // namespace
