@@ -174,4 +174,47 @@ TEST(SkinSource, DataFilesChangedOnDiskAreReadAgain) {
     EXPECT_EQ(once + 2, filesRead());
 }
 
+// A 4 x 4 picture of one colour.
+std::string SmallBmp() {
+    return zt::test::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x336699));
+}
+
+// A picture is decoded once for the file it is, however the skin spells its name: on disk every
+// spelling of its path, in an archive every spelling that finds its member (the name below
+// "skins" included).
+TEST(SkinSource, APictureIsDecodedOnceForEverySpellingOfItsName) {
+    zt::test::ScratchDir dir;
+    const std::string resource = "<?xml version=\"1.0\"?><root/>";
+    dir.WriteFile(L"folder\\xml\\resource.xml", resource);
+    dir.WriteFile(L"folder\\skins\\pic.bmp", SmallBmp());
+    dir.WriteFile(L"archive\\skin.ui", zt::test::BuildStoredZip({{"xml/resource.xml", resource},
+                                                                 {"skins/pic.bmp", SmallBmp()}}));
+    const std::wstring folder = dir.Path(L"folder\\");
+    const struct {
+        const char* label;
+        std::wstring root;
+        std::wstring resourceFile;
+        std::vector<std::wstring> spellings;
+    } kSources[] = {
+        {"folder", folder, L"xml\\resource.xml",
+         {L"skins\\pic.bmp", L"SKINS\\Pic.BMP", L"skins/pic.bmp", L"skins\\.\\pic.bmp", L".\\skins\\pic.bmp",
+          L"skins\\other\\..\\pic.bmp", folder + L"skins\\pic.bmp", folder + L"xml\\..\\skins\\pic.bmp"}},
+        {"archive", dir.Path(L"archive\\"), L"skin.ui", {L"skins\\pic.bmp", L"SKINS/Pic.BMP", L"pic.bmp", L"PIC.bmp"}},
+    };
+    for (const auto& source : kSources) {
+        SCOPED_TRACE(source.label);
+        SystemScope system(source.root, source.resourceFile);
+        ASSERT_EQ(source.resourceFile == L"skin.ui", system->IsArchiveOpen() != FALSE);
+        std::shared_ptr<const PicturePixels> first;
+        for (const std::wstring& spelling : source.spellings) {
+            SCOPED_TRACE(zt::test::ToUtf8(spelling));
+            std::shared_ptr<const PicturePixels> pixels = system->LoadPictureFile(spelling.c_str(), FALSE).pixels;
+            ASSERT_NE(nullptr, pixels);
+            first = first != nullptr ? first : pixels;
+            EXPECT_EQ(first.get(), pixels.get());
+        }
+        EXPECT_EQ(1, system->GetSkinCache().GetCounts().picturesDecoded);
+    }
+}
+
 }  // namespace

@@ -2,12 +2,15 @@
 #include "MutationKit.h"
 
 #include <psapi.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
+#include <tuple>
 
 namespace zt::robust {
 
@@ -116,6 +119,11 @@ void PutU32(std::string& bytes, size_t at, uint32_t value) {
 void PutU16(std::string& bytes, size_t at, uint16_t value) {
     for (int i = 0; i < 2 && at + i < bytes.size(); ++i)
         bytes[at + i] = char(value >> (8 * i));
+}
+
+void PutBigU32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4 && at + i < bytes.size(); ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
 }
 
 void MutateBytes(std::string& bytes, Rng& rng) {
@@ -299,6 +307,81 @@ int InputCount(int ciCount) {
 
 unsigned Seed() {
     return unsigned(EnvNumber("ZT_ROBUST_SEED", 28));
+}
+
+PeakPrivateBytes::PeakPrivateBytes() : peak_(PrivateBytes()) {
+    thread_ = CreateThread(nullptr, 0, Sample, this, 0, nullptr);
+}
+
+PeakPrivateBytes::~PeakPrivateBytes() {
+    Stop();
+}
+
+long long PeakPrivateBytes::Stop() {
+    stop_ = true;
+    if (thread_ != nullptr) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    return peak_;
+}
+
+DWORD WINAPI PeakPrivateBytes::Sample(LPVOID self) {
+    PeakPrivateBytes& peak = *static_cast<PeakPrivateBytes*>(self);
+    while (!peak.stop_) {
+        long long now = PrivateBytes();
+        if (now > peak.peak_) peak.peak_ = now;
+        Sleep(5);
+    }
+    return 0;
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+    std::string out(4, '\0');
+    PutBigU32(out, 0, uint32_t(data.size()));
+    out += type + data + std::string(4, '\0');
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + 4), uInt(type.size() + data.size()));
+    PutBigU32(out, out.size() - 4, uint32_t(crc));
+    return out;
+}
+
+namespace {
+
+// The rows of zero bytes (each after its filter byte) compressed, made once for each size: the
+// pictures of one size differ only in their header and palette.
+const std::string& PackedZeroRows(uint32_t width, uint32_t height, int samples) {
+    static std::mutex lock;
+    static std::map<std::tuple<uint32_t, uint32_t, int>, std::string> made;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string& packed = made[std::make_tuple(width, height, samples)];
+    if (packed.empty()) {
+        std::string rows(size_t(height) * (1 + samples * size_t(width)), '\0');
+        packed.assign(size_t(compressBound(uLong(rows.size()))), '\0');
+        uLongf packedSize = uLongf(packed.size());
+        compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+                  uLong(rows.size()), Z_BEST_COMPRESSION);
+        packed.resize(packedSize);
+    }
+    return packed;
+}
+
+}  // namespace
+
+std::string ZeroRowsPng(uint32_t width, uint32_t height, uint8_t colourType, const std::string& palette) {
+    std::string header(13, '\0');
+    PutBigU32(header, 0, width);
+    PutBigU32(header, 4, height);
+    header[8] = 8;
+    header[9] = char(colourType);
+    const std::string& packed = PackedZeroRows(width, height, colourType == 6 ? 4 : 1);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           (palette.empty() ? std::string() : PngChunk("PLTE", palette)) + PngChunk("IDAT", packed) +
+           PngChunk("IEND", "");
+}
+
+std::string OneColourPng(uint32_t width, uint32_t height, uint32_t colour) {
+    return ZeroRowsPng(width, height, 3, {char(colour >> 16), char(colour >> 8), char(colour)});
 }
 
 std::string ReadBytes(const std::wstring& path) {

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,6 +44,8 @@ void MutateBytes(std::string& bytes, Rng& rng);
 // A 32-bit little-endian value at an offset (nothing past the end is written).
 void PutU32(std::string& bytes, size_t at, uint32_t value);
 void PutU16(std::string& bytes, size_t at, uint16_t value);
+// A 32-bit big-endian value at an offset (nothing past the end is written), as PNG writes them.
+void PutBigU32(std::string& bytes, size_t at, uint32_t value);
 // A value that breaks sizes and counts: 0, 1, -1, sign bits, powers of two near the limits.
 uint32_t EdgeValue(Rng& rng);
 
@@ -123,6 +126,35 @@ private:
 
 // The process's private bytes (what MutationRun's growth is measured in).
 using zt::test::PrivateBytes;
+
+// The highest private byte count seen from its making until Stop, read by a thread of its own
+// every few milliseconds.
+class PeakPrivateBytes {
+public:
+    PeakPrivateBytes();
+    ~PeakPrivateBytes();
+    PeakPrivateBytes(const PeakPrivateBytes&) = delete;
+    PeakPrivateBytes& operator=(const PeakPrivateBytes&) = delete;
+    // Ends the sampling; the peak seen.
+    long long Stop();
+
+private:
+    static DWORD WINAPI Sample(LPVOID peak);
+
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> peak_;
+    HANDLE thread_ = nullptr;
+};
+
+// One PNG chunk: its length, type, data and checksum.
+std::string PngChunk(const std::string& type, const std::string& data);
+// A sound PNG of width x height pixels, 8 bits a sample, of that colour type (6: colour and
+// alpha, 3: palette, given), whose pixel bytes are all 0, compressed as far as deflate goes: a
+// small file that decodes to width x height x 4 bytes.
+std::string ZeroRowsPng(uint32_t width, uint32_t height, uint8_t colourType, const std::string& palette = "");
+// Such a PNG of one opaque colour (0xRRGGBB): palette index 0 everywhere. 4000 x 4000 pixels
+// take 15 KB of file.
+std::string OneColourPng(uint32_t width, uint32_t height, uint32_t colour);
 
 // The number of inputs per kind for a test that tries ciCount in CI.
 int InputCount(int ciCount);

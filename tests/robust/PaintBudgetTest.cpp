@@ -10,11 +10,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MutationKit.h"
@@ -101,31 +99,6 @@ public:
 
 private:
     long long before_;
-};
-
-// The highest private byte count seen while it runs.
-class PeakMemory {
-public:
-    PeakMemory() : peak_(zt::robust::PrivateBytes()) {
-        sampler_ = std::thread([this] {
-            while (!stop_) {
-                long long now = zt::robust::PrivateBytes();
-                if (now > peak_) peak_ = now;
-                Sleep(5);
-            }
-        });
-    }
-    ~PeakMemory() { Stop(); }
-    long long Stop() {
-        stop_ = true;
-        if (sampler_.joinable()) sampler_.join();
-        return peak_;
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<long long> peak_;
-    std::thread sampler_;
 };
 
 // Memory DCs taking all but `spare` of the process's GDI objects until it goes: a process whose
@@ -222,7 +195,7 @@ TEST_F(PaintBudget, StackedPictureButtonsKeepTheirCachesWithinTheBudgetAndThoseB
     ByteLimit limit(stack.budget);
     PaintCacheBudget& budget = PaintCacheBudget::Instance();
 
-    PeakMemory peak;
+    zt::robust::PeakPrivateBytes peak;
     const long long before = zt::robust::PrivateBytes();
     CDlgBase* dialog = Open();
     ASSERT_NE(dialog, nullptr);

@@ -14,11 +14,6 @@ using namespace zt::robust;
 
 namespace {
 
-void PutBigU32(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4 && at + i < bytes.size(); ++i)
-        bytes[at + i] = char(value >> (24 - 8 * i));
-}
-
 // A PNG with a field of its header chunk set, and the chunk's checksum made right again.
 std::string WithPngHeaderField(std::string png, size_t at, uint32_t value, size_t bytes) {
     std::string field(4, '\0');
@@ -30,27 +25,7 @@ std::string WithPngHeaderField(std::string png, size_t at, uint32_t value, size_
 
 // A sound PNG of one transparent colour, compressed as far as deflate goes.
 std::string FlatPng(uint32_t width, uint32_t height) {
-    auto chunk = [](const std::string& type, const std::string& data) {
-        std::string out(4, '\0');
-        PutBigU32(out, 0, uint32_t(data.size()));
-        out += type + data + std::string(4, '\0');
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + 4), uInt(type.size() + data.size()));
-        PutBigU32(out, out.size() - 4, uint32_t(crc));
-        return out;
-    };
-    std::string header(13, '\0');
-    PutBigU32(header, 0, width);
-    PutBigU32(header, 4, height);
-    header[8] = 8;  // depth
-    header[9] = 6;  // colour and alpha
-    std::string rows(size_t(height) * (1 + 4 * width), '\0');
-    std::string packed(size_t(compressBound(uLong(rows.size()))), '\0');
-    uLongf packedSize = uLongf(packed.size());
-    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
-              uLong(rows.size()), Z_BEST_COMPRESSION);
-    packed.resize(packedSize);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
-           chunk("IEND", "");
+    return ZeroRowsPng(width, height, 6);
 }
 
 // An icon file of one picture, the bytes given (a PNG).

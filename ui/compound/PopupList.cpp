@@ -33,12 +33,7 @@ Gdiplus::Image* Usable(Gdiplus::Image* image) {
 }
 
 Gdiplus::Image* LoadFile(const CString& file) {
-    DuiSystem* system = DuiSystem::Instance();
-    Gdiplus::Image* image = nullptr;
-    if (system != nullptr && !file.IsEmpty()) {
-        system->LoadImageFile(file, FALSE, image);
-    }
-    return Usable(image);
+    return file.IsEmpty() ? nullptr : Usable(LoadSkinImageFile(file, FALSE));
 }
 
 Gdiplus::Image* LoadResource(UINT id, LPCWSTR type) {

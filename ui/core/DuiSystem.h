@@ -125,7 +125,9 @@ public:
     BOOL IsArchiveOpen() const { return archive_ != nullptr; }
     // Pictures of skin files, found in the order every skin file is: root folder + file, the file
     // by itself as a full path, then the archive's member file and "skins\\" + file. Each file is
-    // read and decoded once per skin; every caller gets a picture of its own.
+    // read and decoded once per skin, whatever the spelling of its name, and again once it changed
+    // on disk (SkinCache::RecentStamp); every caller gets a picture of its own. A picture that does not fit beside the
+    // decoded pictures alive (SkinBounds::kMaxPictureBytes) is refused.
     BOOL LoadImageFile(const CString& file, BOOL useColourManagement, Gdiplus::Image*& image);
     // The same picture as the skin cache keeps it: the shared pixels of a bitmap (no GDI+ image
     // made), or a copy of the caller's own of any other picture.
@@ -319,7 +321,12 @@ private:
     CString XmlFileOf(const CString& name) const;
     // The bytes of a skin file, read once per skin; null when it is not found.
     SkinCache::Bytes SkinFileBytes(const CString& file);
-    SkinCache::Bytes ReadSkinFile(const CString& file);
+    // LoadPictureFile's picture when the name is not known yet: the file found and decoded (or
+    // found kept) for the file it is.
+    SkinCache::Picture FindPicture(const CString& file, BOOL useColourManagement);
+    // The archive member a skin file name finds (the name itself, else below "skins"); empty when
+    // neither is there.
+    CString FindZipMemberName(const CString& file);
     CString XmlFilePath(const CString& file) const;
     BOOL NotifyTray(DWORD message, int retries, DWORD pauseMs);
     // One dispatch: every handler listed at its start or added while it runs, once each.

@@ -437,17 +437,6 @@ CString SkinFileKey(const CString& file) {
     return key;
 }
 
-// The file's size and last-write time; zeros when it cannot be asked.
-SkinCache::FileStamp StampOf(const CString& path) {
-    SkinCache::FileStamp stamp = {0, 0};
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
-        stamp.size = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        stamp.written = (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    }
-    return stamp;
-}
-
 }  // namespace
 
 // A file on disk is kept by the skin cache under its name while it stays as it was read (a file
@@ -463,35 +452,45 @@ SkinCache::Bytes DuiSystem::SkinFileBytes(const CString& file) {
     }
     return skinCache_.FileBytes(SkinFileKey(file), [&](std::vector<BYTE>& bytes) {
         return ReadWholeFile(path, bytes);
-    }, StampOf(path));
+    }, SkinCache::StampOf(path));
 }
 
-// The bytes of a file read for one use: a file on disk is read, an archive member comes through
-// the cache.
-SkinCache::Bytes DuiSystem::ReadSkinFile(const CString& file) {
-    CString path = FindSkinFile(file);
-    if (path.IsEmpty()) {
-        return FindZipMember(file);
-    }
-    auto bytes = std::make_shared<std::vector<BYTE>>();
-    return ReadWholeFile(path, *bytes) ? bytes : nullptr;
-}
-
+// A picture is kept for the file it is, whatever the spelling of its name: a file on disk for its
+// full path (and read again once it changed), an archive member for the member the name finds. A
+// name that found its picture before finds it again without looking for the file.
 SkinCache::Picture DuiSystem::LoadPictureFile(const CString& file, BOOL useColourManagement) {
-    CString key = SkinFileKey(file);
-    key += useColourManagement ? L"|ecm" : L"|";
-    return skinCache_.PictureAt(key, [&]() -> Gdiplus::Image* {
-        SkinCache::Bytes bytes = file.IsEmpty() ? nullptr : ReadSkinFile(file);
-        Gdiplus::Image* decoded = nullptr;
-        if (bytes == nullptr) {
-            return nullptr;
+    const unsigned root = GetRootPathGeneration();
+    unsigned epoch = 0;
+    SkinCache::Picture picture = skinCache_.KnownPicture(SkinCache::BY_FILE, file, useColourManagement, root, epoch);
+    if (picture.pixels == nullptr) {
+        picture = FindPicture(file, useColourManagement);
+        skinCache_.RememberPicture(SkinCache::BY_FILE, file, useColourManagement, root, epoch, picture);
+    }
+    return picture;
+}
+
+SkinCache::Picture DuiSystem::FindPicture(const CString& file, BOOL useColourManagement) {
+    SkinCache::PictureSource source;
+    source.name = file;
+    source.useColourManagement = useColourManagement;
+    source.path = FindSkinFile(file);
+    CString member = source.path.IsEmpty() && !file.IsEmpty() ? FindZipMemberName(file) : CString();
+    if (source.path.IsEmpty() && member.IsEmpty()) {
+        return SkinCache::Picture();
+    }
+    if (member.IsEmpty()) {
+        source.key = FileKey(source.path, TRUE);
+        source.stamp = skinCache_.RecentStamp(source.path);
+    } else {
+        source.key = FileKey(member, FALSE);
+    }
+    source.key += useColourManagement ? L"|ecm" : L"|";
+    return skinCache_.PictureAt(source, [&]() -> SkinCache::Bytes {
+        if (!member.IsEmpty()) {
+            return ZipMemberBytes(member);
         }
-        LoadImageFromMemory(bytes->data(), DWORD(bytes->size()), useColourManagement, decoded);
-        if (decoded != nullptr && decoded->GetLastStatus() != Gdiplus::Ok) {
-            delete decoded;
-            decoded = nullptr;
-        }
-        return decoded;
+        auto bytes = std::make_shared<std::vector<BYTE>>();
+        return ReadWholeFile(source.path, *bytes) ? bytes : nullptr;
     });
 }
 
@@ -624,6 +623,20 @@ SkinCache::Bytes DuiSystem::ZipMemberBytes(const CString& name) {
         bytes.resize(extracted);
         return ExtractZipMember(member, bytes.data(), extracted);
     });
+}
+
+CString DuiSystem::FindZipMemberName(const CString& file) {
+    DuiLockGuard guard(archiveLock_);
+    for (const CString& name : {file, L"skins\\" + file}) {
+        CString member = MemberName(name);
+        DWORD size = 0;
+        CString key = member;
+        key.MakeLower();
+        if (archive_ != nullptr && (memFiles_.count(key) != 0 || ZipArchiveFind(archive_, member, &size))) {
+            return member;
+        }
+    }
+    return CString();
 }
 
 BOOL DuiSystem::LookupMemFile(const CString& name, MemFileInfo& info) {

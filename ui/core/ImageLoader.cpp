@@ -256,7 +256,56 @@ BOOL IconFromStream(IStream* stream, HICON& icon)
     return icon != nullptr;
 }
 
+// A JPEG's size from its first frame header: the markers before it are walked by their lengths.
+bool JpegSize(const BYTE* data, DWORD size, long long& width, long long& height)
+{
+    DWORD at = 2;
+    while (size >= 9 && at <= size - 9) {
+        if (data[at] != 0xFF)
+            return false;
+        BYTE marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;   // fill byte
+            continue;
+        }
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            height = (long long)(data[at + 5]) << 8 | data[at + 6];
+            width = (long long)(data[at + 7]) << 8 | data[at + 8];
+            return true;
+        }
+        at += 2 + ((DWORD(data[at + 2]) << 8) | data[at + 3]);
+    }
+    return false;
+}
+
 }  // namespace
+
+BOOL DeclaredPictureSize(const BYTE* bytes, DWORD size, long long& width, long long& height)
+{
+    if (bytes == nullptr)
+        return FALSE;
+    if (size >= 24 && std::memcmp(bytes, kPngSignature, 8) == 0 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
+        width = Read32BigEndian(bytes + 16);
+        height = Read32BigEndian(bytes + 20);
+        return TRUE;
+    }
+    if (size >= 26 && bytes[0] == 'B' && bytes[1] == 'M' && Read32(bytes + 14) >= 40) {
+        width = LONG(Read32(bytes + 18));
+        height = LONG(Read32(bytes + 22));
+        width = width < 0 ? -width : width;
+        height = height < 0 ? -height : height;
+        return TRUE;
+    }
+    if (size >= 10 && std::memcmp(bytes, "GIF8", 4) == 0) {
+        width = Read16(bytes + 6);
+        height = Read16(bytes + 8);
+        return TRUE;
+    }
+    if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+        return JpegSize(bytes, size, width, height) ? TRUE : FALSE;
+    return FALSE;
+}
 
 BOOL LoadImageFromFile(LPCWSTR path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image)
 {

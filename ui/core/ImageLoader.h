@@ -17,6 +17,10 @@ BOOL LoadImageFromMemory(const BYTE* bytes, DWORD size, BOOL useEmbeddedColorMan
 // type: the resource type text, "PNG" or "BMP".
 BOOL LoadImageFromResource(UINT id, LPCWSTR type, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
 
+// The width and height in pixels that a PNG, BMP, GIF or JPEG header declares, read before any
+// decoder sees the bytes; FALSE for other formats and for bytes too short to tell.
+BOOL DeclaredPictureSize(const BYTE* bytes, DWORD size, long long& width, long long& height);
+
 // GDI bitmaps: transparent pixels become opaque black. A handle the bitmap object held is
 // detached (not deleted) before the new one is attached; size gets its width and height.
 // On failure the bitmap object and the size are left as they were.

@@ -1,26 +1,71 @@
 // Skin pictures decoded once and shown by many controls without a copy of their pixels each.
 #include "core/SharedPicture.h"
 
+#include "core/SkinBounds.h"
+
 #include <atomic>
 
 namespace {
 
 std::atomic<unsigned> g_serial{0};
 std::atomic<long> g_views{0};
+std::atomic<long long> g_bytesAlive{0};
+std::atomic<bool> g_refusing{false};
+
+// Counts the bytes against the bound; FALSE, counting nothing, when they do not fit.
+bool TakeBytes(long long bytes) {
+    long long alive = g_bytesAlive.load();
+    do {
+        if (alive + bytes > SkinBounds::kMaxPictureBytes) {
+            return false;
+        }
+    } while (!g_bytesAlive.compare_exchange_weak(alive, alive + bytes));
+    return true;
+}
+
+// Told again when the bound fills up once more after most of it was given back.
+void GiveBytes(long long bytes) {
+    long long alive = g_bytesAlive -= bytes;
+    if (alive <= SkinBounds::kMaxPictureBytes / 2) {
+        g_refusing = false;
+    }
+}
 
 }  // namespace
 
-std::shared_ptr<const PicturePixels> SharedPicture::Unpack(Gdiplus::Image& decoded) {
-    if (decoded.GetType() != Gdiplus::ImageTypeBitmap) {
+BOOL SharedPicture::Fits(long long bytes) {
+    return g_bytesAlive.load() + bytes <= SkinBounds::kMaxPictureBytes;
+}
+
+BOOL SharedPicture::FirstRefusal() {
+    return !g_refusing.exchange(true);
+}
+
+// The rows count against the bound from before they are made until the pixels go.
+std::shared_ptr<const PicturePixels> SharedPicture::Unpack(Gdiplus::Image& decoded, BOOL* refused) {
+    if (refused != nullptr) {
+        *refused = FALSE;
+    }
+    const long long width = decoded.GetWidth();
+    const long long height = decoded.GetHeight();
+    if (decoded.GetType() != Gdiplus::ImageTypeBitmap || width <= 0 || height <= 0 || width > 0x7FFF ||
+        height > 0x7FFF) {
         return nullptr;
     }
-    auto pixels = std::make_shared<PicturePixels>();
-    pixels->width = int(decoded.GetWidth());
-    pixels->height = int(decoded.GetHeight());
-    if (pixels->width <= 0 || pixels->height <= 0 || pixels->width > 0x7FFF || pixels->height > 0x7FFF) {
+    const long long bytes = width * height * 4;
+    if (!TakeBytes(bytes)) {
+        if (refused != nullptr) {
+            *refused = TRUE;
+        }
         return nullptr;
     }
-    pixels->rows.resize(size_t(pixels->width) * size_t(pixels->height) * 4);
+    std::shared_ptr<PicturePixels> pixels(new PicturePixels, [bytes](PicturePixels* gone) {
+        delete gone;
+        GiveBytes(bytes);
+    });
+    pixels->width = int(width);
+    pixels->height = int(height);
+    pixels->rows.resize(size_t(bytes));
     Gdiplus::BitmapData data = {};
     data.Width = UINT(pixels->width);
     data.Height = UINT(pixels->height);

@@ -1,6 +1,7 @@
 // A skin picture shared by every control that shows it: its pixels decoded once into 32-bit ARGB
 // rows, and each control's image a Gdiplus::Bitmap over those rows, deleted as any image of its
-// own. Nobody draws into a skin picture, so the rows are only ever read.
+// own. Nobody draws into a skin picture, so the rows are only ever read. The rows of all pictures
+// alive at once (kept for the skin or held by controls) are bounded by SkinBounds::kMaxPictureBytes.
 #pragma once
 
 #include "platform/Platform.h"
@@ -20,8 +21,15 @@ struct PicturePixels {
 class SharedPicture : public Gdiplus::Bitmap {
 public:
     // The pixels of a decoded bitmap as 32-bit ARGB; null for an empty picture or one that is not
-    // a bitmap (a metafile), or when its pixels cannot be read.
-    static std::shared_ptr<const PicturePixels> Unpack(Gdiplus::Image& decoded);
+    // a bitmap (a metafile), when its pixels cannot be read, or when they do not fit beside the
+    // pictures alive (refused is then set).
+    static std::shared_ptr<const PicturePixels> Unpack(Gdiplus::Image& decoded, BOOL* refused = nullptr);
+    // Whether pixels of that many bytes fit beside those of every picture alive now: all together
+    // take at most SkinBounds::kMaxPictureBytes.
+    static BOOL Fits(long long bytes);
+    // TRUE for the first refusal since the pictures alive last fell to half their bound: each time
+    // the bound fills up is told once.
+    static BOOL FirstRefusal();
     // A new image of the caller's own over the pixels; null when GDI+ refuses it.
     static Gdiplus::Image* ViewOf(const std::shared_ptr<const PicturePixels>& pixels);
     // How many views ViewOf has made in this process.

@@ -19,5 +19,9 @@ constexpr int kMaxResourceEntries = 1 << 20;
 // and what they hold), counting a file each time it is included (some tens of megabytes, and
 // seconds of work).
 constexpr int kMaxIncludedElements = 1 << 15;
+// Decoded skin pictures alive at once (kept for the skin or held by its controls) take at most
+// this many bytes, 4 a pixel: twenty times all the pictures of the bundled skin, two pictures of
+// 4000 x 4000 pixels.
+constexpr long long kMaxPictureBytes = 128ll << 20;
 
 }  // namespace SkinBounds

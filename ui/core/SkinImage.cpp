@@ -2,18 +2,21 @@
 #include "core/SkinImage.h"
 
 #include "core/DuiSystem.h"
-#include "core/ImageLoader.h"
 
 #include <shlwapi.h>
 
 namespace {
 
-Gdiplus::Image* Decoded(Gdiplus::Image* image) {
-    if (image != nullptr && image->GetLastStatus() != Gdiplus::Ok) {
-        delete image;
+// The bytes of a resource of the program; null when there is none.
+SkinCache::Bytes ResourceBytes(UINT id, LPCWSTR type) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
+    const BYTE* bytes = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    if (bytes == nullptr) {
         return nullptr;
     }
-    return image;
+    return std::make_shared<std::vector<BYTE>>(bytes, bytes + SizeofResource(module, resource));
 }
 
 // Decoded once per skin, like the files.
@@ -23,13 +26,11 @@ SkinCache::Picture LoadSkinPictureResource(UINT id, BOOL useColourManagement) {
         return SkinCache::Picture();
     }
     for (LPCWSTR type : {L"PNG", L"BMP"}) {
-        CString key;
-        key.Format(L"resource|%u|%s|%d", id, type, useColourManagement ? 1 : 0);
-        SkinCache::Picture picture = system->GetSkinCache().PictureAt(key, [&]() {
-            Gdiplus::Image* decoded = nullptr;
-            LoadImageFromResource(id, type, useColourManagement, decoded);
-            return Decoded(decoded);
-        });
+        SkinCache::PictureSource source;
+        source.key.Format(L"resource|%u|%s|%d", id, type, useColourManagement ? 1 : 0);
+        source.name.Format(L"%u", id);
+        source.useColourManagement = useColourManagement;
+        SkinCache::Picture picture = system->GetSkinCache().PictureAt(source, [&]() { return ResourceBytes(id, type); });
         if (picture.pixels != nullptr || picture.copy != nullptr) {
             return picture;
         }
@@ -80,7 +81,7 @@ BOOL LoadNamedPicture(const CString& reference, BOOL useColourManagement, BOOL r
     SkinCache& cache = system->GetSkinCache();
     const unsigned root = DuiSystem::GetRootPathGeneration();
     unsigned epoch = 0;
-    picture.pixels = cache.ReferencePixels(reference, useColourManagement, root, epoch);
+    picture = cache.KnownPicture(SkinCache::BY_REFERENCE, reference, useColourManagement, root, epoch);
     if (picture.pixels != nullptr) {
         return TRUE;
     }
@@ -93,7 +94,7 @@ BOOL LoadNamedPicture(const CString& reference, BOOL useColourManagement, BOOL r
         return TRUE;
     }
     picture = LoadResolved(*system, resolved, useColourManagement);
-    cache.RememberReference(reference, useColourManagement, root, epoch, picture.pixels);
+    cache.RememberPicture(SkinCache::BY_REFERENCE, reference, useColourManagement, root, epoch, picture);
     return TRUE;
 }
 

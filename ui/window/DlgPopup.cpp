@@ -11,6 +11,7 @@
 #include "core/DuiLock.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
+#include "core/SkinImage.h"
 
 #include <algorithm>
 #include <shlwapi.h>
@@ -43,16 +44,6 @@ BOOL RegisterPopupClass() {
 
 BOOL IsBackgroundElement(CControlBase* control) {
     return control->IsClass(L"area") || control->IsClass(L"frame");
-}
-
-// A skin picture read through the system object (skin folder, path or archive).
-Gdiplus::Image* LoadSkinPicture(const CString& file, BOOL useColourManagement) {
-    DuiSystem* system = DuiSystem::Instance();
-    Gdiplus::Image* image = nullptr;
-    if (system != nullptr) {
-        system->LoadImageFile(file, useColourManagement, image);
-    }
-    return image;
 }
 
 Gdiplus::Image* LoadResourcePicture(UINT id, BOOL useColourManagement) {
@@ -302,7 +293,7 @@ Gdiplus::Image* CDlgPopup::LoadImageRef(const CString& value, BOOL useColourMana
     if (file.IsEmpty()) {
         return nullptr;
     }
-    Gdiplus::Image* image = file.Find(L'.') >= 0 ? LoadSkinPicture(file, FALSE)
+    Gdiplus::Image* image = file.Find(L'.') >= 0 ? LoadSkinImageFile(file, FALSE)
                                                  : LoadResourcePicture(UINT(StrToIntW(file)), useColourManagement);
     if (image != nullptr && image->GetLastStatus() != Gdiplus::Ok) {
         delete image;
@@ -404,7 +395,7 @@ void CDlgPopup::SetImage(Gdiplus::Image* image) {
 }
 
 void CDlgPopup::SetBackgroundImage(const CString& file) {
-    SetImage(LoadSkinPicture(file, FALSE));
+    SetImage(LoadSkinImageFile(file, FALSE));
 }
 
 void CDlgPopup::SetBackgroundImageResource(UINT id) {
