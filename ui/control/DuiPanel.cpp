@@ -184,8 +184,8 @@ BOOL CDuiPanel::Load(DuiXmlNode element, BOOL) {
     return TRUE;
 }
 
-// The controls a sub-file makes, with those of the files it includes, are bounded: past the bound
-// the rest are left out, with one log line for the outermost file.
+// The controls the sub-files of one load make, with those of the files they include, are bounded:
+// past the bound the rest are left out, with one log line for the load.
 BOOL CDuiPanel::MayMakeControl() {
     LoadingFiles& loading = SubFilesLoading();
     if (loading.Make() == LoadingFiles::ADMITTED) {
@@ -239,7 +239,7 @@ BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
     CString key = SubFileKey(name);
     LoadingFiles::Answer admitted = loading.Admit(key);
     if (admitted != LoadingFiles::ADMITTED) {
-        if (admitted != LoadingFiles::TOO_MUCH || loading.FirstRefusal(admitted)) {
+        if (admitted == LoadingFiles::INCLUDES_ITSELF || loading.FirstRefusal(admitted)) {
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, %s", (LPCWSTR)name,
                                 LoadingFiles::Refusal(admitted));
         }

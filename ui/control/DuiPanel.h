@@ -169,10 +169,11 @@ private:
     // Children rendered over a part of the paint only are rendered again in a paint of their own.
     void RenderAgainLater(const std::vector<CControlBase*>& children);
     // A sub-file's top-level "div" loaded into this panel; quiet leaves failures unlogged, except
-    // a file that includes itself, which is always refused with a log line.
+    // a file that includes itself, which is always refused with a log line, and the bounds of the
+    // load's includes, each said once for the load.
     BOOL LoadSubFile(const CString& name, BOOL quiet);
-    // Whether one more child may be made: FALSE once the sub-files being loaded on this thread
-    // have made all they may.
+    // Whether one more child may be made: FALSE once the sub-files of the thread's load have made
+    // all they may.
     static BOOL MayMakeControl();
     HRESULT SetScrollImage(CDuiScroll* bar, const CString& value, BOOL loading);
     void LoadPluginPanel(const CString& file);
