@@ -1,9 +1,10 @@
 // Skins whose loading reads, parses or expands far more than they hold, built at test time and
 // shown as the program shows its dialogs, with the compound controls attached: a dialog whose body
 // holds panels that each include a file including a large file thousands of times; a list of
-// thousands of rows whose texts each expand to the longest text a string reference may give. Each
-// dialog shows within seconds of the test thread's own time and within a fixed memory bound, and
-// its refusal is logged once; the largest ordinary dialogs and menus load whole.
+// thousands of rows whose texts each expand to the longest text a string reference may give; and
+// lists, grids and trees of more rows and items than a process holds controls. Each dialog shows
+// within seconds of the test thread's own time and within a fixed memory bound, and its refusal is
+// logged once; the largest ordinary dialogs and menus load whole.
 // Counts: ZT_LOAD_PANELS panels in the body (scripts/robust runs 16), ZT_LOAD_INCLUDES includes of
 // the large file by the file each panel includes (4095), ZT_LOAD_ROWS rows of the list (4000).
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +21,9 @@
 #include "SystemScope.h"
 #include "TestKit.h"
 #include "compound/CompoundLayer.h"
+#include "compound/DuiGridCtrl.h"
 #include "compound/DuiListCtrl.h"
+#include "compound/DuiTreeCtrl.h"
 #include "core/ControlCount.h"
 #include "core/SkinBounds.h"
 #include "window/DlgBase.h"
@@ -235,6 +239,64 @@ TEST_F(SkinLoadBounds, OrdinaryLargeDialogsAndMenusLoadWhole) {
     DuiSystem::Instance()->RemoveDuiDialog(dialog);
     for (const char* refusal : {"one load", "refused", "too many"}) {
         EXPECT_EQ(0, Occurrences(Log(), refusal)) << refusal << "\n" << LastLines(skin_.Path(L"load.log"), 10);
+    }
+}
+
+struct RowsCase {
+    const char* tag;
+    const char* element;  // one row (or column) as the skin writes it
+    int elements;         // rows, items and columns that element makes
+    bool included;        // the control stands in a panel's sub-file
+    std::function<int(CControlBase*)> rows;
+};
+
+// More rows, items and columns than a process holds controls, or than the files a load includes
+// may make: they count as the controls they stand for, the skin makes no more past the bound, says
+// so once, and the count falls back when they go.
+TEST_F(SkinLoadBounds, RowsAndItemsMadeFromASkinCountAsControls) {
+    auto list = [](CControlBase* c) { return dynamic_cast<CDuiListCtrl*>(c)->GetRowCount(); };
+    const RowsCase cases[] = {
+        {"listctrl", "<row title=\"r\"/>", 1, false, list},
+        {"gridctrl", "<row><item title=\"r\"/></row>", 2, false,
+         [](CControlBase* c) { return dynamic_cast<CDuiGridCtrl*>(c)->GetRowCount(); }},
+        {"treectrl", "<node><item title=\"r\"/></node>", 2, false,
+         [](CControlBase* c) { return dynamic_cast<CDuiTreeCtrl*>(c)->GetNodeCount(); }},
+        {"listctrl", "<row title=\"r\"/>", 1, true, list},
+        {"gridctrl", "<column width=\"10\"/>", 1, true,
+         [](CControlBase* c) { return dynamic_cast<CDuiGridCtrl*>(c)->GetColumnCount(); }},
+    };
+    WriteResource();
+    StartSystem();
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + (c.included ? " in a sub-file" : ""));
+        const int bound = c.included ? SkinBounds::kMaxIncludedElements : int(ControlCount::kMaxControls);
+        const int rows = bound / c.elements + 1000;
+        std::string control = std::string("<") + c.tag + " name=\"rows\" pos=\"0,0,-0,-0\" row-height=\"20\">" +
+                              "<column title=\"c\"/>";
+        for (int i = 0; i < rows; ++i) control += c.element;
+        control += std::string("</") + c.tag + ">";
+        if (c.included) {
+            skin_.WriteFile(L"xml\\rows.xml", std::string(kXmlHead) + "<div>" + control + "</div>");
+            WriteDialog("<div pos=\"0,0,-0,-0\" xml=\"rows.xml\"/>");
+        } else {
+            WriteDialog(control);
+        }
+        const size_t logged = Log().size();
+        DWORD cpuMs = 0;
+        CDlgBase* dialog = Show(cpuMs);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_LT(cpuMs, kCpuBoundMs);
+        CControlBase* made = dialog->FindControl(L"rows");
+        ASSERT_NE(made, nullptr);
+        const int madeRows = c.rows(made);
+        EXPECT_LT(madeRows, rows);
+        EXPECT_GT(madeRows, bound / c.elements - 100) << "the first rows are made";
+        EXPECT_LE(ControlCount::Live(), ControlCount::kMaxControls + 16);
+        DuiSystem::Instance()->RemoveDuiDialog(dialog);
+        EXPECT_EQ(0, ControlCount::Live());
+        const char* refusal =
+            c.included ? "the files included make too many controls" : "controls exist: no more are made";
+        EXPECT_EQ(1, Occurrences(Log().substr(logged), refusal)) << LastLines(skin_.Path(L"load.log"), 10);
     }
 }
 

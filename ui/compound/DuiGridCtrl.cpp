@@ -82,7 +82,7 @@ BOOL CDuiGridCtrl::Load(DuiXmlNode element, BOOL) {
     if (!CDuiPanel::Load(element, TRUE)) {
         return FALSE;
     }
-    for (DuiXmlNode column = element.Child(L"column"); column.IsValid();
+    for (DuiXmlNode column = element.Child(L"column"); column.IsValid() && MayMakeElement(L"column");
          column = column.NextSiblingByName(L"column")) {
         CString width = column.Attribute(L"width").Value();
         AddColumn(-1, ExpandedText(column, L"title"), width.IsEmpty() ? -1 : StrToIntW(width),
@@ -92,7 +92,8 @@ BOOL CDuiGridCtrl::Load(DuiXmlNode element, BOOL) {
                   ColumnAlign(column.Attribute(L"valign").Value(), L"top", L"middle", L"bottom", VALIGN_MIDDLE,
                               VALIGN_BOTTOM));
     }
-    for (DuiXmlNode row = element.Child(L"row"); row.IsValid(); row = row.NextSiblingByName(L"row")) {
+    for (DuiXmlNode row = element.Child(L"row"); row.IsValid() && MayMakeElement(L"row");
+         row = row.NextSiblingByName(L"row")) {
         LoadRow(row);
     }
     LayoutHorizontalScroll();
@@ -110,7 +111,8 @@ void CDuiGridCtrl::LoadRow(DuiXmlNode node) {
     int row = AddRow(-1, text(L"id"), image, ParseColor(text(L"crtext"), 0), imageFile, right, rightFile,
                      check.IsEmpty() ? -1 : StrToIntW(check), ParseColor(text(L"crback"), 0));
     int column = 0;
-    for (DuiXmlNode item = node.Child(L"item"); item.IsValid(); item = item.NextSiblingByName(L"item"), ++column) {
+    for (DuiXmlNode item = node.Child(L"item"); item.IsValid() && MayMakeElement(L"item");
+         item = item.NextSiblingByName(L"item"), ++column) {
         CString cellFile;
         int cellImage = -1;
         ReadPictureValue(item.Attribute(L"image").Value(), cellFile, cellImage);

@@ -40,7 +40,8 @@ BOOL CDuiListCtrl::Load(DuiXmlNode element, BOOL) {
     if (!CDuiPanel::Load(element, TRUE)) {
         return FALSE;
     }
-    for (DuiXmlNode row = element.Child(L"row"); row.IsValid(); row = row.NextSiblingByName(L"row")) {
+    for (DuiXmlNode row = element.Child(L"row"); row.IsValid() && MayMakeElement(L"row");
+         row = row.NextSiblingByName(L"row")) {
         LoadRow(row);
     }
     LayoutRows();

@@ -46,7 +46,7 @@ BOOL CDuiTreeCtrl::Load(DuiXmlNode element, BOOL) {
     if (!CDuiPanel::Load(element, TRUE)) {
         return FALSE;
     }
-    for (DuiXmlNode column = element.Child(L"column"); column.IsValid();
+    for (DuiXmlNode column = element.Child(L"column"); column.IsValid() && MayMakeElement(L"column");
          column = column.NextSiblingByName(L"column")) {
         CString width = column.Attribute(L"width").Value();
         InsertColumn(-1, ExpandedText(column, L"title"), width.IsEmpty() ? -1 : StrToIntW(width),
@@ -57,7 +57,8 @@ BOOL CDuiTreeCtrl::Load(DuiXmlNode element, BOOL) {
 }
 
 void CDuiTreeCtrl::LoadNodes(int parent, DuiXmlNode element) {
-    for (DuiXmlNode child = element.Child(L"node"); child.IsValid(); child = child.NextSiblingByName(L"node")) {
+    for (DuiXmlNode child = element.Child(L"node"); child.IsValid() && MayMakeElement(L"node");
+         child = child.NextSiblingByName(L"node")) {
         auto text = [&child](LPCWSTR name) { return CString(child.Attribute(name).Value()); };
         TreeNode node;
         node.id = text(L"id");
@@ -76,7 +77,8 @@ void CDuiTreeCtrl::LoadNodes(int parent, DuiXmlNode element) {
             continue;
         }
         int column = 0;
-        for (DuiXmlNode item = child.Child(L"item"); item.IsValid(); item = item.NextSiblingByName(L"item")) {
+        for (DuiXmlNode item = child.Child(L"item"); item.IsValid() && MayMakeElement(L"item");
+             item = item.NextSiblingByName(L"item")) {
             LoadItem(handle, column++, item);
         }
         LoadNodes(handle, child);

@@ -5,6 +5,7 @@
 #include "control/DuiPanel.h"
 
 #include "control/DuiScroll.h"
+#include "core/ControlCount.h"
 #include "core/DuiSystem.h"
 #include "core/LoadingFiles.h"
 
@@ -198,17 +199,24 @@ BOOL CDuiPanel::MayMakeControl() {
     return FALSE;
 }
 
+BOOL CDuiPanel::MayMakeElement(LPCWSTR tag) {
+    return ControlCount::MayMake(tag) && MayMakeControl();
+}
+
 BOOL CDuiPanel::LoadControls(CRect, DuiXmlNode node) {
     if (node.IsValid()) {
         contentHeight_ = 0;
         contentWidth_ = 0;
         for (DuiXmlNode element = node.FirstChild(); element.IsValid(); element = element.NextSibling()) {
-            if (!MayMakeControl()) {
-                break;
-            }
+            // What makes no control (a list's rows, say) is not counted here: whoever reads it counts
+            // what it makes of it.
             CControlBase* control = CreateControlByName(element.Name());
             if (control == nullptr) {
                 continue;
+            }
+            if (!MayMakeControl()) {
+                delete control;
+                break;
             }
             control->Load(element, TRUE);
             BOOL background = control->IsClass(L"area") || control->IsClass(L"frame");

@@ -95,6 +95,10 @@ public:
 
 protected:
     static const AttributeTable& Attributes();
+    // Whether the skin may make one more element that stands for a control without being one (a
+    // row, an item or a column of a list, grid or tree): it counts against the controls a process
+    // holds and against what the sub-files being loaded make, as a control does.
+    static BOOL MayMakeElement(LPCWSTR tag);
     // A scroll bar of the panel's that a caller removes (RemoveAllControls, say) is replaced at
     // once by a new one, so the panel never points at a deleted bar; the new bar joins the
     // children at the next layout.

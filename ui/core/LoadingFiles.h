@@ -28,9 +28,9 @@ public:
 
     // Whether the calling thread may start loading the file (by its key) now.
     Answer Admit(const CString& key);
-    // The calling thread is about to make one more element (a control) of the files it loads:
-    // ADMITTED, or TOO_MUCH once the files of its load have made kMaxMade, and from then on until
-    // the load ends. While the thread loads no file, always ADMITTED, uncounted.
+    // The calling thread is about to make one more element (a control, a row) of the files it
+    // loads: ADMITTED, or TOO_MUCH once the files of its load have made kMaxMade, and from then
+    // on until the load ends. While the thread loads no file, always ADMITTED, uncounted.
     static Answer Make();
     // Whether this is the first refusal of that kind in the thread's load (for one log line per
     // load).

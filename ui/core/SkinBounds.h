@@ -17,8 +17,9 @@ constexpr int kMaxIncludes = 4096;
 // One load of resource files applies at most this many entries ("res" elements), counting every
 // file each time it is included (about a third of a second of work).
 constexpr int kMaxResourceEntries = 1 << 20;
-// The files one load includes make at most this many elements (entries, controls and what they
-// hold), counting a file each time it is included (some tens of megabytes, and seconds of work).
+// The files one load includes make at most this many elements (entries, controls, rows, items and
+// columns, and what they hold), counting a file each time it is included (some tens of megabytes,
+// and seconds of work).
 constexpr int kMaxIncludedElements = 1 << 15;
 // One load reads at most this many bytes of skin XML (16 MiB), counting a file each time it is
 // included, though it parses each file once: a dialog of 20,000 controls written out takes about
