@@ -300,4 +300,33 @@ TEST_F(SkinLoadBounds, RowsAndItemsMadeFromASkinCountAsControls) {
     }
 }
 
+// A program may fill its lists and grids with more rows than skins may make controls: what it adds
+// in code is not counted, and the skin's controls are still made.
+TEST_F(SkinLoadBounds, RowsAddedInCodeLeaveTheSkinsControlsMade) {
+    WriteResource();
+    WriteDialog("<listctrl name=\"list\" pos=\"0,0,-0,150\" row-height=\"20\"/>"
+                "<gridctrl name=\"grid\" pos=\"0,150,-0,-0\" row-height=\"20\"><column title=\"c\"/></gridctrl>"
+                "<button name=\"after\" pos=\"0,0,10,10\"/>");
+    StartSystem();
+    DWORD cpuMs = 0;
+    CDlgBase* filled = Make(cpuMs);
+    ASSERT_NE(filled, nullptr);
+    auto* list = dynamic_cast<CDuiListCtrl*>(filled->FindControl(L"list"));
+    auto* grid = dynamic_cast<CDuiGridCtrl*>(filled->FindControl(L"grid"));
+    ASSERT_TRUE(list != nullptr && grid != nullptr);
+    const int live = ControlCount::Live();
+    const int rows = ControlCount::kMaxControls / 2 + 1000;
+    for (int i = 0; i < rows; ++i) {
+        list->AddRowShort(-1, L"row", -1, 0, -1, L"", L"", L"", L"", 0);
+        grid->SetCellText(grid->AddRow(-1, L""), 0, L"cell");
+    }
+    EXPECT_EQ(live, ControlCount::Live());
+    CDlgBase* next = Make(cpuMs);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->FindControl(L"after"), nullptr) << "the skin's controls are made";
+    DuiSystem::Instance()->RemoveDuiDialog(next);
+    DuiSystem::Instance()->RemoveDuiDialog(filled);
+    EXPECT_EQ(0, Occurrences(Log(), "refused")) << LastLines(skin_.Path(L"load.log"), 10);
+}
+
 }  // namespace

@@ -91,6 +91,7 @@ BOOL CDuiGridCtrl::Load(DuiXmlNode element, BOOL) {
                               HALIGN_RIGHT),
                   ColumnAlign(column.Attribute(L"valign").Value(), L"top", L"middle", L"bottom", VALIGN_MIDDLE,
                               VALIGN_BOTTOM));
+        columns_.back().counted.Count();
     }
     for (DuiXmlNode row = element.Child(L"row"); row.IsValid() && MayMakeElement(L"row");
          row = row.NextSiblingByName(L"row")) {
@@ -110,6 +111,9 @@ void CDuiGridCtrl::LoadRow(DuiXmlNode node) {
     ReadPictureValue(text(L"right-img"), rightFile, right);
     int row = AddRow(-1, text(L"id"), image, ParseColor(text(L"crtext"), 0), imageFile, right, rightFile,
                      check.IsEmpty() ? -1 : StrToIntW(check), ParseColor(text(L"crback"), 0));
+    if (RowRecord* made = RecordAt(row)) {
+        made->counted.Count();
+    }
     int column = 0;
     for (DuiXmlNode item = node.Child(L"item"); item.IsValid() && MayMakeElement(L"item");
          item = item.NextSiblingByName(L"item"), ++column) {
@@ -125,6 +129,7 @@ void CDuiGridCtrl::LoadRow(DuiXmlNode node) {
             SetCellLink(row, column, link, ExpandedText(item, L"linkaction"), cellImage, colour, cellFile);
         }
         if (GridCellRecord* cell = GetCell(row, column)) {
+            cell->counted.Count();
             LoadCellControls(*cell, item);
         }
     }

@@ -51,6 +51,7 @@ BOOL CDuiTreeCtrl::Load(DuiXmlNode element, BOOL) {
         CString width = column.Attribute(L"width").Value();
         InsertColumn(-1, ExpandedText(column, L"title"), width.IsEmpty() ? -1 : StrToIntW(width),
                      ParseColor(column.Attribute(L"crtext").Value(), 0));
+        columns_.back().counted.Count();
     }
     LoadNodes(0, element);
     return TRUE;
@@ -72,6 +73,7 @@ void CDuiTreeCtrl::LoadNodes(int parent, DuiXmlNode element) {
         ReadPictureValue(text(L"right-img"), file, index);
         node.rightPicture.Set(*this, useColourManagement_, file, index);
         node.SetColours(ParseColor(text(L"crtext"), 0), ParseColor(text(L"crback"), 0));
+        node.counted.Count();
         int handle = InsertNodeItem(parent, std::move(node));
         if (handle == 0) {
             continue;
@@ -100,6 +102,7 @@ void CDuiTreeCtrl::LoadItem(int handle, int column, DuiXmlNode item) {
                    CString(item.Attribute(L"font-title").Value()) == L"1", index, colour, file);
     }
     if (TreeSubItem* cell = FindSubItem(handle, column)) {
+        cell->counted.Count();
         LoadCellControls(*cell, item);
     }
 }

@@ -15,7 +15,7 @@
 // What every drawn row keeps beside the engine's state: its id, a picture on each side and its
 // own text and background colours.
 struct RowRecord : RowState {
-    ControlCount::Counted counted;   // a row counts as a control
+    ControlCount::Counted counted;   // a row a skin made counts as a control
     CString id;
     RowPicture picture;
     RowPicture rightPicture;
@@ -31,7 +31,7 @@ struct RowRecord : RowState {
 // A cell of a row split into columns (grids and trees): a title with a second line, or a link,
 // a picture, and controls of its own placed inside it.
 struct RowCell {
-    ControlCount::Counted counted;   // an item counts as a control
+    ControlCount::Counted counted;   // an item a skin made counts as a control
     CRect rect;                   // its column's left and right, its row's top and bottom
     CString title;
     CString content;

@@ -8,6 +8,7 @@
 #include "core/ControlCount.h"
 #include "core/DuiSystem.h"
 #include "core/LoadingFiles.h"
+#include "core/SkinLoad.h"
 
 #include <algorithm>
 #include <array>
@@ -256,7 +257,7 @@ BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
     DuiSystem* system = DuiSystem::Instance();
     DuiXmlDocument document;
     if (system == nullptr || !system->LoadXmlFile(document, name)) {
-        if (!quiet) {
+        if (!quiet && SkinLoad::MayRead()) {   // a load that may read no more has said so once
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed", (LPCWSTR)name);
         }
         return FALSE;

@@ -174,7 +174,7 @@ private:
     void RenderAgainLater(const std::vector<CControlBase*>& children);
     // A sub-file's top-level "div" loaded into this panel; quiet leaves failures unlogged, except
     // a file that includes itself, which is always refused with a log line, and the bounds of the
-    // load's includes, each said once for the load.
+    // load (its includes, the bytes it reads), each said once for the load.
     BOOL LoadSubFile(const CString& name, BOOL quiet);
     // Whether one more child may be made: FALSE once the sub-files of the thread's load have made
     // all they may.

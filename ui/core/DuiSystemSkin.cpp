@@ -101,14 +101,15 @@ SkinCache::FileStamp StampOf(const CString& path) {
 
 // A skin XML file of size bytes, known to the load by key, taken by the calling thread's load:
 // parsed by parse the first time, shared with the documents that took it before otherwise.
-// FALSE when the load may read no more, or when the file does not parse. A file larger than any
-// skin file is the parse's to refuse, with its own log line.
+// FALSE when the load may read no more, or when the file does not parse (said once, by the first
+// parse: a file that did not parse is not taken again). A file larger than any skin file is the
+// parse's to refuse, with its own log line.
 BOOL ReadForLoad(DuiXmlDocument& document, const CString& file, const CString& key, ULONGLONG size, SkinCache& cache,
                  const std::function<BOOL()>& parse) {
     const size_t bytes = size_t(std::min(size, DuiXmlDocument::kMaxFileSize + 1));
     SkinLoad::ParsedFile parsed;
     if (SkinLoad::FindParsed(key, parsed)) {
-        if (!SkinLoad::Take(file, parsed.bytes) || parsed.tree == nullptr) {
+        if (parsed.tree == nullptr || !SkinLoad::Take(file, parsed.bytes)) {
             return FALSE;
         }
         document.Share(parsed.tree);
