@@ -36,6 +36,9 @@ namespace {
 // Far above what a healthy load of these dialogs takes on a loaded machine, far below the
 // minutes the unbounded loads took.
 const DWORD kCpuBoundMs = 30000;
+// A list of rows whose texts are as long as a text may be shows and paints within this: a dozen
+// rows shown, their texts measured and drawn whole, took seconds at every paint.
+const DWORD kLongRowsBoundMs = 3000;
 
 int Count(const char* variable, int ciCount) {
     const char* text = std::getenv(variable);
@@ -161,8 +164,9 @@ TEST_F(SkinLoadBounds, PanelsOfADialogIncludingALargeFileThousandsOfTimesReadEac
 }
 
 // Every row's title and content name an entry of 65,536 characters: expanded text by text, 4,000
-// rows hold half a billion characters. What one load expands is bounded: the first rows show
-// their texts whole, the rest keep the reference as written, and every row is made.
+// rows hold half a billion characters. What one load expands is bounded: the first rows keep
+// their texts whole, the rest keep the reference as written, and every row is made; the rows
+// shown paint the part of their texts a row can show.
 TEST_F(SkinLoadBounds, RowsWhoseTextsExpandToTheLongestTextExpandABoundedNumberOfCharacters) {
     const int rows = Count("ZT_LOAD_ROWS", 400);
     const int kLongest = 65536;
@@ -176,7 +180,7 @@ TEST_F(SkinLoadBounds, RowsWhoseTextsExpandToTheLongestTextExpandABoundedNumberO
     DWORD cpuMs = 0;
     CDlgBase* dialog = Show(cpuMs);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_LT(cpuMs, kCpuBoundMs);
+    EXPECT_LT(cpuMs, kLongRowsBoundMs);
     const long long grown = PrivateBytes() - before;
     std::printf("[robust] a list of %d rows of the longest texts: %lu ms, %lld MB\n", rows, cpuMs, grown >> 20);
     // The texts the load expands, the skin's own and the list's paint.
