@@ -114,6 +114,12 @@ bool LookUpReference(Expansion& expansion, const std::wstring& name, std::wstrin
 
 enum Replaced { REPLACED, TOO_LONG, NO_ROOM };
 
+// Whether count steps of grow characters each take length no further than bound, asked without
+// multiplying: a text of millions of references would wrap a 32-bit product.
+bool Fits(size_t length, size_t count, size_t grow, size_t bound) {
+    return length <= bound && (grow == 0 || count <= (bound - length) / grow);
+}
+
 // Every occurrence of the reference in the text replaced by the value at once; with the text as
 // it was, TOO_LONG when that would pass the length bound, NO_ROOM when it would insert more than
 // the expansion's room.
@@ -124,10 +130,10 @@ Replaced ReplaceEveryOccurrence(Expansion& expansion, std::wstring& text, const 
         ++count;
     }
     if (value.size() > reference.size() &&
-        text.size() + count * (value.size() - reference.size()) > kMaxExpandedLength) {
+        !Fits(text.size(), count, value.size() - reference.size(), kMaxExpandedLength)) {
         return TOO_LONG;
     }
-    if (count * value.size() > expansion.room - expansion.inserted) {
+    if (!Fits(expansion.inserted, count, value.size(), expansion.room)) {
         return NO_ROOM;
     }
     expansion.inserted += count * value.size();
