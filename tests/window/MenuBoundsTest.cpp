@@ -1,7 +1,7 @@
 // Menus built to hang or crash the toolkit, opened from a toolkit dialog under Wine: a menu that
 // includes itself under other spellings of its file, menus of thousands of entries laid out and
 // hovered with work in proportion to them, and a menu nested deeper than the main thread's stack
-// would allow a recursive search, and a file of entries included thousands of times.
+// would allow a recursive search, and files of entries included thousands of times.
 #include "window/DuiMenu.h"
 #include "control/MenuItem.h"
 #include "MenuTestKit.h"
@@ -289,6 +289,35 @@ TEST_F(MenuBounds, WhatIncludesMakeIsBoundedAndAnOrdinaryIncludeIsWhole) {
                                                      " refused, the includes make too many entries"));
         Close(menu);
     }
+}
+
+// A file of one entry with a tip of 32,768 characters included by 4,096 entries: taken include by
+// include, a quarter of a gigabyte of tips. What the includes of the menu read is bounded in bytes,
+// the file taken again counting each time, with one log line; the first includes are whole.
+TEST_F(MenuBounds, IncludesOfALargeEntryReadABoundedNumberOfBytes) {
+    const size_t kTip = 32768;
+    scratch_.WriteFile(L"large.xml", ToUtf8(MenuOf(L"<menuitem name=\"large\" title=\"Large\" tip=\"" +
+                                                    std::wstring(kTip, L't') + L"\"/>")));
+    std::wstring includes;
+    for (int i = 0; i < SkinIncludes::kMaxIncludes - 1; ++i) {
+        includes += L"<menuitem menu=\"" + scratch_.Path(L"large.xml") + L"\"/>";
+    }
+    scratch_.WriteFile(L"includes.xml", ToUtf8(MenuOf(includes)));
+    ClearLog();
+    const long long before = zt::test::PrivateBytes();
+    const DWORD start = ThreadCpuMs();
+    CDuiMenu* menu = Open(L"includes.xml", CPoint(0, 0), CPoint(GetSystemMetrics(SM_CXSCREEN) - 1, 1));
+    EXPECT_LT(ThreadCpuMs() - start, kHangGuardMs);
+    ASSERT_NE(menu, nullptr);
+    const long long grown = zt::test::PrivateBytes() - before;
+    EXPECT_LT(grown, 96ll << 20) << "grew by " << (grown >> 20) << " MB";
+    const size_t made = menu->GetControls().size();
+    EXPECT_GE(made, 100u) << "the first includes are whole";
+    EXPECT_LE(made, size_t(SkinBounds::kMaxLoadBytes) / kTip);
+    EXPECT_EQ(1, Occurrences(Log(), "failed, one load reads at most " + std::to_string(SkinBounds::kMaxLoadBytes) +
+                                        " bytes of skin files"))
+        << Log().substr(0, 2000);
+    Close(menu);
 }
 
 std::wstring NestedMenu(int depth, const std::wstring& target) {

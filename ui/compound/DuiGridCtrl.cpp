@@ -82,7 +82,7 @@ BOOL CDuiGridCtrl::Load(DuiXmlNode element, BOOL) {
     if (!CDuiPanel::Load(element, TRUE)) {
         return FALSE;
     }
-    for (DuiXmlNode column = element.Child(L"column"); column.IsValid();
+    for (DuiXmlNode column = element.Child(L"column"); column.IsValid() && MayMakeElement(L"column");
          column = column.NextSiblingByName(L"column")) {
         CString width = column.Attribute(L"width").Value();
         AddColumn(-1, ExpandedText(column, L"title"), width.IsEmpty() ? -1 : StrToIntW(width),
@@ -91,8 +91,10 @@ BOOL CDuiGridCtrl::Load(DuiXmlNode element, BOOL) {
                               HALIGN_RIGHT),
                   ColumnAlign(column.Attribute(L"valign").Value(), L"top", L"middle", L"bottom", VALIGN_MIDDLE,
                               VALIGN_BOTTOM));
+        columns_.back().counted.Count();
     }
-    for (DuiXmlNode row = element.Child(L"row"); row.IsValid(); row = row.NextSiblingByName(L"row")) {
+    for (DuiXmlNode row = element.Child(L"row"); row.IsValid() && MayMakeElement(L"row");
+         row = row.NextSiblingByName(L"row")) {
         LoadRow(row);
     }
     LayoutHorizontalScroll();
@@ -109,8 +111,12 @@ void CDuiGridCtrl::LoadRow(DuiXmlNode node) {
     ReadPictureValue(text(L"right-img"), rightFile, right);
     int row = AddRow(-1, text(L"id"), image, ParseColor(text(L"crtext"), 0), imageFile, right, rightFile,
                      check.IsEmpty() ? -1 : StrToIntW(check), ParseColor(text(L"crback"), 0));
+    if (RowRecord* made = RecordAt(row)) {
+        made->counted.Count();
+    }
     int column = 0;
-    for (DuiXmlNode item = node.Child(L"item"); item.IsValid(); item = item.NextSiblingByName(L"item"), ++column) {
+    for (DuiXmlNode item = node.Child(L"item"); item.IsValid() && MayMakeElement(L"item");
+         item = item.NextSiblingByName(L"item"), ++column) {
         CString cellFile;
         int cellImage = -1;
         ReadPictureValue(item.Attribute(L"image").Value(), cellFile, cellImage);
@@ -123,6 +129,7 @@ void CDuiGridCtrl::LoadRow(DuiXmlNode node) {
             SetCellLink(row, column, link, ExpandedText(item, L"linkaction"), cellImage, colour, cellFile);
         }
         if (GridCellRecord* cell = GetCell(row, column)) {
+            cell->counted.Count();
             LoadCellControls(*cell, item);
         }
     }

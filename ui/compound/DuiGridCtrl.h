@@ -13,6 +13,7 @@
 #include <vector>
 
 struct GridColumnRecord {
+    ControlCount::Counted counted;   // a column a skin made counts as a control
     CRect rect;                   // (x, 0, x + width, row height), content coordinates
     CString title;
     DuiArgb textColour = 0;       // kept with the column; not drawn

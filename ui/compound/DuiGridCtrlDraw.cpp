@@ -7,7 +7,6 @@
 #include "control/DuiScroll.h"
 #include "control/TextDrawing.h"
 #include "core/DuiDraw.h"
-#include "core/TextExtent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,8 +178,8 @@ void CDuiGridCtrl::PaintCell(Painter& painter, int index, int column, int& x) {
 
     DuiArgb colour = CellTextColour(cell.textColour, row.hasTextColour, row.textColour, hover, pressed);
     const Gdiplus::Font& content = *painter.contentFont;
-    cell.titleCut = GetTextExtentNoWrap(content, cell.title).cx > box.Width;
-    cell.contentCut = GetTextExtentNoWrap(content, cell.content).cx > box.Width;
+    cell.titleCut = RowText::Overflows(content, cell.title, box.Width);
+    cell.contentCut = RowText::Overflows(content, cell.content, box.Width);
     CString text = cell.title;
     DuiArgb textColour = colour;
     if (!cell.link.IsEmpty()) {

@@ -40,7 +40,8 @@ BOOL CDuiListCtrl::Load(DuiXmlNode element, BOOL) {
     if (!CDuiPanel::Load(element, TRUE)) {
         return FALSE;
     }
-    for (DuiXmlNode row = element.Child(L"row"); row.IsValid(); row = row.NextSiblingByName(L"row")) {
+    for (DuiXmlNode row = element.Child(L"row"); row.IsValid() && MayMakeElement(L"row");
+         row = row.NextSiblingByName(L"row")) {
         LoadRow(row);
     }
     LayoutRows();
@@ -61,9 +62,12 @@ void CDuiListCtrl::LoadRow(DuiXmlNode row) {
     int image = -1, right = -1;
     ReadPictureValue(text(L"image"), imageFile, image);
     ReadPictureValue(text(L"right-img"), rightFile, right);
-    AddRow(-1, text(L"id"), title, content, text(L"time"), image, ParseColor(text(L"crtext"), 0), imageFile,
-           right, rightFile, text(L"link1"), text(L"linkaction1"), text(L"link2"), text(L"linkaction2"),
-           check.IsEmpty() ? -1 : StrToIntW(check), ParseColor(text(L"crback"), 0));
+    int index = AddRow(-1, text(L"id"), title, content, text(L"time"), image, ParseColor(text(L"crtext"), 0),
+                       imageFile, right, rightFile, text(L"link1"), text(L"linkaction1"), text(L"link2"),
+                       text(L"linkaction2"), check.IsEmpty() ? -1 : StrToIntW(check), ParseColor(text(L"crback"), 0));
+    if (RowRecord* made = RecordAt(index)) {
+        made->counted.Count();
+    }
 }
 
 // ---- rows ----

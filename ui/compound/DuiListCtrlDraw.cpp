@@ -94,8 +94,8 @@ void CDuiListCtrl::PaintRow(Painter& painter, int index, int top) {
     }
     int links = PaintLinks(painter, index, top, sides.right);
     titleBox.Width -= Gdiplus::REAL(links);
-    row.titleCut = GetTextExtentNoWrap(content, row.title).cx > titleBox.Width;
-    row.contentCut = GetTextExtentNoWrap(content, row.content).cx > titleBox.Width;
+    row.titleCut = RowText::Overflows(content, row.title, titleBox.Width);
+    row.contentCut = RowText::Overflows(content, row.content, titleBox.Width);
 
     DuiArgb titleColour = RowColour(hover, pressed, row.hasTextColour ? row.textColour : titleColour_);
     DuiArgb textColour = RowColour(hover, pressed, row.hasTextColour ? row.textColour : textColour_);

@@ -6,7 +6,6 @@
 
 #include "control/TextDrawing.h"
 #include "core/DuiDraw.h"
-#include "core/TextExtent.h"
 
 #include <algorithm>
 #include <memory>
@@ -176,7 +175,7 @@ void CDuiTabCtrl::PaintTab(Painter& painter, TabItem& item, int band, int x, int
         box = item.height >= S ? ControlLooks::ToRectF(x, y, width, S)
                                : ControlLooks::ToRectF(x, y + item.height + 1, width, S - item.height - 1);
     }
-    item.textCut = GetTextExtentNoWrap(*painter.font, item.text).cx > box.Width;
+    item.textCut = RowText::Overflows(*painter.font, item.text, box.Width);
     RowText::Draw(graphics, item.text, *painter.font, box, colour, painter.format);
 }
 

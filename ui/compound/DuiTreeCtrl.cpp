@@ -46,18 +46,20 @@ BOOL CDuiTreeCtrl::Load(DuiXmlNode element, BOOL) {
     if (!CDuiPanel::Load(element, TRUE)) {
         return FALSE;
     }
-    for (DuiXmlNode column = element.Child(L"column"); column.IsValid();
+    for (DuiXmlNode column = element.Child(L"column"); column.IsValid() && MayMakeElement(L"column");
          column = column.NextSiblingByName(L"column")) {
         CString width = column.Attribute(L"width").Value();
         InsertColumn(-1, ExpandedText(column, L"title"), width.IsEmpty() ? -1 : StrToIntW(width),
                      ParseColor(column.Attribute(L"crtext").Value(), 0));
+        columns_.back().counted.Count();
     }
     LoadNodes(0, element);
     return TRUE;
 }
 
 void CDuiTreeCtrl::LoadNodes(int parent, DuiXmlNode element) {
-    for (DuiXmlNode child = element.Child(L"node"); child.IsValid(); child = child.NextSiblingByName(L"node")) {
+    for (DuiXmlNode child = element.Child(L"node"); child.IsValid() && MayMakeElement(L"node");
+         child = child.NextSiblingByName(L"node")) {
         auto text = [&child](LPCWSTR name) { return CString(child.Attribute(name).Value()); };
         TreeNode node;
         node.id = text(L"id");
@@ -71,12 +73,14 @@ void CDuiTreeCtrl::LoadNodes(int parent, DuiXmlNode element) {
         ReadPictureValue(text(L"right-img"), file, index);
         node.rightPicture.Set(*this, useColourManagement_, file, index);
         node.SetColours(ParseColor(text(L"crtext"), 0), ParseColor(text(L"crback"), 0));
+        node.counted.Count();
         int handle = InsertNodeItem(parent, std::move(node));
         if (handle == 0) {
             continue;
         }
         int column = 0;
-        for (DuiXmlNode item = child.Child(L"item"); item.IsValid(); item = item.NextSiblingByName(L"item")) {
+        for (DuiXmlNode item = child.Child(L"item"); item.IsValid() && MayMakeElement(L"item");
+             item = item.NextSiblingByName(L"item")) {
             LoadItem(handle, column++, item);
         }
         LoadNodes(handle, child);
@@ -98,6 +102,7 @@ void CDuiTreeCtrl::LoadItem(int handle, int column, DuiXmlNode item) {
                    CString(item.Attribute(L"font-title").Value()) == L"1", index, colour, file);
     }
     if (TreeSubItem* cell = FindSubItem(handle, column)) {
+        cell->counted.Count();
         LoadCellControls(*cell, item);
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct TreeColumn {
+    ControlCount::Counted counted;   // a column a skin made counts as a control
     CRect rect;                   // (x, 0, x + width, row height), content coordinates
     CString title;                // kept for callers; no header is drawn
     DuiArgb colour = 0xFF000000;  // kept for callers

@@ -7,7 +7,6 @@
 #include "control/DuiScroll.h"
 #include "control/TextDrawing.h"
 #include "core/DuiDraw.h"
-#include "core/TextExtent.h"
 
 #include <memory>
 #include <utility>
@@ -150,8 +149,8 @@ void CDuiTreeCtrl::PaintCell(Painter& painter, TreeNode& node, int column, int t
     DuiArgb colour = CellTextColour(item.textColour, node.hasTextColour && node.textColour != 0,
                                     node.textColour, hover, painter.selected);
     const Gdiplus::Font& content = *painter.contentFont;
-    item.titleCut = GetTextExtentNoWrap(content, item.title).cx > box.Width;
-    item.contentCut = GetTextExtentNoWrap(content, item.content).cx > box.Width;
+    item.titleCut = RowText::Overflows(content, item.title, box.Width);
+    item.contentCut = RowText::Overflows(content, item.content, box.Width);
     CString text = item.title;
     DuiArgb textColour = colour;
     if (!item.link.IsEmpty()) {

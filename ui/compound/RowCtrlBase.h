@@ -7,6 +7,7 @@
 #include "compound/RowEngine.h"
 #include "compound/RowParts.h"
 #include "control/DuiPanel.h"
+#include "core/ControlCount.h"
 
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 // What every drawn row keeps beside the engine's state: its id, a picture on each side and its
 // own text and background colours.
 struct RowRecord : RowState {
+    ControlCount::Counted counted;   // a row a skin made counts as a control
     CString id;
     RowPicture picture;
     RowPicture rightPicture;
@@ -29,6 +31,7 @@ struct RowRecord : RowState {
 // A cell of a row split into columns (grids and trees): a title with a second line, or a link,
 // a picture, and controls of its own placed inside it.
 struct RowCell {
+    ControlCount::Counted counted;   // an item a skin made counts as a control
     CRect rect;                   // its column's left and right, its row's top and bottom
     CString title;
     CString content;

@@ -8,6 +8,9 @@
 #include "control/TextDrawing.h"
 #include "core/DuiSystem.h"
 #include "core/SkinImage.h"
+#include "core/TextExtent.h"
+
+#include <algorithm>
 
 #include <shlwapi.h>
 
@@ -182,11 +185,15 @@ void SetAlignment(Gdiplus::StringFormat& format, UINT hAlign, UINT vAlign, bool 
     }
 }
 
+bool Overflows(const Gdiplus::Font& font, const CString& text, Gdiplus::REAL width) {
+    return text.GetLength() > kMaxShownCharacters || GetTextExtentNoWrap(font, text).cx > width;
+}
+
 void Draw(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
           const Gdiplus::RectF& box, DuiArgb colour, const Gdiplus::StringFormat& format) {
     if (!text.IsEmpty() && box.Width > 0 && box.Height > 0) {
         Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-        graphics.DrawString(text, text.GetLength(), &font, box, &format, &brush);
+        graphics.DrawString(text, std::min(text.GetLength(), kMaxShownCharacters), &font, box, &format, &brush);
     }
 }
 

@@ -102,6 +102,14 @@ std::shared_ptr<Gdiplus::Font> MakeFont(const CControlBaseFont& control, const C
 // A string format: horizontal and line alignment from the toolkit's alignment codes (0, 0x4000 /
 // 0x1000, 0x8000 / 0x2000), one line unless wrap.
 void SetAlignment(Gdiplus::StringFormat& format, UINT hAlign, UINT vAlign, bool wrap);
+// A row's text is measured and drawn up to this many characters: no row is wide or high enough to
+// show more, and a skin's text may hold 65,536 (the longest a string reference gives), whose
+// outline GDI+ would build whole at every paint (seconds for a dozen such rows).
+const int kMaxShownCharacters = 4096;
+// Whether the text is wider than width on one line in the font; a text longer than
+// kMaxShownCharacters always is.
+bool Overflows(const Gdiplus::Font& font, const CString& text, Gdiplus::REAL width);
+// The text, its first kMaxShownCharacters at most.
 void Draw(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
           const Gdiplus::RectF& box, DuiArgb colour, const Gdiplus::StringFormat& format);
 // Fills (x, y, width, height) with an ARGB colour.

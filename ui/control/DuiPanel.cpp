@@ -5,8 +5,10 @@
 #include "control/DuiPanel.h"
 
 #include "control/DuiScroll.h"
+#include "core/ControlCount.h"
 #include "core/DuiSystem.h"
 #include "core/LoadingFiles.h"
+#include "core/SkinLoad.h"
 
 #include <algorithm>
 #include <array>
@@ -184,8 +186,8 @@ BOOL CDuiPanel::Load(DuiXmlNode element, BOOL) {
     return TRUE;
 }
 
-// The controls a sub-file makes, with those of the files it includes, are bounded: past the bound
-// the rest are left out, with one log line for the outermost file.
+// The controls the sub-files of one load make, with those of the files they include, are bounded:
+// past the bound the rest are left out, with one log line for the load.
 BOOL CDuiPanel::MayMakeControl() {
     LoadingFiles& loading = SubFilesLoading();
     if (loading.Make() == LoadingFiles::ADMITTED) {
@@ -198,17 +200,24 @@ BOOL CDuiPanel::MayMakeControl() {
     return FALSE;
 }
 
+BOOL CDuiPanel::MayMakeElement(LPCWSTR tag) {
+    return ControlCount::MayMake(tag) && MayMakeControl();
+}
+
 BOOL CDuiPanel::LoadControls(CRect, DuiXmlNode node) {
     if (node.IsValid()) {
         contentHeight_ = 0;
         contentWidth_ = 0;
         for (DuiXmlNode element = node.FirstChild(); element.IsValid(); element = element.NextSibling()) {
-            if (!MayMakeControl()) {
-                break;
-            }
+            // What makes no control (a list's rows, say) is not counted here: whoever reads it counts
+            // what it makes of it.
             CControlBase* control = CreateControlByName(element.Name());
             if (control == nullptr) {
                 continue;
+            }
+            if (!MayMakeControl()) {
+                delete control;
+                break;
             }
             control->Load(element, TRUE);
             BOOL background = control->IsClass(L"area") || control->IsClass(L"frame");
@@ -239,7 +248,7 @@ BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
     CString key = SubFileKey(name);
     LoadingFiles::Answer admitted = loading.Admit(key);
     if (admitted != LoadingFiles::ADMITTED) {
-        if (admitted != LoadingFiles::TOO_MUCH || loading.FirstRefusal(admitted)) {
+        if (admitted == LoadingFiles::INCLUDES_ITSELF || loading.FirstRefusal(admitted)) {
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, %s", (LPCWSTR)name,
                                 LoadingFiles::Refusal(admitted));
         }
@@ -248,7 +257,7 @@ BOOL CDuiPanel::LoadSubFile(const CString& name, BOOL quiet) {
     DuiSystem* system = DuiSystem::Instance();
     DuiXmlDocument document;
     if (system == nullptr || !system->LoadXmlFile(document, name)) {
-        if (!quiet) {
+        if (!quiet && SkinLoad::MayRead()) {   // a load that may read no more has said so once
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed", (LPCWSTR)name);
         }
         return FALSE;

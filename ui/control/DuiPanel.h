@@ -95,6 +95,10 @@ public:
 
 protected:
     static const AttributeTable& Attributes();
+    // Whether the skin may make one more element that stands for a control without being one (a
+    // row, an item or a column of a list, grid or tree): it counts against the controls a process
+    // holds and against what the sub-files being loaded make, as a control does.
+    static BOOL MayMakeElement(LPCWSTR tag);
     // A scroll bar of the panel's that a caller removes (RemoveAllControls, say) is replaced at
     // once by a new one, so the panel never points at a deleted bar; the new bar joins the
     // children at the next layout.
@@ -169,10 +173,11 @@ private:
     // Children rendered over a part of the paint only are rendered again in a paint of their own.
     void RenderAgainLater(const std::vector<CControlBase*>& children);
     // A sub-file's top-level "div" loaded into this panel; quiet leaves failures unlogged, except
-    // a file that includes itself, which is always refused with a log line.
+    // a file that includes itself, which is always refused with a log line, and the bounds of the
+    // load (its includes, the bytes it reads), each said once for the load.
     BOOL LoadSubFile(const CString& name, BOOL quiet);
-    // Whether one more child may be made: FALSE once the sub-files being loaded on this thread
-    // have made all they may.
+    // Whether one more child may be made: FALSE once the sub-files of the thread's load have made
+    // all they may.
     static BOOL MayMakeControl();
     HRESULT SetScrollImage(CDuiScroll* bar, const CString& value, BOOL loading);
     void LoadPluginPanel(const CString& file);

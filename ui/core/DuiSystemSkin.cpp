@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -85,6 +86,44 @@ BOOL ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
     }
     CloseHandle(file);
     return ok;
+}
+
+// The file's size and last-write time; zeros when it cannot be asked.
+SkinCache::FileStamp StampOf(const CString& path) {
+    SkinCache::FileStamp stamp = {0, 0};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+        stamp.size = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.written = (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    }
+    return stamp;
+}
+
+// A skin XML file of size bytes, known to the load by key, taken by the calling thread's load:
+// parsed by parse the first time, shared with the documents that took it before otherwise.
+// FALSE when the load may read no more, or when the file does not parse (said once, by the first
+// parse: a file that did not parse is not taken again). A file larger than any skin file is the
+// parse's to refuse, with its own log line.
+BOOL ReadForLoad(DuiXmlDocument& document, const CString& file, const CString& key, ULONGLONG size, SkinCache& cache,
+                 const std::function<BOOL()>& parse) {
+    const size_t bytes = size_t(std::min(size, DuiXmlDocument::kMaxFileSize + 1));
+    SkinLoad::ParsedFile parsed;
+    if (SkinLoad::FindParsed(key, parsed)) {
+        if (parsed.tree == nullptr || !SkinLoad::Take(file, parsed.bytes)) {
+            return FALSE;
+        }
+        document.Share(parsed.tree);
+        return TRUE;
+    }
+    if (size <= DuiXmlDocument::kMaxFileSize && !SkinLoad::Take(file, bytes)) {
+        return FALSE;
+    }
+    cache.CountXmlRead();
+    BOOL read = parse();
+    parsed.tree = read ? document.Tree() : nullptr;
+    parsed.bytes = bytes;
+    SkinLoad::KeepParsed(key, parsed);
+    return read;
 }
 
 }  // namespace
@@ -376,23 +415,37 @@ CString DuiSystem::ResolveXmlFile(const CString& name) const {
     return FileKey(member, FALSE);
 }
 
+// A skin XML file is parsed once for the calling thread's load, however often the load takes it,
+// and the load takes its bytes each time (SkinLoad): a file included thousands of times is read
+// once, and what the load reads is bounded whatever its files include.
 BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
+    document.JoinLoad();
+    if (!SkinLoad::MayRead()) {
+        return FALSE;   // said once for the load
+    }
     CString file = XmlFileOf(name);
     CString path = XmlFilePath(file);
-    skinCache_.CountXmlRead();
     if (!path.IsEmpty()) {
-        return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
+        return ReadForLoad(document, file, FileKey(path, TRUE), StampOf(path).size, skinCache_, [&] {
+            return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
+        });
     }
     if (IsArchiveOpen()) {
-        SkinCache::Bytes data = ZipMemberBytes(file);
-        data = data != nullptr ? data : ZipMemberBytes(L"xml\\" + file);
-        if (data != nullptr) {
-            return document.LoadFromUtf8(data->data(), DWORD(data->size()), kMemberOptions) ? TRUE : FALSE;
+        const CString members[] = {file, L"xml\\" + file};
+        for (const CString& member : members) {
+            SkinCache::Bytes data = ZipMemberBytes(member);
+            if (data != nullptr) {
+                return ReadForLoad(document, file, FileKey(member, FALSE), data->size(), skinCache_, [&] {
+                    return document.LoadFromUtf8(data->data(), DWORD(data->size()), kMemberOptions) ? TRUE : FALSE;
+                });
+            }
         }
+        skinCache_.CountXmlRead();
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file",
                  (LPCWSTR)file);
         return FALSE;
     }
+    skinCache_.CountXmlRead();
     WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", (LPCWSTR)file);
     return FALSE;
 }

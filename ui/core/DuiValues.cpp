@@ -2,6 +2,7 @@
 #include "core/DuiValues.h"
 
 #include "core/DuiSystem.h"
+#include "core/SkinLoad.h"
 
 #include <cwctype>
 #include <set>
@@ -82,7 +83,8 @@ UINT LookupKey(const KeyName (&table)[N], const CString& name) {
 // A value that refers to itself would grow without end: a reference stays as written when
 // replacing it would take the text past kMaxExpandedLength; the expansion stops, leaving the rest
 // as written, once it has read kMaxExpansionWork characters of values or kMaxReplaceWork
-// characters of text while replacing.
+// characters of text while replacing, or when a replacement would insert more characters than the
+// calling thread's load of skin files has left (SkinLoad).
 const size_t kMaxExpandedLength = 65536;
 const size_t kMaxExpansionWork = 1 << 20;
 const size_t kMaxReplaceWork = 1 << 22;
@@ -91,9 +93,12 @@ typedef std::function<bool(const CString& name, CString& value)> StringLookup;
 
 struct Expansion {
     const StringLookup& lookup;
+    size_t room;                        // characters the calling thread's load lets it insert
     size_t work = 0;                    // characters of values read so far
     size_t replaceWork = 0;             // characters of text read while replacing
+    size_t inserted = 0;                // characters of values inserted
     std::set<std::wstring> tooLong;     // names whose replacement the length bound refused
+    bool refused = false;               // the load's room refused a reference
 };
 
 bool LookUpReference(Expansion& expansion, const std::wstring& name, std::wstring& value) {
@@ -107,17 +112,31 @@ bool LookUpReference(Expansion& expansion, const std::wstring& name, std::wstrin
     return true;
 }
 
-// Every occurrence of the reference in the text replaced by the value at once; FALSE, with the
-// text as it was, when that would pass the length bound.
-bool ReplaceEveryOccurrence(std::wstring& text, const std::wstring& reference, const std::wstring& value) {
+enum Replaced { REPLACED, TOO_LONG, NO_ROOM };
+
+// Whether count steps of grow characters each take length no further than bound, asked without
+// multiplying: a text of millions of references would wrap a 32-bit product.
+bool Fits(size_t length, size_t count, size_t grow, size_t bound) {
+    return length <= bound && (grow == 0 || count <= (bound - length) / grow);
+}
+
+// Every occurrence of the reference in the text replaced by the value at once; with the text as
+// it was, TOO_LONG when that would pass the length bound, NO_ROOM when it would insert more than
+// the expansion's room.
+Replaced ReplaceEveryOccurrence(Expansion& expansion, std::wstring& text, const std::wstring& reference,
+                                const std::wstring& value) {
     size_t count = 0;
     for (size_t at = text.find(reference); at != std::wstring::npos; at = text.find(reference, at + reference.size())) {
         ++count;
     }
     if (value.size() > reference.size() &&
-        text.size() + count * (value.size() - reference.size()) > kMaxExpandedLength) {
-        return false;
+        !Fits(text.size(), count, value.size() - reference.size(), kMaxExpandedLength)) {
+        return TOO_LONG;
     }
+    if (!Fits(expansion.inserted, count, value.size(), expansion.room)) {
+        return NO_ROOM;
+    }
+    expansion.inserted += count * value.size();
     std::wstring out;
     out.reserve(text.size() + count * value.size());
     size_t copied = 0;
@@ -128,7 +147,7 @@ bool ReplaceEveryOccurrence(std::wstring& text, const std::wstring& reference, c
     }
     out.append(text, copied, std::wstring::npos);
     text.swap(out);
-    return true;
+    return REPLACED;
 }
 
 // For each "[" from the first, the name up to the first "]" after it is looked up; a name found
@@ -156,7 +175,13 @@ void Expand(Expansion& expansion, std::wstring& text) {
         if (expansion.replaceWork > kMaxReplaceWork) {
             return;
         }
-        if (!ReplaceEveryOccurrence(text, text.substr(at, close - at + 1), value)) {
+        std::wstring reference = text.substr(at, close - at + 1);
+        Replaced replaced = ReplaceEveryOccurrence(expansion, text, reference, value);
+        if (replaced == NO_ROOM) {
+            expansion.refused = true;
+            return;
+        }
+        if (replaced == TOO_LONG) {
             expansion.tooLong.insert(text.substr(at + 1, close - at - 1));
             at = next;
             continue;
@@ -247,8 +272,16 @@ void ExpandStringReferences(CString& text, const StringLookup& lookup) {
     if (text.Find(L'[') < 0) {
         return;
     }
-    Expansion expansion{lookup};
+    Expansion expansion{lookup, SkinLoad::ExpansionRoom()};
+    if (expansion.room == 0) {
+        SkinLoad::RefuseExpansion();
+        return;
+    }
     std::wstring expanded(text.GetString());
     Expand(expansion, expanded);
+    SkinLoad::Expanded(expansion.inserted);
+    if (expansion.refused) {
+        SkinLoad::RefuseExpansion();
+    }
     text = expanded.c_str();
 }

@@ -27,6 +27,7 @@ void SubstituteString(CString& text);
 
 // The string-reference rule over any table: lookup answers whether the name is an entry and
 // gives its value. A value that refers to itself stops expanding at a fixed bound; the rest of
-// the text then stays as written.
+// the text then stays as written. What the references insert counts against the calling thread's
+// load of skin files (SkinLoad): past its bound they stay as written, with one log line.
 void ExpandStringReferences(CString& text,
                             const std::function<bool(const CString& name, CString& value)>& lookup);

@@ -38,15 +38,33 @@ int NestingDepth(pugi::xml_node node) {
 
 }  // namespace
 
-pugi::xml_parse_result DuiXmlDocument::RefuseTooDeep(pugi::xml_parse_result result, LPCWSTR source) {
+DuiXmlDocument::~DuiXmlDocument() {
+    if (beganLoad_) {
+        SkinLoad::End(this);
+    }
+}
+
+void DuiXmlDocument::JoinLoad() {
+    if (!beganLoad_) {
+        beganLoad_ = SkinLoad::Begin(this);
+    }
+}
+
+void DuiXmlDocument::Share(const SkinLoad::Tree& tree) {
+    JoinLoad();
+    tree_ = tree;
+}
+
+pugi::xml_parse_result DuiXmlDocument::RefuseTooDeep(pugi::xml_document& tree, pugi::xml_parse_result result,
+                                                     LPCWSTR source) {
     if (!result) {
         // A file that is found but cannot be read is a damaged skin: say so, not only fail.
         std::wstring reason;
         for (const char* c = result.description(); *c; ++c) reason.push_back(wchar_t(*c));
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load xml %s failed, %s at offset %d", source, reason.c_str(),
                             int(result.offset));
-    } else if (NestingDepth(document_) > kMaxDepth) {
-        document_.reset();
+    } else if (NestingDepth(tree) > kMaxDepth) {
+        tree.reset();
         DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load xml %s failed, elements nested deeper than %d",
                             source, kMaxDepth);
         result.status = pugi::status_internal_error;
@@ -70,17 +88,22 @@ BOOL DuiXmlDocument::SizeAccepted(LPCWSTR path) {
 
 pugi::xml_parse_result DuiXmlDocument::LoadFromFile(LPCWSTR path, unsigned options,
                                                     pugi::xml_encoding encoding) {
+    JoinLoad();
+    auto tree = std::make_shared<pugi::xml_document>();
+    tree_ = tree;
     if (!SizeAccepted(path)) {
-        document_.reset();
         pugi::xml_parse_result refused;
         refused.status = pugi::status_io_error;
         return refused;
     }
-    return RefuseTooDeep(document_.load_file(path, WithoutWhitespaceConversion(options), encoding), path);
+    return RefuseTooDeep(*tree, tree->load_file(path, WithoutWhitespaceConversion(options), encoding), path);
 }
 
 pugi::xml_parse_result DuiXmlDocument::LoadFromString(LPCWSTR text, unsigned options) {
-    return RefuseTooDeep(document_.load_string(text, WithoutWhitespaceConversion(options)), L"text");
+    JoinLoad();
+    auto tree = std::make_shared<pugi::xml_document>();
+    tree_ = tree;
+    return RefuseTooDeep(*tree, tree->load_string(text, WithoutWhitespaceConversion(options)), L"text");
 }
 
 pugi::xml_parse_result DuiXmlDocument::LoadFromUtf8(const BYTE* data, DWORD size, unsigned options) {

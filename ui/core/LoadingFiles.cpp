@@ -1,53 +1,59 @@
-// The files each thread is loading (see LoadingFiles.h).
+// The files each thread is loading (see LoadingFiles.h); what its load counts is the load's.
 #include "core/LoadingFiles.h"
+
+#include "core/SkinLoad.h"
 
 #include <algorithm>
 
 LoadingFiles::Answer LoadingFiles::Admit(const CString& key) {
     const DWORD self = GetCurrentThreadId();
-    DuiLockGuard guard(lock_);
-    int depth = 0;
-    for (const Loading& file : files_) {
-        if (file.thread != self) {
-            continue;
+    {
+        DuiLockGuard guard(lock_);
+        int depth = 0;
+        for (const Loading& file : files_) {
+            if (file.thread != self) {
+                continue;
+            }
+            if (file.key == key) {
+                return INCLUDES_ITSELF;
+            }
+            ++depth;
         }
-        if (file.key == key) {
-            return INCLUDES_ITSELF;
+        if (depth > kMaxDepth) {
+            return TOO_DEEP;
         }
-        ++depth;
     }
-    if (depth > kMaxDepth) {
-        return TOO_DEEP;
-    }
-    const Count& count = CountOf(self);
-    if (count.files >= kMaxIncludes) {
+    if (SkinLoad::Includes() >= kMaxIncludes) {
         return TOO_MANY;
     }
-    return count.made >= kMaxMade ? TOO_MUCH : ADMITTED;
+    return SkinLoad::IncludedElements() >= kMaxMade ? TOO_MUCH : ADMITTED;
 }
 
 LoadingFiles::Answer LoadingFiles::Make() {
-    const DWORD self = GetCurrentThreadId();
-    DuiLockGuard guard(lock_);
-    bool loading = std::any_of(files_.begin(), files_.end(), [&](const Loading& f) { return f.thread == self; });
-    if (!loading) {
+    if (!SkinLoad::InInclude()) {
         return ADMITTED;
     }
-    Count& count = CountOf(self);
-    if (count.made >= kMaxMade) {
+    if (SkinLoad::IncludedElements() >= kMaxMade) {
         return TOO_MUCH;
     }
-    ++count.made;
+    SkinLoad::MakeIncludedElement();
     return ADMITTED;
 }
 
 BOOL LoadingFiles::FirstRefusal(Answer answer) {
-    DuiLockGuard guard(lock_);
-    unsigned bit = 1u << unsigned(answer);
-    Count& count = CountOf(GetCurrentThreadId());
-    BOOL first = (count.refused & bit) == 0;
-    count.refused |= bit;
-    return first;
+    static const struct {
+        Answer answer;
+        SkinLoad::Refusal kind;
+    } kKinds[] = {{INCLUDES_ITSELF, SkinLoad::INCLUDED_ITSELF},
+                  {TOO_DEEP, SkinLoad::INCLUDED_TOO_DEEP},
+                  {TOO_MANY, SkinLoad::INCLUDED_TOO_OFTEN},
+                  {TOO_MUCH, SkinLoad::INCLUDES_MADE_TOO_MUCH}};
+    for (const auto& known : kKinds) {
+        if (known.answer == answer) {
+            return SkinLoad::FirstRefusal(known.kind);
+        }
+    }
+    return TRUE;
 }
 
 CString LoadingFiles::Innermost() {
@@ -65,31 +71,23 @@ LPCWSTR LoadingFiles::Refusal(Answer answer) {
 
 void LoadingFiles::Enter(const CString& key) {
     const DWORD self = GetCurrentThreadId();
-    DuiLockGuard guard(lock_);
-    files_.push_back({self, key});
-    ++CountOf(self).files;
+    {
+        DuiLockGuard guard(lock_);
+        files_.push_back({self, key});
+    }
+    SkinLoad::EnterInclude();
 }
 
 void LoadingFiles::Leave() {
     const DWORD self = GetCurrentThreadId();
-    DuiLockGuard guard(lock_);
-    auto innermost = std::find_if(files_.rbegin(), files_.rend(), [&](const Loading& f) { return f.thread == self; });
-    if (innermost == files_.rend()) {
-        return;
+    {
+        DuiLockGuard guard(lock_);
+        auto innermost =
+            std::find_if(files_.rbegin(), files_.rend(), [&](const Loading& f) { return f.thread == self; });
+        if (innermost == files_.rend()) {
+            return;
+        }
+        files_.erase(std::next(innermost).base());
     }
-    files_.erase(std::next(innermost).base());
-    bool more = std::any_of(files_.begin(), files_.end(), [&](const Loading& f) { return f.thread == self; });
-    if (!more) {
-        counts_.erase(std::remove_if(counts_.begin(), counts_.end(), [&](const Count& c) { return c.thread == self; }),
-                      counts_.end());
-    }
-}
-
-LoadingFiles::Count& LoadingFiles::CountOf(DWORD thread) {
-    auto it = std::find_if(counts_.begin(), counts_.end(), [&](const Count& c) { return c.thread == thread; });
-    if (it != counts_.end()) {
-        return *it;
-    }
-    counts_.push_back({thread, 0});
-    return counts_.back();
+    SkinLoad::LeaveInclude();
 }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-SkinIncludes::SkinIncludes(Resolve resolve, Parse parse, int maxMade)
-    : resolve_(std::move(resolve)), parse_(std::move(parse)), maxMade_(maxMade) {}
+SkinIncludes::SkinIncludes(Resolve resolve, Parse parse, int maxMade, BOOL everyInclude)
+    : resolve_(std::move(resolve)), parse_(std::move(parse)), maxMade_(maxMade), everyInclude_(everyInclude) {}
 
 CString SkinIncludes::KeyOf(const CString& name) {
     auto found = keys_.find(name);
@@ -38,6 +38,11 @@ SkinIncludes::Answer SkinIncludes::Enter(const CString& name, const DuiXmlDocume
             parsed.reset();
         }
         found = documents_.emplace(key, std::move(parsed)).first;
+    } else if (found->second != nullptr && everyInclude_) {
+        DuiXmlDocument again;
+        if (!parse_(again, name)) {
+            return NOT_READ;
+        }
     }
     if (found->second == nullptr) {
         return NOT_READ;

@@ -31,8 +31,11 @@ public:
     static constexpr int kMaxDepth = SkinBounds::kMaxIncludeDepth;
     static constexpr int kMaxIncludes = SkinBounds::kMaxIncludes;
 
-    // A load makes at most maxMade pieces of what its files describe (Make).
-    SkinIncludes(Resolve resolve, Parse parse, int maxMade);
+    // A load makes at most maxMade pieces of what its files describe (Make). With everyInclude, an
+    // include of a file read before is given to parse as well, into a document dropped at once,
+    // for a parse that counts what a load takes (DuiSystem::LoadXmlFile): its FALSE refuses the
+    // include as NOT_READ.
+    SkinIncludes(Resolve resolve, Parse parse, int maxMade, BOOL everyInclude = FALSE);
 
     // Starts reading name at the end of the chain: READ gives its document, valid until the load
     // ends, and the file stays on the chain until Leave. Any other answer leaves the chain as it
@@ -64,6 +67,7 @@ private:
     std::vector<CString> chain_;                  // files being read, outermost first
     int includes_ = 0;
     int maxMade_;
+    BOOL everyInclude_;                           // includes after the first are parsed again
     int made_ = 0;                                // what the load has made of its files
     unsigned refusalsLogged_ = 0;                 // a bit for each kind of refusal
 };

@@ -190,7 +190,7 @@ SkinIncludes CDuiMenu::MenuIncludes() {
             DuiSystem* system = DuiSystem::Instance();
             return system != nullptr && system->LoadXmlFile(document, xmlName);
         },
-        SkinBounds::kMaxIncludedElements);
+        SkinBounds::kMaxIncludedElements, TRUE);
 }
 
 void CDuiMenu::LogRefusal(SkinIncludes::Answer answer, const CString& xmlName) {
