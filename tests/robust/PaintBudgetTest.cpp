@@ -1,10 +1,11 @@
 // Skins that ask for more paint caches than the process can hold, built at test time: picture
-// buttons stacked on one spot, a dialog of more controls than the caches' budget, and a dialog of
-// many controls in a process whose GDI objects are nearly all taken. Each dialog is shown,
-// painted and removed within bounds of memory and GDI objects, still shows its buttons' pictures,
-// and the refusal is written to the toolkit log.
+// buttons stacked on one spot, a dialog of more controls than the caches' budget, a dialog of
+// many controls in a process whose GDI objects are nearly all taken, and dialogs of controls far
+// past the budget. Each dialog is shown, painted and removed within bounds of memory, GDI objects
+// and time, still shows its buttons' pictures, and the refusal is written to the toolkit log.
 // Controls of the large dialog: ZT_PAINT_CONTROLS (scripts/robust runs 102,400); the huge buttons
-// stacked: ZT_PAINT_HUGE_BUTTONS (scripts/robust runs 8).
+// stacked: ZT_PAINT_HUGE_BUTTONS (scripts/robust runs 8); the controls far past the budget:
+// ZT_PAINT_FAR_PAST=1 (scripts/robust) runs them under the process's own budgets.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "MutationKit.h"
+#include "RecordingHandler.h"
 #include "SystemScope.h"
 #include "TestKit.h"
 #include "control/ControlBase.h"
@@ -102,6 +104,52 @@ public:
 private:
     long long before_;
 };
+
+// What one paint may lend while it lives.
+class LentLimits {
+public:
+    LentLimits(int caches, long long bytes) { PaintCacheBudget::Instance().SetLentLimits(caches, bytes); }
+    ~LentLimits() {
+        PaintCacheBudget::Instance().SetLentLimits(PaintCacheBudget::kMaxLentCaches, PaintCacheBudget::kMaxLentBytes);
+    }
+};
+
+// Picture buttons far past the budget, each drawn through a cache made for one paint: how many,
+// their size (square, laid out on the dialog's cells, the later ones over the earlier), the dialog's,
+// what the budget keeps and one paint lends, and the test thread's time each of showing, painting
+// and clicking may take. A few past small budgets show it in a second or two; with ZT_PAINT_FAR_PAST
+// (scripts/robust) as many as the skin stacks and as a skin may make, under the process's
+// own budgets (whose kept caches take seconds to draw the first time).
+struct FarPast {
+    const char* what;
+    int buttons;
+    int size;
+    CSize dialog;
+    long long kept;
+    int lentCaches;
+    long long lentBytes;
+    DWORD cpuMs;
+};
+
+std::vector<FarPast> FarPastCases() {
+    const long long kept = PaintCacheBudget::kMaxBytes, lentBytes = PaintCacheBudget::kMaxLentBytes;
+    const int lentCaches = PaintCacheBudget::kMaxLentCaches;
+    const char* text = std::getenv("ZT_PAINT_FAR_PAST");
+    if (text && *text == '1') {
+        return {{"stacked 2000 x 2000", 30, 2000, CSize(2000, 2000), kept, lentCaches, lentBytes, 60000},
+                {"20 x 20 on a grid", 65536, 20, CSize(800, 600), kept, lentCaches, lentBytes, 30000}};
+    }
+    // None kept; one paint lends the look of one huge button, or of 2,048 small ones (every cell).
+    return {{"stacked 2000 x 2000", 20, 2000, CSize(2000, 2000), 1ll << 20, lentCaches, 16ll << 20, 10000},
+            {"20 x 20 on a grid", 20000, 20, CSize(800, 600), 0, 2048, lentBytes, 5000}};
+}
+
+// How many lines of the file contain the text.
+int CountLines(const std::wstring& path, const std::string& text) {
+    std::vector<std::string> lines = ReadLines(path);
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
 
 // The highest private byte count seen while it runs.
 class PeakMemory {
@@ -260,6 +308,78 @@ TEST_F(PaintBudget, StackedPictureButtonsKeepTheirCachesWithinTheBudgetAndThoseB
     DuiSystem::Instance()->RemoveDuiDialog(dialog);
     EXPECT_EQ(0, budget.KeptCaches());
     EXPECT_EQ(0, budget.LentCaches());
+}
+
+// A paint draws a bounded share of the controls past the budget, each in the look it shows only:
+// the window answers within seconds however many there are; those beyond the share are not drawn.
+TEST_F(PaintBudget, ControlsFarPastTheBudgetShowPaintAndTakeAClickWithinSeconds) {
+    // The clicks leave the pointer where the next dialog would take it for a hover.
+    POINT pointer = {};
+    GetCursorPos(&pointer);
+    for (const FarPast& past : FarPastCases()) {
+        SCOPED_TRACE(past.what);
+        const int columns = past.dialog.cx / past.size, cells = columns * (past.dialog.cy / past.size);
+        std::string body;
+        body.reserve(size_t(past.buttons) * 80);
+        for (int i = 0; i < past.buttons; ++i) {
+            body += ButtonXml(i % cells % columns * past.size, i % cells / columns * past.size, past.size,
+                              "f" + std::to_string(i));
+        }
+        WriteDialog(past.dialog.cx, past.dialog.cy, body);
+        StartSystem();
+        ByteLimit kept(past.kept);
+        LentLimits lent(past.lentCaches, past.lentBytes);
+        PaintCacheBudget& budget = PaintCacheBudget::Instance();
+        const long refused = budget.RefusedInPaints();
+        const std::string refusal = "Paint caches made for one paint reach";
+        const int told = CountLines(skin_.Path(L"paint.log"), refusal);
+
+        CDlgBase* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        HWND window = dialog->GetSafeHwnd();
+        PeakMemory peak;
+        const long long before = zt::robust::PrivateBytes();
+        // The top button's cell shows a face (normal or, under the pointer, hover) of a button drawn.
+        const int last = past.buttons - 1;
+        const CPoint centre(last % cells % columns * past.size + past.size / 2,
+                            last % cells / columns * past.size + past.size / 2);
+        auto face = [](uint32_t c) { return c == kFrames[0] || c == kFrames[1]; };
+        DWORD start = ThreadCpuMs();
+        uint32_t shown = AwaitClientPixel(window, centre.x, centre.y, face, kBound);
+        EXPECT_TRUE(face(shown)) << std::hex << shown;
+        EXPECT_LT(ThreadCpuMs() - start, past.cpuMs) << "shown";
+        for (int paint = 0; paint < 2; ++paint) {
+            start = ThreadCpuMs();
+            Paint(dialog);
+            EXPECT_LT(ThreadCpuMs() - start, past.cpuMs) << "paint " << paint;
+        }
+        shown = ClientPixel(window, centre.x, centre.y);
+        EXPECT_TRUE(face(shown)) << std::hex << shown;
+
+        // The top button takes a click, and the window paints it.
+        RecordingHandler* handler = new RecordingHandler;  // the system object owns it
+        ASSERT_TRUE(DuiSystem::RegisterHandler(dialog, handler));
+        const CString top((L"f" + std::to_wstring(last)).c_str());
+        start = ThreadCpuMs();
+        ClickAt(window, centre.x, centre.y);
+        EXPECT_TRUE(PumpUntil([&] { return handler->Got(top, MSG_BUTTON_UP); }, kBound));
+        Paint(dialog);
+        EXPECT_LT(ThreadCpuMs() - start, past.cpuMs) << "click";
+        const long long grown = peak.Stop() - before;
+
+        // The kept caches, those lent in one paint, GDI+'s drawing of one look: a fixed bound,
+        // whatever the count.
+        EXPECT_LT(grown, past.kept + past.lentBytes + (160ll << 20)) << "grew by " << (grown >> 20) << " MB";
+        EXPECT_GT(budget.RefusedInPaints(), refused);
+        EXPECT_TRUE(Logged(refusal.c_str()));
+        EXPECT_EQ(told + 1, CountLines(skin_.Path(L"paint.log"), refusal));
+
+        DuiSystem::Instance()->RemoveDuiDialog(dialog);
+        EXPECT_EQ(0, budget.KeptCaches());
+        EXPECT_EQ(0, budget.LentCaches());
+        scope_.reset();
+    }
+    PointerAt(pointer.x, pointer.y);
 }
 
 TEST_F(PaintBudget, ADialogOfMoreControlsThanTheBudgetKeepsAtMostItsCachesAndIsRemovedWhole) {

@@ -336,9 +336,10 @@ void CControlBase::Draw(CDC& dc, const CRect& update) {
     DrawSubControls(dc, update);
 }
 
-void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
+void CControlBase::UpdateMemDC(CDC& dc, int width, int height, const CRect* lentPart) {
     cacheValid_ = 1;
-    if (width == cacheWidth_ && height == cacheHeight_ && cacheDC_.GetSafeHdc() != nullptr) {
+    if (width == cacheWidth_ && height == cacheHeight_ && cacheOrigin_ == CPoint(0, 0) &&
+        cacheDC_.GetSafeHdc() != nullptr) {
         return;
     }
     FreeCache();
@@ -346,22 +347,31 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     cacheHeight_ = height;
     PaintCacheBudget& budget = PaintCacheBudget::Instance();
     long long bytes = width > 0 && height > 0 ? (long long)width * height * 4 : 0;
+    CRect made(0, 0, width, height);
     if (budget.Keep(bytes)) {
         cacheHold_ = CACHE_KEPT;
         cacheBytes_ = bytes;
-    } else if (budget.Lend()) {
-        cacheHold_ = CACHE_LENT;
     } else {
-        return;
+        // Only what this paint shows, where the cache's pixels are our own to place.
+        if (lentPart != nullptr && !DrawsOnSection(dc) && !made.IntersectRect(&made, lentPart)) {
+            return;
+        }
+        if (!budget.Lend((long long)made.Width() * made.Height() * 4)) {
+            return;
+        }
+        cacheHold_ = CACHE_LENT;
+        cacheWidth_ = made.Width();
+        cacheHeight_ = made.Height();
+        cacheOrigin_ = made.TopLeft();
     }
-    if (!MakeCache(dc, width, height)) {
+    if (!MakeCache(dc, cacheWidth_, cacheHeight_)) {
         FreeCache();
         budget.Failed(bytes);
     }
 }
 
-// A memory DC compatible with dc and a bitmap selected into it; FALSE when either could not be
-// made (the system is out of GDI objects or memory).
+// A memory DC compatible with dc and a bitmap selected into it, the DC's coordinates those of the
+// whole cache; FALSE when either could not be made (the system is out of GDI objects or memory).
 BOOL CControlBase::MakeCache(CDC& dc, int width, int height) {
     if (!cacheDC_.CreateCompatibleDC(&dc)) {
         return FALSE;
@@ -375,6 +385,9 @@ BOOL CControlBase::MakeCache(CDC& dc, int width, int height) {
         return FALSE;
     }
     replacedBitmap_ = cacheDC_.SelectObject(&cacheBitmap_);
+    if (cacheOrigin_ != CPoint(0, 0)) {
+        ::SetViewportOrgEx(cacheDC_.GetSafeHdc(), -cacheOrigin_.x, -cacheOrigin_.y, nullptr);
+    }
     return replacedBitmap_ != nullptr;
 }
 
@@ -422,6 +435,7 @@ void CControlBase::FreeCache() {
     }
     cacheHold_ = CACHE_NONE;
     cacheBytes_ = 0;
+    cacheOrigin_ = CPoint(0, 0);
 }
 
 // ---- the tree ----

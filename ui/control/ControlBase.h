@@ -109,14 +109,20 @@ public:
     void Draw(CDC& dc, const CRect& update);
     // Makes the paint cache the given size (re-created when the size changed) and marks it valid.
     // Past the process's budget (PaintCacheBudget) the cache lasts only until this paint of the
-    // control ends; when none can be made there is no cache DC (and no bitmap selected).
-    void UpdateMemDC(CDC& dc, int width, int height);
+    // control ends, and, when the control names the part it needs in this paint (lentPart, in
+    // the cache's coordinates: the look it shows, inside the area being painted) and the cache
+    // has pixels of its own, only that part is made: its pixels start at GetCacheOrigin, and the
+    // cache DC takes the cache's coordinates all the same. When none can be made there is no
+    // cache DC (and no bitmap selected).
+    void UpdateMemDC(CDC& dc, int width, int height, const CRect* lentPart = nullptr);
     CDC& GetCacheDC() { return cacheDC_; }
     // The paint cache's own pixels (32-bit rows, top first, GetCacheSize() large), or null when
     // the cache is a bitmap of the target's kind: over a layered window's canvas, whose alpha
     // the cache keeps.
     void* GetCachePixels() const { return cachePixels_; }
     CSize GetCacheSize() const { return CSize(cacheWidth_, cacheHeight_); }
+    // Where the cache's pixels start in its coordinates: (0, 0) but for a part made for one paint.
+    CPoint GetCacheOrigin() const { return cacheOrigin_; }
     BOOL IsCacheValid() const { return cacheValid_; }
 
     // Repaint requests to the parent.
@@ -287,6 +293,7 @@ protected:
     CControlBase* hotChild_ = nullptr;   // one of controls_, or null
     int cacheWidth_ = 0;
     int cacheHeight_ = 0;
+    CPoint cacheOrigin_;                 // of a part made for one paint
     CBitmap cacheBitmap_;
     void* cachePixels_ = nullptr;  // the bits of cacheBitmap_ when it is a section of our own
     CDC cacheDC_;

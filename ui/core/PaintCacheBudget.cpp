@@ -8,6 +8,14 @@ namespace {
 // A failure is told again at most this often.
 const DWORD kFailureLogMs = 60000;
 
+// The paint of a window that runs on this thread: its scopes nested, and the bytes lent in it.
+struct ThreadPaint {
+    int depth = 0;
+    int lentCaches = 0;
+    long long lentBytes = 0;
+};
+thread_local ThreadPaint threadPaint;
+
 }  // namespace
 
 PaintCacheBudget& PaintCacheBudget::Instance() {
@@ -43,14 +51,42 @@ BOOL PaintCacheBudget::Keep(long long bytes) {
     return FALSE;
 }
 
-BOOL PaintCacheBudget::Lend() {
-    DuiLockGuard guard(lock_);
-    bool waiting = failures_ > 0 && GetTickCount() - lastFailure_ < DWORD(kRetryMs);
-    if (waiting || lent_ >= kMaxLent) {
-        return FALSE;
+BOOL PaintCacheBudget::Lend(long long bytes) {
+    ThreadPaint& paint = threadPaint;
+    {
+        DuiLockGuard guard(lock_);
+        bool waiting = failures_ > 0 && GetTickCount() - lastFailure_ < DWORD(kRetryMs);
+        if (waiting || lent_ >= kMaxLent) {
+            return FALSE;
+        }
+        if (paint.depth == 0 || (paint.lentCaches < maxLentCaches_ && paint.lentBytes + bytes <= maxLentBytes_)) {
+            ++lent_;
+            ++paint.lentCaches;
+            paint.lentBytes += bytes;
+            return TRUE;
+        }
+        ++refusedInPaints_;
+        if (refusingInPaint_) {
+            return FALSE;
+        }
+        refusingInPaint_ = true;
     }
-    ++lent_;
-    return TRUE;
+    DuiSystem::WriteLog(LOG_LEVEL_ERROR,
+                        L"Paint caches made for one paint reach %d caches of %lld MB, their share of a paint: "
+                        L"further controls past the budget are not drawn in it",
+                        paint.lentCaches, paint.lentBytes >> 20);
+    return FALSE;
+}
+
+PaintCacheBudget::PaintScope::PaintScope() {
+    if (threadPaint.depth++ == 0) {
+        threadPaint.lentCaches = 0;
+        threadPaint.lentBytes = 0;
+    }
+}
+
+PaintCacheBudget::PaintScope::~PaintScope() {
+    --threadPaint.depth;
 }
 
 void PaintCacheBudget::Release(long long bytes) {
@@ -60,6 +96,7 @@ void PaintCacheBudget::Release(long long bytes) {
     // Told again when the budget fills up once more after most of it was given back.
     if (keptBytes_ <= maxBytes_ / 2 && keptCaches_ <= maxCaches_ / 2) {
         refusing_ = false;
+        refusingInPaint_ = false;
     }
 }
 
@@ -96,7 +133,15 @@ long long PaintCacheBudget::SetByteLimit(long long bytes) {
     DuiLockGuard guard(lock_);
     long long before = maxBytes_;
     maxBytes_ = bytes;
+    refusing_ = false;
     return before;
+}
+
+void PaintCacheBudget::SetLentLimits(int caches, long long bytes) {
+    DuiLockGuard guard(lock_);
+    maxLentCaches_ = caches;
+    maxLentBytes_ = bytes;
+    refusingInPaint_ = false;
 }
 
 long long PaintCacheBudget::KeptBytes() const {
@@ -122,4 +167,9 @@ long PaintCacheBudget::Refused() const {
 long PaintCacheBudget::Failures() const {
     DuiLockGuard guard(lock_);
     return failures_;
+}
+
+long PaintCacheBudget::RefusedInPaints() const {
+    DuiLockGuard guard(lock_);
+    return refusedInPaints_;
 }

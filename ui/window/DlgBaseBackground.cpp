@@ -7,6 +7,7 @@
 #include "core/DuiDraw.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
+#include "core/PaintCacheBudget.h"
 
 #include <algorithm>
 
@@ -241,6 +242,7 @@ void CDlgBase::OnPaint() {
         return;
     }
     HGDIOBJ old = memory.SelectObject(&canvas);
+    PaintCacheBudget::PaintScope paint;
     memory.FillSolidRect(&update, bkColour_);
     if (bkReady_) {
         // The picture stands at the window's origin; its first row and column are left to the

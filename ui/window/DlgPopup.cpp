@@ -11,6 +11,7 @@
 #include "core/DuiLock.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
+#include "core/PaintCacheBudget.h"
 
 #include <algorithm>
 #include <shlwapi.h>
@@ -688,6 +689,7 @@ void CDlgPopup::DrawLayered() {
         return;
     }
     HGDIOBJ replaced = memory.SelectObject(dib);
+    PaintCacheBudget::PaintScope paint;
     memory.SetBkMode(TRANSPARENT);
     DrawBackground(memory, dib, client);
     DrawWindow(memory, client);
