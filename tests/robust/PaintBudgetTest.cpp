@@ -382,6 +382,33 @@ TEST_F(PaintBudget, ControlsFarPastTheBudgetShowPaintAndTakeAClickWithinSeconds)
     PointerAt(pointer.x, pointer.y);
 }
 
+// A splitter too large for any paint cache draws nothing of its own, every paint; the huge buttons
+// in its pane keep their caches all the same and are not drawn again for it.
+TEST_F(PaintBudget, AContainerThatGetsNoCacheLeavesItsChildrenTheirCaches) {
+    // Its three bands of 1000 x 6000 hold more pixels than a cache may; the buttons stand stacked
+    // at its top, on the screen.
+    std::string buttons;
+    for (int i = 0; i < 4; ++i) buttons += ButtonXml(0, 0, 1000, "k" + std::to_string(i));
+    WriteDialog(1000, 6000, "<layout pos=\"0,0,1000,6000\"><layout-div div-pos=\"6000\">" + buttons +
+                                "</layout-div></layout>");
+    StartSystem();
+    CDlgBase* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    auto face = [](uint32_t c) { return c == kFrames[0] || c == kFrames[1]; };
+    uint32_t shown = AwaitClientPixel(dialog->GetSafeHwnd(), 500, 500, face, kBound);
+    EXPECT_TRUE(face(shown)) << std::hex << shown;
+    // They hold their caches; drawing them again would take seconds each paint.
+    const int kept = PaintCacheBudget::Instance().KeptCaches();
+    EXPECT_GE(kept, 4);
+    const DWORD start = ThreadCpuMs();
+    for (int paint = 0; paint < 4; ++paint) Paint(dialog);
+    EXPECT_LT(ThreadCpuMs() - start, 2000u) << "four paints";
+    EXPECT_EQ(kept, PaintCacheBudget::Instance().KeptCaches());
+    shown = ClientPixel(dialog->GetSafeHwnd(), 500, 500);
+    EXPECT_TRUE(face(shown)) << std::hex << shown;
+    DuiSystem::Instance()->RemoveDuiDialog(dialog);
+}
+
 TEST_F(PaintBudget, ADialogOfMoreControlsThanTheBudgetKeepsAtMostItsCachesAndIsRemovedWhole) {
     const int controls = LargeDialogControls();
     WriteDialog(kColumns * kCell, kRows * kCell, ButtonGrid(controls));

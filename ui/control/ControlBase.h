@@ -124,6 +124,9 @@ public:
     // Where the cache's pixels start in its coordinates: (0, 0) but for a part made for one paint.
     CPoint GetCacheOrigin() const { return cacheOrigin_; }
     BOOL IsCacheValid() const { return cacheValid_; }
+    // Marks the control's own paint cache stale, not those of its children as SetUpdate does: the
+    // next paint tries to make it again.
+    void SetCacheStale() { cacheValid_ = 0; }
 
     // Repaint requests to the parent.
     void UpdateControl(BOOL update = FALSE, BOOL force = FALSE);

@@ -42,7 +42,7 @@ static CRect CacheArea(CControlBase& control) {
 
 BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height, const CRect* lentPart) {
     if (!CacheSizeFits(1, width, height)) {
-        control.SetUpdate(FALSE);
+        control.SetCacheStale();
         return FALSE;
     }
     control.UpdateMemDC(target, width, height, lentPart);
@@ -50,7 +50,7 @@ BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height, con
     CSize asked = control.GetCacheSize();
     if (made.cx < asked.cx || made.cy < asked.cy || asked.cx <= 0 || asked.cy <= 0) {
         // None could be made now (the paint caches' budget told why): the next paint tries again.
-        control.SetUpdate(FALSE);
+        control.SetCacheStale();
         return FALSE;
     }
     return TRUE;
@@ -60,7 +60,7 @@ BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cel
     int cx = rect.Width();
     int cy = rect.Height();
     if (!CacheSizeFits(cells, cx, cy) || !PrepareCache(control, target, cells * cx, cy, lentPart)) {
-        control.SetUpdate(FALSE);
+        control.SetCacheStale();
         return FALSE;
     }
     CDC& cache = control.GetCacheDC();

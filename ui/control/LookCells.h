@@ -24,7 +24,8 @@ BOOL CacheSizeFits(int cells, int cx, int cy);
 CRect ShownPart(const CRect& rect, int cell, const CRect& update);
 // Makes the control's paint cache width × height (its pixels undefined); past the budget, only
 // lentPart of it when given. FALSE, with the cache marked stale and a log line, when the size is
-// out of bounds or the bitmap could not be made.
+// out of bounds or the bitmap could not be made; its children keep their caches, so that a control
+// that gets none costs them nothing on every paint.
 BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height, const CRect* lentPart = nullptr);
 // Makes the control's paint cache cells × (rect's width) by (rect's height) and copies the target's
 // pixels under rect into every cell (past the budget, only into lentPart when given). FALSE, with
