@@ -104,12 +104,23 @@ public:
     // that must do more than forget it (make a new bar, move the current page, drop it from its
     // cells) does it here. Nothing here.
     virtual void ForgetChild(CControlBase* child);
+    // Whether drawing the control does nothing but copy one cell of its paint cache over its whole
+    // rectangle (a button): drawn, it hides every pixel under it (a see-through face shows what was
+    // under it when its cache was made). FALSE here.
+    virtual BOOL CoversItsRect();
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);
+    // Draws a list of controls in order (only those IsControlVisible when visibleOnly). Past the
+    // paint caches' budget a control that covers its rectangle and holds no kept cache is left out
+    // where a later one of the list covers its part of update: what a window shows gets the paint's
+    // share of caches made for it.
+    static void DrawInOrder(const std::vector<CControlBase*>& controls, CDC& dc, const CRect& update,
+                            BOOL visibleOnly);
     // Makes the paint cache the given size (re-created when the size changed) and marks it valid.
-    // Past the process's budget (PaintCacheBudget) the cache lasts only until this paint of the
-    // control ends, and, when the control names the part it needs in this paint (lentPart, in
+    // Past the process's budget (PaintCacheBudget: a kept cache too large, the caches kept, or the
+    // paint's share of kept caches drawn) the cache lasts only until this paint of the control
+    // ends, and, when the control names the part it needs in this paint (lentPart, in
     // the cache's coordinates: the look it shows, inside the area being painted) and the cache
     // has pixels of its own, only that part is made: its pixels start at GetCacheOrigin, and the
     // cache DC takes the cache's coordinates all the same. When none can be made there is no
@@ -343,6 +354,8 @@ private:
     // How the paint cache is counted against the budget.
     enum CacheHold { CACHE_NONE, CACHE_KEPT, CACHE_LENT };
 
+    // Past the paint caches' budget, a control that DrawInOrder may leave out.
+    BOOL MayBeLeftOut();
     BOOL MakeCache(CDC& dc, int width, int height);
     void FreeCache();
     static BOOL DrawsOnSection(CDC& dc);
@@ -351,6 +364,7 @@ private:
 
     MessageData messageData_ = {nullptr, 0};   // what the message being sent points at
     CacheHold cacheHold_ = CACHE_NONE;
+    int pastBudget_ = 0;                       // the last cache asked for was not kept
     long long cacheBytes_ = 0;                 // counted against the budget while kept
     ChildRefBase* childRefs_ = nullptr;        // the ChildRefs this control keeps, linked
 };

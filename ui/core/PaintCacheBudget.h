@@ -3,9 +3,10 @@
 // and exhaust the process's GDI objects (a system that has run out of them fails every later
 // creation, and Wine miscounts the stock objects on each failed DC, up to a crash). A cache is kept
 // only while the caches kept fit the budget; a control past it draws through a cache made for one
-// paint (lent). What one paint of a window lends is bounded too, so that however many controls
-// are past the budget a paint costs a bounded amount of drawing: beyond it they are not drawn in
-// that paint. Any thread may ask.
+// paint (lent). One control's kept cache is bounded too, and what one paint of a window draws into
+// kept caches and lends, so that however a skin is made a paint costs a bounded amount of drawing:
+// beyond a paint's share of kept caches a control draws through a lent cache and keeps its own in a
+// later paint; beyond its share of lent ones controls are not drawn in that paint. Any thread may ask.
 #pragma once
 
 #include "platform/Platform.h"
@@ -16,6 +17,14 @@ class PaintCacheBudget {
 public:
     enum : long long {
         kMaxBytes = 256ll << 20,  // pixels of the kept caches, 4 bytes each
+        // Pixels of one control's kept cache, 4 bytes each: the looks of a 2000 x 2000 button side by
+        // side take 64 MB and seconds to draw, again whenever one of them changes; a larger cache is
+        // not kept, and its control draws the look it shows on every paint.
+        kMaxKeptCacheBytes = 32ll << 20,
+        // Pixels of the kept caches made or drawn again while one window paints on a thread, 4 bytes
+        // each: three of the largest, a few seconds of drawing; the first paint of a dialog of 10,000
+        // small controls draws about 55 MB.
+        kMaxPaintKeptBytes = 96ll << 20,
         // Pixels of the caches lent while one window paints on a thread, 4 bytes each: as much as the
         // largest cache of a control, or the looks shown by four 2000 x 2000 controls.
         kMaxLentBytes = 64ll << 20,
@@ -37,9 +46,15 @@ public:
     // The process's budget.
     static PaintCacheBudget& Instance();
 
-    // A cache of bytes kept until Release: TRUE when it fits the budget (and is then counted).
-    // The first refusal writes a log line.
+    // A cache of bytes kept until Release: TRUE when it fits the budget (and is then counted). FALSE
+    // for a cache larger than kMaxKeptCacheBytes, and, during a paint (PaintScope), when the kept caches
+    // drawn in it would pass kMaxPaintKeptBytes. A refusal of each kind writes a log line, the first
+    // time and then as the members below say.
     BOOL Keep(long long bytes);
+    // A kept cache of bytes is drawn again: TRUE when it may be during this paint (and is then
+    // counted); FALSE when the kept caches drawn in it would pass kMaxPaintKeptBytes (told as Keep
+    // tells it). Outside a paint, TRUE.
+    BOOL Redraw(long long bytes);
     // A cache of bytes made for one paint, past the budget: TRUE when one may be made now (it is then
     // counted until Return). FALSE while a failure to make one is recent, too many are out, or,
     // during a paint (PaintScope), when the caches lent in it would pass kMaxLentCaches or
@@ -51,8 +66,9 @@ public:
     // and the kept ones are bounded by those held now. The first failure writes a log line.
     void Failed(long long bytesAsked);
 
-    // One paint of a window on this thread, while it lives: the caches lent meanwhile are counted
-    // together against kMaxLentCaches and kMaxLentBytes. A paint inside another counts with it.
+    // One paint of a window on this thread, while it lives: the caches kept and lent meanwhile are
+    // counted together against kMaxPaintKeptBytes, kMaxLentCaches and kMaxLentBytes. A paint inside
+    // another counts with it.
     class PaintScope {
     public:
         PaintScope();
@@ -60,6 +76,10 @@ public:
         PaintScope(const PaintScope&) = delete;
         PaintScope& operator=(const PaintScope&) = delete;
     };
+
+    // Whether a control that holds no kept cache would be drawn without one in this paint on this
+    // thread: the budget is full or waits after a failure, or the paint has refused a cache already.
+    BOOL PastBudgetInPaint() const;
 
     // What is held now.
     long long KeptBytes() const;
@@ -78,9 +98,15 @@ public:
     // For tests only: the caches and bytes one paint may lend (kMaxLentCaches and kMaxLentBytes
     // otherwise); a paint that passes them is told afresh.
     void SetLentLimits(int caches, long long bytes);
+    // For tests only: the bytes one control may keep and one paint may draw into kept caches
+    // (kMaxKeptCacheBytes and kMaxPaintKeptBytes otherwise); a refusal under them is told at once.
+    void SetKeptLimits(long long cacheBytes, long long paintBytes);
 
 private:
     PaintCacheBudget() = default;
+    bool Waiting() const;  // after a failure; the lock held
+    // Tells that this paint's kept caches reached their share.
+    void TellPaintShare(long long drawnBytes);
 
     mutable DuiLock lock_;
     long long keptBytes_ = 0;
@@ -90,8 +116,16 @@ private:
     int maxCaches_ = kMaxCaches;
     int maxLentCaches_ = kMaxLentCaches;
     long long maxLentBytes_ = kMaxLentBytes;
-    bool refusing_ = false;  // the refusal has been told
-    bool refusingInPaint_ = false;  // a paint's refusal has been told
+    long long maxKeptCacheBytes_ = kMaxKeptCacheBytes;
+    long long maxPaintKeptBytes_ = kMaxPaintKeptBytes;
+    // The budget's refusal and a paint's refusal to lend are told once, and again when the budget
+    // fills up once more after most of it was given back.
+    bool refusing_ = false;
+    bool refusingInPaint_ = false;
+    // When a cache too large to keep and a paint's refusal to draw more kept caches were last told
+    // (0: never): again at most once a minute, as either may come back on every paint.
+    DWORD largeTold_ = 0;
+    DWORD keptShareTold_ = 0;
     long refusedInPaints_ = 0;
     long refused_ = 0;
     long failures_ = 0;

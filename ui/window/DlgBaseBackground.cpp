@@ -266,9 +266,7 @@ BOOL CDlgBase::OnEraseBkgnd(HDC) {
 
 void CDlgBase::DrawControls(CDC& dc, const CRect& update) {
     for (auto* list : {&bodyBackgroundControls_, &backgroundControls_, &bodyControls_, &frameControls_}) {
-        for (CControlBase* control : *list) {
-            control->Draw(dc, update);
-        }
+        CControlBase::DrawInOrder(*list, dc, update, FALSE);
     }
 }
 

@@ -695,9 +695,7 @@ void CDlgPopup::DrawLayered() {
     DrawWindow(memory, client);
     DrawWindowEx(memory, client);
     for (auto* list : {&backgroundControls_, &controls_}) {
-        for (CControlBase* control : *list) {
-            control->Draw(memory, client);
-        }
+        CControlBase::DrawInOrder(*list, memory, client, FALSE);
     }
     DWORD flags = bkAlpha_ != 0 ? (image_ != nullptr ? ULW_ALPHA : ULW_COLORKEY) : ULW_OPAQUE;
     if (flags != ULW_ALPHA) {
