@@ -63,7 +63,12 @@ std::string ButtonXml(int left, int top, int size, const std::string& name = "",
            std::to_string(top) + "," + std::to_string(left + size) + "," + std::to_string(top + size) + "\"/>";
 }
 
-// The normal or (under the pointer) hover face of a button of the top strip.
+// The normal or (under the pointer, wherever the display's last program left it) hover face of a
+// button of the strip, and of the top strip.
+bool Face(uint32_t colour) {
+    return colour == kFrames[0] || colour == kFrames[1];
+}
+
 bool TopFace(uint32_t colour) {
     return colour == kTopFrames[0] || colour == kTopFrames[1];
 }
@@ -270,13 +275,13 @@ protected:
         PumpFor(0);
     }
 
-    // Repaints until the client point shows the colour (a cache refused a moment ago is tried again
-    // a second later).
-    bool Shows(CDlgBase* dialog, int x, int y, uint32_t colour) {
+    // Repaints until the client point shows a button's face (a cache refused a moment ago is tried
+    // again a second later).
+    bool ShowsAFace(CDlgBase* dialog, int x, int y) {
         return PumpUntil(
             [&] {
                 Paint(dialog);
-                return ClientPixel(dialog->GetSafeHwnd(), x, y) == colour;
+                return Face(ClientPixel(dialog->GetSafeHwnd(), x, y));
             },
             kBound);
     }
@@ -431,11 +436,11 @@ TEST_F(PaintBudget, APaintLendsItsShareOfCachesAndLeavesTheControlsBeyondItUndra
     const long refused = PaintCacheBudget::Instance().RefusedInPaints();
     CDlgBase* dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(Shows(dialog, CellCentre(0).x, CellCentre(0).y, kFrames[0]));
+    EXPECT_TRUE(ShowsAFace(dialog, CellCentre(0).x, CellCentre(0).y));
     for (int paint = 0; paint < 2; ++paint) {
         Paint(dialog);
         uint32_t drawn = ClientPixel(dialog->GetSafeHwnd(), CellCentre(share - 1).x, CellCentre(share - 1).y);
-        EXPECT_TRUE(drawn == kFrames[0] || drawn == kFrames[1]) << std::hex << drawn;
+        EXPECT_TRUE(Face(drawn)) << std::hex << drawn;
         EXPECT_EQ(kBackground, ClientPixel(dialog->GetSafeHwnd(), CellCentre(share).x, CellCentre(share).y));
     }
     EXPECT_GE(PaintCacheBudget::Instance().RefusedInPaints() - refused, 2 * (cells - share));
@@ -457,9 +462,8 @@ TEST_F(PaintBudget, AContainerThatGetsNoCacheLeavesItsChildrenTheirCaches) {
     StartSystem();
     CDlgBase* dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    auto face = [](uint32_t c) { return c == kFrames[0] || c == kFrames[1]; };
-    uint32_t shown = AwaitClientPixel(dialog->GetSafeHwnd(), 500, 500, face, kBound);
-    EXPECT_TRUE(face(shown)) << std::hex << shown;
+    uint32_t shown = AwaitClientPixel(dialog->GetSafeHwnd(), 500, 500, Face, kBound);
+    EXPECT_TRUE(Face(shown)) << std::hex << shown;
     // They hold their caches; drawing them again would take seconds each paint.
     const int kept = PaintCacheBudget::Instance().KeptCaches();
     EXPECT_GE(kept, 4);
@@ -468,7 +472,7 @@ TEST_F(PaintBudget, AContainerThatGetsNoCacheLeavesItsChildrenTheirCaches) {
     EXPECT_LT(ThreadCpuMs() - start, 2000u) << "four paints";
     EXPECT_EQ(kept, PaintCacheBudget::Instance().KeptCaches());
     shown = ClientPixel(dialog->GetSafeHwnd(), 500, 500);
-    EXPECT_TRUE(face(shown)) << std::hex << shown;
+    EXPECT_TRUE(Face(shown)) << std::hex << shown;
     DuiSystem::Instance()->RemoveDuiDialog(dialog);
 }
 
@@ -488,8 +492,8 @@ TEST_F(PaintBudget, ADialogOfMoreControlsThanTheBudgetKeepsAtMostItsCachesAndIsR
     if (controls > made) {
         EXPECT_TRUE(Logged("Create control button refused"));
     }
-    EXPECT_TRUE(Shows(dialog, CellCentre(0).x, CellCentre(0).y, kFrames[0]));
-    EXPECT_TRUE(Shows(dialog, CellCentre(made - 1).x, CellCentre(made - 1).y, kFrames[0]));
+    EXPECT_TRUE(ShowsAFace(dialog, CellCentre(0).x, CellCentre(0).y));
+    EXPECT_TRUE(ShowsAFace(dialog, CellCentre(made - 1).x, CellCentre(made - 1).y));
 
     EXPECT_LE(budget.KeptCaches(), int(PaintCacheBudget::kMaxCaches));
     if (made > PaintCacheBudget::kMaxCaches) {
@@ -532,7 +536,7 @@ TEST_F(PaintBudget, ADialogInAProcessOutOfGdiObjectsStopsAskingForCachesAndIsRem
     // system carried without a kept cache).
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(Shows(dialog, CellCentre(kControls - 1).x, CellCentre(kControls - 1).y, kFrames[0]));
+    EXPECT_TRUE(ShowsAFace(dialog, CellCentre(kControls - 1).x, CellCentre(kControls - 1).y));
     DuiSystem::Instance()->RemoveDuiDialog(dialog);
 }
 
