@@ -4,7 +4,8 @@
 #include "control/ControlBase.h"
 #include "core/DuiSystem.h"
 
-CacheCanvas::CacheCanvas(CControlBase& control) : control_(control), size_(control.GetCacheSize()) {
+CacheCanvas::CacheCanvas(CControlBase& control)
+    : control_(control), size_(control.GetCacheSize()), origin_(control.GetCacheOrigin()) {
     bits_ = size_.cx > 0 && size_.cy > 0 ? control.GetCachePixels() : nullptr;
     if (bits_ != nullptr) {
         // What GDI drew into the cache so far is in its pixels before anything draws over them.
@@ -23,6 +24,9 @@ Gdiplus::Graphics& CacheCanvas::Graphics() {
         }
         graphics_->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         graphics_->SetPageUnit(Gdiplus::UnitPixel);
+        if (origin_ != CPoint(0, 0)) {
+            graphics_->TranslateTransform(Gdiplus::REAL(-origin_.x), Gdiplus::REAL(-origin_.y));
+        }
     }
     return *graphics_;
 }
@@ -41,7 +45,9 @@ void CacheCanvas::DrawString(const CString& text, const Gdiplus::Font& font, con
         target.bits = static_cast<BYTE*>(bits_);
         target.width = size_.cx;
         target.height = size_.cy;
-        if (system->GetSkinCache().Glyphs().Draw(target, text, font, rect, format, colour)) {
+        Gdiplus::RectF placed(rect.X - Gdiplus::REAL(origin_.x), rect.Y - Gdiplus::REAL(origin_.y), rect.Width,
+                              rect.Height);
+        if (system->GetSkinCache().Glyphs().Draw(target, text, font, placed, format, colour)) {
             return;
         }
     }

@@ -10,6 +10,7 @@
 #include "core/DuiWindowLayer.h"
 #include "core/PaintCacheBudget.h"
 #include "control/DuiPanel.h"
+#include "control/HiddenControls.h"
 
 #include <algorithm>
 
@@ -194,11 +195,7 @@ CDuiObject* CControlBase::GetParent() {
 }
 
 BOOL CControlBase::DrawSubControls(CDC& dc, const CRect& update) {
-    for (CControlBase* control : controls_) {
-        if (control->IsControlVisible()) {
-            control->Draw(dc, update);
-        }
-    }
+    DrawInOrder(controls_, dc, update, TRUE);
     return TRUE;
 }
 
@@ -330,38 +327,75 @@ void CControlBase::Draw(CDC& dc, const CRect& update) {
         FreeCache();
         cacheValid_ = 0;
     }
-    for (CControlBase* control : backgroundControls_) {
-        control->Draw(dc, update);
-    }
+    DrawInOrder(backgroundControls_, dc, update, FALSE);
     DrawSubControls(dc, update);
 }
 
-void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
+void CControlBase::DrawInOrder(const std::vector<CControlBase*>& controls, CDC& dc, const CRect& update,
+                               BOOL visibleOnly) {
+    HiddenControls hidden(controls, update);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        CControlBase* control = controls[i];
+        if ((visibleOnly && !control->IsControlVisible()) || (control->MayBeLeftOut() && hidden.IsHidden(i))) {
+            continue;
+        }
+        control->Draw(dc, update);
+    }
+}
+
+BOOL CControlBase::CoversItsRect() {
+    return FALSE;
+}
+
+// A leaf (whose children could lie outside it) that would be drawn through a cache made for this
+// paint: it was refused a kept cache, or would be now.
+BOOL CControlBase::MayBeLeftOut() {
+    if (!CoversItsRect() || (cacheHold_ == CACHE_KEPT && cacheValid_) || !controls_.empty() ||
+        !backgroundControls_.empty()) {
+        return FALSE;
+    }
+    return pastBudget_ || PaintCacheBudget::Instance().PastBudgetInPaint();
+}
+
+// A kept cache drawn again counts against the paint's share as a new one does; past it, the cache
+// is given back and the control drawn as one past the budget.
+void CControlBase::UpdateMemDC(CDC& dc, int width, int height, const CRect* lentPart) {
     cacheValid_ = 1;
-    if (width == cacheWidth_ && height == cacheHeight_ && cacheDC_.GetSafeHdc() != nullptr) {
+    PaintCacheBudget& budget = PaintCacheBudget::Instance();
+    long long bytes = width > 0 && height > 0 ? (long long)width * height * 4 : 0;
+    if (width == cacheWidth_ && height == cacheHeight_ && cacheOrigin_ == CPoint(0, 0) &&
+        cacheDC_.GetSafeHdc() != nullptr && (cacheHold_ != CACHE_KEPT || budget.Redraw(bytes))) {
         return;
     }
     FreeCache();
     cacheWidth_ = width;
     cacheHeight_ = height;
-    PaintCacheBudget& budget = PaintCacheBudget::Instance();
-    long long bytes = width > 0 && height > 0 ? (long long)width * height * 4 : 0;
-    if (budget.Keep(bytes)) {
+    CRect made(0, 0, width, height);
+    pastBudget_ = !budget.Keep(bytes);
+    if (!pastBudget_) {
         cacheHold_ = CACHE_KEPT;
         cacheBytes_ = bytes;
-    } else if (budget.Lend()) {
-        cacheHold_ = CACHE_LENT;
     } else {
-        return;
+        // Only what this paint shows, where the cache's pixels are our own to place.
+        if (lentPart != nullptr && !DrawsOnSection(dc) && !made.IntersectRect(&made, lentPart)) {
+            return;
+        }
+        if (!budget.Lend((long long)made.Width() * made.Height() * 4)) {
+            return;
+        }
+        cacheHold_ = CACHE_LENT;
+        cacheWidth_ = made.Width();
+        cacheHeight_ = made.Height();
+        cacheOrigin_ = made.TopLeft();
     }
-    if (!MakeCache(dc, width, height)) {
+    if (!MakeCache(dc, cacheWidth_, cacheHeight_)) {
         FreeCache();
         budget.Failed(bytes);
     }
 }
 
-// A memory DC compatible with dc and a bitmap selected into it; FALSE when either could not be
-// made (the system is out of GDI objects or memory).
+// A memory DC compatible with dc and a bitmap selected into it, the DC's coordinates those of the
+// whole cache; FALSE when either could not be made (the system is out of GDI objects or memory).
 BOOL CControlBase::MakeCache(CDC& dc, int width, int height) {
     if (!cacheDC_.CreateCompatibleDC(&dc)) {
         return FALSE;
@@ -375,6 +409,9 @@ BOOL CControlBase::MakeCache(CDC& dc, int width, int height) {
         return FALSE;
     }
     replacedBitmap_ = cacheDC_.SelectObject(&cacheBitmap_);
+    if (cacheOrigin_ != CPoint(0, 0)) {
+        ::SetViewportOrgEx(cacheDC_.GetSafeHdc(), -cacheOrigin_.x, -cacheOrigin_.y, nullptr);
+    }
     return replacedBitmap_ != nullptr;
 }
 
@@ -422,6 +459,7 @@ void CControlBase::FreeCache() {
     }
     cacheHold_ = CACHE_NONE;
     cacheBytes_ = 0;
+    cacheOrigin_ = CPoint(0, 0);
 }
 
 // ---- the tree ----

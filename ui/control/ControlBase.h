@@ -104,20 +104,40 @@ public:
     // that must do more than forget it (make a new bar, move the current page, drop it from its
     // cells) does it here. Nothing here.
     virtual void ForgetChild(CControlBase* child);
+    // Whether drawing the control does nothing but copy one cell of its paint cache over its whole
+    // rectangle (a button): drawn, it hides every pixel under it (a see-through face shows what was
+    // under it when its cache was made). FALSE here.
+    virtual BOOL CoversItsRect();
 
     // Drawing: the control, its background children and its children.
     void Draw(CDC& dc, const CRect& update);
+    // Draws a list of controls in order (only those IsControlVisible when visibleOnly). Past the
+    // paint caches' budget a control that covers its rectangle and holds no kept cache is left out
+    // where a later one of the list covers its part of update: what a window shows gets the paint's
+    // share of caches made for it.
+    static void DrawInOrder(const std::vector<CControlBase*>& controls, CDC& dc, const CRect& update,
+                            BOOL visibleOnly);
     // Makes the paint cache the given size (re-created when the size changed) and marks it valid.
-    // Past the process's budget (PaintCacheBudget) the cache lasts only until this paint of the
-    // control ends; when none can be made there is no cache DC (and no bitmap selected).
-    void UpdateMemDC(CDC& dc, int width, int height);
+    // Past the process's budget (PaintCacheBudget: a kept cache too large, the caches kept, or the
+    // paint's share of kept caches drawn) the cache lasts only until this paint of the control
+    // ends, and, when the control names the part it needs in this paint (lentPart, in
+    // the cache's coordinates: the look it shows, inside the area being painted) and the cache
+    // has pixels of its own, only that part is made: its pixels start at GetCacheOrigin, and the
+    // cache DC takes the cache's coordinates all the same. When none can be made there is no
+    // cache DC (and no bitmap selected).
+    void UpdateMemDC(CDC& dc, int width, int height, const CRect* lentPart = nullptr);
     CDC& GetCacheDC() { return cacheDC_; }
     // The paint cache's own pixels (32-bit rows, top first, GetCacheSize() large), or null when
     // the cache is a bitmap of the target's kind: over a layered window's canvas, whose alpha
     // the cache keeps.
     void* GetCachePixels() const { return cachePixels_; }
     CSize GetCacheSize() const { return CSize(cacheWidth_, cacheHeight_); }
+    // Where the cache's pixels start in its coordinates: (0, 0) but for a part made for one paint.
+    CPoint GetCacheOrigin() const { return cacheOrigin_; }
     BOOL IsCacheValid() const { return cacheValid_; }
+    // Marks the control's own paint cache stale, not those of its children as SetUpdate does: the
+    // next paint tries to make it again.
+    void SetCacheStale() { cacheValid_ = 0; }
 
     // Repaint requests to the parent.
     void UpdateControl(BOOL update = FALSE, BOOL force = FALSE);
@@ -287,6 +307,7 @@ protected:
     CControlBase* hotChild_ = nullptr;   // one of controls_, or null
     int cacheWidth_ = 0;
     int cacheHeight_ = 0;
+    CPoint cacheOrigin_;                 // of a part made for one paint
     CBitmap cacheBitmap_;
     void* cachePixels_ = nullptr;  // the bits of cacheBitmap_ when it is a section of our own
     CDC cacheDC_;
@@ -333,6 +354,8 @@ private:
     // How the paint cache is counted against the budget.
     enum CacheHold { CACHE_NONE, CACHE_KEPT, CACHE_LENT };
 
+    // Past the paint caches' budget, a control that DrawInOrder may leave out.
+    BOOL MayBeLeftOut();
     BOOL MakeCache(CDC& dc, int width, int height);
     void FreeCache();
     static BOOL DrawsOnSection(CDC& dc);
@@ -341,6 +364,7 @@ private:
 
     MessageData messageData_ = {nullptr, 0};   // what the message being sent points at
     CacheHold cacheHold_ = CACHE_NONE;
+    int pastBudget_ = 0;                       // the last cache asked for was not kept
     long long cacheBytes_ = 0;                 // counted against the budget while kept
     ChildRefBase* childRefs_ = nullptr;        // the ChildRefs this control keeps, linked
 };

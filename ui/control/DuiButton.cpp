@@ -93,7 +93,8 @@ int CDuiButton::GetShownCell() const {
     return state_;
 }
 
-void CDuiButton::DrawControl(CDC& dc, const CRect&) {
+// Past the paint caches' budget only the shown look is drawn, where the window is painted.
+void CDuiButton::DrawControl(CDC& dc, const CRect& update) {
     int cx = rect_.Width();
     int cy = rect_.Height();
     BOOL blended = FALSE;
@@ -101,11 +102,13 @@ void CDuiButton::DrawControl(CDC& dc, const CRect&) {
         PrepareGraphics(graphics);
         DrawFace(graphics, cx, cy);
     };
+    const int cell = GetShownCell();
+    const CRect shown = ShownPart(rect_, cell, update);
     if (!cacheValid_ &&
-        PrepareCellsWithLook(*this, dc, rect_, fadeSteps_ + kStateCells, FaceKey(cx, cy), face, blended)) {
+        PrepareCellsWithLook(*this, dc, rect_, fadeSteps_ + kStateCells, FaceKey(cx, cy), face, blended, &shown)) {
         DrawCells(cx, cy, blended);
     }
-    ShowCell(*this, dc, rect_, GetShownCell());
+    ShowCell(*this, dc, rect_, cell);
 }
 
 // The face comes from the look every button of the same picture and size shares, drawn once

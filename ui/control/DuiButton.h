@@ -36,6 +36,7 @@ public:
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
     BOOL OnControlTimer() override;
+    BOOL CoversItsRect() override { return TRUE; }
 
 protected:
     // Made in code: the text colour of code-made buttons.

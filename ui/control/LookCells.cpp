@@ -28,30 +28,55 @@ CSize SelectedBitmapSize(HDC dc) {
     return CSize(info.bmWidth, info.bmHeight);
 }
 
-BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height) {
+CRect ShownPart(const CRect& rect, int cell, const CRect& update) {
+    CRect part;
+    part.IntersectRect(&rect, &update);
+    part.OffsetRect(cell * rect.Width() - rect.left, -rect.top);
+    return part;
+}
+
+// The cache's pixels, in its coordinates.
+static CRect CacheArea(CControlBase& control) {
+    return CRect(control.GetCacheOrigin(), SelectedBitmapSize(control.GetCacheDC()));
+}
+
+BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height, const CRect* lentPart) {
     if (!CacheSizeFits(1, width, height)) {
-        control.SetUpdate(FALSE);
+        control.SetCacheStale();
         return FALSE;
     }
-    control.UpdateMemDC(target, width, height);
+    control.UpdateMemDC(target, width, height, lentPart);
     CSize made = SelectedBitmapSize(control.GetCacheDC());
-    if (made.cx < width || made.cy < height) {
+    CSize asked = control.GetCacheSize();
+    if (made.cx < asked.cx || made.cy < asked.cy || asked.cx <= 0 || asked.cy <= 0) {
         // None could be made now (the paint caches' budget told why): the next paint tries again.
-        control.SetUpdate(FALSE);
+        control.SetCacheStale();
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cells) {
+BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cells, const CRect* lentPart) {
     int cx = rect.Width();
     int cy = rect.Height();
-    if (!CacheSizeFits(cells, cx, cy) || !PrepareCache(control, target, cells * cx, cy)) {
-        control.SetUpdate(FALSE);
+    if (!CacheSizeFits(cells, cx, cy) || !PrepareCache(control, target, cells * cx, cy, lentPart)) {
+        control.SetCacheStale();
         return FALSE;
     }
-    // The first cell from the target, then the cells made so far copied onto the next ones.
     CDC& cache = control.GetCacheDC();
+    const CRect area(control.GetCacheOrigin(), control.GetCacheSize());
+    if (area != CRect(0, 0, cells * cx, cy)) {
+        // A part made for one paint: the target's pixels under each cell's share of it.
+        for (int cell = area.left / cx; cell < cells && cell * cx < area.right; ++cell) {
+            CRect part;
+            CRect cellRect = CellRect(cell, cx, cy);
+            part.IntersectRect(&area, &cellRect);
+            cache.BitBlt(part.left, part.top, part.Width(), part.Height(), &target,
+                         rect.left + part.left - cell * cx, rect.top + part.top, SRCCOPY);
+        }
+        return TRUE;
+    }
+    // The first cell from the target, then the cells made so far copied onto the next ones.
     cache.BitBlt(0, 0, cx, cy, &target, rect.left, rect.top, SRCCOPY);
     for (int made = 1; made < cells; made *= 2) {
         int copied = std::min(made, cells - made);
@@ -70,15 +95,15 @@ BOOL BlendPreparedLook(CControlBase& control, const CString& key, CSize size, co
 }
 
 BOOL PrepareCellsWithLook(CControlBase& control, CDC& target, const CRect& rect, int cells, const CString& key,
-                          const PreparedLooks::Draw& draw, BOOL& drawn) {
+                          const PreparedLooks::Draw& draw, BOOL& drawn, const CRect* lentPart) {
     drawn = FALSE;
     DuiSystem* system = DuiSystem::Instance();
     const CSize size(cells * rect.Width(), rect.Height());
     BOOL opaque = FALSE;
     BOOL prepared = system != nullptr && !key.IsEmpty() && CacheSizeFits(cells, rect.Width(), rect.Height()) &&
                     system->GetSkinCache().Looks().Prepare(key, size, draw, opaque);
-    if (!(prepared && opaque ? PrepareCache(control, target, size.cx, size.cy)
-                             : PrepareCells(control, target, rect, cells))) {
+    if (!(prepared && opaque ? PrepareCache(control, target, size.cx, size.cy, lentPart)
+                             : PrepareCells(control, target, rect, cells, lentPart))) {
         return FALSE;
     }
     drawn = prepared && BlendPreparedLook(control, key, size, draw);
@@ -90,12 +115,23 @@ void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell) {
     if (cache.GetSafeHdc() == nullptr || cell < 0) {
         return;
     }
-    CSize size = SelectedBitmapSize(cache);
+    CRect area = CacheArea(control);
     int cx = rect.Width();
-    if ((long long)(cell + 1) * cx > size.cx || rect.Height() > size.cy) {
+    if (area.TopLeft() == CPoint(0, 0)) {
+        if ((long long)(cell + 1) * cx > area.right || rect.Height() > area.bottom) {
+            return;
+        }
+        target.BitBlt(rect.left, rect.top, cx, rect.Height(), &cache, cell * cx, 0, SRCCOPY);
         return;
     }
-    target.BitBlt(rect.left, rect.top, cx, rect.Height(), &cache, cell * cx, 0, SRCCOPY);
+    // A part made for one paint: as much of the cell as it holds.
+    CRect shown;
+    CRect cellRect = CellRect(cell, cx, rect.Height());
+    if (!shown.IntersectRect(&area, &cellRect)) {
+        return;
+    }
+    target.BitBlt(rect.left + shown.left - cell * cx, rect.top + shown.top, shown.Width(), shown.Height(), &cache,
+                  shown.left, shown.top, SRCCOPY);
 }
 
 }  // namespace ControlLooks

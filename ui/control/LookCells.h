@@ -18,13 +18,20 @@ CRect CellRect(int index, int cx, int cy);
 // TRUE when a cache of cells × cx by cy stays within the limits and is not empty.
 BOOL CacheSizeFits(int cells, int cx, int cy);
 
-// Makes the control's paint cache width × height (its pixels undefined). FALSE, with the cache
-// marked stale and a log line, when the size is out of bounds or the bitmap could not be made.
-BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height);
+// The part of a cache of cells of rect's size that a paint of update needs when the control shows
+// that cell: the cell's pixels inside update, in the cache's coordinates. Past the paint caches'
+// budget only that part is made (see CControlBase::UpdateMemDC).
+CRect ShownPart(const CRect& rect, int cell, const CRect& update);
+// Makes the control's paint cache width × height (its pixels undefined); past the budget, only
+// lentPart of it when given. FALSE, with the cache marked stale and a log line, when the size is
+// out of bounds or the bitmap could not be made; its children keep their caches, so that a control
+// that gets none costs them nothing on every paint.
+BOOL PrepareCache(CControlBase& control, CDC& target, int width, int height, const CRect* lentPart = nullptr);
 // Makes the control's paint cache cells × (rect's width) by (rect's height) and copies the target's
-// pixels under rect into every cell. FALSE, with the cache marked stale, when the size is empty or
-// out of bounds or the bitmap could not be made: the caller then draws nothing.
-BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cells);
+// pixels under rect into every cell (past the budget, only into lentPart when given). FALSE, with
+// the cache marked stale, when the size is empty or out of bounds or the bitmap could not be
+// made: the caller then draws nothing.
+BOOL PrepareCells(CControlBase& control, CDC& target, const CRect& rect, int cells, const CRect* lentPart = nullptr);
 // Blends the look the skin keeps under key, size.cx x size.cy, onto the control's paint cache at
 // (0, 0); draw makes it once for every control that asks for the same key. FALSE, with nothing
 // drawn, when there is no skin or the look cannot be made: the caller then draws it itself.
@@ -35,8 +42,9 @@ BOOL BlendPreparedLook(CControlBase& control, const CString& key, CSize size, co
 // (not when key is empty, there is no skin or the look cannot be made: the caller then draws it
 // itself). FALSE as PrepareCells.
 BOOL PrepareCellsWithLook(CControlBase& control, CDC& target, const CRect& rect, int cells, const CString& key,
-                          const PreparedLooks::Draw& draw, BOOL& drawn);
-// Copies cell k of the cache to rect on the target; nothing when the cache holds no such cell.
+                          const PreparedLooks::Draw& draw, BOOL& drawn, const CRect* lentPart = nullptr);
+// Copies cell k of the cache to rect on the target, as much of it as the cache holds; nothing
+// when the cache holds none of it.
 void ShowCell(CControlBase& control, CDC& target, const CRect& rect, int cell);
 // The width and height of the bitmap selected into a DC, 0 × 0 when none.
 CSize SelectedBitmapSize(HDC dc);

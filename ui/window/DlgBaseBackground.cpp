@@ -7,6 +7,7 @@
 #include "core/DuiDraw.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
+#include "core/PaintCacheBudget.h"
 
 #include <algorithm>
 
@@ -241,6 +242,7 @@ void CDlgBase::OnPaint() {
         return;
     }
     HGDIOBJ old = memory.SelectObject(&canvas);
+    PaintCacheBudget::PaintScope paint;
     memory.FillSolidRect(&update, bkColour_);
     if (bkReady_) {
         // The picture stands at the window's origin; its first row and column are left to the
@@ -264,9 +266,7 @@ BOOL CDlgBase::OnEraseBkgnd(HDC) {
 
 void CDlgBase::DrawControls(CDC& dc, const CRect& update) {
     for (auto* list : {&bodyBackgroundControls_, &backgroundControls_, &bodyControls_, &frameControls_}) {
-        for (CControlBase* control : *list) {
-            control->Draw(dc, update);
-        }
+        CControlBase::DrawInOrder(*list, dc, update, FALSE);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/DuiLock.h"
 #include "core/DuiSystem.h"
 #include "core/ImageLoader.h"
+#include "core/PaintCacheBudget.h"
 #include "core/SkinImage.h"
 
 #include <algorithm>
@@ -679,14 +680,13 @@ void CDlgPopup::DrawLayered() {
         return;
     }
     HGDIOBJ replaced = memory.SelectObject(dib);
+    PaintCacheBudget::PaintScope paint;
     memory.SetBkMode(TRANSPARENT);
     DrawBackground(memory, dib, client);
     DrawWindow(memory, client);
     DrawWindowEx(memory, client);
     for (auto* list : {&backgroundControls_, &controls_}) {
-        for (CControlBase* control : *list) {
-            control->Draw(memory, client);
-        }
+        CControlBase::DrawInOrder(*list, memory, client, FALSE);
     }
     DWORD flags = bkAlpha_ != 0 ? (image_ != nullptr ? ULW_ALPHA : ULW_COLORKEY) : ULW_OPAQUE;
     if (flags != ULW_ALPHA) {
