@@ -144,9 +144,9 @@ public:
 // earlier), the last of them with a strip of its own: how many, their size (square), the dialog's,
 // what the budget keeps and one paint may draw into kept caches, the test thread's time each of
 // showing, painting and clicking may take, and the refusal the log tells. A few past small budgets
-// show it in a second or two; with ZT_PAINT_FAR_PAST (scripts/robust) as many as the skin
-// stacks, as a skin may make and as fill the budget with caches of 16 MB, under the process's own
-// budgets.
+// show it in a second or two; with ZT_PAINT_FAR_PAST (scripts/robust), under the process's own
+// budgets: 30 stacked 2000 x 2000 buttons, as many small ones as a skin may make, and 64 whose
+// caches of 16 MB fill the budget.
 struct FarPast {
     const char* what;
     int buttons;
