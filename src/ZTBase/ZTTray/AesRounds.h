@@ -67,9 +67,20 @@ ZT_AES_INLINE __m128i Decrypt(const Keys& keys, __m128i b) {
     return _mm_aesdeclast_si128(b, keys.k[10]);
 }
 
-// Eight independent blocks through the encryption rounds together, so the instructions overlap.
+// The rounds of one direction: the round and last-round instructions.
+struct EncryptRounds {
+    static ZT_AES_INLINE __m128i Round(__m128i b, __m128i key) { return _mm_aesenc_si128(b, key); }
+    static ZT_AES_INLINE __m128i Last(__m128i b, __m128i key) { return _mm_aesenclast_si128(b, key); }
+};
+struct DecryptRounds {
+    static ZT_AES_INLINE __m128i Round(__m128i b, __m128i key) { return _mm_aesdec_si128(b, key); }
+    static ZT_AES_INLINE __m128i Last(__m128i b, __m128i key) { return _mm_aesdeclast_si128(b, key); }
+};
+
+// Eight independent blocks through one direction's rounds together, so the instructions overlap.
 // The loops are unrolled so that the blocks stay in registers.
-ZT_AES_INLINE void Encrypt8(const Keys& keys, __m128i b[8]) {
+template <class Rounds>
+ZT_AES_INLINE void Rounds8(const Keys& keys, __m128i b[8]) {
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         b[i] = _mm_xor_si128(b[i], keys.k[0]);
@@ -77,28 +88,18 @@ ZT_AES_INLINE void Encrypt8(const Keys& keys, __m128i b[8]) {
     for (int round = 1; round < 10; ++round) {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
-            b[i] = _mm_aesenc_si128(b[i], keys.k[round]);
+            b[i] = Rounds::Round(b[i], keys.k[round]);
     }
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
-        b[i] = _mm_aesenclast_si128(b[i], keys.k[10]);
+        b[i] = Rounds::Last(b[i], keys.k[10]);
 }
 
-// Eight independent blocks through the decryption rounds together, so the instructions overlap.
-// The loops are unrolled so that the blocks stay in registers.
+ZT_AES_INLINE void Encrypt8(const Keys& keys, __m128i b[8]) {
+    Rounds8<EncryptRounds>(keys, b);
+}
 ZT_AES_INLINE void Decrypt8(const Keys& keys, __m128i b[8]) {
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-        b[i] = _mm_xor_si128(b[i], keys.k[0]);
-#pragma GCC unroll 9
-    for (int round = 1; round < 10; ++round) {
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
-            b[i] = _mm_aesdec_si128(b[i], keys.k[round]);
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-        b[i] = _mm_aesdeclast_si128(b[i], keys.k[10]);
+    Rounds8<DecryptRounds>(keys, b);
 }
 
 // CBC decryption of eight blocks from `in` to `out` (they may be the same) under the inverse
