@@ -88,17 +88,6 @@ BOOL ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
     return ok;
 }
 
-// The file's size and last-write time; zeros when it cannot be asked.
-SkinCache::FileStamp StampOf(const CString& path) {
-    SkinCache::FileStamp stamp = {0, 0};
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
-        stamp.size = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        stamp.written = (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    }
-    return stamp;
-}
-
 // A skin XML file of size bytes, known to the load by key, taken by the calling thread's load:
 // parsed by parse the first time, shared with the documents that took it before otherwise.
 // FALSE when the load may read no more, or when the file does not parse (said once, by the first
@@ -426,7 +415,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     CString file = XmlFileOf(name);
     CString path = XmlFilePath(file);
     if (!path.IsEmpty()) {
-        return ReadForLoad(document, file, FileKey(path, TRUE), StampOf(path).size, skinCache_, [&] {
+        return ReadForLoad(document, file, FileKey(path, TRUE), SkinCache::StampOf(path).size, skinCache_, [&] {
             return document.LoadFromFile(path, kFileOptions) ? TRUE : FALSE;
         });
     }
